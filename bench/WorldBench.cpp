@@ -1,0 +1,173 @@
+// The object model's hot paths: a scene pass over the threaded tree, and one frame's message
+// delivery, each against a flat loop doing the same virtual calls.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "World/Component.h"
+#include "World/ComponentFactory.h"
+#include "World/FrameCounter.h"
+#include "World/GameObj.h"
+#include "World/IMessage.h"
+#include "World/MessageManager.h"
+
+namespace {
+
+class Counter : public Component {
+public:
+    static const ClassKey s_Class;
+    explicit Counter(GameObj* owner) : Component(owner, s_Class) {}
+    bool IsKindOf(TypeKey key) const override { return key == s_Class.Key; }
+    void Update() override { ++m_nCalls; }
+    void OnMessage(IMessage*) override { ++m_nCalls; }
+
+    int m_nCalls = 0;
+};
+const ClassKey Counter::s_Class("BenchCounter");
+
+class Note : public IMessage {
+public:
+    static const ClassKey s_Class;
+    Note() : IMessage(s_Class) {}
+};
+const ClassKey Note::s_Class("BenchNote");
+
+constexpr int kObjects = 10000;
+constexpr int kComponentsPerObject = 3;
+constexpr int kMessages = 10000;
+
+// A stage-like tree: a root, groups of about a hundred objects nested a few levels deep, one
+// group in twenty inactive. Also the flat list of the components a pass reaches.
+struct Scene {
+    ComponentFactory factory;
+    MessageManager manager;
+    GameObj* root = nullptr;
+    std::vector<Component*> reached;
+
+    Scene()
+    {
+        factory.RegisterClass<Counter>();
+        g_pComponentFactory = &factory;
+        root = new GameObj("root", &manager);
+        root->Activate();
+        std::vector<GameObj*> made;
+        for (int i = 1; i < kObjects; ++i) {
+            GameObj* obj = new GameObj("obj", &manager);
+            GameObj* parent = root;
+            if (i % 100 != 1)
+                parent = made[made.size() - 1 - (i % 3 == 0 ? 0 : (i % 7) % made.size())];
+            obj->SetParent(parent);
+            for (int c = 0; c < kComponentsPerObject; ++c)
+                obj->AddComponent("BenchCounter", nullptr)->SetFlags(eComponentFlag_Started);
+            obj->SetLayer(1);
+            if (!(i % 2000 == 1))
+                obj->Activate();
+            made.push_back(obj);
+        }
+        g_pComponentFactory = nullptr;
+        for (GameObj* obj = root; obj;) {
+            if (!obj->IsActive()) {
+                obj = obj->GetNextSkippingSubtree();
+                continue;
+            }
+            for (Component* c : obj->GetComponents())
+                reached.push_back(c);
+            obj = obj->GetNext();
+        }
+    }
+    ~Scene() { delete root; }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+// Time per message, printed as seconds with a prefix (87n is 87 ns).
+benchmark::Counter PerMessage()
+{
+    return benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One update pass as the scene runs it: inactive subtrees skipped in one step, objects outside
+// the mask keep their components out but their children still take part.
+void BM_TreePass(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    const uint32_t mask = 0xFFFFFFFF;
+    for (auto _ : state) {
+        for (GameObj* obj = scene.root; obj;) {
+            if (!obj->IsActive()) {
+                obj = obj->GetNextSkippingSubtree();
+                continue;
+            }
+            if (obj->GetLayer() & mask)
+                for (Component* c : obj->GetComponents())
+                    if (c->IsLive())
+                        c->Update();
+            obj = obj->GetNext();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * scene.reached.size());
+}
+BENCHMARK(BM_TreePass);
+
+void BM_TreePass_Baseline(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    for (auto _ : state)
+        for (Component* c : scene.reached)
+            if (c->IsLive())
+                c->Update();
+    state.SetItemsProcessed(state.iterations() * scene.reached.size());
+}
+BENCHMARK(BM_TreePass_Baseline);
+
+// One frame's delivery of 10,000 due messages spread over the scene's active objects: the
+// ordered walk, the id lookup, the hand-over to the components and the deletion.
+void BM_MessageDelivery(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    std::vector<GameObj*> targets;
+    for (GameObj* obj = scene.root->GetNext(); obj; obj = obj->GetNext())
+        if (obj->IsActive() && obj->GetParent()->IsActive())
+            targets.push_back(obj);
+    uint32_t frame = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetStandInFrameCount(frame);
+        for (int i = 0; i < kMessages; ++i)
+            targets[(i * 7919) % targets.size()]->PostMessage(new Note, 0.0f);
+        SetStandInFrameCount(++frame);
+        state.ResumeTiming();
+        scene.manager.Deliver(0.016f);
+    }
+    SetStandInFrameCount(0);
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["per_message"] = PerMessage();
+}
+BENCHMARK(BM_MessageDelivery)->Unit(benchmark::kMicrosecond);
+
+// The same messages handed to the same components (three per target) straight from a vector.
+void BM_MessageDelivery_Baseline(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    std::vector<GameObj*> targets;
+    for (GameObj* obj = scene.root->GetNext(); obj; obj = obj->GetNext())
+        if (obj->IsActive() && obj->GetParent()->IsActive())
+            targets.push_back(obj);
+    std::vector<Component*> receivers;
+    for (int i = 0; i < kMessages; ++i)
+        for (Component* c : targets[(i * 7919) % targets.size()]->GetComponents())
+            receivers.push_back(c);
+    Note note;
+    for (auto _ : state)
+        for (Component* c : receivers)
+            c->OnMessage(&note);
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["per_message"] = PerMessage();
+}
+BENCHMARK(BM_MessageDelivery_Baseline)->Unit(benchmark::kMicrosecond);
+
+} // namespace
