@@ -1,0 +1,13 @@
+// The main of every test binary: headless video and audio unless the caller chose otherwise,
+// so a plain `ctest` or a binary run by hand needs no environment set up.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
