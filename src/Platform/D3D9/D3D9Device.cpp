@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -38,9 +39,38 @@ void CoverScreen(HWND window)
     SetWindowPos(window, HWND_TOPMOST, 0, 0, cx, cy, SWP_NOACTIVATE);
 }
 
+// The renderbuffer format that holds what a window's depth and stencil buffer holds, so that
+// blits between them are allowed (they need the same format).
+GLenum WindowDepthFormat(GLint depthBits, GLint stencilBits, bool floatDepth)
+{
+    if (depthBits <= 0)
+        return GL_NONE;
+    if (stencilBits > 0)
+        return floatDepth ? GL_DEPTH32F_STENCIL8 : GL_DEPTH24_STENCIL8;
+    if (floatDepth)
+        return GL_DEPTH_COMPONENT32F;
+    return depthBits <= 16 ? GL_DEPTH_COMPONENT16 : depthBits <= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32;
+}
+
+bool HasStencil(GLenum depthFormat)
+{
+    return depthFormat == GL_DEPTH24_STENCIL8 || depthFormat == GL_DEPTH32F_STENCIL8;
+}
+
+GLenum ParkDepthAttachment(GLenum depthFormat)
+{
+    return HasStencil(depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+GLbitfield ParkDepthMask(GLenum depthFormat)
+{
+    return GL_DEPTH_BUFFER_BIT | (HasStencil(depthFormat) ? GL_STENCIL_BUFFER_BIT : 0);
+}
+
 struct Program {
     GLuint program = 0;
     GLint posFixup = -1;
+    GLint depthFixup = -1;
     GLint alphaRef = -1;
     GLint worldViewProj = -1;
     GLint textureBound = -1;
@@ -52,6 +82,7 @@ struct Program {
     struct Values {
         bool valid = false;
         float posFixup[2] = {};
+        float depthFixup[3] = {};
         float alphaRef = 0.0f;
         D3DMATRIX worldViewProj{};
         GLint stages[6] = {};
@@ -372,6 +403,18 @@ class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
     // Whether the window's own framebuffer can be the back buffer for a drawable of this size.
     bool WindowServesAsBackBuffer(int drawableWidth, int drawableHeight) const;
     void ReadWindowRows(bool shown, int width, int height, uint8_t* out);
+    // Which buffer still holds a frame once it is swapped: GL_FRONT, GL_BACK (a swap that copies
+    // the frame out and keeps it, as X's software path does) or GL_NONE.
+    GLenum ProbeShownFrameBuffer();
+    // Before another window takes the one context, its owner's window frame is kept aside: the
+    // window system may drop a window's buffers when the context leaves it (X's software path
+    // does). Put back when the owner's window is current again.
+    static void ParkOwnersFrame(const D3D9DeviceImpl* next);
+    void UnparkFrame();
+    GLbitfield ParkMask() const
+    {
+        return GL_COLOR_BUFFER_BIT | (m_nParkDepthBuffer ? ParkDepthMask(m_eWindowDepthFormat) : 0);
+    }
     // Where draws and clears go: the window's framebuffer (0) or the offscreen back buffer.
     GLuint TargetFramebuffer() const { return m_bDirect ? 0 : m_nFramebuffer; }
     void SetDefaultStates();
@@ -417,6 +460,13 @@ class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
     // The window's framebuffer has the back buffer's formats (checked once, on the device's window).
     bool m_bWindowFormatFits = false;
     bool m_bWindowDoubleBuffered = true;
+    GLenum m_eShownFrameBuffer = GL_FRONT;
+    // Steps the window's deeper depth buffer rounds depths to (those of the device's format), or 0.
+    float m_fWindowDepthSteps = 0.0f;
+    // The window's depth (and stencil) format, so that a parked frame keeps its depths too.
+    GLenum m_eWindowDepthFormat = GL_NONE;
+    GLuint m_nParkFramebuffer = 0, m_nParkColorBuffer = 0, m_nParkDepthBuffer = 0;
+    bool m_bParked = false;
     // The origin of clip space can be moved to the upper left (needed to draw into the window).
     bool m_bClipControl = false;
     // Direct only: the last frame was swapped to the front and nothing drawn since, so the
@@ -484,15 +534,94 @@ void D3D9DeviceImpl::ClaimContextState()
 {
     if (s_pContextStateOwner == this)
         return;
+    ParkOwnersFrame(this);
     s_pContextStateOwner = this;
     // The window's framebuffer is the one of the window the context is current on.
     BackendGLMakeCurrent(m_hWindow);
+    UnparkFrame();
     m_bAppliedStatesValid = false;
     m_nAppliedSamplerMask = 0;
     m_bAttributesValid = false; // current attribute values are the context's
     // The binding points belong to the context, which every device shares.
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_nVSConstBuffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, 1, m_nPSConstBuffer);
+}
+
+void D3D9DeviceImpl::ParkOwnersFrame(const D3D9DeviceImpl* next)
+{
+    D3D9DeviceImpl* owner = s_pContextStateOwner;
+    if (!owner || owner == next || owner->m_bParked || !owner->m_bDirect || owner->m_eShownFrameBuffer != GL_BACK)
+        return;
+    const GLsizei w = static_cast<GLsizei>(owner->m_Params.BackBufferWidth),
+                  h = static_cast<GLsizei>(owner->m_Params.BackBufferHeight);
+    if (!owner->m_nParkFramebuffer) {
+        glGenFramebuffers(1, &owner->m_nParkFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, owner->m_nParkFramebuffer);
+        glGenRenderbuffers(1, &owner->m_nParkColorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, owner->m_nParkColorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, owner->m_nParkColorBuffer);
+        if (owner->m_eWindowDepthFormat != GL_NONE) {
+            glGenRenderbuffers(1, &owner->m_nParkDepthBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, owner->m_nParkDepthBuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, owner->m_eWindowDepthFormat, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, ParkDepthAttachment(owner->m_eWindowDepthFormat),
+                                      GL_RENDERBUFFER, owner->m_nParkDepthBuffer);
+        }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, owner->m_nParkFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, owner->ParkMask(), GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    owner->m_bParked = true;
+    owner->m_bAppliedStatesValid = false;
+
+}
+
+void D3D9DeviceImpl::UnparkFrame()
+{
+    if (!m_bParked)
+        return;
+    m_bParked = false;
+    if (!m_bDirect)
+        return;
+    const GLsizei w = static_cast<GLsizei>(m_Params.BackBufferWidth),
+                  h = static_cast<GLsizei>(m_Params.BackBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nParkFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, ParkMask(), GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_bAppliedStatesValid = false;
+}
+
+GLenum D3D9DeviceImpl::ProbeShownFrameBuffer()
+{
+    // Two frames of different colours, so that a flip between two buffers is not taken for a
+    // copy. Both are all but black: a window already shown shows them.
+    static const GLubyte kMarks[2][4] = {{1, 2, 3, 255}, {3, 2, 1, 255}};
+    bool front = true, back = true;
+    auto holds = [](GLenum buffer, const GLubyte* mark) {
+        GLubyte pixel[4] = {};
+        glReadBuffer(buffer);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return glGetError() == GL_NO_ERROR && std::memcmp(pixel, mark, sizeof(pixel)) == 0;
+    };
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (const GLubyte* mark : kMarks) {
+        glClearColor(mark[0] / 255.0f, mark[1] / 255.0f, mark[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        BackendGLSwap(m_hWindow);
+        front = front && holds(GL_FRONT, mark);
+        back = back && holds(GL_BACK, mark);
+    }
+    glReadBuffer(GL_BACK);
+    DrainGLErrors();
+    return front ? GL_FRONT : back ? GL_BACK : GL_NONE;
 }
 
 bool D3D9DeviceImpl::Init()
@@ -519,19 +648,27 @@ bool D3D9DeviceImpl::Init()
                                size(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8;
         const GLint depthBits = size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
         const GLint stencilBits = size(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+        const bool floatDepth = depthBits > 0 && size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == GL_FLOAT;
+        m_eWindowDepthFormat = WindowDepthFormat(depthBits, stencilBits, floatDepth);
+        // A window with more depth bits than asked serves too (X servers give 24 or 32 for 16):
+        // depths are then rounded to the device's steps as they are drawn.
         bool depthFits = true;
-        if (m_Params.EnableAutoDepthStencil)
-            depthFits = m_Params.AutoDepthStencilFormat == D3DFMT_D24S8 ? depthBits == 24 && stencilBits == 8
-                                                                        : depthBits == 16;
+        m_fWindowDepthSteps = 0.0f;
+        if (m_Params.EnableAutoDepthStencil) {
+            const bool d24s8 = m_Params.AutoDepthStencilFormat == D3DFMT_D24S8;
+            const GLint askedDepth = d24s8 ? 24 : 16, askedStencil = d24s8 ? 8 : 0;
+            depthFits = depthBits >= askedDepth && stencilBits >= askedStencil;
+            if (depthBits > askedDepth)
+                m_fWindowDepthSteps = static_cast<float>((1u << askedDepth) - 1u);
+        }
         m_bClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
         bool fits = m_bClipControl && colorFits && depthFits && glGetError() == GL_NO_ERROR;
-        // After a swap the frame shown must stay readable (screenshots read it): from the front
-        // buffer, which some window systems do not let a double-buffered window read.
+        // After a swap the frame shown must stay readable (screenshots read it).
         if (fits && m_bWindowDoubleBuffered) {
-            glReadBuffer(GL_FRONT);
-            fits = glGetError() == GL_NO_ERROR;
-            glReadBuffer(GL_BACK);
+            m_eShownFrameBuffer = ProbeShownFrameBuffer();
+            fits = m_eShownFrameBuffer != GL_NONE;
         }
+        DrainGLErrors();
         m_bWindowFormatFits = fits;
         DrainGLErrors();
     }
@@ -598,6 +735,7 @@ bool D3D9DeviceImpl::CreateBackBuffer()
     int dw = 0, dh = 0;
     m_bDirect = BackendGLDrawableSize(m_hWindow, &dw, &dh) && WindowServesAsBackBuffer(dw, dh);
     if (m_bDirect) {
+        ParkOwnersFrame(this);
         BackendGLMakeCurrent(m_hWindow);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
@@ -642,6 +780,14 @@ void D3D9DeviceImpl::DestroyBackBuffer()
     if (m_nDepthBuffer)
         glDeleteRenderbuffers(1, &m_nDepthBuffer);
     m_nFramebuffer = m_nColorBuffer = m_nDepthBuffer = 0;
+    if (m_nParkFramebuffer)
+        glDeleteFramebuffers(1, &m_nParkFramebuffer);
+    if (m_nParkColorBuffer)
+        glDeleteRenderbuffers(1, &m_nParkColorBuffer);
+    if (m_nParkDepthBuffer)
+        glDeleteRenderbuffers(1, &m_nParkDepthBuffer);
+    m_nParkFramebuffer = m_nParkColorBuffer = m_nParkDepthBuffer = 0;
+    m_bParked = false;
     m_bDirect = false;
 }
 
@@ -882,7 +1028,7 @@ HRESULT D3D9DeviceImpl::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 // the one last swapped to the front (a single-buffered window has only the one buffer).
 void D3D9DeviceImpl::ReadWindowRows(bool shown, int width, int height, uint8_t* out)
 {
-    const GLenum buffer = m_bWindowDoubleBuffered && !shown ? GL_BACK : GL_FRONT;
+    const GLenum buffer = !m_bWindowDoubleBuffered ? GL_FRONT : shown ? m_eShownFrameBuffer : GL_BACK;
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
     const size_t pitch = static_cast<size_t>(width) * 4;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -981,7 +1127,10 @@ HRESULT D3D9DeviceImpl::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D
     m_bAppliedStatesValid = false;
     glClearColor(((Color >> 16) & 0xFF) / 255.0f, ((Color >> 8) & 0xFF) / 255.0f, (Color & 0xFF) / 255.0f,
                  ((Color >> 24) & 0xFF) / 255.0f);
-    glClearDepth(std::clamp(Z, 0.0f, 1.0f));
+    float depth = std::clamp(Z, 0.0f, 1.0f);
+    if (m_bDirect && m_fWindowDepthSteps > 0.0f)
+        depth = std::floor(depth * m_fWindowDepthSteps + 0.5f) / m_fWindowDepthSteps;
+    glClearDepth(depth);
     glEnable(GL_SCISSOR_TEST);
     // Only the viewport rectangle is cleared (and of it, the given rectangles).
     const LONG vx1 = static_cast<LONG>(m_Viewport.X), vy1 = static_cast<LONG>(m_Viewport.Y);
@@ -1375,6 +1524,7 @@ bool D3D9DeviceImpl::LinkProgram(GLuint vs, GLuint ps, Program& p)
     if (loc >= 0)
         glUniform1i(loc, 0);
     p.posFixup = glGetUniformLocation(p.program, "qm_PosFixup");
+    p.depthFixup = glGetUniformLocation(p.program, "qm_DepthFixup");
     p.alphaRef = glGetUniformLocation(p.program, "qm_AlphaRef");
     p.worldViewProj = glGetUniformLocation(p.program, "qm_WorldViewProj");
     p.textureBound = glGetUniformLocation(p.program, "qm_TextureBound");
@@ -1604,6 +1754,13 @@ void D3D9DeviceImpl::ApplyStates(Program& p)
         glUniform4f(p.posFixup, fixup[0], fixup[1], 0.0f, 0.0f);
         std::memcpy(p.set.posFixup, fixup, sizeof(fixup));
     }
+    // Offscreen, the depth buffer has the device's own format and rounds by itself.
+    const float depthFixup[3] = {m_bDirect ? m_fWindowDepthSteps : 0.0f, m_Viewport.MinZ,
+                                 m_Viewport.MaxZ - m_Viewport.MinZ};
+    if (all || std::memcmp(depthFixup, p.set.depthFixup, sizeof(depthFixup)) != 0) {
+        glUniform3f(p.depthFixup, depthFixup[0], depthFixup[1], depthFixup[2]);
+        std::memcpy(p.set.depthFixup, depthFixup, sizeof(depthFixup));
+    }
     if (all || alphaRef != p.set.alphaRef) {
         glUniform1f(p.alphaRef, alphaRef);
         p.set.alphaRef = alphaRef;
@@ -1735,6 +1892,7 @@ HRESULT CreateD3D9Device(HWND window, D3DPRESENT_PARAMETERS* params, IDirect3DDe
     if (!params || !device)
         return D3DERR_INVALIDCALL;
     *device = nullptr;
+    D3D9DeviceImpl::ParkOwnersFrame(nullptr);
     if (!BackendGLAttach(window))
         return D3DERR_NOTAVAILABLE;
     D3DPRESENT_PARAMETERS p = *params;

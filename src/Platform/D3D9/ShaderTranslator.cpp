@@ -11,15 +11,23 @@
 // that OpenGL's rows are the surface rows (top row first) and its rasterisation rules meet
 // Direct3D's; y is negated for that. D3D9 puts pixel centres on integer coordinates and clip
 // z in 0..w; qm_PosFixup = (1 / viewport width, 1 / viewport height) moves the position half
-// a pixel so that OpenGL's centres land on the same pixels.
+// a pixel so that OpenGL's centres land on the same pixels. Where the window's depth buffer
+// holds more bits than the device was made with, qm_DepthFixup = (steps, near, far - near)
+// rounds each depth to the device's steps, so that layers equal there stay equal (steps 0: as drawn).
 #define QM_VS_COMMON                                                                                                   \
     "uniform vec4 qm_PosFixup;\n"                                                                                      \
+    "uniform vec3 qm_DepthFixup;\n"                                                                                    \
     "out vec4 qm_D0; out vec4 qm_D1;\n"                                                                                \
     "out vec4 qm_T0; out vec4 qm_T1; out vec4 qm_T2; out vec4 qm_T3;\n"                                                \
     "out vec4 qm_T4; out vec4 qm_T5; out vec4 qm_T6; out vec4 qm_T7;\n"                                                \
     "void qm_EmitPosition(vec4 p) {\n"                                                                                 \
     "    p.y = -p.y;\n"                                                                                                \
     "    p.xy += qm_PosFixup.xy * p.w;\n"                                                                              \
+    "    if (qm_DepthFixup.x > 0.0 && qm_DepthFixup.z != 0.0 && p.w > 0.0 && p.z >= 0.0 && p.z <= p.w) {\n"           \
+    "        float d = qm_DepthFixup.y + p.z / p.w * qm_DepthFixup.z;\n"                                              \
+    "        d = floor(d * qm_DepthFixup.x + 0.5) / qm_DepthFixup.x;\n"                                               \
+    "        p.z = (d - qm_DepthFixup.y) / qm_DepthFixup.z * p.w;\n"                                                  \
+    "    }\n"                                                                                                          \
     "    p.z = p.z * 2.0 - p.w;\n"                                                                                     \
     "    gl_Position = p;\n"                                                                                           \
     "}\n"
