@@ -5,6 +5,7 @@
 #include "Platform/Win32/Windows.h"
 #include "Support/GraphicsFixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,24 @@ TEST_F(DeviceTest, DepthTestKeepsTheNearestAndHonoursWriteMask)
     m_pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     DrawFixed(Rect(0, 0, 8, 8, 99.0f, kRed));
     EXPECT_EQ(HexColor(Pixel(3, 3)), HexColor(kRed));
+}
+
+// A deeper depth buffer than asked (an X server gives 24 or 32 bits for 16) must not tell apart
+// layers that 16 bits hold equal: with the default "less or equal" the later one is drawn, as
+// on a 16-bit buffer. Both depths lie inside one 16-bit step whether the step rounds or cuts.
+TEST_F(DeviceTest, LayersEqualInTheDevicesDepthStepsStayEqualInADeeperBuffer)
+{
+    SetScreenTransforms();
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    const double step = 1.0 / 65535.0, k = 30000.0;
+    auto zAt = [&](double steps) { return static_cast<float>(0.1 + 99.9 * (k + steps) * step); };
+    DrawFixed(Rect(0, 0, 8, 8, zAt(0.1), kGreen));
+    DrawFixed(Rect(0, 0, 8, 8, zAt(0.4), kRed));
+    EXPECT_EQ(HexColor(Pixel(3, 3)), HexColor(kRed));
+    // A whole step apart they are told apart.
+    DrawFixed(Rect(8, 0, 16, 8, zAt(0.1), kGreen));
+    DrawFixed(Rect(8, 0, 16, 8, zAt(1.6), kRed));
+    EXPECT_EQ(HexColor(Pixel(12, 3)), HexColor(kGreen));
 }
 
 TEST_F(DeviceTest, CullingDropsTheFacesOfTheChosenWinding)
@@ -430,6 +449,13 @@ TEST_F(DeviceTest, PresentShowsTheFrameUprightForEveryDepthFormat)
         IDirect3DDevice9* device = nullptr;
         ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
                   D3D_OK);
+        // An X server gives the game's 16-bit depth 24 or 32 bits, which hold it: the frame is
+        // drawn in the window, not copied there at every Present. (The window asks no stencil,
+        // so a D24S8 device may still need its own buffers.)
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (depth == D3DFMT_D16 && driver && std::strcmp(driver, "x11") == 0) {
+            EXPECT_TRUE(D3D9DrawsIntoWindow(device));
+        }
         // Blue, a red band over the top quarter and a green pixel at the bottom right.
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlue, 1.0f, 0);
         D3DVIEWPORT9 band = {0, 0, kWidth, kHeight / 4, 0.0f, 1.0f};

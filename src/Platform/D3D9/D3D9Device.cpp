@@ -387,6 +387,7 @@ class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
     void SetCompressedUpload(bool enabled) { m_bCompressedUpload = enabled; }
     void CaptureNextPresent(D3D9WindowCapture* capture) { m_pCapture = capture; }
     int DefaultPoolCount() const { return m_nDefaultPool; }
+    bool DrawsIntoWindow() const { return m_bDirect; }
     void ForceLoss(int polls)
     {
         m_nForcedLostPolls = std::max(polls, 1);
@@ -1972,6 +1973,10 @@ void D3D9ForceDeviceLoss(IDirect3DDevice9* device, int lostPolls)
 int D3D9CountDefaultPoolResources(IDirect3DDevice9* device)
 {
     return GetDeviceImpl(device)->DefaultPoolCount();
+}
+bool D3D9DrawsIntoWindow(IDirect3DDevice9* device)
+{
+    return GetDeviceImpl(device)->DrawsIntoWindow();
 }
 void D3D9CaptureNextPresent(IDirect3DDevice9* device, D3D9WindowCapture* capture)
 {

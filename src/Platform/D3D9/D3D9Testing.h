@@ -17,6 +17,10 @@ int D3D9CountDefaultPoolResources(IDirect3DDevice9* device);
 // decoded on the CPU; tests switch it off to run the decoder path.
 void D3D9SetCompressedTextureUpload(IDirect3DDevice9* device, bool enabled);
 
+// Whether the back buffer is the window's own framebuffer (Present swaps) rather than an
+// offscreen one that Present copies into the window.
+bool D3D9DrawsIntoWindow(IDirect3DDevice9* device);
+
 // What the window shows after a Present: 0xAARRGGBB values, top row first.
 struct D3D9WindowCapture {
     int width = 0;
