@@ -4,6 +4,7 @@
 // Screenshots through the game's own F12 path at each point.
 #include "Components/Game/AttemptDamageController.h"
 #include "Components/Game/BulletController.h"
+#include "Components/Game/BulletHellController.h"
 #include "Components/Game/EnemyController.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
@@ -43,8 +44,7 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
     // at once, so that the shot does not wait on the bat's wandering.
     GameObj* fan = g_pSceneManager->Instantiate("enemy_Pattern_Fan", game.Root(), nullptr);
     ASSERT_NE(fan, nullptr);
-    ASSERT_NE(g_pfnSetBulletOwner, nullptr);
-    g_pfnSetBulletOwner(fan, bat);
+    SetPatternShooter(fan, bat);
     game.Tick();
     game.Tick();
     const std::vector<GameObj*> orbs = Built(game.Root(), "enemy_Bullet_Orb");
