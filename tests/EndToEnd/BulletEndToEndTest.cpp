@@ -53,7 +53,7 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
     for (GameObj* orb : orbs)
         flying += orb->IsActive();
     EXPECT_EQ(flying, 5) << "all five leave together";
-    EXPECT_TRUE(driver.Checkpoint("fan fired", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("fan fired"));
 
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Health() < full; }, "an orb reaches the player", 240));
     bool anyHit = false;
@@ -62,10 +62,10 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
         anyHit |= bullet && bullet->m_pDamage && bullet->m_pDamage->m_bHasHit;
     }
     EXPECT_TRUE(anyHit) << "the damage is an orb's";
-    EXPECT_TRUE(driver.Checkpoint("player hit", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("player hit"));
 
     ASSERT_TRUE(driver.WaitUntil([&] { return Built(game.Root(), "enemy_Pattern_Fan").empty(); },
                                  "every orb is erased and the pattern leaves", 1200));
     EXPECT_TRUE(Built(game.Root(), "enemy_Bullet_Orb").empty()) << "its bullets go with it";
-    EXPECT_TRUE(driver.Checkpoint("fan gone", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("fan gone"));
 }
