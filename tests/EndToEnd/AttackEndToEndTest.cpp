@@ -59,14 +59,14 @@ TEST(AttackEndToEndTest, ChainSlashHomingAndTheSpecialMove)
     const int32_t slimeId = slime->GetId();
     driver.Press("attack");
     ASSERT_TRUE(driver.WaitForState(ePlayerState_Attack, 5));
-    EXPECT_TRUE(driver.Checkpoint("chain", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("chain"));
     for (int i = 0; i < 40 && !Down(slimeId); ++i) {
         player.SetFacing(right);
         driver.Press("attack");
         driver.Wait(5);
     }
     EXPECT_TRUE(Down(slimeId)) << "the slime falls to the chain";
-    EXPECT_TRUE(driver.Checkpoint("slime down", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("slime down"));
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.PlayerState() == ePlayerState_Stand && driver.Grounded(); },
                                  "the chain ends", 240));
 
@@ -83,7 +83,7 @@ TEST(AttackEndToEndTest, ChainSlashHomingAndTheSpecialMove)
         ASSERT_TRUE(driver.WaitUntil([&] { return slash.m_nPhase >= 1; }, "the slash starts its rush", 30));
         EXPECT_EQ(slash.m_nDirectionCode, aim == ahead ? (right ? 2 : 6) : (right ? 1 : 7));
         EXPECT_LT(driver.Power(), power);
-        EXPECT_TRUE(driver.Checkpoint("slash " + aim, {}));
+        EXPECT_TRUE(driver.ScreenshotSaved("slash " + aim));
         driver.ReleaseAll();
         ASSERT_TRUE(driver.WaitUntil([&] { return driver.PlayerState() == ePlayerState_Stand && driver.Grounded(); },
                                      "the slash ends and the player lands", 240));
@@ -112,7 +112,7 @@ TEST(AttackEndToEndTest, ChainSlashHomingAndTheSpecialMove)
     } else {
         ADD_FAILURE() << "the bat is gone before the homing lands";
     }
-    EXPECT_TRUE(driver.Checkpoint("homing", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("homing"));
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.PlayerState() != ePlayerState_Homing; }, "the ride ends", 120));
     driver.ReleaseAll();
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded() && driver.PlayerState() == ePlayerState_Stand; },
@@ -143,12 +143,12 @@ TEST(AttackEndToEndTest, ChainSlashHomingAndTheSpecialMove)
     ASSERT_FALSE(Down(freshId));
     EXPECT_FLOAT_EQ(Live(freshId)->GetKinematics()->m_fPosX, freshX) << "the bat is frozen";
     EXPECT_FLOAT_EQ(Live(freshId)->GetKinematics()->m_fPosY, freshY);
-    EXPECT_TRUE(driver.Checkpoint("special move", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("special move"));
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.PlayerState() != ePlayerState_Vardeki; },
                                  "the special move ends with its effect", 300));
     EXPECT_EQ(g_pSceneManager->m_nUpdateMask, mask);
     EXPECT_TRUE(player.m_pPower->m_bRegen);
     driver.Wait(3);
     EXPECT_TRUE(Down(freshId) || HealthOf(freshId) < freshHealth) << "the special hit reaches the bat";
-    EXPECT_TRUE(driver.Checkpoint("after the special move", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("after the special move"));
 }

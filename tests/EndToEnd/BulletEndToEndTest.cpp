@@ -4,6 +4,7 @@
 // Screenshots through the game's own F12 path at each point.
 #include "Components/Game/AttemptDamageController.h"
 #include "Components/Game/BulletController.h"
+#include "Components/Game/BulletHellController.h"
 #include "Components/Game/EnemyController.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
@@ -43,8 +44,7 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
     // at once, so that the shot does not wait on the bat's wandering.
     GameObj* fan = g_pSceneManager->Instantiate("enemy_Pattern_Fan", game.Root(), nullptr);
     ASSERT_NE(fan, nullptr);
-    ASSERT_NE(g_pfnSetBulletOwner, nullptr);
-    g_pfnSetBulletOwner(fan, bat);
+    SetPatternShooter(fan, bat);
     game.Tick();
     game.Tick();
     const std::vector<GameObj*> orbs = Built(game.Root(), "enemy_Bullet_Orb");
@@ -53,7 +53,7 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
     for (GameObj* orb : orbs)
         flying += orb->IsActive();
     EXPECT_EQ(flying, 5) << "all five leave together";
-    EXPECT_TRUE(driver.Checkpoint("fan fired", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("fan fired"));
 
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Health() < full; }, "an orb reaches the player", 240));
     bool anyHit = false;
@@ -62,10 +62,10 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
         anyHit |= bullet && bullet->m_pDamage && bullet->m_pDamage->m_bHasHit;
     }
     EXPECT_TRUE(anyHit) << "the damage is an orb's";
-    EXPECT_TRUE(driver.Checkpoint("player hit", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("player hit"));
 
     ASSERT_TRUE(driver.WaitUntil([&] { return Built(game.Root(), "enemy_Pattern_Fan").empty(); },
                                  "every orb is erased and the pattern leaves", 1200));
     EXPECT_TRUE(Built(game.Root(), "enemy_Bullet_Orb").empty()) << "its bullets go with it";
-    EXPECT_TRUE(driver.Checkpoint("fan gone", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("fan gone"));
 }

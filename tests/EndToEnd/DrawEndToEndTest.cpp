@@ -11,6 +11,7 @@
 #include "Platform/D3D9/D3D9Testing.h"
 #include "Platform/Win32/Windows.h"
 #include "Support/GameHarness.h"
+#include "Support/UIRecorder.h"
 #include "System/Graphics/D3D9RenderSystem.h"
 #include "System/Graphics/D3D9Texture.h"
 #include "System/Graphics/FontSet.h"
@@ -409,8 +410,8 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(life, nullptr);
     const auto anchor = [](const GameObj* o, int& x, int& y) {
-        x = int(std::lround(o->GetTransform()->WorldMatrix().m[3][0]));
-        y = 540 - int(std::lround(o->GetTransform()->WorldMatrix().m[3][1]));
+        x = UIScreenX(o);
+        y = UIScreenY(o);
     };
     // The HUD keeps its number at the player's life (100 on a new save, its leading zero
     // hidden): the counter is given the same, and its three last digits are compared.

@@ -91,7 +91,7 @@ TEST(EnemyEndToEndTest, ASlimeBitesThePlayerAHeartHealsItAndMoreBitesKillIt)
     EXPECT_TRUE(player.m_pKnockback->IsEnabled()) << "the bite throws the player";
     EXPECT_TRUE(player.m_pInvincible->IsEnabled()) << "and it blinks";
     EXPECT_GE(CountBuilt(game.Root(), "gameobj_effect_hit_spark"), 1) << "sparks where the bite landed";
-    EXPECT_TRUE(driver.Checkpoint("bitten", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("bitten"));
 
     ASSERT_TRUE(driver.WaitUntil([&] { Hear(heardBitten); return !player.m_pInvincible->IsEnabled(); },
                                  "the blinking ends", 200));
@@ -109,13 +109,13 @@ TEST(EnemyEndToEndTest, ASlimeBitesThePlayerAHeartHealsItAndMoreBitesKillIt)
     EXPECT_EQ(std::count_if(heardHealed.begin(), heardHealed.end(), [&](const std::string& l) { return healed.count(l) > 0; }),
               1)
         << "taking the heart says one line";
-    EXPECT_TRUE(driver.Checkpoint("healed", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("healed"));
 
     ASSERT_TRUE(driver.WaitUntil([&] { Hear(heardDying); return !driver.Player()->IsActive(); },
                                  "the bites kill the player", 6000));
     EXPECT_EQ(driver.Health(), 0);
     EXPECT_GE(CountBuilt(game.Root(), "gameobj_effect_dead_with_flower"), 1) << "the dead effect";
-    EXPECT_TRUE(driver.Checkpoint("dead", {}));
+    EXPECT_TRUE(driver.ScreenshotSaved("dead"));
     Hear(heardDying);
     ExpectSaidFrom(heardDying, bitten, "dying");
     // Three in ten bites are remarked on: over the bites of the run (the pool is seeded) some are.

@@ -16,6 +16,7 @@
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIUpgradeParameter.h"
 #include "Support/GameHarness.h"
+#include "Support/UIRecorder.h"
 #include "Support/GameplayDriver.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/ScreenFader.h"
@@ -74,9 +75,6 @@ PlayerSaveData SavedOnDisk()
     return saved;
 }
 
-// Where a UI world point lands in the frame (the screen camera sees 0..960 by 0..540, y up).
-int PixelX(const GameObj* o) { return int(std::lround(o->GetTransform()->WorldMatrix().m[3][0])); }
-int PixelY(const GameObj* o) { return 540 - int(std::lround(o->GetTransform()->WorldMatrix().m[3][1])); }
 
 class FullFlowEndToEndTest : public testing::Test {
 public:
@@ -275,7 +273,7 @@ public:
         const std::vector<GameObj*> pieces = Upgrade()->GetRow(0)->GetPieceTable()->GetItems();
         if (pieces.empty())
             return -999;
-        const uint32_t argb = frame.Pixel(PixelX(pieces[0]), PixelY(pieces[0]));
+        const uint32_t argb = frame.Pixel(UIScreenX(pieces[0]), UIScreenY(pieces[0]));
         return int(argb >> 16 & 0xFF) - int(argb >> 8 & 0xFF);
     }
 
@@ -299,7 +297,7 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
         // The plate above the start button's label, clear of the cursor beside it.
         const GameObj* start = Game().FindObjectByTag("select_start");
         ASSERT_NE(start, nullptr);
-        EXPECT_TRUE(Pad().Checkpoint("title menu", {{"start button", PixelX(start) - 50, PixelY(start) - 16, kStartPlate, 12},
+        EXPECT_TRUE(Pad().Checkpoint("title menu", {{"start button", UIScreenX(start) - 50, UIScreenY(start) - 16, kStartPlate, 12},
                                                            {"emblem", 640, 270, kTitleSun, 12}}));
     }
 
@@ -347,7 +345,7 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
     {
         const GameObj* banner = Game().FindObjectByTag("bg_quest_title");
         ASSERT_NE(banner, nullptr);
-        EXPECT_TRUE(Pad().Checkpoint("report", With(kHud, {{"the meadow's banner", PixelX(banner) - 70, PixelY(banner),
+        EXPECT_TRUE(Pad().Checkpoint("report", With(kHud, {{"the meadow's banner", UIScreenX(banner) - 70, UIScreenY(banner),
                                                              kLifeGreen},
                                                             {"plate", 480, 300, kReportPlate, 12}})));
     }
@@ -580,7 +578,7 @@ TEST_F(FullFlowEndToEndTest, TheQuestSelectIsDrawnOverTheCompanionsTalk)
     const GameObj* talkFrame = Game().FindObjectByTag("talk_frame");
     ASSERT_NE(talkFrame, nullptr);
     // The frame is 120 high around its middle; its white line runs 4 to 5 pixels inside its top.
-    const int top = 540 - int(talkFrame->GetTransform()->WorldMatrix().m[3][1]) - 60;
+    const int top = UIScreenY(talkFrame) - 60;
     const auto longestWhiteRun = [&] {
         const HarnessFrame frame = Game().ReadFrame();
         int longest = 0;

@@ -12,6 +12,7 @@
 #include "Components/UI/UITalkWindow.h"
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
+#include "Support/UIRecorder.h"
 #include "Support/GameplayDriver.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
@@ -32,31 +33,14 @@ namespace {
 constexpr uint32_t kPlayerDamageRed = 0xFFE02020;
 
 // The talk results heard, "W" or "N".
-std::string& Heard()
+std::string Heard()
 {
-    static std::string heard;
+    std::string heard;
+    for (const UIResultSeen& r : UIRecorder::Results())
+        if (r.values.size() == 1)
+            heard += static_cast<NameId>(r.Name()) == g_nResultTalkWindowNext ? "N" : "W";
     return heard;
 }
-
-class TalkEar : public Component {
-public:
-    static inline const ClassKey s_Class{"TalkEar"};
-    explicit TalkEar(GameObj* owner) : Component(owner, s_Class) {}
-    bool IsKindOf(TypeKey key) const override { return key == s_Class.Key; }
-    void OnMessage(IMessage* message) override
-    {
-        if (message->GetTypeId() != MsgUIResult::s_Class.Key)
-            return;
-        auto* r = static_cast<MsgUIResult*>(message);
-        if (r->m_Values.size() == 1)
-            Heard() += static_cast<NameId>(r->m_Values[0]) == g_nResultTalkWindowNext ? "N" : "W";
-    }
-};
-
-const char* const kEar = R"(
-test_TalkEar = { object_name = "ear", object_layer = LAYER_MENU, object_activity = ACTIVE,
-  components = { Transform = {}, TalkEar = {} } }
-)";
 
 struct Home {
     GameHarness game;
@@ -87,10 +71,8 @@ struct Home {
 TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
 {
     Home h;
-    h.game.WriteFile("assets.v1/scripts/game_objects/test_TalkEar.lua", kEar);
     ASSERT_TRUE(h.game.Start());
     h.game.Tick();
-    g_pComponentFactory->RegisterClass<TalkEar>();
     ASSERT_TRUE(h.game.EnterQuestStage("vididezare", "stage_Home"));
     GameplayDriver driver(h.game);
     h.player = driver.Player();
@@ -184,9 +166,9 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     EXPECT_FALSE(panel->IsActive());
     UITalkWindow* window = FindCompanionTalkWindow();
     ASSERT_NE(window, nullptr);
-    GameObj* ear = g_pSceneManager->Spawn("test_TalkEar", g_pSceneManager->GetRoot(), 0, 0);
+    UIRecorder* ear = MountUIRecorder(h.game);
     ASSERT_NE(ear, nullptr);
-    window->SetListener(ear);
+    window->SetListener(ear->GetOwner());
     window->m_Text = "\x82\xa8\x82\xcd\x82\xe6\x82\xa4 <F2C94C>ok";
     ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_lisvet_window")), panel);
     ASSERT_TRUE(driver.WaitUntil([&] { return window->GetLength() > 0 && window->GetRevealed() == window->GetLength(); },

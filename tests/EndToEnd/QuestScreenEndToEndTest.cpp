@@ -9,6 +9,7 @@
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
+#include "Support/UIRecorder.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
 #include "World/IMessage.h"
@@ -45,35 +46,6 @@ uint32_t Lit(uint32_t plate)
     return out;
 }
 
-// Results the UI root passes on to its listeners: name id and first value.
-struct Result {
-    int32_t name, value;
-};
-std::vector<Result>& Results()
-{
-    static std::vector<Result> results;
-    return results;
-}
-
-class ResultRecorder : public Component {
-public:
-    static inline const ClassKey s_Class{"ResultRecorder"};
-    explicit ResultRecorder(GameObj* owner) : Component(owner, s_Class) {}
-    bool IsKindOf(TypeKey key) const override { return key == s_Class.Key; }
-    void OnMessage(IMessage* message) override
-    {
-        if (message->GetTypeId() != MsgUIResult::s_Class.Key)
-            return;
-        const auto* r = static_cast<MsgUIResult*>(message);
-        if (!r->m_Values.empty())
-            Results().push_back({r->m_Values[0], r->m_Values.size() > 1 ? r->m_Values[1] : 0});
-    }
-};
-
-// The screen camera sees 0..960 by 0..540 with y up; frames are read top row first.
-int ScreenX(const GameObj* o) { return int(o->GetTransform()->WorldMatrix().m[3][0]); }
-int ScreenY(const GameObj* o) { return 540 - int(o->GetTransform()->WorldMatrix().m[3][1]); }
-
 void Press(GameHarness& game, SDL_Scancode key)
 {
     game.KeyDown(key);
@@ -103,14 +75,9 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     // The home base's crates come to rest first: the open screen holds the world still.
     game.Ticks(120);
 
-    g_pComponentFactory->RegisterClass<ResultRecorder>();
-    auto* listener = new GameObj("test_listener", game.Root()->GetMessageManager());
-    listener->SetParent(game.Root());
-    listener->SetLayer(2048);
-    listener->Activate();
-    ASSERT_NE(listener->AddComponent("ResultRecorder", nullptr), nullptr);
-    ASSERT_EQ(UIRoot::AddListenerToAll(listener), 1);
-    Results().clear();
+    UIRecorder* recorder = MountUIRecorder(game);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(UIRoot::AddListenerToAll(recorder->GetOwner()), 1);
 
     GameObj* panel = game.FindObjectByTag("ui_quest_select");
     GameObj* meadowTab = game.FindObjectByTag("tab_meadow");
@@ -139,7 +106,7 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     ASSERT_LT(frames, 30) << "the first quest never showed";
     std::printf("quest select: %d frame(s) from the request to the first quest shown; slowest of them %.2f ms\n",
                 frames, slowest);
-    ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished() && ScreenX(panel) == 480; }, "the screen slides in", 60));
+    ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished() && UIScreenX(panel) == 480; }, "the screen slides in", 60));
     game.Ticks(8); // the tab's light settles
 
     {
@@ -151,7 +118,7 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
         // screen's own bright text, wherever a sprite lies under them.
         const GameObj* rewardInfo = game.FindObjectByTag("label_reward_info");
         ASSERT_NE(rewardInfo, nullptr);
-        const int infoX = ScreenX(rewardInfo), infoY = ScreenY(rewardInfo);
+        const int infoX = UIScreenX(rewardInfo), infoY = UIScreenY(rewardInfo);
         const auto screenText = [&](int x, int y) { return x >= infoX && x < infoX + 300 && y >= infoY && y < infoY + 60; };
         int covered = 0;
         std::function<void(GameObj*)> check = [&](GameObj* o) {
@@ -192,16 +159,16 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     ASSERT_EQ(frame->GetQuestWindow()->GetQuest()->m_nKey, meadowKey);
     {
         const HarnessFrame f = game.ReadFrame();
-        EXPECT_TRUE(f.Probe(ScreenX(banner) - 70, ScreenY(banner), kMeadowGreen)) << "meadow banner";
-        EXPECT_TRUE(f.Probe(ScreenX(newIcon) - 18, ScreenY(newIcon), kNewYellow)) << "never seen: new";
-        EXPECT_TRUE(f.Probe(ScreenX(meadowTab) - 38, ScreenY(meadowTab), Lit(kTabGrey))) << "meadow tab lit";
-        EXPECT_TRUE(f.Probe(ScreenX(caveTab) - 38, ScreenY(caveTab), kTabGrey)) << "cave tab plain";
+        EXPECT_TRUE(f.Probe(UIScreenX(banner) - 70, UIScreenY(banner), kMeadowGreen)) << "meadow banner";
+        EXPECT_TRUE(f.Probe(UIScreenX(newIcon) - 18, UIScreenY(newIcon), kNewYellow)) << "never seen: new";
+        EXPECT_TRUE(f.Probe(UIScreenX(meadowTab) - 38, UIScreenY(meadowTab), Lit(kTabGrey))) << "meadow tab lit";
+        EXPECT_TRUE(f.Probe(UIScreenX(caveTab) - 38, UIScreenY(caveTab), kTabGrey)) << "cave tab plain";
     }
 
     ASSERT_EQ(frame->GetQuests().size(), 2u) << "the meadow tab's quests";
     Press(game, SDL_SCANCODE_DOWN);
     EXPECT_EQ(frame->GetQuestWindow()->GetQuest()->m_nKey, HashName("quest_MeadowFlowers"));
-    EXPECT_TRUE(game.ReadFrame().Probe(ScreenX(banner) - 70, ScreenY(banner), kFlowersPink)) << "second meadow quest";
+    EXPECT_TRUE(game.ReadFrame().Probe(UIScreenX(banner) - 70, UIScreenY(banner), kFlowersPink)) << "second meadow quest";
 
     Press(game, SDL_SCANCODE_U); // RB
     game.Ticks(8);
@@ -209,17 +176,17 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     EXPECT_EQ(caveKey, HashName("quest501"));
     {
         const HarnessFrame f = game.ReadFrame();
-        EXPECT_TRUE(f.Probe(ScreenX(banner) - 70, ScreenY(banner), kCaveBlue)) << "cave banner";
-        EXPECT_TRUE(f.Probe(ScreenX(caveTab) - 38, ScreenY(caveTab), Lit(kTabGrey))) << "cave tab lit";
-        EXPECT_TRUE(f.Probe(ScreenX(meadowTab) - 38, ScreenY(meadowTab), kTabGrey)) << "meadow tab plain";
+        EXPECT_TRUE(f.Probe(UIScreenX(banner) - 70, UIScreenY(banner), kCaveBlue)) << "cave banner";
+        EXPECT_TRUE(f.Probe(UIScreenX(caveTab) - 38, UIScreenY(caveTab), Lit(kTabGrey))) << "cave tab lit";
+        EXPECT_TRUE(f.Probe(UIScreenX(meadowTab) - 38, UIScreenY(meadowTab), kTabGrey)) << "meadow tab plain";
     }
 
     Press(game, SDL_SCANCODE_RIGHT);
     const std::vector<GameObj*> items = static_cast<UITable*>(rows->GetComponent(UITable::s_Class.Key))->GetItems();
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(frame->GetQuestWindow()->GetRewardPage(), 1);
-    EXPECT_EQ(ScreenX(cursor), ScreenX(items[1]));
-    EXPECT_EQ(ScreenY(cursor), ScreenY(items[1])) << "the cursor on the second row";
+    EXPECT_EQ(UIScreenX(cursor), UIScreenX(items[1]));
+    EXPECT_EQ(UIScreenY(cursor), UIScreenY(items[1])) << "the cursor on the second row";
 
     GameObj* dialog = game.FindObjectByTag("ui_common_yes_no");
     ASSERT_NE(dialog, nullptr);
@@ -236,14 +203,14 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     ASSERT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the screen closes after a yes", 120));
     // The root hears the dialog's yes as well as the screen that asked, and then the screen's
     // request to start the quest, once.
-    std::vector<Result> starts, answers;
-    for (const Result& r : Results())
-        (r.name == int32_t(HashName("StartQuest")) ? starts : answers).push_back(r);
+    std::vector<UIResultSeen> starts, answers;
+    for (const UIResultSeen& r : UIRecorder::Results())
+        (r.Name() == int32_t(HashName("StartQuest")) ? starts : answers).push_back(r);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(uint32_t(starts[0].value), caveKey);
+    EXPECT_EQ(uint32_t(starts[0].Value()), caveKey);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].name, int32_t(HashName("CloseWindow")));
-    EXPECT_EQ(answers[0].value, 1);
+    EXPECT_EQ(answers[0].Name(), int32_t(HashName("CloseWindow")));
+    EXPECT_EQ(answers[0].Value(), 1);
     EXPECT_FALSE(dialog->IsActive());
     EXPECT_EQ(g_LastSelectedQuestKey, caveKey);
 }
@@ -272,11 +239,11 @@ TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
     game.Tick();
 
     const HarnessFrame f = game.ReadFrame();
-    EXPECT_TRUE(f.Probe(ScreenX(banner) - 70, ScreenY(banner), kMeadowGreen)) << "the meadow's banner";
+    EXPECT_TRUE(f.Probe(UIScreenX(banner) - 70, UIScreenY(banner), kMeadowGreen)) << "the meadow's banner";
     // Text: bright pixels over the dark panel, inside the label's 400 x 200 box.
     int bright = 0;
-    for (int y = ScreenY(label) - 100; y < ScreenY(label) + 100; ++y)
-        for (int x = ScreenX(label) - 200; x < ScreenX(label) + 200; ++x) {
+    for (int y = UIScreenY(label) - 100; y < UIScreenY(label) + 100; ++y)
+        for (int x = UIScreenX(label) - 200; x < UIScreenX(label) + 200; ++x) {
             const uint32_t p = f.Pixel(x, y);
             bright += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
         }

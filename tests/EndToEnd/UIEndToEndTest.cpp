@@ -6,6 +6,7 @@
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
+#include "Support/UIRecorder.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
 #include "World/IMessage.h"
@@ -59,35 +60,6 @@ constexpr uint32_t kPlateLit = 0xFF8C5D18;
 constexpr uint32_t kCursorYellow = 0xFFF2C94C;
 // How far left of a button's middle the cursor's arrow stands.
 constexpr int kCursorBeside = 95;
-
-// The UI events the root copies to its listeners: kind and the tag of the widget it came from.
-struct SeenEvent {
-    MsgUIEventKind kind;
-    NameId origin;
-};
-std::vector<SeenEvent>& SeenEvents()
-{
-    static std::vector<SeenEvent> events;
-    return events;
-}
-
-class UIEventRecorder : public Component {
-public:
-    static inline const ClassKey s_Class{"UIEventRecorder"};
-    explicit UIEventRecorder(GameObj* owner) : Component(owner, s_Class) {}
-    bool IsKindOf(TypeKey key) const override { return key == s_Class.Key; }
-    void OnMessage(IMessage* message) override
-    {
-        if (message->GetTypeId() != MsgUIEvent::s_Class.Key)
-            return;
-        const auto* e = static_cast<MsgUIEvent*>(message);
-        SeenEvents().push_back({e->m_eKind, e->m_pOrigin ? e->m_pOrigin->GetTag() : 0});
-    }
-};
-
-// Where an object's centre lands in a frame of the screen camera (read top row first).
-int ScreenX(const GameObj* o) { return int(std::lround(o->GetTransform()->WorldMatrix().m[3][0])); }
-int ScreenY(const GameObj* o) { return 540 - int(std::lround(o->GetTransform()->WorldMatrix().m[3][1])); }
 
 uint32_t Blend(uint32_t under, uint32_t over, float a)
 {
@@ -156,13 +128,9 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     ASSERT_TRUE(game.Start());
     game.Ticks(3);
 
-    g_pComponentFactory->RegisterClass<UIEventRecorder>();
-    auto* listener = new GameObj("test_listener", game.Root()->GetMessageManager());
-    listener->SetParent(game.Root());
-    listener->SetLayer(2048);
-    listener->Activate();
-    ASSERT_NE(listener->AddComponent("UIEventRecorder", nullptr), nullptr);
-    ASSERT_EQ(UIRoot::AddListenerToAll(listener), 1);
+    UIRecorder* recorder = MountUIRecorder(game);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_EQ(UIRoot::AddListenerToAll(recorder->GetOwner()), 1);
 
     GameObj* panel = game.FindObjectByTag("ui_title_select");
     GameObj* start = game.FindObjectByTag("select_start");
@@ -192,22 +160,22 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     };
     const auto expectSettled = [&](const Expected& e, const char* when) {
         SCOPED_TRACE(when);
-        ASSERT_EQ(ScreenX(cursor), ScreenX(e.lit));
-        ASSERT_EQ(ScreenY(cursor), ScreenY(e.lit));
+        ASSERT_EQ(UIScreenX(cursor), UIScreenX(e.lit));
+        ASSERT_EQ(UIScreenY(cursor), UIScreenY(e.lit));
         const HarnessFrame f = game.ReadFrame();
-        EXPECT_TRUE(f.Probe(ScreenX(e.lit) - 50, ScreenY(e.lit) - 16, kPlateLit)) << "the selected button lit";
-        EXPECT_TRUE(f.Probe(ScreenX(e.plain) - 50, ScreenY(e.plain) - 16, kPlateGrey)) << "the other button plain";
+        EXPECT_TRUE(f.Probe(UIScreenX(e.lit) - 50, UIScreenY(e.lit) - 16, kPlateLit)) << "the selected button lit";
+        EXPECT_TRUE(f.Probe(UIScreenX(e.plain) - 50, UIScreenY(e.plain) - 16, kPlateGrey)) << "the other button plain";
         // The arrow stands beside the selected button's left end and covers none of its plate,
         // so the label it points at is read whole.
-        EXPECT_TRUE(f.Probe(ScreenX(e.lit) - kCursorBeside - 4, ScreenY(e.lit), kCursorYellow))
+        EXPECT_TRUE(f.Probe(UIScreenX(e.lit) - kCursorBeside - 4, UIScreenY(e.lit), kCursorYellow))
             << "the cursor beside the selected button";
-        EXPECT_FALSE(f.Probe(ScreenX(e.plain) - kCursorBeside - 4, ScreenY(e.plain), kCursorYellow))
+        EXPECT_FALSE(f.Probe(UIScreenX(e.plain) - kCursorBeside - 4, UIScreenY(e.plain), kCursorYellow))
             << "no cursor beside the other";
         for (const GameObj* button : {e.lit, e.plain})
-            EXPECT_EQ(f.Share(ScreenX(button) - 73, ScreenY(button) - 18, 147, 37, kCursorYellow), 0.0)
+            EXPECT_EQ(f.Share(UIScreenX(button) - 73, UIScreenY(button) - 18, 147, 37, kCursorYellow), 0.0)
                 << "cursor pixels on a button's plate";
     };
-    ASSERT_NE(ScreenY(start), ScreenY(exit));
+    ASSERT_NE(UIScreenY(start), UIScreenY(exit));
     expectSettled({start, exit}, "opened");
 
     const auto press = [&](SDL_Scancode key) {
@@ -224,14 +192,14 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     press(SDL_SCANCODE_UP);
     expectSettled({start, exit}, "after Up");
 
-    SeenEvents().clear();
+    UIRecorder::Events().clear();
     press(SDL_SCANCODE_RETURN);
-    const auto click = std::find_if(SeenEvents().begin(), SeenEvents().end(),
-                                    [](const SeenEvent& e) { return e.kind == eUIEvent_Click; });
-    ASSERT_NE(click, SeenEvents().end()) << "no Click reached the listener";
+    const auto click = std::find_if(UIRecorder::Events().begin(), UIRecorder::Events().end(),
+                                    [](const UIEventSeen& e) { return e.kind == eUIEvent_Click; });
+    ASSERT_NE(click, UIRecorder::Events().end()) << "no Click reached the listener";
     EXPECT_EQ(click->origin, HashName("select_start"));
-    EXPECT_EQ(std::count_if(SeenEvents().begin(), SeenEvents().end(),
-                            [](const SeenEvent& e) { return e.kind == eUIEvent_Click; }),
+    EXPECT_EQ(std::count_if(UIRecorder::Events().begin(), UIRecorder::Events().end(),
+                            [](const UIEventSeen& e) { return e.kind == eUIEvent_Click; }),
               1);
 
     // Locked by the title flow's byte: Down leaves the menu's area as it was.
@@ -241,8 +209,8 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     const HarnessFrame after = game.ReadFrame();
     ASSERT_EQ(before.width, after.width);
     ASSERT_EQ(before.height, after.height);
-    const int left = std::min(ScreenX(start), ScreenX(exit)) - 100, right = std::max(ScreenX(start), ScreenX(exit)) + 100;
-    const int top = std::min(ScreenY(start), ScreenY(exit)) - 40, bottom = std::max(ScreenY(start), ScreenY(exit)) + 40;
+    const int left = std::min(UIScreenX(start), UIScreenX(exit)) - 100, right = std::max(UIScreenX(start), UIScreenX(exit)) + 100;
+    const int top = std::min(UIScreenY(start), UIScreenY(exit)) - 40, bottom = std::max(UIScreenY(start), UIScreenY(exit)) + 40;
     int changed = 0;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)

@@ -8,6 +8,7 @@
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIUpgradeParameter.h"
 #include "Support/GameHarness.h"
+#include "Support/UIRecorder.h"
 #include "Support/GameplayDriver.h"
 #include "System/Common/NameHash.h"
 #include "World/GameObj.h"
@@ -28,9 +29,6 @@ namespace {
 // the quest board.
 constexpr float kUpgradeStandX = 600.0f;
 
-// Where a UI world point lands in the frame (the screen camera sees 0..960 by 0..540, y up).
-int PixelX(const GameObj* o) { return int(std::lround(o->GetTransform()->WorldMatrix().m[3][0])); }
-int PixelY(const GameObj* o) { return 540 - int(std::lround(o->GetTransform()->WorldMatrix().m[3][1])); }
 
 uint32_t Sum(const HarnessFrame& frame, int x0, int y0, int w, int h)
 {
@@ -119,7 +117,7 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
     EXPECT_EQ(static_cast<FontRenderer*>(frame->GetCostLabel())->GetText(), std::to_string(cost));
     // The piece in the hp colour (red over green and blue, whatever its blink's tint), and
     // blinking: a quarter second later the same pixel differs.
-    const int px = PixelX(piece), py = PixelY(piece);
+    const int px = UIScreenX(piece), py = UIScreenY(piece);
     const HarnessFrame lit = game.ReadFrame();
     const auto red = [](uint32_t argb) { return int(argb >> 16 & 0xFF) - int(argb >> 8 & 0xFF); };
     EXPECT_GT(red(lit.Pixel(px, py)), 40) << std::hex << lit.Pixel(px, py);
@@ -170,8 +168,8 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
     pad.Press("right");
     game.Ticks(3);
     EXPECT_EQ(g_PlayerSaveData.m_nEquippedAccessory, owned[(at + 1) % owned.size()]);
-    EXPECT_NE(Sum(game.ReadFrame(), PixelX(name), PixelY(name) - 12, 120, 24),
-              Sum(shown, PixelX(name), PixelY(name) - 12, 120, 24))
+    EXPECT_NE(Sum(game.ReadFrame(), UIScreenX(name), UIScreenY(name) - 12, 120, 24),
+              Sum(shown, UIScreenX(name), UIScreenY(name) - 12, 120, 24))
         << "the accessory name did not change on screen";
 
     // B with nothing pending closes the screen (the accessory is no pending change).
@@ -232,7 +230,7 @@ TEST(UpgradeEndToEndTest, TheBuyQuestionIsShownAboveTheScreen)
     GameObj* window = dialog->FindActiveByTag(HashName("window_root"));
     ASSERT_NE(window, nullptr);
     const HarnessFrame frame = game.ReadFrame();
-    const int cx = PixelX(window), cy = PixelY(window);
+    const int cx = UIScreenX(window), cy = UIScreenY(window);
     int foreign = 0, lettered = 0;
     for (int y = cy - 75 + 10; y < cy + 75 - 10; ++y)
         for (int x = cx - 180 + 10; x < cx + 180 - 10; ++x) {

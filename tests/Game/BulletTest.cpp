@@ -458,9 +458,8 @@ TEST_F(PatternTest, AnEnemysAttendantPatternShootsForIt)
 {
     BuildWith({{"test_pattern", PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 1, 0, 0 }", "{ 4, 0, 0 }")},
                {"test_bullet", BulletPrototype("test_bullet", "")}});
-    ASSERT_NE(g_pfnSetBulletOwner, nullptr);
     GameObj* object = Spawn("test_pattern");
-    g_pfnSetBulletOwner(object, Find("shooter"));
+    SetPatternShooter(object, Find("shooter"));
     Tick();
     EXPECT_EQ(Pattern(object).FindShooter(), Find("shooter"));
     ASSERT_NE(Pattern(object).GetBullet(0), nullptr);

@@ -182,7 +182,7 @@ protected:
     Kinematics& Body() const { return *Find("player")->GetKinematics(); }
     SpriteBlurRenderer& Trail() const
     {
-        return *static_cast<SpriteBlurRenderer*>(Find("trail")->GetComponent(g_SpriteBlurRendererClass.Key));
+        return *static_cast<SpriteBlurRenderer*>(Find("trail")->GetComponent(SpriteBlurRenderer::s_Class.Key));
     }
     // Moves the player's body (and its transform) to a point at rest.
     void Put(float x, float y)

@@ -50,7 +50,7 @@ protected:
     Collider& ActorCollider() const { return *Find("actor")->GetCollider(); }
     SpriteBlurRenderer& ActorTrail() const
     {
-        return *static_cast<SpriteBlurRenderer*>(Find("actor")->GetComponentInChildren(g_SpriteBlurRendererClass.Key));
+        return *static_cast<SpriteBlurRenderer*>(Find("actor")->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key));
     }
 };
 

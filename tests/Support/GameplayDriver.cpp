@@ -528,8 +528,17 @@ HarnessFrame GameplayDriver::Screenshot()
     return frame;
 }
 
+testing::AssertionResult GameplayDriver::ScreenshotSaved(const std::string& name)
+{
+    if (Screenshot().pixels.empty())
+        return testing::AssertionFailure() << "screenshot at " << name << ": none saved";
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult GameplayDriver::Checkpoint(const std::string& name, const std::vector<PixelProbe>& probes)
 {
+    if (probes.empty())
+        return testing::AssertionFailure() << "checkpoint " << name << ": no pixel to probe";
     const HarnessFrame frame = Screenshot();
     if (frame.pixels.empty())
         return testing::AssertionFailure() << "checkpoint " << name << ": no screenshot";

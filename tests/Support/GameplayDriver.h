@@ -115,8 +115,12 @@ class GameplayDriver {
     // F12 for one tick: the game saves the last finished frame as a PNG in its working folder;
     // the file is read back and removed. An empty frame (and a failure) when none appears.
     HarnessFrame Screenshot();
-    // A screenshot probed at every point; the failure names each probe that misses.
+    // A screenshot probed at every point; the failure names each probe that misses. A checkpoint
+    // without a probe fails: it would pass whatever the player sees.
     testing::AssertionResult Checkpoint(const std::string& name, const std::vector<PixelProbe>& probes);
+    // Only that F12 saves a screenshot at this moment (the file, its size and its pixels read
+    // back); nothing about what it shows.
+    testing::AssertionResult ScreenshotSaved(const std::string& name);
 
   private:
     std::vector<SDL_Scancode> Keys(const std::string& buttons) const;

@@ -24,24 +24,6 @@
 #include "World/Transform.h"
 
 const ClassKey ActorController::s_Class("ActorController");
-const ClassKey g_SpriteBlurRendererClass("SpriteBlurRenderer");
-
-namespace {
-
-// A trail switched on starts a fresh interval; switched off, its copies fade out.
-void StartTrail(Component* trail)
-{
-    auto* blur = static_cast<SpriteBlurRenderer*>(trail);
-    blur->SetSpawning(true);
-    blur->SetSpawnTimer(0.0f);
-}
-
-void StopTrail(Component* trail) { static_cast<SpriteBlurRenderer*>(trail)->SetSpawning(false); }
-
-} // namespace
-
-TrailHooks g_TrailHooks{StartTrail, StopTrail};
-
 namespace {
 
 const ClassKey kInventoryClass("Inventory");
@@ -107,7 +89,7 @@ void ActorController::Start()
     m_pKnockback = static_cast<KnockbackController*>(owner->GetComponent(KnockbackController::s_Class.Key));
     m_pInvincible = static_cast<InvincibleController*>(owner->GetComponent(InvincibleController::s_Class.Key));
     m_pCombo = owner->GetComponent(kComboClass.Key);
-    m_pBlurRenderer = owner->GetComponentInChildren(g_SpriteBlurRendererClass.Key);
+    m_pBlurRenderer = owner->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key);
     // The stage that holds this actor is the root by now.
     m_pQuestController = FindRootQuestController();
 
@@ -203,14 +185,16 @@ void ActorController::StartAfterimage(float seconds)
 {
     if (!m_pBlurRenderer)
         return;
-    if (g_TrailHooks.start)
-        g_TrailHooks.start(m_pBlurRenderer);
+    // A trail switched on starts a fresh interval; switched off, its copies fade out.
+    auto* blur = static_cast<SpriteBlurRenderer*>(m_pBlurRenderer);
+    blur->SetSpawning(true);
+    blur->SetSpawnTimer(0.0f);
     m_fAfterimageLeft = seconds >= 0.0f ? seconds : -1.0f;
 }
 
 void ActorController::StopAfterimage()
 {
     m_fAfterimageLeft = -1.0f;
-    if (m_pBlurRenderer && g_TrailHooks.stop)
-        g_TrailHooks.stop(m_pBlurRenderer);
+    if (m_pBlurRenderer)
+        static_cast<SpriteBlurRenderer*>(m_pBlurRenderer)->SetSpawning(false);
 }

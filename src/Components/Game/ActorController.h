@@ -40,18 +40,6 @@ enum AbilityTarget : int32_t {
     eAbility_KnockbackType = 15,
 };
 
-// The trail renderer's class key: the trail belongs to a later renderer, found by this key
-// when a prototype has one.
-extern const ClassKey g_SpriteBlurRendererClass;
-
-// Switches on or off the trail of a renderer found under the trail key. The trail renderer
-// sets these when it exists; until then they stay null and the actor goes without a trail.
-struct TrailHooks {
-    void (*start)(Component* trail) = nullptr; // spawning on, spawn timer 0
-    void (*stop)(Component* trail) = nullptr;
-};
-extern TrailHooks g_TrailHooks;
-
 class ActorController : public Component {
 public:
     static const ClassKey s_Class;

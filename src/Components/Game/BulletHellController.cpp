@@ -119,7 +119,8 @@ TimelineEvent ReadEvent(lua_State* L)
     return event;
 }
 
-// The enemies' attendant hook: a pattern spawned by an enemy shoots for it.
+} // namespace
+
 void SetPatternShooter(GameObj* attendant, GameObj* owner)
 {
     if (auto* pattern =
@@ -127,11 +128,7 @@ void SetPatternShooter(GameObj* attendant, GameObj* owner)
         pattern->SetShooter(owner);
 }
 
-const bool s_bShooterHook = (g_pfnSetBulletOwner = &SetPatternShooter, true);
-
-} // namespace
-
-BulletHellController::BulletHellController(GameObj* owner) : Component(owner, s_Class) { (void)s_bShooterHook; }
+BulletHellController::BulletHellController(GameObj* owner) : Component(owner, s_Class) {}
 
 bool BulletHellController::Load(lua_State* L)
 {

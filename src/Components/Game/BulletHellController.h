@@ -62,6 +62,10 @@ struct TimelineEvent {
     uint32_t firedShot = 0;
 };
 
+// An enemy's attendant that is a bullet pattern shoots for the enemy; any other attendant is
+// left as it is.
+void SetPatternShooter(GameObj* attendant, GameObj* owner);
+
 class BulletHellController : public Component {
 public:
     static const ClassKey s_Class;

@@ -6,8 +6,8 @@
 
 #include "World/Component.h"
 
-// Shows the count on the HUD's combo display (number, tweens, display timer); tests may put
-// an observer in its place.
+// Shows the count on the HUD's combo display (number, tweens, display timer). A pointer only
+// as a seam for the damage tests, which count what is shown without building a HUD.
 extern void (*g_pfnShowComboCount)(int32_t count);
 
 class ComboController : public Component {

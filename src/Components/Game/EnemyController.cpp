@@ -14,6 +14,7 @@
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Core/SteeringBehavior.h"
 #include "Components/Game/AttemptDamageController.h"
+#include "Components/Game/BulletHellController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/ItemController.h"
 #include "Components/Game/KnockbackController.h"
@@ -33,7 +34,6 @@
 const ClassKey EnemyController::s_Class("EnemyController");
 EnemyStateMachineCache g_EnemyStateMachineCache;
 
-void (*g_pfnSetBulletOwner)(GameObj* attendant, GameObj* owner) = nullptr;
 
 namespace {
 
@@ -280,8 +280,7 @@ void EnemyController::SpawnAttendant()
     GameObj* attendant = g_pSceneManager->Instantiate(m_pState->attendantName, g_pSceneManager->GetRoot(), nullptr);
     if (!attendant)
         return;
-    if (g_pfnSetBulletOwner)
-        g_pfnSetBulletOwner(attendant, GetOwner());
+    SetPatternShooter(attendant, GetOwner());
     if (auto* melee = static_cast<MeleeHitController*>(attendant->GetComponent(MeleeHitController::s_Class.Key))) {
         melee->BindOwner(GetOwner());
         HoldObject(attendant);

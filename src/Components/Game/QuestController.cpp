@@ -1,6 +1,5 @@
 #include "Components/Game/QuestController.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <lua.hpp>
@@ -9,13 +8,9 @@
 #include "Components/Game/ActorController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/ObjectiveController.h"
-#include "Components/Game/PlayerPad.h"
-#include "Components/Game/PowerController.h"
+#include "Components/Game/QuestPlacement.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/Game/TalkChannel.h"
-#include "Components/UI/UIHud.h"
-#include "Components/UI/UIRoot.h"
-#include "Components/UI/UIUpgradeParameter.h"
 #include "System/Common/AppControl.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/GameSettings.h"
@@ -26,6 +21,7 @@
 #include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
+#include "World/IMessage.h"
 #include "World/PlayStatistics.h"
 #include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"
@@ -40,17 +36,9 @@ const NameId kHome = HashName("vididezare");
 const NameId kExitGame = HashName("ExitGame");
 const NameId kStartQuest = HashName("StartQuest");
 const NameId kCloseWindow = HashName("CloseWindow");
-const NameId kPanelGiveUp = HashName("ui_giveup_yes_no");
-const NameId kPanelSave = HashName("ui_save_yes_no");
-const NameId kPanelExit = HashName("ui_exit_yes_no");
-const NameId kPanelReport = HashName("ui_report");
-const NameId kPanelUpgrade = HashName("ui_upgrade_parameter");
-const NameId kPanelQuestSelect = HashName("ui_quest_select");
 const NameId kChannelImmediate = HashName("ImmediateLisvet");
 const NameId kChannelHomeBase = HashName("HomeBaseLisvet");
 
-constexpr uint32_t kPadSelect = 0x8000;
-constexpr uint32_t kPadStart = 0x4000;
 constexpr float kFadeSeconds = 0.5f;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
@@ -99,39 +87,18 @@ bool QuestController::Attach()
 
 bool QuestController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-void QuestController::Place(const char* prototype, float dx, float dy)
-{
-    if (!g_pSceneManager)
-        return;
-    GameObj* obj = g_pSceneManager->Spawn(prototype, GetOwner(), dx, dy);
-    if (!obj)
-        LOG_ERROR << "QuestController of \"" << GetOwner()->GetPrototypeName() << "\": no prototype \"" << prototype
-                  << "\" to place.";
-}
-
-void QuestController::RefreshPlacedStats()
-{
-    const GameObj* end = GetOwner()->GetNextSkippingSubtree();
-    for (GameObj* object = GetOwner(); object != end; object = object->GetNext())
-        if (auto* status = static_cast<StatusParameter*>(object->GetComponent(StatusParameter::s_Class.Key)))
-            if (!status->m_bUsePlayerData)
-                status->Refresh();
-}
-
 Vec2 QuestController::ChoosePlayerPosition() const
 {
     if (m_bHasInitPlayerPos)
         return m_vInitPlayerPos;
-    const int32_t areas = m_pQuest ? m_pQuest->m_nAreaCount : 0;
-    const float x = RandomFloat(128.0f, static_cast<float>(areas) * 1024.0f - 128.0f);
-    return {static_cast<float>(LuaTruncateToInt32(x + 0.5f)), 512.0f};
+    return QuestPlacement::RandomPlayerPosition(m_pQuest ? m_pQuest->m_nAreaCount : 0);
 }
 
 void QuestController::Start()
 {
     g_PlayStatistics.Reset();
     m_pQuest = g_pQuestTable ? g_pQuestTable->m_pCurrentQuest : nullptr;
-    UIRoot::AddListenerToAll(GetOwner());
+    QuestMenus::ListenToPanels(GetOwner());
     m_pObjective = GetOwner()->GetComponent(ObjectiveController::s_Class.Key);
     // Only the stage's own director places: one on a placed object would place again at every
     // start, without end when the player carries one.
@@ -147,21 +114,16 @@ void QuestController::Start()
     }
     m_bHome = m_pQuest->m_nKey == HashName("vididezare");
     if (m_bHome) {
-        RefreshPlacedStats();
-        Place("gameobj_player_pemba", kHomePlacementX, kHomePlacementY);
-        Place("camera", kHomePlacementX, kHomePlacementY);
-        Place("ui_camera", 0.0f, 0.0f);
+        QuestPlacement::RefreshPlacedStats(GetOwner());
+        QuestPlacement::PlaceCast(GetOwner(), {kHomePlacementX, kHomePlacementY});
         if (GetAppSettings() && GetAppSettings()->m_bAutoSave)
             g_PlayerSaveData.Write("QMSave.sav");
     } else {
         const int32_t clears = static_cast<int32_t>(g_PlayerSaveData.GetQuestClearCount(m_pQuest->m_nKey));
         m_nQuestLevel = m_pQuest->m_nInitialLevel + clears - 1;
         g_PlayStatistics.m_nLevel = m_pQuest->m_nInitialLevel + clears;
-        RefreshPlacedStats();
-        const Vec2 at = ChoosePlayerPosition();
-        Place("gameobj_player_pemba", at.x, at.y);
-        Place("camera", at.x, at.y);
-        Place("ui_camera", 0.0f, 0.0f);
+        QuestPlacement::RefreshPlacedStats(GetOwner());
+        QuestPlacement::PlaceCast(GetOwner(), ChoosePlayerPosition());
     }
     m_nOutcome = 0;
     g_nTalkEnableMask = 0x7FFFFFFF;
@@ -211,15 +173,14 @@ int32_t QuestController::StateStart()
     if (m_nStep == 0) {
         StartFade(eScreenFade_Held, kOpaqueBlack, 0.0f);
     } else if (m_nStep == 1) {
-        const UIFrameHud* hud = FindHud();
-        m_pStatusBar = hud ? hud->m_pStatusBar : nullptr;
+        m_StatusFeed.FindBar();
         m_pPlayerActor = m_pPlayerObj ? m_pPlayerObj->GetActorController() : nullptr;
         if (!m_pPlayerActor)
             LOG_ERROR << "QuestController of \"" << GetOwner()->GetPrototypeName()
                       << "\": no player actor; the visit runs without one.";
         if (m_pPlayerActor)
             m_vLastPlayerPos = WorldPosition(m_pPlayerObj);
-        CopyStatus(true);
+        m_StatusFeed.Copy(m_pPlayerActor, true);
         if (!m_bHome)
             g_PlayerSaveData.MarkQuestSeen(m_pQuest->m_nKey);
         StartFade(eScreenFade_FadeIn, kOpaqueBlack, kFadeSeconds);
@@ -230,63 +191,10 @@ int32_t QuestController::StateStart()
     return -1;
 }
 
-void QuestController::CopyStatus(bool first)
-{
-    auto* bar = static_cast<UIHudStatusBar*>(m_pStatusBar);
-    if (!bar)
-        return;
-    const HealthController* health = m_pPlayerActor ? m_pPlayerActor->m_pHealth : nullptr;
-    const PowerController* power = m_pPlayerActor ? m_pPlayerActor->m_pPower : nullptr;
-    const float life = health ? static_cast<float>(health->m_nHealth) : 0.0f;
-    const float lifeMax = health ? static_cast<float>(health->m_nMaxHealth) : 0.0f;
-    const float special = power ? static_cast<float>(power->m_nPower) : 0.0f;
-    const float specialMax = power ? static_cast<float>(power->m_nMaxPower) : 0.0f;
-    if (first) {
-        bar->m_fLifeMax = lifeMax;
-        bar->m_fLife = std::clamp(life, 0.0f, std::max(lifeMax, 0.0f));
-        bar->m_fPrevLife = life;
-        bar->m_fSpecialMax = specialMax;
-        bar->m_fSpecial = std::clamp(special, 0.0f, std::max(specialMax, 0.0f));
-        return;
-    }
-    // Clamped to the maximum the bar held before, then the new maximum: the order of the
-    // original copy, which the flower's change follows.
-    bar->m_fLife = std::clamp(life, 0.0f, std::max(bar->m_fLifeMax, 0.0f));
-    bar->m_fLifeMax = lifeMax;
-    bar->m_fSpecial = std::clamp(special, 0.0f, std::max(bar->m_fSpecialMax, 0.0f));
-    bar->m_fSpecialMax = specialMax;
-}
-
-void QuestController::MenuButtons()
-{
-    const PlayerPadMasks pad = ReadPlayerPad();
-    const uint32_t pressed = pad.current & ~pad.previous;
-    GameObj* opened = nullptr;
-    if (!m_bHome) {
-        if (pressed & kPadSelect)
-            opened = UIRoot::OpenPanel(kPanelGiveUp);
-        else if (pressed & kPadStart) {
-            opened = UIRoot::OpenPanel(kPanelUpgrade);
-            // Levels are bought at home only: on a quest the screen just shows them. The panel
-            // is switched on by a message, so the flag is in place before its opening.
-            auto* upgrade = opened ? static_cast<UIFrameUpgradeParameter*>(
-                                         opened->GetComponent(UIFrameUpgradeParameter::s_Class.Key))
-                                   : nullptr;
-            if (upgrade)
-                upgrade->m_bUpdatable = false;
-        }
-    } else if (pressed & kPadSelect) {
-        opened = UIRoot::OpenPanel(kPanelExit);
-    }
-    // Only a menu that opened will send the Open that clears the lock.
-    if (opened)
-        g_bUILocked = 1;
-}
-
 int32_t QuestController::StatePlay(float dt)
 {
-    MenuButtons();
-    CopyStatus(false);
+    QuestMenus::OpenFromPad(m_bHome);
+    m_StatusFeed.Copy(m_pPlayerActor, false);
     switch (m_nStep) {
     case 0:
         QueueRandomGroup(m_pQuest->m_StartUpMessages, kChannelImmediate);
@@ -333,12 +241,11 @@ int32_t QuestController::StatePlay(float dt)
 int32_t QuestController::StateClear()
 {
     if (m_nStep == 0) {
-        if (!UIRoot::OpenPanel(kPanelReport))
+        if (!QuestMenus::OpenReport())
             LOG_ERROR << "QuestController of \"" << GetOwner()->GetPrototypeName()
                       << "\": the panel \"ui_report\" did not open; the quest clears without it.";
     } else if (m_nStep == 1) {
-        const GameObj* report = UIRoot::FindPanel(kPanelReport);
-        if (report && report->IsActive())
+        if (QuestMenus::ReportUp())
             return -1;
         ConditionContext context;
         context.m_pObject = GetOwner();
@@ -408,58 +315,38 @@ void QuestController::OnResult(const MsgUIResult& result)
     }
     if (name != kCloseWindow || value != 1 || !result.m_pOrigin)
         return;
-    const NameId panel = result.m_pOrigin->GetTag();
-    if (panel == kPanelGiveUp) {
+    const QuestPanel panel = QuestMenus::PanelOf(result.m_pOrigin->GetTag());
+    if (panel == eQuestPanel_GiveUp) {
         m_nOutcome = eOutcome_GiveUp;
-    } else if (panel == kPanelSave) {
+    } else if (panel == eQuestPanel_Save) {
         g_PlayerSaveData.Write("QMSave.sav");
-    } else if (panel == kPanelExit) {
+    } else if (panel == eQuestPanel_Exit) {
         m_nNextTarget = kExitGame;
         if (g_pSceneManager)
             g_pSceneManager->m_nUpdateMask = kLeaveUpdateMask;
     }
 }
 
-void QuestController::PauseForMenu()
-{
-    if (!g_pSceneManager)
-        return;
-    m_nSavedUpdateMask = g_pSceneManager->m_nUpdateMask;
-    g_pSceneManager->m_nUpdateMask = kMenuUpdateMask;
-    g_bUILocked = 0;
-}
-
-void QuestController::ResumeFromMenu()
-{
-    // A Close with nothing saved leaves the mask: restoring 0 would freeze every layer.
-    if (!g_pSceneManager || m_nSavedUpdateMask == 0)
-        return;
-    g_pSceneManager->m_nUpdateMask = m_nSavedUpdateMask;
-    m_nSavedUpdateMask = 0;
-}
-
 void QuestController::OnPanelEvent(const MsgUIEvent& event)
 {
     if ((event.m_eKind != eUIEvent_Open && event.m_eKind != eUIEvent_Close) || !event.m_pOrigin)
         return;
-    const NameId panel = event.m_pOrigin->GetTag();
-    const bool menu = panel == kPanelGiveUp || panel == kPanelSave || panel == kPanelExit || panel == kPanelReport;
-    if (!menu && panel != kPanelUpgrade && panel != kPanelQuestSelect)
+    const QuestPanel panel = QuestMenus::PanelOf(event.m_pOrigin->GetTag());
+    if (panel == eQuestPanel_Other)
         return;
     if (event.m_eKind == eUIEvent_Open) {
-        PauseForMenu();
+        m_Menus.Pause();
         return;
     }
-    ResumeFromMenu();
-    if (panel == kPanelUpgrade && m_bHome && m_pPlayerActor && m_pPlayerObj) {
+    m_Menus.Resume();
+    if (panel == eQuestPanel_Upgrade && m_bHome && m_pPlayerActor && m_pPlayerObj) {
         if (StatusParameter* status = m_pPlayerActor->m_pStatus) {
             status->Refresh();
             if (HealthController* health = m_pPlayerActor->m_pHealth)
                 health->m_nHealth = health->m_nMaxHealth = status->m_nHealth;
         }
-        CopyStatus(true);
-    } else if (panel == kPanelQuestSelect && m_nNextTarget != 0 && g_pSceneManager) {
-        m_nSavedUpdateMask = g_pSceneManager->m_nUpdateMask;
-        g_pSceneManager->m_nUpdateMask = kLeaveUpdateMask;
+        m_StatusFeed.Copy(m_pPlayerActor, true);
+    } else if (panel == eQuestPanel_QuestSelect && m_nNextTarget != 0) {
+        m_Menus.HoldForLeave();
     }
 }

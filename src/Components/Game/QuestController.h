@@ -3,11 +3,15 @@
 // Then it runs the visit: fade-in, play (menus, HUD copies, success, death, giving up), the
 // report and its rewards, and the fade-out that requests the next stage. The home stage (the
 // quest "vididezare") places them at its own spot, may autosave and leaves for the quest chosen
-// on its quest-select screen.
+// on its quest-select screen. Its helpers each keep one job: QuestPlacement what the start
+// places, QuestMenus the menus and the stage standing still under them, QuestStatusFeed the
+// HUD's status bar.
 #pragma once
 
 #include <cstdint>
 
+#include "Components/Game/QuestMenus.h"
+#include "Components/Game/QuestStatusFeed.h"
 #include "System/Common/MathUtil.h"
 #include "World/Component.h"
 
@@ -30,11 +34,6 @@ enum QuestOutcome : int32_t {
     eOutcome_GiveUp = 3,
 };
 
-// The scene's update masks of the quest flow: a menu up updates only its layer (bit 11); a
-// chosen leave keeps only the talk layer (bit 7) still.
-constexpr uint32_t kMenuUpdateMask = 0x800;
-constexpr uint32_t kLeaveUpdateMask = 0x7FFFFF7F;
-constexpr uint32_t kFullUpdateMask = 0x7FFFFFFF;
 // Seconds from the player's death to the leave.
 constexpr float kDeathLeaveDelay = 2.2f;
 
@@ -77,34 +76,21 @@ public:
     ActorController* m_pPlayerActor = nullptr;
     Vec2 m_vLastPlayerPos = {0.0f, 0.0f};
     Component* m_pHud = nullptr;
-    Component* m_pStatusBar = nullptr;
+    QuestStatusFeed m_StatusFeed;
     Component* m_pObjective = nullptr;
     int32_t m_nQuestLevel = 0;
     uint32_t m_nNextTarget = 0;
     bool m_bHome = false;
     int32_t m_nOutcome = 0;
     float m_fStateTimer = 0.0f;
-    uint32_t m_nSavedUpdateMask = 0;
+    QuestMenus m_Menus;
 
 private:
-    void Place(const char* prototype, float dx, float dy);
-    // The characters of the stage's own prototype attached while it was built, when the old
-    // stage was still the root: they read their stats again at this stage's level, before any
-    // of them starts.
-    void RefreshPlacedStats();
     int32_t RunState(float dt);
     int32_t StateStart();
     int32_t StatePlay(float dt);
     int32_t StateClear();
     int32_t StateLeave();
-    // Select and Start open their menus; the lock is set only when one opened.
-    void MenuButtons();
-    // The player's hit points and power into the status bar; `first` also sets the previous
-    // life, so that the first copy shows no change.
-    void CopyStatus(bool first);
     void OnResult(const MsgUIResult& result);
     void OnPanelEvent(const MsgUIEvent& event);
-    // A menu up: the stage stands still. The mask is saved once, restored only when saved.
-    void PauseForMenu();
-    void ResumeFromMenu();
 };

@@ -43,8 +43,8 @@ private:
 
 extern TalkChannelQueue g_TalkChannelQueue;
 
-// Tells the talk window of the panel "ui_lisvet_window" to move on; tests may put an observer
-// in its place.
+// Tells the talk window of the panel "ui_lisvet_window" to move on. A pointer only as a seam
+// for the talk tests, which count the posts without building the window.
 extern void (*g_pfnTalkWindowPostNext)();
 
 // Clears the channel and tells the talk window to move on.
