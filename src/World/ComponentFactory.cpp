@@ -21,9 +21,15 @@ void ComponentFactory::SetComponentList(void (*registerList)(ComponentFactory& f
     s_pfnRegisterList = registerList;
 }
 
-void ComponentFactory::RegisterClass(TypeKey key, Creator creator)
+void ComponentFactory::RegisterClass(TypeKey key, Creator creator, const LuaKeys* keys)
 {
-    m_Creators.emplace(key, Registration{creator, static_cast<int>(m_Creators.size())});
+    m_Creators.emplace(key, Registration{creator, static_cast<int>(m_Creators.size()), keys});
+}
+
+const LuaKeys* ComponentFactory::GetKeys(TypeKey key) const
+{
+    auto it = m_Creators.find(key);
+    return it == m_Creators.end() ? nullptr : it->second.keys;
 }
 
 Component* ComponentFactory::Create(const char* className, GameObj* owner) const

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 #include "World/TypeKey.h"
 
@@ -23,16 +24,23 @@ public:
     // installed below (the component folders sit above this one, so they install their list).
     virtual void RegisterAll();
     static void SetComponentList(void (*registerList)(ComponentFactory& factory));
-    // A key already present keeps its first creator and its place in the order.
-    void RegisterClass(TypeKey key, Creator creator);
+    // A key already present keeps its first creator and its place in the order. `keys`: what
+    // the class reads from its table, when it states it (its s_Keys).
+    void RegisterClass(TypeKey key, Creator creator, const LuaKeys* keys = nullptr);
     template <class T>
     void RegisterClass()
     {
-        RegisterClass(T::s_Class.Key, [](GameObj* owner) -> Component* {
-            Component* component = new T(owner);
-            component->SetIdlePasses(Component::IdlePassesOf<T>());
-            return component;
-        });
+        const LuaKeys* keys = nullptr;
+        if constexpr (requires { T::s_Keys; })
+            keys = &T::s_Keys;
+        RegisterClass(
+            T::s_Class.Key,
+            [](GameObj* owner) -> Component* {
+                Component* component = new T(owner);
+                component->SetIdlePasses(Component::IdlePassesOf<T>());
+                return component;
+            },
+            keys);
     }
 
     // A new component of the named class for the owner; null (silently) for an unknown name.
@@ -46,11 +54,15 @@ public:
     int GetRegistrationIndex(TypeKey key) const;
 
     size_t GetClassCount() const { return m_Creators.size(); }
+    // The keys the class reads from its table; null for an unknown class or one that does not
+    // state them.
+    const LuaKeys* GetKeys(TypeKey key) const;
 
 private:
     struct Registration {
         Creator creator;
         int index;
+        const LuaKeys* keys;
     };
     std::unordered_map<TypeKey, Registration> m_Creators;
     static void (*s_pfnRegisterList)(ComponentFactory& factory);

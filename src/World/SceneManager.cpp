@@ -192,9 +192,14 @@ GameObj* SceneManager::Build(const std::string& name, GameObj* parent, lua_State
         object->Deactivate();
 
     if (inst) {
+        // The instance's table is written in the file of the prototype that places it.
+        const std::string& placer = m_BuildPath.size() >= 2 ? m_BuildPath[m_BuildPath.size() - 2] : name;
+        LuaReadingFile reading(placer);
         AddComponents(object, instance, inst->index, false, name);
+        LuaReadingFile own(name);
         AddComponents(object, L, templ.index, true, name);
     } else {
+        LuaReadingFile reading(name);
         AddComponents(object, L, templ.index, false, name);
     }
     if (!object->GetTransform())

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <lua.hpp>
 
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
@@ -10,7 +9,7 @@
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Common/MathUtil.h"
-#include "System/Lua/LuaTableReader.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/GameObj.h"
 #include "World/Transform.h"
 
@@ -20,41 +19,31 @@ Kinematics::Kinematics(GameObj* owner) : Component(owner, s_Class) {}
 
 Kinematics::~Kinematics() { delete m_pSteering; }
 
+// Every speed limit and mass in the data is far below these; a value past them is a typing slip.
+const LuaKeys Kinematics::s_Keys("Kinematics", {
+    LuaKey::Point("velocity"),
+    LuaKey::Boolean("useGravity", true),
+    LuaKey::Boolean("needClamp", true),
+    LuaKey::Boolean("nonPenetrationConstraint"),
+    // Below 0 a resting body's velocity becomes 0 / 0.
+    LuaKey::Number("maxSpeed", 1000).Range(0, 1e6),
+    LuaKey::Number("maxForce", 10000).Range(0, 1e9),
+    // The steering force is divided by the mass.
+    LuaKey::Number("mass", 1).Above(0).Range(0, 1e6),
+    LuaKey::Boolean("useSteering"),
+});
+
 bool Kinematics::Load(lua_State* L)
 {
-    if (LuaPushPath(L, "velocity")) {
-        if (lua_istable(L, -1)) {
-            m_fVelX = LuaGetFloatField(L, "x");
-            m_fVelY = LuaGetFloatField(L, "y");
-        }
-        lua_pop(L, 1);
-    }
-    if (LuaHasField(L, "useGravity"))
-        m_bUseGravity = LuaGetBoolField(L, "useGravity");
-    if (LuaHasField(L, "needClamp"))
-        m_bNeedClamp = LuaGetBoolField(L, "needClamp");
-    m_bNonPenetration = LuaGetBoolField(L, "nonPenetrationConstraint");
-    if (LuaHasField(L, "maxSpeed")) {
-        const float maxSpeed = LuaGetFloatField(L, "maxSpeed");
-        // A limit below 0 would turn a resting body's velocity into 0 / 0.
-        if (maxSpeed >= 0.0f)
-            m_fMaxSpeed = maxSpeed;
-        else
-            LOG_ERROR << "Kinematics of \"" << GetOwner()->GetPrototypeName() << "\": \"maxSpeed\" " << maxSpeed
-                      << " is negative or no number; " << m_fMaxSpeed << " is used.";
-    }
-    if (LuaHasField(L, "maxForce"))
-        m_fMaxForce = LuaGetFloatField(L, "maxForce");
-    if (LuaHasField(L, "mass")) {
-        const float mass = LuaGetFloatField(L, "mass");
-        // The steering force is divided by the mass: zero or less would fling the body away.
-        if (mass > 0.0f)
-            m_fMass = mass;
-        else
-            LOG_ERROR << "Kinematics of \"" << GetOwner()->GetPrototypeName() << "\": mass " << mass
-                      << " is not positive; 1 is used.";
-    }
-    if (LuaGetBoolField(L, "useSteering"))
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    in.Point("velocity", m_fVelX, m_fVelY);
+    m_bUseGravity = in.Boolean("useGravity");
+    m_bNeedClamp = in.Boolean("needClamp");
+    m_bNonPenetration = in.Boolean("nonPenetrationConstraint");
+    m_fMaxSpeed = in.Number("maxSpeed");
+    m_fMaxForce = in.Number("maxForce");
+    m_fMass = in.Number("mass");
+    if (in.Boolean("useSteering"))
         SetSteering(new ZEV::SteeringBehavior(this));
     return true;
 }

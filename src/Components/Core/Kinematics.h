@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 namespace ZEV {
@@ -19,13 +20,12 @@ constexpr float kGravityY = -1470.99755859375f;
 class Kinematics : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit Kinematics(GameObj* owner);
     ~Kinematics() override;
 
-    // "velocity" {x, y}, "useGravity", "needClamp", "nonPenetrationConstraint", "maxSpeed",
-    // "maxForce", "mass", and "useSteering" (makes a steering behaviour with its defaults). A
-    // negative maxSpeed or a mass of 0 or less is refused with an error, keeping the default.
+    // The keys of s_Keys; "useSteering" makes a steering behaviour with its defaults.
     bool Load(lua_State* L) override;
     bool Attach() override;
     // Clears the owner's cache and deletes the steering behaviour.

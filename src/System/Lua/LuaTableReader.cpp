@@ -77,6 +77,8 @@ LuaReadingFile::LuaReadingFile(const std::string& name) : m_Previous(s_ReadingFi
 
 LuaReadingFile::~LuaReadingFile() { s_ReadingFile = m_Previous; }
 
+const std::string& LuaGetReadingFile() { return s_ReadingFile; }
+
 size_t LuaGetItemCount(lua_State* L)
 {
     if (!lua_istable(L, -1))

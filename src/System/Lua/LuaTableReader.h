@@ -56,6 +56,8 @@ public:
 private:
     std::string m_Previous;
 };
+// The file LuaReadingFile names now, "" outside one.
+const std::string& LuaGetReadingFile();
 
 // The top value as a string, not popped; "" when it has no string form.
 std::string LuaToStdString(lua_State* L);

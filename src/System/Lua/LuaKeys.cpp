@@ -1,0 +1,553 @@
+#include "System/Lua/LuaKeys.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "System/Common/Log.h"
+#include "System/Lua/LuaTableReader.h"
+
+const LuaKeys g_ComponentTableKeys("component", {
+    LuaKey::Boolean("enabled", true).ReadBy("the object, which enables the component"),
+});
+
+namespace {
+
+std::string NumberText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14g", value);
+    return text;
+}
+
+std::string RangeText(double low, bool lowOpen, double high)
+{
+    if (low != -HUGE_VAL && high != HUGE_VAL)
+        return (lowOpen ? "above " + NumberText(low) + " and at most " : "from " + NumberText(low) + " to ") +
+               NumberText(high);
+    if (low != -HUGE_VAL)
+        return (lowOpen ? "above " : "at least ") + NumberText(low);
+    return "at most " + NumberText(high);
+}
+
+// The value at the index as the data wrote it, for messages.
+std::string ValueText(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER:
+        return NumberText(lua_tonumber(L, index));
+    case LUA_TSTRING:
+        return std::string("\"") + lua_tostring(L, index) + "\"";
+    default:
+        return std::string("a ") + lua_typename(L, lua_type(L, index));
+    }
+}
+
+bool IsNumberKind(LuaKind kind) { return kind == LuaKind::Number || kind == LuaKind::Integer || kind == LuaKind::Byte; }
+
+// Why the value at the index does not suit a value of the kind and range, or "" when it does.
+// Numbers are judged as written, before truncation: 300 for a byte is out of 0 to 255 whatever
+// it reads as.
+std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& row)
+{
+    const int type = lua_type(L, index);
+    if (IsNumberKind(kind)) {
+        if (!lua_isnumber(L, index))
+            return ValueText(L, index) + " is no number";
+        const double value = lua_tonumber(L, index);
+        if (row.HasRange() && !row.InRange(value))
+            return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
+        return {};
+    }
+    switch (kind) {
+    case LuaKind::Boolean:
+        return {};
+    case LuaKind::String:
+    case LuaKind::Name:
+        if (type != LUA_TSTRING && type != LUA_TNUMBER)
+            return ValueText(L, index) + " is no name";
+        return {};
+    default:
+        if (type != LUA_TTABLE)
+            return ValueText(L, index) + " is no table";
+        return {};
+    }
+}
+
+std::string DefaultText(const LuaKey& row)
+{
+    switch (row.kind) {
+    case LuaKind::Number:
+    case LuaKind::Integer:
+    case LuaKind::Byte:
+        return NumberText(row.fallback);
+    case LuaKind::Boolean:
+        return row.fallback != 0.0 ? "true" : "false";
+    case LuaKind::String:
+    case LuaKind::Name:
+        return std::string("\"") + row.text + "\"";
+    default:
+        return "nothing";
+    }
+}
+
+bool TopIsTable(lua_State* L) { return lua_gettop(L) > 0 && lua_type(L, -1) == LUA_TTABLE; }
+
+// Pushes the value of the row from the table on top: a field, or the item of a tuple.
+void PushRowValue(lua_State* L, const LuaKeys& keys, const LuaKey& row)
+{
+    const int index = keys.IndexOf(&row);
+    if (index >= 0) {
+        lua_pushinteger(L, index + 1);
+        lua_gettable(L, -2);
+    } else {
+        lua_getfield(L, -1, row.name);
+    }
+}
+
+} // namespace
+
+LuaKeys::LuaKeys(const char* owner, std::initializer_list<LuaKey> keys, const LuaKeys* base)
+    : owner(owner), rows(keys), base(base)
+{
+}
+
+LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items)
+{
+    LuaKeys keys(owner, items);
+    keys.tuple = true;
+    return keys;
+}
+
+const LuaKey* LuaKeys::Find(std::string_view name) const
+{
+    for (const LuaKeys* keys = this; keys; keys = keys->base)
+        for (const LuaKey& row : keys->rows)
+            if (name == row.name)
+                return &row;
+    for (const LuaKeys* keys = this; keys; keys = keys->base)
+        for (const LuaKey& row : keys->rows)
+            if (std::string_view(row.name) == "*")
+                return &row;
+    return nullptr;
+}
+
+int LuaKeys::IndexOf(const LuaKey* row) const
+{
+    if (!tuple || row < rows.data() || row >= rows.data() + rows.size())
+        return -1;
+    return static_cast<int>(row - rows.data());
+}
+
+const char* LuaKindName(LuaKind kind)
+{
+    static const char* const kNames[] = {"number", "integer", "byte", "boolean", "string",
+                                         "name",   "point",   "colour", "list", "table"};
+    return kNames[static_cast<size_t>(kind)];
+}
+
+const char* LuaRefName(LuaRef ref)
+{
+    static const char* const kNames[] = {"nothing", "prototype", "animation clip", "atlas sprite",
+                                         "texture", "sound",     "movie",          "state"};
+    return kNames[static_cast<size_t>(ref)];
+}
+
+// The reader.
+
+LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object)
+    : m_L(L), m_Keys(keys), m_Object(std::move(object))
+{
+}
+
+void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
+{
+    const std::string& file = LuaGetReadingFile();
+    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Object << " " << m_Keys.owner << " \""
+              << key << "\" " << problem << "; " << used << " is used.";
+}
+
+bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row) const
+{
+    row = m_Keys.Find(key);
+    if (!row) {
+        LOG_ERROR << m_Keys.owner << " reads \"" << key << "\", which its keys do not declare.";
+        return false;
+    }
+    if (row->kind != kind && !(IsNumberKind(row->kind) && IsNumberKind(kind)))
+        LOG_ERROR << m_Keys.owner << " reads \"" << key << "\" as a " << LuaKindName(kind) << ", declared a "
+                  << LuaKindName(row->kind) << ".";
+    if (!TopIsTable(m_L))
+        return false;
+    PushRowValue(m_L, m_Keys, *row);
+    if (lua_isnil(m_L, -1)) {
+        lua_pop(m_L, 1);
+        if (row->required)
+            Report(key, "is missing", DefaultText(*row));
+        return false;
+    }
+    const std::string problem = ValueProblem(m_L, -1, kind, *row);
+    if (!problem.empty()) {
+        lua_pop(m_L, 1);
+        Report(key, problem, DefaultText(*row));
+        return false;
+    }
+    return true;
+}
+
+bool LuaKeyReader::Has(const char* key) const
+{
+    if (!TopIsTable(m_L))
+        return false;
+    const LuaKey* row = m_Keys.Find(key);
+    if (row && m_Keys.IndexOf(row) >= 0) {
+        PushRowValue(m_L, m_Keys, *row);
+    } else {
+        lua_getfield(m_L, -1, key);
+    }
+    const bool present = !lua_isnil(m_L, -1);
+    lua_pop(m_L, 1);
+    return present;
+}
+
+float LuaKeyReader::Number(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Number, row))
+        return row ? LuaRoundToFloat(row->fallback) : 0.0f;
+    const float value = LuaRoundToFloat(lua_tonumberx(m_L, -1, nullptr));
+    lua_pop(m_L, 1);
+    return value;
+}
+
+int32_t LuaKeyReader::Integer(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Integer, row))
+        return row ? LuaTruncateToInt32(row->fallback) : 0;
+    const double value = lua_tonumberx(m_L, -1, nullptr);
+    lua_pop(m_L, 1);
+    return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+}
+
+uint32_t LuaKeyReader::UInteger(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Integer, row))
+        return row ? static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(row->fallback))) : 0;
+    const double value = lua_tonumberx(m_L, -1, nullptr);
+    lua_pop(m_L, 1);
+    return static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+}
+
+uint8_t LuaKeyReader::Byte(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Byte, row))
+        return row ? static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(row->fallback))) : 0;
+    const double value = lua_tonumberx(m_L, -1, nullptr);
+    lua_pop(m_L, 1);
+    return static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(value)));
+}
+
+bool LuaKeyReader::Boolean(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Boolean, row))
+        return row && row->fallback != 0.0;
+    const bool value = lua_toboolean(m_L, -1) != 0;
+    lua_pop(m_L, 1);
+    return value;
+}
+
+std::string LuaKeyReader::String(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::String, row))
+        return row ? row->text : "";
+    const char* text = lua_tolstring(m_L, -1, nullptr);
+    std::string value = text ? text : "";
+    lua_pop(m_L, 1);
+    return value;
+}
+
+NameId LuaKeyReader::Name(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Name, row))
+        return row ? HashName(row->text) : 0;
+    const char* text = lua_tolstring(m_L, -1, nullptr);
+    const NameId value = HashName(text ? text : "");
+    lua_pop(m_L, 1);
+    return value;
+}
+
+bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Point, row))
+        return false;
+    x = LuaGetFloatField(m_L, "x");
+    y = LuaGetFloatField(m_L, "y");
+    if (z)
+        *z = LuaGetFloatField(m_L, "z");
+    lua_pop(m_L, 1);
+    return true;
+}
+
+bool LuaKeyReader::Colour(const char* key, uint8_t rgba[4]) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Colour, row))
+        return false;
+    rgba[0] = LuaGetByteField(m_L, "r");
+    rgba[1] = LuaGetByteField(m_L, "g");
+    rgba[2] = LuaGetByteField(m_L, "b");
+    rgba[3] = LuaGetByteField(m_L, "a");
+    lua_pop(m_L, 1);
+    return true;
+}
+
+bool LuaKeyReader::Table(const char* key, const std::function<void(const LuaKeyReader&)>& read) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Table, row))
+        return false;
+    static const LuaKeys kNone("table", {});
+    const LuaKeyReader nested(m_L, row->keys ? *row->keys : kNone, m_Object);
+    read(nested);
+    lua_pop(m_L, 1);
+    return true;
+}
+
+size_t LuaKeyReader::CountItems(const LuaKey& row) const
+{
+    size_t count = LuaGetItemCount(m_L);
+    if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems) {
+        const double bounded = std::min(static_cast<double>(count), row.maxItems);
+        Report(row.name,
+               "lists " + std::to_string(count) + " items, not " + RangeText(row.minItems, false, row.maxItems),
+               "a list of " + NumberText(bounded));
+        count = static_cast<size_t>(bounded);
+    }
+    return count;
+}
+
+std::vector<float> LuaKeyReader::Numbers(const char* key) const
+{
+    std::vector<float> values;
+    const LuaKey* row;
+    if (!Push(key, LuaKind::List, row))
+        return values;
+    const size_t count = CountItems(*row);
+    for (size_t i = 0; i < count; ++i) {
+        lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
+        lua_gettable(m_L, -2);
+        const std::string problem = ValueProblem(m_L, -1, row->item, *row);
+        if (problem.empty())
+            values.push_back(LuaRoundToFloat(lua_tonumberx(m_L, -1, nullptr)));
+        else {
+            Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, NumberText(row->fallback));
+            values.push_back(LuaRoundToFloat(row->fallback));
+        }
+        lua_pop(m_L, 1);
+    }
+    lua_pop(m_L, 1);
+    return values;
+}
+
+std::vector<int32_t> LuaKeyReader::Integers(const char* key) const
+{
+    std::vector<int32_t> values;
+    const LuaKey* row;
+    if (!Push(key, LuaKind::List, row))
+        return values;
+    const size_t count = CountItems(*row);
+    for (size_t i = 0; i < count; ++i) {
+        lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
+        lua_gettable(m_L, -2);
+        const std::string problem = ValueProblem(m_L, -1, row->item, *row);
+        if (problem.empty())
+            values.push_back(
+                static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumberx(m_L, -1, nullptr)))));
+        else {
+            Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, NumberText(row->fallback));
+            values.push_back(LuaTruncateToInt32(row->fallback));
+        }
+        lua_pop(m_L, 1);
+    }
+    lua_pop(m_L, 1);
+    return values;
+}
+
+std::vector<std::string> LuaKeyReader::Strings(const char* key) const
+{
+    std::vector<std::string> values;
+    const LuaKey* row;
+    if (!Push(key, LuaKind::List, row))
+        return values;
+    const size_t count = CountItems(*row);
+    for (size_t i = 0; i < count; ++i) {
+        values.push_back(LuaGetStringItem(m_L, static_cast<int>(i)));
+    }
+    lua_pop(m_L, 1);
+    return values;
+}
+
+size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::List, row))
+        return 0;
+    static const LuaKeys kNone("item", {});
+    const LuaKeys& keys = row->keys ? *row->keys : kNone;
+    const size_t count = CountItems(*row);
+    size_t done = 0;
+    for (size_t i = 0; i < count; ++i) {
+        lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
+        lua_gettable(m_L, -2);
+        if (lua_istable(m_L, -1)) {
+            const LuaKeyReader item(m_L, keys, m_Object);
+            read(item, i);
+            ++done;
+        } else {
+            Report(std::string(key) + "[" + std::to_string(i + 1) + "]", ValueText(m_L, -1) + " is no table",
+                   "nothing");
+        }
+        lua_pop(m_L, 1);
+    }
+    lua_pop(m_L, 1);
+    return done;
+}
+
+// The checker's walk.
+
+namespace {
+
+void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
+                std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references);
+
+void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, std::vector<LuaKeyFinding>& findings,
+                std::vector<LuaKeyReference>& references, const LuaKeys* extra)
+{
+    lua_checkstack(L, 8);
+    const auto pathOf = [&](const std::string& key) { return prefix.empty() ? key : prefix + "." + key; };
+    std::set<const LuaKey*> seen;
+    // Declared keys: present ones are judged, missing required ones named.
+    for (const LuaKeys* level = &keys; level; level = level->base)
+        for (const LuaKey& row : level->rows) {
+            if (std::string_view(row.name) == "*" || row.readBy)
+                continue;
+            const int index = level->IndexOf(&row);
+            const std::string path = index >= 0 ? prefix + "[" + std::to_string(index + 1) + "]" : pathOf(row.name);
+            PushRowValue(L, *level, row);
+            if (lua_isnil(L, -1)) {
+                if (row.required)
+                    findings.push_back({path, "is missing (" + DefaultText(row) + " is used)"});
+            } else {
+                CheckValue(L, row, row.kind, path, findings, references);
+            }
+            lua_pop(L, 1);
+        }
+    // Keys no row declares; for a tuple, items past its rows.
+    if (keys.tuple) {
+        const size_t count = LuaGetItemCount(L);
+        if (count > keys.rows.size())
+            findings.push_back({prefix, "has " + std::to_string(count) + " items, not " +
+                                            std::to_string(keys.rows.size())});
+        return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -2) != LUA_TSTRING) {
+            findings.push_back({prefix.empty() ? "(table)" : prefix,
+                                "has the key " + ValueText(L, -2) + ", which no reader reads"});
+            lua_pop(L, 1);
+            continue;
+        }
+        const std::string key = lua_tostring(L, -2);
+        const LuaKey* row = keys.Find(key);
+        if (!row && extra)
+            row = extra->Find(key);
+        if (!row)
+            findings.push_back({pathOf(key), "is a key no reader reads (misspelt?)"});
+        else if (std::string_view(row->name) == "*")
+            CheckValue(L, *row, row->kind, pathOf(key), findings, references);
+        lua_pop(L, 1);
+    }
+}
+
+void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
+                std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
+{
+    const std::string problem = ValueProblem(L, -1, kind, row);
+    if (!problem.empty()) {
+        findings.push_back({path, problem + " (" + DefaultText(row) + " is used)"});
+        return;
+    }
+    switch (kind) {
+    case LuaKind::String:
+    case LuaKind::Name:
+        if (row.ref != LuaRef::None)
+            references.push_back({path, row.ref, lua_tostring(L, -1)});
+        break;
+    case LuaKind::Point: {
+        static const LuaKeys kPoint("point", {LuaKey::Number("x"), LuaKey::Number("y"), LuaKey::Number("z")});
+        CheckTable(L, kPoint, path, findings, references, nullptr);
+        break;
+    }
+    case LuaKind::Colour: {
+        static const LuaKeys kColour("colour", {LuaKey::Byte("r").Range(0, 255), LuaKey::Byte("g").Range(0, 255),
+                                                LuaKey::Byte("b").Range(0, 255), LuaKey::Byte("a").Range(0, 255)});
+        CheckTable(L, kColour, path, findings, references, nullptr);
+        lua_getfield(L, -1, "a");
+        if (lua_isnil(L, -1))
+            findings.push_back({path, "has no \"a\": it reads alpha 0 and draws nothing"});
+        lua_pop(L, 1);
+        break;
+    }
+    case LuaKind::Table:
+        if (row.keys)
+            CheckTable(L, *row.keys, path, findings, references, nullptr);
+        break;
+    case LuaKind::List: {
+        const size_t count = LuaGetItemCount(L);
+        if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems)
+            findings.push_back({path, "lists " + std::to_string(count) + " items, not " +
+                                          RangeText(row.minItems, false, row.maxItems)});
+        for (size_t i = 0; i < count && i < 4096; ++i) {
+            lua_rawgeti(L, -1, static_cast<int>(i) + 1);
+            const std::string item = path + "[" + std::to_string(i + 1) + "]";
+            if (row.item == LuaKind::Table) {
+                if (!lua_istable(L, -1))
+                    findings.push_back({item, ValueText(L, -1) + " is no table"});
+                else if (row.keys)
+                    CheckTable(L, *row.keys, item, findings, references, nullptr);
+            } else if (lua_isnil(L, -1)) {
+                findings.push_back({item, "is missing: the list has a hole"});
+            } else {
+                LuaKey itemRow = row;
+                itemRow.kind = row.item;
+                CheckValue(L, itemRow, row.item, item, findings, references);
+            }
+            lua_pop(L, 1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
+                  std::vector<LuaKeyReference>& references, const LuaKeys* extra)
+{
+    if (!TopIsTable(L))
+        return;
+    lua_checkstack(L, 8);
+    CheckTable(L, keys, "", findings, references, extra);
+}

@@ -1,0 +1,253 @@
+// The keys a reader of a data table reads, stated once as a table of rows beside the code that
+// reads them. The loader reads through the rows (LuaKeyReader) and the data checker walks the
+// same rows (LuaCheckKeys), so what a table may hold is written in one place.
+//
+// A row names the key as the data writes it, its kind, its default, whether the data must give
+// it, the range outside which a value is a fault (a divisor, a loop bound, a count, a cost) and
+// what a name must refer to. Values read with the table readers' rules (truncation, Lua truth,
+// numeral strings); a value of the wrong kind or outside its range is refused with one ERROR
+// naming the data file, the object and the key, and the row's default is used instead.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "System/Common/NameHash.h"
+
+struct lua_State;
+struct LuaKeys;
+
+enum class LuaKind : uint8_t {
+    Number,  // float
+    Integer, // 32-bit, signed or unsigned as read
+    Byte,    // 8-bit
+    Boolean, // Lua truth: any value but nil and false is true
+    String,  // a string or a number in its text form
+    Name,    // a string read as its name id
+    Point,   // {x, y} (and z where the reader takes one)
+    Colour,  // {r, g, b, a}, bytes
+    List,    // items 1..n of one kind
+    Table,   // a nested table with keys of its own
+};
+
+// What a name must refer to; the checker resolves it, the game finds it (or not) at run time.
+enum class LuaRef : uint8_t { None, Prototype, Clip, AtlasEntry, Texture, Sound, Movie, MachineState };
+
+struct LuaKey {
+    const char* name = "";
+    LuaKind kind = LuaKind::Number;
+    LuaKind item = LuaKind::Number; // a list's items
+    double fallback = 0.0;          // the default of numbers and booleans (0 or 1)
+    const char* text = "";          // the default of strings and names
+    // The valid range of a number (of each item, for a list). lowOpen: the low end itself is
+    // out (a divisor must be above 0, not 0).
+    double low = -HUGE_VAL;
+    double high = HUGE_VAL;
+    bool lowOpen = false;
+    // A list's item count, as the item counter counts them.
+    double minItems = 0.0;
+    double maxItems = HUGE_VAL;
+    bool required = false;
+    LuaRef ref = LuaRef::None;
+    const LuaKeys* keys = nullptr; // a nested table's keys, or each table item's of a list
+    // Set when the key is read by someone else (the object, another component): this table's
+    // reader never reads it, and the checker knows it is no misspelling.
+    const char* readBy = nullptr;
+
+    static constexpr LuaKey Of(const char* name, LuaKind kind)
+    {
+        LuaKey key;
+        key.name = name;
+        key.kind = kind;
+        return key;
+    }
+    static constexpr LuaKey Number(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Number).Default(fallback); }
+    static constexpr LuaKey Integer(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Integer).Default(fallback); }
+    static constexpr LuaKey Byte(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Byte).Default(fallback); }
+    static constexpr LuaKey Boolean(const char* name, bool fallback = false) { return Of(name, LuaKind::Boolean).Default(fallback ? 1.0 : 0.0); }
+    static constexpr LuaKey String(const char* name, const char* fallback = "")
+    {
+        LuaKey key = Of(name, LuaKind::String);
+        key.text = fallback;
+        return key;
+    }
+    static constexpr LuaKey Name(const char* name, LuaRef ref = LuaRef::None)
+    {
+        LuaKey key = Of(name, LuaKind::Name);
+        key.ref = ref;
+        return key;
+    }
+    static constexpr LuaKey Point(const char* name) { return Of(name, LuaKind::Point); }
+    static constexpr LuaKey Colour(const char* name) { return Of(name, LuaKind::Colour); }
+    static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
+    {
+        LuaKey key = Of(name, LuaKind::List);
+        key.item = item;
+        key.ref = ref;
+        return key;
+    }
+    static constexpr LuaKey ListOf(const char* name, const LuaKeys& keys)
+    {
+        LuaKey key = List(name, LuaKind::Table);
+        key.keys = &keys;
+        return key;
+    }
+    static constexpr LuaKey Table(const char* name, const LuaKeys& keys)
+    {
+        LuaKey key = Of(name, LuaKind::Table);
+        key.keys = &keys;
+        return key;
+    }
+    // Any key of the table: for tables whose keys the data chooses (names of animations).
+    static constexpr LuaKey AnyKey(LuaKey row)
+    {
+        row.name = "*";
+        return row;
+    }
+
+    constexpr LuaKey Default(double value) const
+    {
+        LuaKey key = *this;
+        key.fallback = value;
+        return key;
+    }
+    constexpr LuaKey Range(double lo, double hi) const
+    {
+        LuaKey key = *this;
+        key.low = lo;
+        key.high = hi;
+        return key;
+    }
+    constexpr LuaKey AtLeast(double lo) const { return Range(lo, high); }
+    // Above lo, lo itself excluded: a divisor, an interval a loop subtracts.
+    constexpr LuaKey Above(double lo) const
+    {
+        LuaKey key = Range(lo, high);
+        key.lowOpen = true;
+        return key;
+    }
+    constexpr LuaKey Items(double fewest, double most) const
+    {
+        LuaKey key = *this;
+        key.minItems = fewest;
+        key.maxItems = most;
+        return key;
+    }
+    constexpr LuaKey Required() const
+    {
+        LuaKey key = *this;
+        key.required = true;
+        return key;
+    }
+    constexpr LuaKey Refers(LuaRef to) const
+    {
+        LuaKey key = *this;
+        key.ref = to;
+        return key;
+    }
+    constexpr LuaKey ReadBy(const char* reader) const
+    {
+        LuaKey key = *this;
+        key.readBy = reader;
+        return key;
+    }
+
+    bool HasRange() const { return low != -HUGE_VAL || high != HUGE_VAL; }
+    bool InRange(double value) const { return (lowOpen ? value > low : value >= low) && value <= high; }
+};
+
+// The keys of one table. `owner` names it in messages (the component class, or "spring" for a
+// nested table); `base` holds the keys a base class reads from the same table.
+struct LuaKeys {
+    LuaKeys(const char* owner, std::initializer_list<LuaKey> keys, const LuaKeys* base = nullptr);
+    // A tuple: row i names item i + 1 of a list such as {value, cost}; no other key belongs.
+    static LuaKeys Tuple(const char* owner, std::initializer_list<LuaKey> items);
+
+    // The row of a key, this table's first, then the base's, then an AnyKey row; null when none.
+    const LuaKey* Find(std::string_view name) const;
+    // The place of a tuple's row (0-based), or -1.
+    int IndexOf(const LuaKey* row) const;
+
+    const char* owner;
+    std::vector<LuaKey> rows;
+    const LuaKeys* base;
+    bool tuple = false;
+};
+
+// The keys every component table may hold for the object that makes the component.
+extern const LuaKeys g_ComponentTableKeys;
+
+// Reads the table on top of the stack through its rows; the stack is left as found. Reading a
+// key that has no row is a programming error: logged, and read as 0, false or "".
+class LuaKeyReader {
+public:
+    // `object` names what is read in the error lines (a prototype name); the data file is the one
+    // LuaReadingFile names.
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object);
+
+    // The key holds a value (not nil).
+    bool Has(const char* key) const;
+    float Number(const char* key) const;
+    int32_t Integer(const char* key) const;
+    uint32_t UInteger(const char* key) const; // the integer's bits unsigned: -1 reads 0xFFFFFFFF
+    uint8_t Byte(const char* key) const;
+    bool Boolean(const char* key) const;
+    std::string String(const char* key) const;
+    NameId Name(const char* key) const;
+    // x and y (and z when asked) of a point; false, and nothing written, when the key holds none.
+    bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
+    // r, g, b, a of a colour; false, and nothing written, when the key holds none.
+    bool Colour(const char* key, uint8_t rgba[4]) const;
+    // Runs read over the nested table at the key; false when the key holds no table.
+    bool Table(const char* key, const std::function<void(const LuaKeyReader&)>& read) const;
+    // The items of a list, counted as the item counter counts them and no more than the row's
+    // range allows; each item read with the rules of its kind.
+    std::vector<float> Numbers(const char* key) const;
+    std::vector<int32_t> Integers(const char* key) const;
+    std::vector<std::string> Strings(const char* key) const;
+    // Runs read over each table item of a list (index 0-based); items that are no table are
+    // refused with an error and skipped. The number of items read.
+    size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+
+    lua_State* State() const { return m_L; }
+    const std::string& Object() const { return m_Object; }
+
+private:
+    // Pushes the key's value when it holds an acceptable one and returns its row; otherwise
+    // nothing is pushed (the error logged), and `row` is still set when the key has one.
+    bool Push(const char* key, LuaKind kind, const LuaKey*& row) const;
+    // The items to read of the list on top, bounded by the row's range.
+    size_t CountItems(const LuaKey& row) const;
+    void Report(const std::string& key, const std::string& problem, const std::string& used) const;
+
+    lua_State* m_L;
+    const LuaKeys& m_Keys;
+    std::string m_Object;
+};
+
+// What the checker is told of a table checked against its rows.
+struct LuaKeyFinding {
+    std::string path;   // "maxSpeed", "spring.length", "areas[3]"
+    std::string reason; // "-160 is below 0"
+};
+struct LuaKeyReference {
+    std::string path;
+    LuaRef ref;
+    std::string name;
+};
+
+// Checks the table on top of the stack against its rows without reading anything into a
+// component: the value of each key (kind and range), required keys, nested tables and lists,
+// and keys no row declares (`extra` may list more keys to accept). Names that must refer to
+// something are handed back for the caller to resolve. The stack is left as found.
+void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
+                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr);
+
+const char* LuaKindName(LuaKind kind);
+const char* LuaRefName(LuaRef ref);

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "System/Common/Log.h"
+#include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
+#include "System/Lua/LuaTableReader.h"
+#include "System/Lua/ScriptSystem.h"
+
+namespace {
+
+const LuaKeys kSpring("spring", {LuaKey::Number("length").AtLeast(0), LuaKey::Number("springConst")});
+const LuaKeys kCost = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").Above(0)});
+
+const LuaKeys kProbe("Probe", {
+    LuaKey::Number("speed", 1000).Range(0, 1e6),
+    LuaKey::Number("interval", 0.5).Above(0),
+    LuaKey::Integer("count", 3).Range(1, 256),
+    LuaKey::Integer("flags"),
+    LuaKey::Byte("level"),
+    LuaKey::Byte("cell").Range(0, 127),
+    LuaKey::Boolean("gravity", true),
+    LuaKey::Boolean("loop"),
+    LuaKey::String("title", "none"),
+    LuaKey::Name("clip", LuaRef::Clip),
+    LuaKey::Point("velocity"),
+    LuaKey::Colour("color"),
+    LuaKey::Number("accept", 1).AtLeast(0).Required(),
+    LuaKey::Table("spring", kSpring),
+    LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(1, 4),
+    LuaKey::ListOf("table", kCost),
+    LuaKey::Number("shared").ReadBy("the object"),
+});
+
+// A script host with the table `t` (from the chunk) on top of a context's stack, read as the
+// data file "game_objects/probe" for the object "probe".
+class KeysTest : public ::testing::Test {
+protected:
+    void Load(const char* chunk)
+    {
+        ASSERT_EQ(luaL_dostring(L, chunk), LUA_OK) << lua_tostring(L, -1);
+        lua_settop(L, 0);
+        lua_getglobal(L, "t");
+    }
+
+    ScriptSystem host;
+    lua_State* L = host.CreateContext()->m_pThread;
+    LuaReadingFile file{"game_objects/probe"};
+    LuaKeyReader in{L, kProbe, "probe"};
+};
+
+} // namespace
+
+// Each kind reads as its plain table reader reads it (truncation, Lua truth, numeral strings),
+// a key left out reads its declared default, and a value out of its range or of the wrong kind
+// reads the default with one ERROR naming the file, the object and the key.
+TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDefault)
+{
+    struct Case {
+        const char* chunk;
+        const char* key;
+        double expected;            // numbers and booleans
+        const char* errorFragment; // "" when no error is expected
+    };
+    const Case cases[] = {
+        {"t = { speed = 160.7, accept = 1 }", "speed", 160.7f, ""},
+        {"t = { accept = 1 }", "speed", 1000, ""},
+        {"t = { speed = -160, accept = 1 }", "speed", 1000, "\"speed\" -160 is not from 0 to 1000000; 1000 is used"},
+        {"t = { speed = 0/0, accept = 1 }", "speed", 1000, "is not from 0 to 1000000; 1000 is used"},
+        {"t = { speed = {}, accept = 1 }", "speed", 1000, "\"speed\" a table is no number; 1000 is used"},
+        {"t = { speed = \"12\", accept = 1 }", "speed", 12, ""},
+        {"t = { interval = 0, accept = 1 }", "interval", 0.5, "\"interval\" 0 is not above 0; 0.5 is used"},
+        {"t = { interval = 1e-12, accept = 1 }", "interval", 1e-12f, ""},
+        {"t = { count = 2.9, accept = 1 }", "count", 2, ""},
+        {"t = { count = 2000000000, accept = 1 }", "count", 3, "\"count\" 2000000000 is not from 1 to 256; 3 is used"},
+        {"t = { flags = -2.9, accept = 1 }", "flags", -2, ""},
+        {"t = { level = 300, accept = 1 }", "level", 44, ""},
+        {"t = { cell = 200, accept = 1 }", "cell", 0, "\"cell\" 200 is not from 0 to 127; 0 is used"},
+        {"t = { gravity = 0, accept = 1 }", "gravity", 1, ""},
+        {"t = { gravity = false, accept = 1 }", "gravity", 0, ""},
+        {"t = { accept = 1 }", "gravity", 1, ""},
+        {"t = { loop = \"no\", accept = 1 }", "loop", 1, ""},
+        {"t = { }", "accept", 1, "\"accept\" is missing; 1 is used"},
+        {"t = { accept = -1 }", "accept", 1, "\"accept\" -1 is not at least 0; 1 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        LogCapture capture;
+        const LuaKey* row = kProbe.Find(c.key);
+        ASSERT_NE(row, nullptr);
+        double value = 0;
+        switch (row->kind) {
+        case LuaKind::Number: value = in.Number(c.key); break;
+        case LuaKind::Integer: value = in.Integer(c.key); break;
+        case LuaKind::Byte: value = in.Byte(c.key); break;
+        default: value = in.Boolean(c.key); break;
+        }
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(value));
+        else
+            EXPECT_EQ(value, c.expected);
+        const std::vector<std::string> lines = capture.Take();
+        if (*c.errorFragment) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("game_objects/probe"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("probe Probe"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.errorFragment), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
+
+TEST_F(KeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
+{
+    Load(R"(t = { title = 12, clip = "run", velocity = { x = 3.5, y = -2 }, color = { r = 1, g = 2, b = 3, a = 300 },
+                 spring = { length = 40, springConst = 2 }, areas = { "a", "b" },
+                 table = { { 12, 100 }, { 15, 200 } }, accept = 1 })");
+    LogCapture capture;
+    EXPECT_EQ(in.String("title"), "12");
+    EXPECT_EQ(in.Name("clip"), HashName("run"));
+    float x = 0, y = 0;
+    EXPECT_TRUE(in.Point("velocity", x, y));
+    EXPECT_EQ(x, 3.5f);
+    EXPECT_EQ(y, -2.0f);
+    uint8_t rgba[4] = {};
+    EXPECT_TRUE(in.Colour("color", rgba));
+    EXPECT_EQ(rgba[3], 44); // a byte, as the byte reader reads it
+    float length = 0;
+    EXPECT_TRUE(in.Table("spring", [&](const LuaKeyReader& spring) { length = spring.Number("length"); }));
+    EXPECT_EQ(length, 40.0f);
+    EXPECT_EQ(in.Strings("areas"), (std::vector<std::string>{"a", "b"}));
+    std::vector<float> costs;
+    EXPECT_EQ(in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); }),
+              2u);
+    EXPECT_EQ(costs, (std::vector<float>{100, 200}));
+    EXPECT_TRUE(capture.Take().empty());
+    EXPECT_EQ(lua_gettop(L), 1);
+
+    // Left out: the caller's values stay, and the string reads its default.
+    Load("t = { accept = 1 }");
+    x = 7;
+    EXPECT_FALSE(in.Point("velocity", x, y));
+    EXPECT_EQ(x, 7.0f);
+    EXPECT_EQ(in.String("title"), "none");
+    EXPECT_TRUE(in.Strings("areas").empty());
+}
+
+TEST_F(KeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefault)
+{
+    Load(R"(t = { areas = { "a", "b", "c", "d", "e", "f" }, table = { { 1, -5 }, 7 }, accept = 1 })");
+    LogCapture capture;
+    EXPECT_EQ(in.Strings("areas").size(), 4u);
+    std::vector<float> costs;
+    in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); });
+    EXPECT_EQ(costs, (std::vector<float>{0}));
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\"areas\" lists 6 items, not from 1 to 4; a list of 4 is used"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("\"cost\" -5 is not above 0; 0 is used"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("\"table[2]\" 7 is no table"), std::string::npos) << lines[2];
+}
+
+// The checker's walk: what is wrong is named by its path, names that must refer to something
+// come back to be resolved, and keys no row declares are reported unless another reader's.
+TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
+{
+    struct Case {
+        const char* chunk;
+        const char* path;    // "" when the table is sound
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"t = { accept = 1, shared = 2, speed = 10 }", "", ""},
+        {"t = { accept = 1, sped = 10 }", "sped", "is a key no reader reads"},
+        {"t = { accept = 1, [1] = 10 }", "(table)", "has the key 1"},
+        {"t = { }", "accept", "is missing (1 is used)"},
+        {"t = { accept = 1, speed = -1 }", "speed", "-1 is not from 0 to 1000000 (1000 is used)"},
+        {"t = { accept = 1, title = {} }", "title", "a table is no name"},
+        {"t = { accept = 1, spring = { length = -1 } }", "spring.length", "-1 is not at least 0"},
+        {"t = { accept = 1, spring = { lenght = 1 } }", "spring.lenght", "is a key no reader reads"},
+        {"t = { accept = 1, velocity = 3 }", "velocity", "3 is no table"},
+        {"t = { accept = 1, velocity = { x = 1, y = \"up\" } }", "velocity.y", "\"up\" is no number"},
+        {"t = { accept = 1, color = { r = 1, g = 2, b = 3 } }", "color", "has no \"a\""},
+        {"t = { accept = 1, color = { r = 1, g = 2, b = 3, a = 256 } }", "color.a", "256 is not from 0 to 255"},
+        {"t = { accept = 1, areas = { } }", "areas", "lists 0 items, not from 1 to 4"},
+        {"t = { accept = 1, areas = { \"a\", 5, {} } }", "areas[3]", "a table is no name"},
+        {"t = { accept = 1, table = { { 1, 0 } } }", "table[1][2]", "0 is not above 0"},
+        {"t = { accept = 1, table = { { 1, 2, 3 } } }", "table[1]", "has 3 items, not 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+        EXPECT_EQ(lua_gettop(L), 1);
+        if (!*c.path) {
+            EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << findings[0].path << " " << findings[0].reason;
+        EXPECT_EQ(findings[0].path, c.path);
+        EXPECT_NE(findings[0].reason.find(c.reason), std::string::npos) << findings[0].reason;
+    }
+
+    Load(R"(t = { accept = 1, clip = "run", areas = { "stage_a", "stage_b" }, enabled = false })");
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+    EXPECT_TRUE(findings.empty());
+    ASSERT_EQ(references.size(), 3u);
+    EXPECT_EQ(references[0].path, "clip");
+    EXPECT_EQ(references[0].ref, LuaRef::Clip);
+    EXPECT_EQ(references[2].path, "areas[2]");
+    EXPECT_EQ(references[2].ref, LuaRef::Prototype);
+    EXPECT_EQ(references[2].name, "stage_b");
+}
