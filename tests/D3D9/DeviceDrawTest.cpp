@@ -60,6 +60,51 @@ TEST_F(DeviceTest, FixedFunctionDrawsVertexColourAndModulatesTextures)
     texture->Release();
 }
 
+// Texture times diffuse has a pixel stage of its own: every other stage setting, and the alpha
+// test, must still be drawn as set, whichever came first.
+TEST_F(DeviceTest, TexturedStagesDrawTheirOperationFromDrawToDraw)
+{
+    struct Case {
+        const char* what;
+        DWORD colorOp, colorArg1, alphaFunc; // ALPHAFUNC 0: the alpha test off
+        bool textured;
+        uint32_t rgb; // over black
+    } cases[] = {
+        {"texture times diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, 0, true, 0x804000},
+        {"the texture alone", D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, true, 0xFF8000},
+        {"the diffuse alone", D3DTOP_SELECTARG2, D3DTA_TEXTURE, 0, true, 0x808080},
+        {"texture times diffuse again", D3DTOP_MODULATE, D3DTA_TEXTURE, 0, true, 0x804000},
+        // Alpha 0xC0 x 0x80 = 0x60: a test for more than 0x70 drops it, one for more than 0x50 keeps it.
+        {"alpha test failed", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DCMP_GREATER, true, 0x000000},
+        {"alpha test passed", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DCMP_GREATEREQUAL, true, 0x804000},
+        {"complemented texture", D3DTOP_MODULATE, D3DTA_TEXTURE | 0x10u /* complement */, 0, true, 0x004080},
+        {"no texture", D3DTOP_MODULATE, D3DTA_TEXTURE, 0, false, 0x808080},
+    };
+    SetScreenTransforms();
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    IDirect3DTexture9* texture = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xC0FF8000));
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+        m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaFunc != 0);
+        m_pDevice->SetRenderState(D3DRS_ALPHAFUNC, c.alphaFunc);
+        m_pDevice->SetRenderState(D3DRS_ALPHAREF, c.alphaFunc == D3DCMP_GREATER ? 0x70 : 0x50);
+        m_pDevice->SetTexture(0, c.textured ? texture : nullptr);
+        DrawFixed(Rect(x, 0, x + 4, 4, 1.0f, 0x80808080, 0.25f, 0.25f, 1.25f, 1.25f));
+        const uint32_t pixel = Pixel(static_cast<int>(x) + 1, 1);
+        EXPECT_TRUE(NearColor(pixel, 0xFF000000 | c.rgb, 1)) << c.what << ": " << HexColor(pixel);
+        x += 4.0f;
+    }
+    m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    m_pDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 struct BlendCase {
     const char* name;
     DWORD src, dst;

@@ -266,14 +266,17 @@ TEST_F(SpriteDrawTest, FadesOutHoldsAndFadesIn)
         uint16_t mode;
         uint32_t alpha;
         uint32_t pixel; // fade colour blue over a white screen
+        uint32_t drawCalls; // a fade that changes no pixel costs no draw
     } steps[] = {
-        {eScreenFade_FadeOut, 0, 0.5f, eScreenFade_FadeOut, 127, 0xFF8080FF},
-        {0, 0, 0.6f, eScreenFade_Held, 255, kBlue},
-        {0, 0, 5.0f, eScreenFade_Held, 255, kBlue},
-        {eScreenFade_FadeIn, 0, 0.25f, eScreenFade_FadeIn, 191, 0xFF4040FF},
-        {0, 0, 0.8f, eScreenFade_Idle, 0, kWhite},
-        {eScreenFade_FadeOut, kFadeCurve_Smooth, 0.25f, eScreenFade_FadeOut, 39, 0xFFD8D8FF}, // 0.15625 of the way
-        {eScreenFade_FadeOut, 0, 0.0f, eScreenFade_FadeOut, 0, kWhite},
+        {eScreenFade_FadeOut, 0, 0.5f, eScreenFade_FadeOut, 127, 0xFF8080FF, 1},
+        {0, 0, 0.6f, eScreenFade_Held, 255, kBlue, 1},
+        {0, 0, 5.0f, eScreenFade_Held, 255, kBlue, 1},
+        {eScreenFade_FadeIn, 0, 0.25f, eScreenFade_FadeIn, 191, 0xFF4040FF, 1},
+        {eScreenFade_FadeIn, 0, 1.0f, eScreenFade_FadeIn, 0, kWhite, 0}, // at its very end
+        {0, 0, 0.8f, eScreenFade_Idle, 0, kWhite, 0},
+        {eScreenFade_FadeOut, kFadeCurve_Smooth, 0.25f, eScreenFade_FadeOut, 39, 0xFFD8D8FF, 1}, // 0.15625 of the way
+        {eScreenFade_FadeOut, 0, 0.0f, eScreenFade_FadeOut, 0, kWhite, 0},
+        {0, 0, 0.5f, eScreenFade_FadeOut, 127, 0xFF8080FF, 1}, // rising from nothing, it shows again
     };
     for (const Step& s : steps) {
         if (s.startMode)
@@ -282,6 +285,7 @@ TEST_F(SpriteDrawTest, FadesOutHoldsAndFadesIn)
         EXPECT_EQ(g_pScreenFader->m_nMode, s.mode) << s.dt;
         EXPECT_EQ(ColorAlpha(g_pScreenFader->m_nColor), s.alpha) << s.dt;
         Frame(kWhite, [] { g_pScreenFader->Draw(); });
+        EXPECT_EQ(g_pSpriteBatch->GetLastDrawCalls(), s.drawCalls) << s.dt;
         ReadBackBuffer();
         for (auto [x, y] : {std::pair{0, 0}, std::pair{480, 270}, std::pair{959, 539}})
             EXPECT_TRUE(NearRgb(At(x, y), s.pixel, 3)) << s.dt << " at " << x << "," << y << ": " << Hex(At(x, y));

@@ -343,6 +343,58 @@ TEST_F(MoviePlayerTest, DrawsThePictureWithItsCornerAtThePosition)
     EXPECT_TRUE(NearColor(at(300, 200), 0xFF0000FFu, 4)) << HexColor(at(300, 200));
 }
 
+// The picture is opaque, so the player draws it without the blending and alpha test that would
+// not change it; states that would change it stay, and every state is as it was afterwards.
+TEST_F(MoviePlayerTest, AnOpaquePictureDrawsAsTheStatesSetItWhicheverTheyAre)
+{
+    Mount({{"solid", SolidMovie(Spec(32, 32, 2), {kRed})}});
+    MoviePlayer player;
+    ASSERT_TRUE(player.Open(Id("solid"), 2, 0));
+    player.m_bPlaying = true;
+    const uint32_t blue = 0xFF0000FFu;
+    struct Case {
+        const char* what;
+        DWORD blend, source, dest, test, function, reference;
+        bool picture;  // the picture's own colour, else see `pixel`
+        uint32_t pixel; // RGB over the blue clear when not the picture
+    } cases[] = {
+        {"neither", FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, FALSE, D3DCMP_ALWAYS, 0, true, 0},
+        {"the scene's: blended by alpha, alpha of 3 or more", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE,
+         D3DCMP_GREATEREQUAL, 3, true, 0},
+        {"added", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE, FALSE, D3DCMP_ALWAYS, 0, false, 0xFFDC1EFFu},
+        {"an alpha test that 255 fails", FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE, D3DCMP_LESS, 128,
+         false, blue},
+    };
+    IDirect3DDevice9* device = m_pRender->GetDevice();
+    uint32_t plain = 0;
+    for (const Case& c : cases) {
+        m_pRender->Clear(0, 0, 1, 1, 1.0f, 0);
+        m_pRender->BeginScene();
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+        device->SetRenderState(D3DRS_SRCBLEND, c.source);
+        device->SetRenderState(D3DRS_DESTBLEND, c.dest);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, c.test);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.function);
+        device->SetRenderState(D3DRS_ALPHAREF, c.reference);
+        player.Draw();
+        DWORD blend = 2, test = 2;
+        device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+        device->GetRenderState(D3DRS_ALPHATESTENABLE, &test);
+        EXPECT_EQ(c.blend, blend) << c.what;
+        EXPECT_EQ(c.test, test) << c.what;
+        m_pRender->EndScene();
+        const uint32_t pixel = ReadBackBuffer(device)[size_t(16) * 960 + 16];
+        if (c.picture && plain == 0)
+            plain = pixel;
+        if (c.picture)
+            EXPECT_EQ(HexColor(plain), HexColor(pixel)) << c.what; // to the bit
+        else
+            EXPECT_TRUE(NearColor(pixel, c.pixel, 16)) << c.what << ": " << HexColor(pixel);
+    }
+    const uint32_t red = 0xFF000000u | uint32_t(kRed.r) << 16 | uint32_t(kRed.g) << 8 | kRed.b;
+    EXPECT_TRUE(NearColor(plain, red, 16)) << HexColor(plain);
+}
+
 TEST_F(MoviePlayerTest, TheDemoMoviesPlayFromTheGamePak)
 {
     g_pArchiveSystem->SetRoot(std::string(QM_GAME_DIR) + "/");

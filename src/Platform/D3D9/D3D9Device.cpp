@@ -425,6 +425,8 @@ class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
     // The alpha function the pixel stage is compiled for: ALWAYS when the test is off, NEVER
     // for a value outside the comparisons (as nothing then passes).
     DWORD AlphaFunction() const;
+    // Stage 0 multiplies a bound texture by the vertex colour, in colour and alpha alike.
+    bool FixedStageIsTextureModulate() const;
     bool LinkProgram(GLuint vs, GLuint ps, Program& program);
     bool BindAttributes(UINT startVertex, UINT vertexCount);
     static void MarkDirty(UINT& first, UINT& end, UINT from, UINT to)
@@ -478,6 +480,9 @@ class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
     GLuint m_nFixedVS = 0, m_nFixedPS = 0;
     // The fixed-function pixel stage for the other alpha functions (1 to 7), compiled when needed.
     GLuint m_FixedPSVariants[8] = {};
+    // The fixed-function pixel stage specialised to texture times diffuse, per alpha function
+    // (1 to 8), compiled when needed.
+    GLuint m_FixedModulatePS[9] = {};
     D3D9SurfaceImpl* m_pBackBuffer = nullptr;
 
     std::array<DWORD, 256> m_RenderStates{};
@@ -709,6 +714,9 @@ D3D9DeviceImpl::~D3D9DeviceImpl()
     glDeleteShader(m_nFixedVS);
     glDeleteShader(m_nFixedPS);
     for (GLuint variant : m_FixedPSVariants)
+        if (variant)
+            glDeleteShader(variant);
+    for (GLuint variant : m_FixedModulatePS)
         if (variant)
             glDeleteShader(variant);
     glDeleteSamplers(kStages, m_Samplers);
@@ -1543,17 +1551,43 @@ DWORD D3D9DeviceImpl::AlphaFunction() const
     return f >= D3DCMP_NEVER && f <= D3DCMP_ALWAYS ? f : D3DCMP_NEVER;
 }
 
+bool D3D9DeviceImpl::FixedStageIsTextureModulate() const
+{
+    const DWORD* st = m_StageStates[0];
+    return m_Textures[0] && st[D3DTSS_COLOROP] == D3DTOP_MODULATE && st[D3DTSS_COLORARG1] == D3DTA_TEXTURE &&
+           st[D3DTSS_COLORARG2] == D3DTA_DIFFUSE && st[D3DTSS_ALPHAOP] == D3DTOP_MODULATE &&
+           st[D3DTSS_ALPHAARG1] == D3DTA_TEXTURE && st[D3DTSS_ALPHAARG2] == D3DTA_DIFFUSE;
+}
+
 Program* D3D9DeviceImpl::GetProgram()
 {
     const uint64_t vsKey = m_pVertexShader ? m_pVertexShader->Code().serial : 0;
-    const uint64_t psKey = m_pPixelShader ? m_pPixelShader->Code().serial : 0;
+    // Without a pixel shader, textured draws that modulate by the vertex colour (sprites, the
+    // movie) get a program of their own; no shader's serial is ever the largest value.
+    const bool modulate = !m_pPixelShader && FixedStageIsTextureModulate();
+    const uint64_t psKey = m_pPixelShader ? m_pPixelShader->Code().serial : modulate ? ~uint64_t{0} : 0;
     const DWORD alpha = AlphaFunction();
     const auto key = std::make_tuple(vsKey, psKey, alpha);
     auto found = m_Programs.find(key);
     if (found != m_Programs.end())
         return found->second.program ? &found->second : nullptr;
     GLuint ps = m_pPixelShader ? m_pPixelShader->Code().shader : m_nFixedPS;
-    if (alpha != D3DCMP_ALWAYS) {
+    if (modulate) {
+        GLuint& variant = m_FixedModulatePS[alpha];
+        if (!variant) {
+            std::string source = kFixedFunctionPixelGlsl;
+            const size_t line = source.find('\n') + 1;
+            source.insert(line, "#define QM_TEXTURE_MODULATE 1\n" + (alpha != D3DCMP_ALWAYS
+                                                                          ? "#define QM_ALPHA_FUNC " +
+                                                                                std::to_string(alpha) + "\n"
+                                                                          : std::string()));
+            std::string log;
+            variant = CompileShader(GL_FRAGMENT_SHADER, source, log);
+            if (!variant)
+                PLATFORM_LOG_ERROR << "Pixel stage failed to compile for texture modulation: " << log;
+        }
+        ps = variant;
+    } else if (alpha != D3DCMP_ALWAYS) {
         GLuint& variant = m_pPixelShader ? m_pPixelShader->Code().alphaVariants[alpha] : m_FixedPSVariants[alpha];
         if (!variant) {
             // The same text with the alpha function defined right after the version line.

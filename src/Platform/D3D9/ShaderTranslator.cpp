@@ -92,6 +92,14 @@ const char* const kFixedFunctionPixelGlsl =
     "    if (op == 7) return a1 + a2;\n"
     "    return current;\n"
     "}\n"
+    "#ifdef QM_TEXTURE_MODULATE\n"
+    // Stage 0 as BeginScene leaves it (colour and alpha: texture times diffuse, a texture bound):
+    // the same arithmetic without the selections, which a software rasteriser would run in full
+    // for every pixel.
+    "void main() {\n"
+    "    qm_Output(clamp(texture(qm_Texture0, qm_T0.xy) * clamp(qm_D0, 0.0, 1.0), 0.0, 1.0));\n"
+    "}\n"
+    "#else\n"
     "void main() {\n"
     "    vec4 diffuse = clamp(qm_D0, 0.0, 1.0);\n"
     "    vec4 tex = qm_TextureBound != 0 ? texture(qm_Texture0, qm_T0.xy) : vec4(1.0);\n"
@@ -100,7 +108,8 @@ const char* const kFixedFunctionPixelGlsl =
     "    vec4 a = qm_ColorStage.x == 1 ? diffuse : qm_Op(qm_AlphaStage.x, qm_Arg(qm_AlphaStage.y, tex, diffuse), "
     "qm_Arg(qm_AlphaStage.z, tex, diffuse), diffuse);\n"
     "    qm_Output(clamp(vec4(c.rgb, a.a), 0.0, 1.0));\n"
-    "}\n";
+    "}\n"
+    "#endif\n";
 
 namespace {
 

@@ -42,6 +42,10 @@ void ScreenFader::Draw() const
 {
     if (m_nMode == eScreenFade_Idle || !g_pSpriteBatch)
         return;
+    // At alpha 0 the quad changes no pixel (the scene's alpha test drops it, and blended by its
+    // alpha it would leave the screen as it is): not queued, it costs no full-screen pass.
+    if ((m_nColor >> 24) == 0)
+        return;
     g_pSpriteBatch->DrawRect(nullptr, 0.0f, 0.0f, kScreenWidth, kScreenHeight, kScreenWidth / 2, kScreenHeight / 2,
                              0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, m_nColor, kFadeDepth);
 }

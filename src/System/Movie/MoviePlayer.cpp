@@ -20,6 +20,21 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 24);
 
+// Whether a pixel of alpha 255 passes the alpha test with this function and reference.
+bool OpaquePassesAlphaTest(DWORD function, DWORD reference)
+{
+    const DWORD ref = reference & 0xFF;
+    switch (function) {
+    case D3DCMP_ALWAYS: return true;
+    case D3DCMP_EQUAL: return ref == 255;
+    case D3DCMP_NOTEQUAL: return ref != 255;
+    case D3DCMP_GREATER: return ref < 255;
+    case D3DCMP_GREATEREQUAL: return true;
+    case D3DCMP_LESSEQUAL: return ref == 255;
+    default: return false; // NEVER, LESS, or a value outside the comparisons
+    }
+}
+
 } // namespace
 
 MoviePlayer::~MoviePlayer()
@@ -64,6 +79,7 @@ bool MoviePlayer::Open(NameId movie, int frameSlots, int soundBlocks)
     m_fDueTime = 0.0f;
     m_nFrameNumber = 0;
     m_nLastResult = MovieDecoder::eGetFrame_Taken;
+    m_bPictureOpaque = false;
     m_bOpen = true;
     m_bLoop = false;
     m_bPlaying = false;
@@ -86,6 +102,7 @@ void MoviePlayer::Close()
     m_fDueTime = 0.0f;
     m_nFrameNumber = 0;
     m_nLastResult = MovieDecoder::eGetFrame_Taken;
+    m_bPictureOpaque = false;
     m_bOpen = false;
     m_bLoop = false;
     m_bPlaying = false;
@@ -127,8 +144,10 @@ void MoviePlayer::Advance(float seconds)
         const uint8_t* pixels = nullptr;
         m_nLastResult = m_pDecoder->TakeFrame(pixels, m_nFrameNumber, m_fDueTime);
         if (m_nLastResult == MovieDecoder::eGetFrame_Taken) {
-            if (pixels && m_pTexture)
+            if (pixels && m_pTexture) {
                 m_pTexture->WritePixels(0, static_cast<uint32_t>(m_pDecoder->GetFrameSize()), pixels);
+                m_bPictureOpaque = true;
+            }
             m_pDecoder->ReleaseFrame();
         }
         // A stopped decoder leaves the texture and the clock as they are.
@@ -167,5 +186,29 @@ void MoviePlayer::Draw()
     device->SetTransform(D3DTS_VIEW, &view);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetTransform(D3DTS_WORLD, &world);
+    // An opaque picture under a white quad passes any alpha test an alpha of 255 passes, and
+    // blended by its own alpha over the screen it gives itself: both are switched off for its
+    // draw, sparing the rasteriser a discard and a read of the screen for each of its pixels.
+    DWORD alphaTest = FALSE, alphaFunc = D3DCMP_ALWAYS, alphaRef = 0;
+    DWORD blend = FALSE, sourceBlend = 0, destBlend = 0, blendOp = 0, separateAlpha = FALSE;
+    device->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
+    device->GetRenderState(D3DRS_ALPHAFUNC, &alphaFunc);
+    device->GetRenderState(D3DRS_ALPHAREF, &alphaRef);
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    device->GetRenderState(D3DRS_SRCBLEND, &sourceBlend);
+    device->GetRenderState(D3DRS_DESTBLEND, &destBlend);
+    device->GetRenderState(D3DRS_BLENDOP, &blendOp);
+    device->GetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, &separateAlpha);
+    const bool testOff = m_bPictureOpaque && alphaTest && OpaquePassesAlphaTest(alphaFunc, alphaRef);
+    const bool blendOff = m_bPictureOpaque && blend && sourceBlend == D3DBLEND_SRCALPHA &&
+                          destBlend == D3DBLEND_INVSRCALPHA && blendOp == D3DBLENDOP_ADD && !separateAlpha;
+    if (testOff)
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    if (blendOff)
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    if (testOff)
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
+    if (blendOff)
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
 }

@@ -58,4 +58,6 @@ class MoviePlayer {
     int32_t m_nFrameNumber = 0;
     int m_nLastResult = -1;
     bool m_bOpen = false;
+    // A decoded picture is in the texture: every texel opaque (the converter writes alpha 255).
+    bool m_bPictureOpaque = false;
 };
