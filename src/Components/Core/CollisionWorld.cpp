@@ -58,52 +58,10 @@ bool Accepts(const CollisionProxy& n, const CollisionProxy& m)
         BoxesOverlap(n.box, m.box);
 }
 
-// The layers, culling masks and extent of the proxies in one cell's list. A proxy outside
-// these can pair with none of them. Boxes with a negative half extent (which the overlap test
-// folds with fabs) turn the extent test off for the cell.
-struct CellReach {
-    uint32_t layers = 0;
-    uint32_t culling = 0;
-    bool bounded = true;
-    float slack = 0.0f;
-    float minX = std::numeric_limits<float>::max();
-    float minY = std::numeric_limits<float>::max();
-    float maxX = std::numeric_limits<float>::lowest();
-    float maxY = std::numeric_limits<float>::lowest();
-
-    bool MayMeet(const CollisionProxy& n) const
-    {
-        const Collider& cn = *n.collider;
-        if ((cn.GetLayer() & culling) == 0 || (cn.GetCullingMask() & layers) == 0)
-            return false;
-        if (!bounded || n.box.hw < 0.0f || n.box.hh < 0.0f)
-            return true;
-        return n.box.cx + n.box.hw >= minX - slack && n.box.cx - n.box.hw <= maxX + slack &&
-            n.box.cy + n.box.hh >= minY - slack && n.box.cy - n.box.hh <= maxY + slack;
-    }
-};
-
-CellReach ReachOf(const CollisionProxy* head)
+// The same test on the layers the walk read into the proxies.
+bool AcceptsRead(const CollisionProxy& n, const CollisionProxy& m)
 {
-    CellReach reach;
-    for (const CollisionProxy* m = head; m; m = m->next) {
-        reach.layers |= m->collider->GetLayer();
-        reach.culling |= m->collider->GetCullingMask();
-        const WorldBox& b = m->box;
-        if (b.hw < 0.0f || b.hh < 0.0f) {
-            reach.bounded = false;
-            continue;
-        }
-        reach.minX = std::min(reach.minX, b.cx - b.hw);
-        reach.maxX = std::max(reach.maxX, b.cx + b.hw);
-        reach.minY = std::min(reach.minY, b.cy - b.hh);
-        reach.maxY = std::max(reach.maxY, b.cy + b.hh);
-    }
-    // Slack keeps a pair that the overlap test, rounding differently, finds touching.
-    const float far = std::max({std::fabs(reach.minX), std::fabs(reach.maxX), std::fabs(reach.minY),
-        std::fabs(reach.maxY)});
-    reach.slack = 0.5f + far * 1e-4f;
-    return reach;
+    return (n.layer & m.cullingMask) != 0 && (n.cullingMask & m.layer) != 0 && BoxesOverlap(n.box, m.box);
 }
 
 // (x + 0.5) truncated toward zero, kept in floating point so that no value is out of an
@@ -111,6 +69,58 @@ CellReach ReachOf(const CollisionProxy* head)
 float RoundCoord(float x) { return std::trunc(x + 0.5f); }
 
 } // namespace
+
+// ---- CellReach
+
+CellReach::CellReach()
+    : minX(std::numeric_limits<float>::max()), minY(std::numeric_limits<float>::max()),
+      maxX(std::numeric_limits<float>::lowest()), maxY(std::numeric_limits<float>::lowest())
+{
+}
+
+void CellReach::Add(const CollisionProxy& p)
+{
+    layers |= p.layer;
+    culling |= p.cullingMask;
+    const WorldBox& b = p.box;
+    if (b.hw < 0.0f || b.hh < 0.0f) {
+        bounded = false;
+        return;
+    }
+    minX = std::min(minX, b.cx - b.hw);
+    maxX = std::max(maxX, b.cx + b.hw);
+    minY = std::min(minY, b.cy - b.hh);
+    maxY = std::max(maxY, b.cy + b.hh);
+}
+
+void CellReach::Add(const CellReach& other)
+{
+    layers |= other.layers;
+    culling |= other.culling;
+    bounded = bounded && other.bounded;
+    minX = std::min(minX, other.minX);
+    maxX = std::max(maxX, other.maxX);
+    minY = std::min(minY, other.minY);
+    maxY = std::max(maxY, other.maxY);
+}
+
+void CellReach::Finish()
+{
+    // Slack keeps a pair that the overlap test, rounding differently, finds touching; it grows
+    // with the extent, so a wider reach never refuses what a narrower one inside it accepts.
+    const float far = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
+    slack = 0.5f + far * 1e-4f;
+}
+
+bool CellReach::MayMeet(const CollisionProxy& n) const
+{
+    if ((n.layer & culling) == 0 || (n.cullingMask & layers) == 0)
+        return false;
+    if (!bounded || n.box.hw < 0.0f || n.box.hh < 0.0f)
+        return true;
+    return n.box.cx + n.box.hw >= minX - slack && n.box.cx - n.box.hw <= maxX + slack &&
+        n.box.cy + n.box.hh >= minY - slack && n.box.cy - n.box.hh <= maxY + slack;
+}
 
 // ---- LinearQuadtree
 
@@ -238,32 +248,70 @@ void LinearQuadtree::CollectPairs(std::vector<std::pair<Collider*, Collider*>>& 
 {
     if (!HasRoot())
         return;
-    m_Stack.clear();
-    WalkPairs(0, out);
+    GatherReach(0);
+    m_Candidates.clear();
+    WalkPairs(0, 0, 0, out);
+    m_Candidates.clear();
 }
 
-void LinearQuadtree::WalkPairs(int32_t c, std::vector<std::pair<Collider*, Collider*>>& out)
+void LinearQuadtree::GatherReach(int32_t c)
 {
-    // Depth first; the path from the root is the stack.
-    m_Stack.push_back(c);
-    CollisionProxy* own = m_ppCells[c]->head;
-    // What the cell's own proxies hold together, so that an ancestor's proxy that can meet
-    // none of them skips the cell at once instead of being tried against each: in a crowd, the
-    // proxies lying across a large cell's edges would otherwise be tried against everything
-    // under it. The pairs found, and their order, are the same.
-    const CellReach reach = ReachOf(own);
-    for (int32_t a : m_Stack)
-        for (CollisionProxy* n = m_ppCells[a]->head; n; n = n->next) {
-            if (a != c && !reach.MayMeet(*n))
+    QuadtreeCell& cell = *m_ppCells[c];
+    cell.own = CellReach();
+    for (CollisionProxy* p = cell.head; p; p = p->next) {
+        p->layer = p->collider->GetLayer();
+        p->cullingMask = p->collider->GetCullingMask();
+        cell.own.Add(*p);
+    }
+    cell.subtree = cell.own;
+    cell.own.Finish();
+    for (int32_t child = 4 * c + 1; child <= 4 * c + 4 && child < m_nCellCount; ++child)
+        if (m_ppCells[child]) {
+            GatherReach(child);
+            cell.subtree.Add(m_ppCells[child]->subtree);
+        }
+    cell.subtree.Finish();
+}
+
+void LinearQuadtree::WalkPairs(int32_t c, size_t from, size_t to, std::vector<std::pair<Collider*, Collider*>>& out)
+{
+    // Depth first. Each cell pairs its own proxies with the ancestors' that reach it, in the
+    // ancestors' order from the root, then among themselves; then each child gets the ones of
+    // those, and of its own, that reach anything under it. In a crowd, the proxies lying across a
+    // large cell's edges are so tried only where something can meet them, not against every
+    // cell under them. The pairs found, and their order, are those of trying every ancestor's
+    // proxy against every cell: what is left out could meet nothing there.
+    const QuadtreeCell& cell = *m_ppCells[c];
+    CollisionProxy* own = cell.head;
+    if (own) {
+        for (size_t i = from; i < to; ++i) {
+            const CollisionProxy* n = m_Candidates[i];
+            if (!cell.own.MayMeet(*n))
                 continue;
-            for (CollisionProxy* m = own; m && m != n; m = m->next)
-                if (Accepts(*n, *m))
+            for (CollisionProxy* m = own; m; m = m->next)
+                if (AcceptsRead(*n, *m))
                     out.emplace_back(n->collider, m->collider);
         }
-    for (int32_t child = 4 * c + 1; child <= 4 * c + 4 && child < m_nCellCount; ++child)
-        if (m_ppCells[child])
-            WalkPairs(child, out);
-    m_Stack.pop_back();
+        for (CollisionProxy* n = own; n; n = n->next)
+            for (CollisionProxy* m = own; m != n; m = m->next)
+                if (AcceptsRead(*n, *m))
+                    out.emplace_back(n->collider, m->collider);
+    }
+    const size_t base = m_Candidates.size();
+    for (int32_t child = 4 * c + 1; child <= 4 * c + 4 && child < m_nCellCount; ++child) {
+        const QuadtreeCell* below = m_ppCells[child];
+        if (!below || below->subtree.Empty())
+            continue;
+        // By index: the list may grow into new storage while it is read.
+        for (size_t i = from; i < to; ++i)
+            if (below->subtree.MayMeet(*m_Candidates[i]))
+                m_Candidates.push_back(m_Candidates[i]);
+        for (CollisionProxy* n = own; n; n = n->next)
+            if (below->subtree.MayMeet(*n))
+                m_Candidates.push_back(n);
+        WalkPairs(child, base, m_Candidates.size(), out);
+        m_Candidates.resize(base);
+    }
 }
 
 void LinearQuadtree::Query(const WorldBox& box, uint32_t layerMask, std::vector<Collider*>& out) const

@@ -42,9 +42,35 @@ struct CollisionProxy {
     CollisionProxy* prev = nullptr; // neighbours in the cell's list
     CollisionProxy* next = nullptr;
     WorldBox box = {};
+    // The collider's layer and culling mask as the last pair walk read them: the walk tries
+    // them many times and need not follow the pointer each time.
+    uint32_t layer = 0;
+    uint32_t cullingMask = 0;
     // Neighbours in creation order: the order of the update walk.
     CollisionProxy* olderProxy = nullptr;
     CollisionProxy* newerProxy = nullptr;
+};
+
+// The layers, culling masks and extent of some proxies. A proxy outside these can pair with
+// none of them. A box with a negative half extent (which the overlap test folds with fabs)
+// turns the extent test off.
+struct CellReach {
+    uint32_t layers = 0;
+    uint32_t culling = 0;
+    bool bounded = true;
+    float slack = 0.0f;
+    float minX;
+    float minY;
+    float maxX;
+    float maxY;
+
+    CellReach();
+    void Add(const CollisionProxy& p);
+    void Add(const CellReach& other);
+    // Sets the slack from the extent; after the last Add.
+    void Finish();
+    bool Empty() const { return layers == 0; }
+    bool MayMeet(const CollisionProxy& n) const;
 };
 
 struct QuadtreeCell {
@@ -53,6 +79,9 @@ struct QuadtreeCell {
     float cy;
     float hw;
     float hh;
+    // Set by each pair walk: the cell's own proxies, and its own with all below it.
+    CellReach own;
+    CellReach subtree;
 };
 
 // Cells in one flat array indexed by level and Morton code; a cell exists only where a proxy
@@ -97,7 +126,8 @@ public:
 
 private:
     void CreateCell(int32_t index);
-    void WalkPairs(int32_t cell, std::vector<std::pair<Collider*, Collider*>>& out);
+    void GatherReach(int32_t cell);
+    void WalkPairs(int32_t cell, size_t from, size_t to, std::vector<std::pair<Collider*, Collider*>>& out);
     void QueryCell(int32_t cell, const WorldBox& box, uint32_t layerMask, std::vector<Collider*>& out) const;
 
     QuadtreeCell** m_ppCells = nullptr;
@@ -108,7 +138,9 @@ private:
     float m_fOriginY = 0.0f;
     float m_fWidth = 0.0f;
     float m_fHeight = 0.0f;
-    std::vector<int32_t> m_Stack; // the walk's path from the root
+    // The walk's ancestor proxies that may still meet something below, root first: each cell
+    // tries the range its parent left for it.
+    std::vector<CollisionProxy*> m_Candidates;
 };
 
 enum ContactState : uint32_t {
