@@ -28,11 +28,8 @@ CollisionWorld::~CollisionWorld() { Clear(); }
 void CollisionWorld::Clear()
 {
     m_Contacts.Clear();
-    for (CollisionProxy* p = m_pOldestProxy; p;) {
-        CollisionProxy* next = p->newerProxy;
-        delete p;
-        p = next;
-    }
+    m_ProxyBlocks.clear();
+    m_FreeProxies.clear();
     m_pOldestProxy = m_pNewestProxy = nullptr;
     m_Proxies.clear();
     m_Tree.Reset();
@@ -43,7 +40,7 @@ CollisionProxy* CollisionWorld::AddProxy(Collider* collider)
     auto [it, added] = m_Proxies.emplace(collider, nullptr);
     if (!added)
         return it->second;
-    auto* proxy = new CollisionProxy;
+    CollisionProxy* proxy = NewProxy();
     proxy->collider = collider;
     proxy->olderProxy = m_pNewestProxy;
     if (m_pNewestProxy)
@@ -52,6 +49,20 @@ CollisionProxy* CollisionWorld::AddProxy(Collider* collider)
         m_pOldestProxy = proxy;
     m_pNewestProxy = proxy;
     it->second = proxy;
+    return proxy;
+}
+
+CollisionProxy* CollisionWorld::NewProxy()
+{
+    if (m_FreeProxies.empty()) {
+        constexpr size_t kBlock = 256;
+        m_ProxyBlocks.push_back(std::make_unique<CollisionProxy[]>(kBlock));
+        // Lowest address taken first: proxies made one after another lie one after another.
+        for (size_t i = kBlock; i-- > 0;)
+            m_FreeProxies.push_back(&m_ProxyBlocks.back()[i]);
+    }
+    CollisionProxy* proxy = m_FreeProxies.back();
+    m_FreeProxies.pop_back();
     return proxy;
 }
 
@@ -77,7 +88,8 @@ void CollisionWorld::Remove(Collider* collider)
         proxy->newerProxy->olderProxy = proxy->olderProxy;
     else
         m_pNewestProxy = proxy->olderProxy;
-    delete proxy;
+    *proxy = CollisionProxy();
+    m_FreeProxies.push_back(proxy);
     m_Proxies.erase(it);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -75,7 +76,13 @@ public:
     void Deliver();
 
 private:
+    CollisionProxy* NewProxy();
+
     LinearQuadtree m_Tree;
+    // The proxies live in blocks, so that the passes over every proxy each frame read memory
+    // that lies together instead of one allocation per collider scattered among the objects'.
+    std::vector<std::unique_ptr<CollisionProxy[]>> m_ProxyBlocks;
+    std::vector<CollisionProxy*> m_FreeProxies;
     std::unordered_map<const Collider*, CollisionProxy*> m_Proxies;
     CollisionProxy* m_pOldestProxy = nullptr;
     CollisionProxy* m_pNewestProxy = nullptr;
