@@ -1,6 +1,7 @@
 #include "Components/Core/ContactList.h"
 
 #include <functional>
+#include <memory>
 
 #include "Components/Core/Collider.h"
 #include "World/GameObj.h"
@@ -17,11 +18,27 @@ ContactList::PairKey ContactList::KeyOf(const Collider* a, const Collider* b)
     return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a};
 }
 
+ContactRecord* ContactList::NewRecord(const ContactRecord& from)
+{
+    if (m_FreeRecords.empty()) {
+        constexpr size_t kBlock = 256;
+        m_RecordBlocks.push_back(std::make_unique<ContactRecord[]>(kBlock));
+        // Lowest address taken first: records made one after another lie one after another.
+        for (size_t i = kBlock; i-- > 0;)
+            m_FreeRecords.push_back(&m_RecordBlocks.back()[i]);
+    }
+    ContactRecord* record = m_FreeRecords.back();
+    m_FreeRecords.pop_back();
+    *record = from;
+    return record;
+}
+
 void ContactList::DeleteRecord(ContactRecord* record)
 {
     if (!record->removed)
         m_Index.erase(KeyOf(record->a, record->b));
-    delete record;
+    *record = ContactRecord();
+    m_FreeRecords.push_back(record);
 }
 
 void ContactList::Clear()
@@ -31,9 +48,9 @@ void ContactList::Clear()
         for (ContactRecord* r : m_Records)
             r->removed = true;
     } else {
-        for (ContactRecord* r : m_Records)
-            delete r;
         m_Records.clear();
+        m_FreeRecords.clear();
+        m_RecordBlocks.clear();
     }
     m_Index.clear();
 }
@@ -78,7 +95,7 @@ void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pair
         if (!probe.Test())
             continue;
         probe.state = eContactState_Enter;
-        auto* record = new ContactRecord(probe);
+        ContactRecord* record = NewRecord(probe);
         m_Records.push_back(record);
         m_Index.emplace(KeyOf(a, b), record);
     }

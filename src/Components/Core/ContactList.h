@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -76,9 +77,14 @@ private:
         size_t operator()(const PairKey& k) const;
     };
     static PairKey KeyOf(const Collider* a, const Collider* b);
+    ContactRecord* NewRecord(const ContactRecord& from);
     void DeleteRecord(ContactRecord* record);
 
     std::vector<ContactRecord*> m_Records;
+    // The records live in blocks, so that the passes over every record each frame read memory
+    // that lies together.
+    std::vector<std::unique_ptr<ContactRecord[]>> m_RecordBlocks;
+    std::vector<ContactRecord*> m_FreeRecords;
     // The record of each unordered pair in the list: matching a pair is one look-up.
     std::unordered_map<PairKey, ContactRecord*, PairHash> m_Index;
     bool m_bDelivering = false;
