@@ -1,22 +1,97 @@
 #include "Components/Core/ContactList.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "Components/Core/Collider.h"
 #include "World/GameObj.h"
 
-size_t ContactList::PairHash::operator()(const PairKey& k) const
+namespace {
+
+void Order(const Collider*& a, const Collider*& b)
 {
-    const auto a = reinterpret_cast<uintptr_t>(k.lo);
-    const auto b = reinterpret_cast<uintptr_t>(k.hi);
-    return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
+    if (std::less<const Collider*>()(b, a))
+        std::swap(a, b);
 }
 
-ContactList::PairKey ContactList::KeyOf(const Collider* a, const Collider* b)
+} // namespace
+
+// ---- ContactIndex
+
+size_t ContactIndex::Home(const Collider* lo, const Collider* hi) const
 {
-    return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a};
+    // Addresses share their low bits and their high ones: mix them all into the bits the mask
+    // keeps.
+    uint64_t x = reinterpret_cast<uintptr_t>(lo) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(hi);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return static_cast<size_t>(x) & (m_Slots.size() - 1);
 }
+
+size_t ContactIndex::Probe(const Collider* lo, const Collider* hi) const
+{
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = Home(lo, hi);
+    while (m_Slots[i].lo && (m_Slots[i].lo != lo || m_Slots[i].hi != hi))
+        i = (i + 1) & mask;
+    return i;
+}
+
+ContactRecord* ContactIndex::Find(const Collider* a, const Collider* b) const
+{
+    if (m_Slots.empty())
+        return nullptr;
+    Order(a, b);
+    return m_Slots[Probe(a, b)].record;
+}
+
+void ContactIndex::Insert(const Collider* a, const Collider* b, ContactRecord* record)
+{
+    Order(a, b);
+    if (2 * (m_nCount + 1) > m_Slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * m_Slots.size()));
+        old.swap(m_Slots);
+        for (const Slot& slot : old)
+            if (slot.lo)
+                m_Slots[Probe(slot.lo, slot.hi)] = slot;
+    }
+    m_Slots[Probe(a, b)] = {a, b, record};
+    ++m_nCount;
+}
+
+void ContactIndex::Erase(const Collider* a, const Collider* b)
+{
+    if (m_Slots.empty())
+        return;
+    Order(a, b);
+    size_t i = Probe(a, b);
+    if (!m_Slots[i].lo)
+        return;
+    // Pull later slots of the run back into the hole when their home lies at or before it, so
+    // that no look-up stops at the hole short of its pair.
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t j = (i + 1) & mask; m_Slots[j].lo; j = (j + 1) & mask) {
+        const size_t home = Home(m_Slots[j].lo, m_Slots[j].hi);
+        const bool homeInHoleToJ = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!homeInHoleToJ) {
+            m_Slots[i] = m_Slots[j];
+            i = j;
+        }
+    }
+    m_Slots[i] = Slot();
+    --m_nCount;
+}
+
+void ContactIndex::Clear()
+{
+    m_Slots.clear();
+    m_nCount = 0;
+}
+
+// ---- ContactList
 
 ContactRecord* ContactList::NewRecord(const ContactRecord& from)
 {
@@ -36,7 +111,7 @@ ContactRecord* ContactList::NewRecord(const ContactRecord& from)
 void ContactList::DeleteRecord(ContactRecord* record)
 {
     if (!record->removed)
-        m_Index.erase(KeyOf(record->a, record->b));
+        m_Index.Erase(record->a, record->b);
     *record = ContactRecord();
     m_FreeRecords.push_back(record);
 }
@@ -52,7 +127,7 @@ void ContactList::Clear()
         m_FreeRecords.clear();
         m_RecordBlocks.clear();
     }
-    m_Index.clear();
+    m_Index.Clear();
 }
 
 void ContactList::Remove(const Collider* collider)
@@ -60,7 +135,7 @@ void ContactList::Remove(const Collider* collider)
     if (m_bDelivering) {
         for (ContactRecord* r : m_Records)
             if (!r->removed && (r->a == collider || r->b == collider)) {
-                m_Index.erase(KeyOf(r->a, r->b));
+                m_Index.Erase(r->a, r->b);
                 r->removed = true;
             }
     } else {
@@ -83,10 +158,9 @@ void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pair
     for (const auto& [a, b] : pairs) {
         if (!a->IsEnabled() || !b->IsEnabled())
             continue;
-        auto it = m_Index.find(KeyOf(a, b));
-        if (it != m_Index.end()) {
-            if (it->second->Test())
-                it->second->state = eContactState_Stay;
+        if (ContactRecord* known = m_Index.Find(a, b)) {
+            if (known->Test())
+                known->state = eContactState_Stay;
             continue;
         }
         ContactRecord probe;
@@ -97,7 +171,7 @@ void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pair
         probe.state = eContactState_Enter;
         ContactRecord* record = NewRecord(probe);
         m_Records.push_back(record);
-        m_Index.emplace(KeyOf(a, b), record);
+        m_Index.Insert(a, b, record);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +44,34 @@ struct ContactRecord : ContactPoints {
     bool Test() { return TestShapes(a, b, *this); }
 };
 
+// The record of each unordered pair of colliders, in one flat table probed in line: matching a
+// pass's pairs is one look-up each, and a look-up mostly reads one slot.
+class ContactIndex {
+public:
+    // The pair's record in either order of the two, or null.
+    ContactRecord* Find(const Collider* a, const Collider* b) const;
+    // Adds a pair that is not in the index.
+    void Insert(const Collider* a, const Collider* b, ContactRecord* record);
+    // Drops the pair if it is in the index.
+    void Erase(const Collider* a, const Collider* b);
+    void Clear();
+    size_t Size() const { return m_nCount; }
+
+private:
+    struct Slot {
+        const Collider* lo = nullptr; // null: the slot is free
+        const Collider* hi = nullptr;
+        ContactRecord* record = nullptr;
+    };
+    size_t Home(const Collider* lo, const Collider* hi) const;
+    // The pair's slot, or the free slot that ends its run when it is absent; the table is not
+    // empty.
+    size_t Probe(const Collider* lo, const Collider* hi) const;
+
+    std::vector<Slot> m_Slots; // empty, or a power of two at least twice the count
+    size_t m_nCount = 0;
+};
+
 // The records in the order their pairs first touched: the order of delivery.
 class ContactList {
 public:
@@ -68,15 +95,6 @@ public:
     const std::vector<ContactRecord*>& GetRecords() const { return m_Records; }
 
 private:
-    struct PairKey {
-        const Collider* lo;
-        const Collider* hi;
-        bool operator==(const PairKey&) const = default;
-    };
-    struct PairHash {
-        size_t operator()(const PairKey& k) const;
-    };
-    static PairKey KeyOf(const Collider* a, const Collider* b);
     ContactRecord* NewRecord(const ContactRecord& from);
     void DeleteRecord(ContactRecord* record);
 
@@ -85,7 +103,6 @@ private:
     // that lies together.
     std::vector<std::unique_ptr<ContactRecord[]>> m_RecordBlocks;
     std::vector<ContactRecord*> m_FreeRecords;
-    // The record of each unordered pair in the list: matching a pair is one look-up.
-    std::unordered_map<PairKey, ContactRecord*, PairHash> m_Index;
+    ContactIndex m_Index;
     bool m_bDelivering = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -467,6 +468,49 @@ TEST_F(CollisionTest, TwoCollidersOnOneObjectForwardOnce)
 }
 
 // ---- Narrow phase
+
+// The pair index against a plain map over random adds, drops and look-ups: first few pairs in
+// the smallest table, kept nearly half full so that runs of taken slots wrap round its end and
+// drops pull slots back across it, then a few hundred as the table grows. Every pair is found
+// in either order until dropped, and never after.
+TEST(ContactIndex, AgreesWithAMap)
+{
+    alignas(8) static char colliders[64 * 8]; // stand-ins: the index compares addresses only
+    auto collider = [](size_t i) { return reinterpret_cast<const Collider*>(&colliders[i * 8]); };
+    std::vector<ContactRecord> records(64 * 64);
+    std::map<std::pair<size_t, size_t>, ContactRecord*> expected;
+    ContactIndex index;
+    std::mt19937 rng(77u);
+    for (int op = 0; op < 40000; ++op) {
+        const size_t i = rng() % 64, j = rng() % 64;
+        if (i == j)
+            continue;
+        const auto key = std::minmax(i, j);
+        const size_t target = op < 20000 ? 26 : op < 30000 ? 400 : 10;
+        const bool add = expected.size() < target ? rng() % 4 != 0 : rng() % 4 == 0;
+        if (add && !expected.count(key)) {
+            ContactRecord* record = &records[key.first * 64 + key.second];
+            index.Insert(collider(i), collider(j), record);
+            expected[key] = record;
+        } else if (!add) {
+            index.Erase(collider(j), collider(i)); // absent pairs too
+            expected.erase(key);
+        }
+        ASSERT_EQ(index.Size(), expected.size()) << op;
+        if (op % 50 == 0)
+            for (size_t a = 0; a < 64; ++a)
+                for (size_t b = 0; b < 64; ++b) {
+                    if (a == b)
+                        continue;
+                    const auto it = expected.find(std::minmax(a, b));
+                    ASSERT_EQ(index.Find(collider(a), collider(b)), it == expected.end() ? nullptr : it->second)
+                        << op << ": " << a << ", " << b;
+                }
+    }
+    index.Clear();
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Find(collider(1), collider(2)), nullptr);
+}
 
 TEST(CollisionNarrowPhase, CircleAgainstCircle)
 {
