@@ -50,6 +50,7 @@ struct CellReach {
     void Add(const CellReach& other);
     // Sets the slack from the extent; after the last Add.
     void Finish();
+    // No proxy here can pair with any: none has a layer.
     bool Empty() const { return layers == 0; }
     bool MayMeet(const CollisionProxy& n) const;
 };
