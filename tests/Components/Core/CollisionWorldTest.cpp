@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -77,17 +78,27 @@ std::string BoxTable(float w, float h) { return "{size = {width = " + std::to_st
 // moved, teleported, disabled and deactivated over frames: after every update the tree's
 // pairs are exactly the overlapping, mutually accepted pairs of the proxies in the tree, and
 // every live proxy with a finite box is in the tree, and they come in the order of a walk that
-// tries every proxy of a cell and its ancestors against the cell's own.
+// tries every proxy of a cell and its ancestors against the cell's own. In a crowd, most of the
+// bodies share a small square that the tree's lines of several levels cross, so that deep
+// cells hold many and their ancestors hold those lying across the lines.
 TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
 {
-    for (int areas : {1, 3, 8}) {
-        SCOPED_TRACE(::testing::Message() << areas << " areas");
+    struct Layout {
+        int areas;
+        bool crowd;
+    };
+    for (const Layout layout : {Layout{1, false}, Layout{3, false}, Layout{8, false}, Layout{3, true}}) {
+        const int areas = layout.areas;
+        SCOPED_TRACE(::testing::Message() << areas << " areas" << (layout.crowd ? ", a crowd" : ""));
         SizeStage(areas);
         const float w = 1024.0f * static_cast<float>(areas);
-        std::mt19937 rng(1234u + static_cast<unsigned>(areas));
+        std::mt19937 rng(1234u + static_cast<unsigned>(areas) + (layout.crowd ? 100u : 0u));
         auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-        // A coordinate: random, on a cell boundary of a random level, past an edge, or high up.
+        // A coordinate: random, on a cell boundary of a random level, past an edge, or high up;
+        // in a crowd, mostly in a square across the lines at a third of the tree.
         auto coord = [&](bool vertical) {
+            if (layout.crowd && rng() % 4 != 0)
+                return uniform(w / 3.0f - 150.0f, w / 3.0f + 150.0f);
             switch (rng() % 6) {
             case 0: {
                 const int level = static_cast<int>(rng() % 7);
@@ -187,6 +198,33 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
         }
         EXPECT_EQ(m_pWorld->GetProxyCount(), 0u);
     }
+}
+
+// Two boxes that the overlap test finds touching while the plain comparison of one's right
+// edge with the other's left edge, rounded on its own, says they are apart. The wide box lies
+// in a cell above the narrow one's: the walk's test of what reaches the narrow one's cell must
+// leave room for the rounding, or the pair is lost.
+TEST_F(CollisionTest, PairTouchingOnlyThroughRoundingIsFound)
+{
+    SizeStage(1);
+    GameObj* wide = Body("Wide", 100.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 10));
+    GameObj* narrow = Body("Narrow", 300.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 10));
+    m_pWorld->UpdateProxies();
+    CollisionProxy* a = m_pWorld->FindProxy(wide->GetCollider());
+    CollisionProxy* b = m_pWorld->FindProxy(narrow->GetCollider());
+    a->box = {133.655624f, 100.0f, 36.656395f, 5.0f};
+    b->box = {174.611786f, 100.0f, 4.29976511f, 5.0f};
+    ASSERT_LE(std::fabs(a->box.cx - b->box.cx), std::fabs(a->box.hw + b->box.hw));
+    volatile float right = a->box.cx + a->box.hw;
+    volatile float left = b->box.cx - b->box.hw;
+    ASSERT_LT(right, left) << "the case no longer needs the rounding room";
+    ASSERT_TRUE(m_pWorld->GetTree().Insert(a));
+    ASSERT_TRUE(m_pWorld->GetTree().Insert(b));
+    ASSERT_LT(a->cell, b->cell); // the wide box's cell is an ancestor of the narrow one's
+    m_pWorld->CollectPairs();
+    ASSERT_EQ(m_pWorld->GetPairs().size(), 1u);
+    EXPECT_EQ(std::minmax(m_pWorld->GetPairs()[0].first, m_pWorld->GetPairs()[0].second),
+        std::minmax(wide->GetCollider(), narrow->GetCollider()));
 }
 
 // Where a box lands: its smallest cell, the root for a box reaching the far edge or above the
@@ -430,6 +468,49 @@ TEST_F(CollisionTest, TwoCollidersOnOneObjectForwardOnce)
 }
 
 // ---- Narrow phase
+
+// The pair index against a plain map over random adds, drops and look-ups: first few pairs in
+// the smallest table, kept nearly half full so that runs of taken slots wrap round its end and
+// drops pull slots back across it, then a few hundred as the table grows. Every pair is found
+// in either order until dropped, and never after.
+TEST(ContactIndex, AgreesWithAMap)
+{
+    alignas(8) static char colliders[64 * 8]; // stand-ins: the index compares addresses only
+    auto collider = [](size_t i) { return reinterpret_cast<const Collider*>(&colliders[i * 8]); };
+    std::vector<ContactRecord> records(64 * 64);
+    std::map<std::pair<size_t, size_t>, ContactRecord*> expected;
+    ContactIndex index;
+    std::mt19937 rng(77u);
+    for (int op = 0; op < 40000; ++op) {
+        const size_t i = rng() % 64, j = rng() % 64;
+        if (i == j)
+            continue;
+        const auto key = std::minmax(i, j);
+        const size_t target = op < 20000 ? 26 : op < 30000 ? 400 : 10;
+        const bool add = expected.size() < target ? rng() % 4 != 0 : rng() % 4 == 0;
+        if (add && !expected.count(key)) {
+            ContactRecord* record = &records[key.first * 64 + key.second];
+            index.Insert(collider(i), collider(j), record);
+            expected[key] = record;
+        } else if (!add) {
+            index.Erase(collider(j), collider(i)); // absent pairs too
+            expected.erase(key);
+        }
+        ASSERT_EQ(index.Size(), expected.size()) << op;
+        if (op % 50 == 0)
+            for (size_t a = 0; a < 64; ++a)
+                for (size_t b = 0; b < 64; ++b) {
+                    if (a == b)
+                        continue;
+                    const auto it = expected.find(std::minmax(a, b));
+                    ASSERT_EQ(index.Find(collider(a), collider(b)), it == expected.end() ? nullptr : it->second)
+                        << op << ": " << a << ", " << b;
+                }
+    }
+    index.Clear();
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Find(collider(1), collider(2)), nullptr);
+}
 
 TEST(CollisionNarrowPhase, CircleAgainstCircle)
 {

@@ -1,0 +1,212 @@
+#include "Components/Core/ContactList.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "Components/Core/Collider.h"
+#include "World/GameObj.h"
+
+namespace {
+
+void Order(const Collider*& a, const Collider*& b)
+{
+    if (std::less<const Collider*>()(b, a))
+        std::swap(a, b);
+}
+
+} // namespace
+
+// ---- ContactIndex
+
+size_t ContactIndex::Home(const Collider* lo, const Collider* hi) const
+{
+    // Addresses share their low bits and their high ones: mix them all into the bits the mask
+    // keeps.
+    uint64_t x = reinterpret_cast<uintptr_t>(lo) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(hi);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return static_cast<size_t>(x) & (m_Slots.size() - 1);
+}
+
+size_t ContactIndex::Probe(const Collider* lo, const Collider* hi) const
+{
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = Home(lo, hi);
+    while (m_Slots[i].lo && (m_Slots[i].lo != lo || m_Slots[i].hi != hi))
+        i = (i + 1) & mask;
+    return i;
+}
+
+ContactRecord* ContactIndex::Find(const Collider* a, const Collider* b) const
+{
+    if (m_Slots.empty())
+        return nullptr;
+    Order(a, b);
+    return m_Slots[Probe(a, b)].record;
+}
+
+void ContactIndex::Insert(const Collider* a, const Collider* b, ContactRecord* record)
+{
+    Order(a, b);
+    if (2 * (m_nCount + 1) > m_Slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * m_Slots.size()));
+        old.swap(m_Slots);
+        for (const Slot& slot : old)
+            if (slot.lo)
+                m_Slots[Probe(slot.lo, slot.hi)] = slot;
+    }
+    m_Slots[Probe(a, b)] = {a, b, record};
+    ++m_nCount;
+}
+
+void ContactIndex::Erase(const Collider* a, const Collider* b)
+{
+    if (m_Slots.empty())
+        return;
+    Order(a, b);
+    size_t i = Probe(a, b);
+    if (!m_Slots[i].lo)
+        return;
+    // Pull later slots of the run back into the hole when their home lies at or before it, so
+    // that no look-up stops at the hole short of its pair.
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t j = (i + 1) & mask; m_Slots[j].lo; j = (j + 1) & mask) {
+        const size_t home = Home(m_Slots[j].lo, m_Slots[j].hi);
+        const bool homeInHoleToJ = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!homeInHoleToJ) {
+            m_Slots[i] = m_Slots[j];
+            i = j;
+        }
+    }
+    m_Slots[i] = Slot();
+    --m_nCount;
+}
+
+void ContactIndex::Clear()
+{
+    m_Slots.clear();
+    m_nCount = 0;
+}
+
+// ---- ContactList
+
+ContactRecord* ContactList::NewRecord(const ContactRecord& from)
+{
+    if (m_FreeRecords.empty()) {
+        constexpr size_t kBlock = 256;
+        m_RecordBlocks.push_back(std::make_unique<ContactRecord[]>(kBlock));
+        // Lowest address taken first: records made one after another lie one after another.
+        for (size_t i = kBlock; i-- > 0;)
+            m_FreeRecords.push_back(&m_RecordBlocks.back()[i]);
+    }
+    ContactRecord* record = m_FreeRecords.back();
+    m_FreeRecords.pop_back();
+    *record = from;
+    return record;
+}
+
+void ContactList::DeleteRecord(ContactRecord* record)
+{
+    if (!record->removed)
+        m_Index.Erase(record->a, record->b);
+    *record = ContactRecord();
+    m_FreeRecords.push_back(record);
+}
+
+void ContactList::Clear()
+{
+    if (m_bDelivering) {
+        // The walk still reads the list: mark now, delete at its end.
+        for (ContactRecord* r : m_Records)
+            r->removed = true;
+    } else {
+        m_Records.clear();
+        m_FreeRecords.clear();
+        m_RecordBlocks.clear();
+    }
+    m_Index.Clear();
+}
+
+void ContactList::Remove(const Collider* collider)
+{
+    if (m_bDelivering) {
+        for (ContactRecord* r : m_Records)
+            if (!r->removed && (r->a == collider || r->b == collider)) {
+                m_Index.Erase(r->a, r->b);
+                r->removed = true;
+            }
+    } else {
+        std::erase_if(m_Records, [&](ContactRecord* r) {
+            if (r->a != collider && r->b != collider)
+                return false;
+            DeleteRecord(r);
+            return true;
+        });
+    }
+}
+
+void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pairs)
+{
+    // A record that touched last pass exits unless it is found touching again below. An enter
+    // counts as a touch too: a one-frame touch then exits, and the next touch enters again.
+    for (ContactRecord* r : m_Records)
+        if (r->state == eContactState_Stay || r->state == eContactState_Enter)
+            r->state = eContactState_Exit;
+    for (const auto& [a, b] : pairs) {
+        if (!a->IsEnabled() || !b->IsEnabled())
+            continue;
+        if (ContactRecord* known = m_Index.Find(a, b)) {
+            if (known->Test())
+                known->state = eContactState_Stay;
+            continue;
+        }
+        ContactRecord probe;
+        probe.a = a;
+        probe.b = b;
+        if (!probe.Test())
+            continue;
+        probe.state = eContactState_Enter;
+        ContactRecord* record = NewRecord(probe);
+        m_Records.push_back(record);
+        m_Index.Insert(a, b, record);
+    }
+}
+
+void ContactList::Deliver()
+{
+    m_bDelivering = true;
+    auto send = [](Collider* to, uint32_t state, const CollisionInfo& info) {
+        if (!to->GetOwner()->IsActive() || !to->IsEnabled())
+            return;
+        if (state == eContactState_Enter)
+            to->OnCollisionEnter(info);
+        else if (state == eContactState_Stay)
+            to->OnCollisionStay(info);
+        else
+            to->OnCollisionExit(info);
+    };
+    // By index: the list's length holds during the walk (removals only mark records).
+    for (size_t i = 0; i < m_Records.size(); ++i) {
+        ContactRecord* r = m_Records[i];
+        if (r->removed || r->state == eContactState_None)
+            continue;
+        const CollisionInfo toA = {r->b->GetOwner(), r->pointA[0], r->pointA[1], r->vectorA[0], r->vectorA[1],
+            r->pointB[0], r->pointB[1], r->vectorB[0], r->vectorB[1]};
+        const CollisionInfo toB = {r->a->GetOwner(), r->pointB[0], r->pointB[1], r->vectorB[0], r->vectorB[1],
+            r->pointA[0], r->pointA[1], r->vectorA[0], r->vectorA[1]};
+        send(r->a, r->state, toA);
+        if (r->removed) // A's handler removed a collider of the pair
+            continue;
+        send(r->b, r->state, toB);
+    }
+    m_bDelivering = false;
+    std::erase_if(m_Records, [&](ContactRecord* r) {
+        if (!r->removed && r->state != eContactState_Exit)
+            return false;
+        DeleteRecord(r);
+        return true;
+    });
+}

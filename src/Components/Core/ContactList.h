@@ -1,0 +1,108 @@
+// Contacts kept across frames: one record per touching pair, found again each pass from the
+// broad phase's pairs and the narrow phase's test, raising enter, stay and exit on both sides.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Components/Core/NarrowPhase.h"
+
+class Collider;
+class GameObj;
+
+// What a contact report carries, seen from the receiving side. It lives only during the call.
+struct CollisionInfo {
+    GameObj* other;
+    float pointX; // own point
+    float pointY;
+    float vectorX; // own vector
+    float vectorY;
+    float otherPointX;
+    float otherPointY;
+    float otherVectorX;
+    float otherVectorY;
+};
+
+enum ContactState : uint32_t {
+    eContactState_None = 0,
+    eContactState_Enter = 1,
+    eContactState_Exit = 2,
+    eContactState_Stay = 3,
+};
+
+struct ContactRecord : ContactPoints {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    uint32_t state = eContactState_None;
+    bool removed = false; // a collider of the pair left the world during delivery
+
+    // The narrow phase by the two shape kinds; may swap a and b (the swap is kept). Clears the
+    // eight data floats first.
+    bool Test() { return TestShapes(a, b, *this); }
+};
+
+// The record of each unordered pair of colliders, in one flat table probed in line: matching a
+// pass's pairs is one look-up each, and a look-up mostly reads one slot.
+class ContactIndex {
+public:
+    // The pair's record in either order of the two, or null.
+    ContactRecord* Find(const Collider* a, const Collider* b) const;
+    // Adds a pair that is not in the index.
+    void Insert(const Collider* a, const Collider* b, ContactRecord* record);
+    // Drops the pair if it is in the index.
+    void Erase(const Collider* a, const Collider* b);
+    void Clear();
+    size_t Size() const { return m_nCount; }
+
+private:
+    struct Slot {
+        const Collider* lo = nullptr; // null: the slot is free
+        const Collider* hi = nullptr;
+        ContactRecord* record = nullptr;
+    };
+    size_t Home(const Collider* lo, const Collider* hi) const;
+    // The pair's slot, or the free slot that ends its run when it is absent; the table is not
+    // empty.
+    size_t Probe(const Collider* lo, const Collider* hi) const;
+
+    std::vector<Slot> m_Slots; // empty, or a power of two at least twice the count
+    size_t m_nCount = 0;
+};
+
+// The records in the order their pairs first touched: the order of delivery.
+class ContactList {
+public:
+    ContactList() = default;
+    ContactList(const ContactList&) = delete;
+    ContactList& operator=(const ContactList&) = delete;
+    ~ContactList() { Clear(); }
+
+    // Drops every record; no exit is reported.
+    void Clear();
+    // Drops the collider's records without exit. During delivery, the records stay in the list,
+    // marked, until the walk ends, and the collider receives nothing more.
+    void Remove(const Collider* collider);
+
+    // The pass's pairs against the records: a record touching again stays, one not found again
+    // exits, a new touching pair enters.
+    void Match(const std::vector<std::pair<Collider*, Collider*>>& pairs);
+    // Reports each record to both sides, then drops the exited and the removed.
+    void Deliver();
+
+    const std::vector<ContactRecord*>& GetRecords() const { return m_Records; }
+
+private:
+    ContactRecord* NewRecord(const ContactRecord& from);
+    void DeleteRecord(ContactRecord* record);
+
+    std::vector<ContactRecord*> m_Records;
+    // The records live in blocks, so that the passes over every record each frame read memory
+    // that lies together.
+    std::vector<std::unique_ptr<ContactRecord[]>> m_RecordBlocks;
+    std::vector<ContactRecord*> m_FreeRecords;
+    ContactIndex m_Index;
+    bool m_bDelivering = false;
+};
