@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "System/Common/SlabAllocator.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/TypeKey.h"
 
 struct lua_State;
