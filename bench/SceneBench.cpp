@@ -43,7 +43,7 @@ public:
     explicit Painter(GameObj* owner) : Renderer(owner, s_Class) {}
     bool Load(lua_State* L) override
     {
-        LoadColor(LuaKeyReader(L, s_ColourKeys, GetOwner()->GetPrototypeName()));
+        LoadColor(ReadKeys(L, s_ColourKeys));
         return true;
     }
     bool IsKindOf(TypeKey key) const override { return key == s_Class.Key || key == Renderer::s_Class.Key; }

@@ -106,6 +106,11 @@ public:
         return passes;
     }
 
+protected:
+    // A reader of the table on top of the stack through the class's keys, naming the owner's
+    // prototype in its error lines.
+    LuaKeyReader ReadKeys(lua_State* L, const LuaKeys& keys) const;
+
 private:
     void NoteIfUnstarted()
     {

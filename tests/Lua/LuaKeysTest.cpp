@@ -110,7 +110,7 @@ TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDe
         if (*c.errorFragment) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find("game_objects/probe"), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("probe Probe"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("Probe of \"probe\""), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find(c.errorFragment), std::string::npos) << lines[0];
         } else {
             EXPECT_TRUE(lines.empty()) << lines[0];

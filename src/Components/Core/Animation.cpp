@@ -48,7 +48,7 @@ const LuaKeys CollisionAnimation::s_Keys("CollisionAnimation", {}, &Animation::s
 
 bool Animation::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_PartKeys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_PartKeys);
     in.ForEachKey([&](const std::string& name) {
         const NameId id = HashName(name.c_str());
         if (m_Parts.find(id) != m_Parts.end())

@@ -23,7 +23,7 @@ const LuaKeys BackgroundLayer::s_Keys("BackgroundLayer", {
 
 bool BackgroundLayer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nLayer = in.Integer("layer");
     m_fScroll = in.Number("scroll");
     return true;

@@ -69,7 +69,7 @@ const LuaKeys Camera2D::s_SpringKeys("spring", {
 
 bool Camera2D::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nDepth = static_cast<uint8_t>(in.Integer("depth"));
     in.Table("screenSize", [&](const LuaKeyReader& screen) {
         m_fHalfWidth = screen.Number("width") * 0.5f;

@@ -46,7 +46,7 @@ void Collider::LoadKeys(const LuaKeyReader& in)
 
 bool Collider::Load(lua_State* L)
 {
-    LoadKeys(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName()));
+    LoadKeys(ReadKeys(L, s_Keys));
     return true;
 }
 
@@ -136,7 +136,7 @@ const LuaKeys Box2DCollider::s_Keys("Box2DCollider", {
 
 bool Box2DCollider::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadKeys(in);
     in.Point("center", m_fCenterX, m_fCenterY);
     in.Table("size", [&](const LuaKeyReader& size) {
@@ -202,7 +202,7 @@ const LuaKeys CircleCollider::s_Keys("CircleCollider", {
 
 bool CircleCollider::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadKeys(in);
     in.Point("center", m_fCenterX, m_fCenterY);
     m_fRadius = in.Number("radius", m_fRadius);
@@ -247,7 +247,7 @@ const LuaKeys SegmentCollider::s_Keys("SegmentCollider", {
 
 bool SegmentCollider::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadKeys(in);
     float sx = 0.0f, sy = 0.0f, ex = 0.0f, ey = 0.0f;
     in.Point("s", sx, sy);

@@ -68,7 +68,7 @@ const LuaKeys FontRenderer::s_SizeKeys("size", {LuaKey::Number("width"), LuaKey:
 
 bool FontRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
     m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
     m_nFont = in.Byte("font");

@@ -107,7 +107,7 @@ void LandscapeFactory::ReadSpreadEntry(const LuaKeyReader& in, LandscapeSpreadEn
 
 bool LandscapeFactory::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.ForEach("manual", [&](const LuaKeyReader& item, size_t) {
         m_Manual.emplace_back();
         ReadEntry(item, m_Manual.back());

@@ -23,7 +23,7 @@ const LuaKeys MovieRenderer::s_Keys("MovieRenderer", {
 
 bool MovieRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     const std::string title = in.String("title");
     m_nTitle = title.empty() ? 0 : HashName(title.c_str());
     m_nFrameBufferCount = LuaTruncateToInt32(in.Number("frameBufferCount"));

@@ -17,7 +17,7 @@ const LuaKeys MusicPlayer::s_Keys("MusicPlayer", {
 
 bool MusicPlayer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     const std::string name = in.String("name");
     m_nTrack = name.empty() ? 0 : HashName(name);
     return true;

@@ -31,7 +31,7 @@ const LuaKeys SpriteBlurRenderer::s_Keys("SpriteBlurRenderer", {
 
 bool SpriteBlurRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
     m_nMaxBlurs = LuaTruncateToInt32(in.Number("maxBlurs"));
     m_nBaseAlpha = in.Byte("baseAlpha");

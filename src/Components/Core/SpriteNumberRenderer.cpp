@@ -36,7 +36,7 @@ const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {LuaKey::Number("left")
 
 bool SpriteNumberRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
     m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
     m_nMaxDigit = in.Integer("max_digit");

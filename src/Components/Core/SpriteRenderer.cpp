@@ -55,7 +55,7 @@ const LuaKeys SpriteRenderer::s_Keys("SpriteRenderer", {
 
 bool SpriteRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     return LoadKeys(in);
 }
 
@@ -209,7 +209,7 @@ const LuaKeys SlicedSpriteRenderer::s_BorderKeys("border", {
 
 bool SlicedSpriteRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     SpriteRenderer::LoadKeys(in);
     m_fDrawWidth = m_fWidth;
     m_fDrawHeight = m_fHeight;
@@ -292,7 +292,7 @@ const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer", {
 
 bool SlideBarRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
     in.Table("size", [&](const LuaKeyReader& size) {
         m_fWidth = size.Number("width");
@@ -379,7 +379,7 @@ const LuaKeys TextureAtlas::s_RectKeys("uvRect", {
 
 bool TextureAtlas::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     const std::string atlasName = in.String("atlasName");
     if (!atlasName.empty()) {
         SetAtlasEntry(HashName(atlasName.c_str()));

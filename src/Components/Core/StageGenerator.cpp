@@ -45,7 +45,7 @@ const LuaKeys StageGenerator::s_Keys("StageGenerator", {
 
 bool StageGenerator::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.ForEach("rules", [&](const LuaKeyReader& rule, size_t) {
         m_Rules.push_back({rule.Integer("type"), rule.Integer("countA"), rule.Integer("countB")});
     });

@@ -31,7 +31,7 @@ const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
 
 bool TerrainFactory::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.ForEach("terrain", [&](const LuaKeyReader& line, size_t) {
         TerrainRecord record;
         record.layerMask = line.Integer("layerMask");

@@ -60,7 +60,8 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
         if (row.HasRange() && !row.InRange(value)) {
             if (outOfRange)
                 *outOfRange = true;
-            return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
+            return ValueText(L, index) + " is not " + (row.orZero ? "0 or " : "") +
+                   RangeText(row.low, row.lowOpen, row.high);
         }
         return {};
     }
@@ -168,8 +169,8 @@ LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object
 void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
 {
     const std::string& file = LuaGetReadingFile();
-    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Object << " " << m_Keys.owner << " \""
-              << key << "\" " << problem << "; " << used << " is used.";
+    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object
+              << "\": \"" << key << "\" " << problem << "; " << used << " is used.";
 }
 
 bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used) const

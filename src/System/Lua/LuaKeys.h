@@ -53,6 +53,8 @@ struct LuaKey {
     // Out of range, the value is still read as written (with the error): what the reader then
     // does is the design's (a font index past the fonts draws nothing).
     bool keepWritten = false;
+    // 0 is accepted whatever the range: it switches the thing off (no spawns).
+    bool orZero = false;
     // A list's item count, as the item counter counts them.
     double minItems = 0.0;
     double maxItems = HUGE_VAL;
@@ -144,6 +146,12 @@ struct LuaKey {
         key.maxItems = most;
         return key;
     }
+    constexpr LuaKey OrZero() const
+    {
+        LuaKey key = *this;
+        key.orZero = true;
+        return key;
+    }
     constexpr LuaKey KeepWritten() const
     {
         LuaKey key = *this;
@@ -170,7 +178,10 @@ struct LuaKey {
     }
 
     bool HasRange() const { return low != -HUGE_VAL || high != HUGE_VAL; }
-    bool InRange(double value) const { return (lowOpen ? value > low : value >= low) && value <= high; }
+    bool InRange(double value) const
+    {
+        return (orZero && value == 0.0) || ((lowOpen ? value > low : value >= low) && value <= high);
+    }
 };
 
 // The keys of one table. `owner` names it in messages (the component class, or "spring" for a
