@@ -31,8 +31,8 @@ const LuaKeys LandscapeFactory::s_EntryKeys("entry", {
     // Left out, the entry places nothing.
     LuaKey::Name("name", LuaRef::Prototype).Required(),
     LuaKey::Point("position"),
-    // The chance in percent: 0 never, 100 always.
-    LuaKey::Integer("rate").Range(0, 100),
+    // The chance in percent: 0 never, 100 always. Left out, the entry is never placed.
+    LuaKey::Integer("rate").Range(0, 100).Required(),
 });
 
 // A branch of a conditional entry: either may place nothing.

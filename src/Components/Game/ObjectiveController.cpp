@@ -64,20 +64,20 @@ ObjectiveController::ObjectiveController(GameObj* owner) : Component(owner, s_Cl
 // so spawns every frame; 0 stops spawning.
 const LuaKeys ObjectiveController::s_Keys("ObjectiveController", {
     // At 0 or below the state ends in the frame it begins.
-    LuaKey::Number("relaxTimeMin").Above(0).Range(0, 3600),
-    LuaKey::Number("relaxTimeMax").Above(0).Range(0, 3600),
-    LuaKey::Number("sustainPeakTimeMin").Above(0).Range(0, 3600),
-    LuaKey::Number("sustainPeakTimeMax").Above(0).Range(0, 3600),
+    LuaKey::Number("relaxTimeMin", 30).Above(0).Range(0, 3600),
+    LuaKey::Number("relaxTimeMax", 45).Above(0).Range(0, 3600),
+    LuaKey::Number("sustainPeakTimeMin", 3).Above(0).Range(0, 3600),
+    LuaKey::Number("sustainPeakTimeMax", 5).Above(0).Range(0, 3600),
     // The waves reach their peak only by spawning: the build-up must spawn.
-    LuaKey::Number("buildUpSpawnFrequency").Range(0.05, 3600),
-    LuaKey::Number("sustainPeakSpawnFrequency").Range(0.05, 3600).OrZero(),
+    LuaKey::Number("buildUpSpawnFrequency", 0.5).Range(0.05, 3600),
+    LuaKey::Number("sustainPeakSpawnFrequency", 0.5).Range(0.05, 3600).OrZero(),
     LuaKey::Number("peakFadeSpawnFrequency").Range(0.05, 3600).OrZero(),
-    LuaKey::Number("relaxSpawnFrequency").Range(0.05, 3600).OrZero(),
-    LuaKey::Number("intensityMax").Above(0),
-    LuaKey::Number("intensityDecaySpeed").AtLeast(0),
-    LuaKey::Number("enemyThreat").Above(0),
+    LuaKey::Number("relaxSpawnFrequency", 3.5).Range(0.05, 3600).OrZero(),
+    LuaKey::Number("intensityMax", 100).Above(0),
+    LuaKey::Number("intensityDecaySpeed", 0.8).AtLeast(0),
+    LuaKey::Number("enemyThreat", 13).Above(0),
     // A byte: 0 (or 256) never remarks on defeats, as the design has it.
-    LuaKey::Byte("noticeHuntCount").Range(1, 255).KeepWritten(),
+    LuaKey::Byte("noticeHuntCount", 20).Range(1, 255).KeepWritten(),
 });
 
 bool ObjectiveController::Load(lua_State* L)

@@ -18,9 +18,10 @@ const char* const g_apStatKeys[eStat_max] = {"health",     "healthRecharge", "at
 
 namespace {
 
-// A level's {value, cost}; the player buys levels with experience at these costs, so a cost of 0
-// or below would give levels away (or pay for them). Experience itself is not bought.
-const LuaKeys kPricedLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").Above(0)});
+// A level's {value, cost}; the player buys levels with experience at these costs, so a cost
+// below 0 would pay for them (0 gives them away where the player buys: the checker's rule, as it
+// depends on "usePlayerData"). Experience itself is not bought.
+const LuaKeys kPricedLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").AtLeast(0)});
 const LuaKeys kLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost")});
 
 const LuaKeys kPricedCurve("curve", {

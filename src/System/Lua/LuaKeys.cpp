@@ -521,7 +521,7 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
     // Keys no row declares; for a tuple, items past its rows.
     if (keys.tuple) {
         const size_t count = LuaGetItemCount(L);
-        if (count > keys.rows.size())
+        if (count != keys.rows.size())
             findings.push_back({prefix, "has " + std::to_string(count) + " items, not " +
                                             std::to_string(keys.rows.size())});
         return;
@@ -549,9 +549,12 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
 void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
                 std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
 {
-    const std::string problem = ValueProblem(L, -1, kind, row);
+    bool outOfRange = false;
+    const std::string problem = ValueProblem(L, -1, kind, row, &outOfRange);
     if (!problem.empty()) {
-        findings.push_back({path, problem + " (" + DefaultText(row) + " is used)"});
+        findings.push_back({path, problem + " (" +
+                                      (outOfRange && row.keepWritten ? "the value as written" : DefaultText(row)) +
+                                      " is used)"});
         return;
     }
     switch (kind) {
@@ -581,19 +584,36 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
         break;
     case LuaKind::List: {
         const size_t count = LuaGetItemCount(L);
+        // Items past a hole are never read; keys that are no positions, never at all.
+        size_t entries = 0;
+        lua_Number last = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pop(L, 1);
+            const lua_Number at = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0;
+            if (at >= 1 && at == std::floor(at)) {
+                ++entries;
+                last = std::max(last, at);
+            } else {
+                findings.push_back({path, "has the key " + ValueText(L, -1) + ", which no reader reads"});
+            }
+        }
+        if (static_cast<lua_Number>(entries) < last)
+            findings.push_back({path, "has holes: " + std::to_string(entries) + " entries up to position " +
+                                          NumberText(last) + " (items from the first hole on are not read)"});
         if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems)
             findings.push_back({path, "lists " + std::to_string(count) + " items, not " +
                                           RangeText(row.minItems, false, row.maxItems)});
         for (size_t i = 0; i < count && i < 4096; ++i) {
             lua_rawgeti(L, -1, static_cast<int>(i) + 1);
             const std::string item = path + "[" + std::to_string(i + 1) + "]";
-            if (row.item == LuaKind::Table) {
+            if (lua_isnil(L, -1)) {
+                // A hole, named above.
+            } else if (row.item == LuaKind::Table) {
                 if (!lua_istable(L, -1))
                     findings.push_back({item, ValueText(L, -1) + " is no table"});
                 else if (row.keys)
                     CheckTable(L, *row.keys, item, findings, references, nullptr);
-            } else if (lua_isnil(L, -1)) {
-                findings.push_back({item, "is missing: the list has a hole"});
             } else {
                 LuaKey itemRow = row;
                 itemRow.kind = row.item;
