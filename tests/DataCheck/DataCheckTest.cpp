@@ -471,6 +471,22 @@ const BrokenCase kCases[] = {
        Proto("obj_Num", "components = { SpriteNumberRenderer = { sprite_names = { [1] = 'dot_0', [12] = 'dot_0' } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Num", "\"sprite_names\" has holes: 2 entries up to position 12"},
       {"assets.v1/scripts/game_objects/obj_Num", "\"sprite_names\" lists 1 items, not from 10 to 10"}}},
+    // One fault of each kind the declared keys catch, beside the range above: a value of the
+    // wrong kind, a misspelt key, a missing required key, a name that refers to nothing, and one
+    // that spans files (a boss quest naming no stage to go on to).
+    {"a wrong kind, an unknown key, a missing required key, a dangling name, a boss without a next stage",
+     {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { mass = 'heavy', maxSpeeed = 5 } }")},
+      {kObj + "obj_Combo.lua", Proto("obj_Combo", "components = { ComboController = { maxComboCount = 5 } }")},
+      {kObj + "obj_Tune.lua", Proto("obj_Tune", "components = { MusicPlayer = { name = 'assets.v1/sounds/bgm/gone' } }")},
+      {"assets.v1/scripts/quest/quest501.lua",
+       "quest501 = { questId = 1, questName = 'cave', stage = { name = 'stage_TitleScene' },\n"
+       "  enemyList = { boss = { name = 'obj_Foe' } } }\n"}},
+     {{"assets.v1/scripts/game_objects/obj_Body", "Kinematics \"mass\" \"heavy\" is no number (1 is used)"},
+      {"assets.v1/scripts/game_objects/obj_Body", "Kinematics \"maxSpeeed\" is a key no reader reads"},
+      {"assets.v1/scripts/game_objects/obj_Combo", "ComboController \"comboAcceptableTime\" is missing (2 is used)"},
+      {"assets.v1/scripts/game_objects/obj_Tune", "MusicPlayer \"name\" names the sound \"assets.v1/sounds/bgm/gone\""},
+      {"assets.v1/scripts/game_objects/obj_Tune", "MusicPlayer is not on a stage's root object"},
+      {"assets.v1/scripts/quest/quest501", "the boss names no \"nextStage\""}}},
     {"a negative speed limit and a wheel whose friction would grow",
      {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { maxSpeed = -5 } }")},
       {kObj + "obj_Wheel.lua", Proto("obj_Wheel", "components = { UIWheel = { friction = 1.5 } }")}},
@@ -982,6 +998,61 @@ TEST(DataCheckTest, EachDamagedAssetOfTheBuiltGameIsFound)
             if (e.file.empty())
                 e.file = movie;
         ExpectFindings(c.what, CheckGameData(game.Path()), expected);
+    }
+}
+
+// Single faults in the shipped data, each of which the game loaded without a word before its
+// components stated their keys (then hung, drew wrongly or got stuck): each gives an error naming
+// the damaged file and key, so the checker exits non-zero.
+TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
+{
+    const std::string scripts = "assets.v1/scripts/";
+    struct Case {
+        const char* what;
+        std::string file;   // under the scripts folder, with its extension
+        std::string before; // text of the shipped file, replaced by `after`
+        std::string after;
+        std::string reason; // a part of the error
+    };
+    const Case cases[] = {
+        {"a negative speed limit", "game_objects/enemy_Bat.lua", "maxSpeed = 160", "maxSpeed = -160",
+         "enemy_Bat Kinematics \"maxSpeed\" -160 is not from 0"},
+        {"a wheel friction that makes the spin grow", "game_objects/ui_title_wheel.lua", "friction = 0.98",
+         "friction = 1.5", "UIWheel \"friction\" 1.5 is not from -1 to 1"},
+        {"a negative upgrade cost", "game_objects/gameobj_player_pemba.lua", "{ 120, 100 }", "{ 120, -100 }",
+         "StatusParameter \"health.table[1][2]\" -100 is not at least 0"},
+        {"a spawn interval far below a frame", "stage/stage_Meadow.lua", "buildUpSpawnFrequency = 0.8",
+         "buildUpSpawnFrequency = 1e-12", "ObjectiveController \"buildUpSpawnFrequency\" 1e-12 is not from 0.05"},
+        {"a boss quest without a next stage", "quest/quest501.lua", "nextStage = \"stage_Ending\",", "",
+         "the boss names no \"nextStage\""},
+        {"an animation with a negative rate", "animations/anim_player.lua", "frame_per_sec = 4,", "frame_per_sec = -4,",
+         "clip player_idle animationSheet \"frame_per_sec\" -4 is not positive"},
+        {"an animation with cells past 127", "animations/anim_player.lua", "animation_table = {",
+         "animation_table = {\n  cells_past = { wrapMode = 1, sprite_anim = { frame_per_sec = 6, spriteSize = { x = 64, "
+         "y = 64 }, animation = { { \"chara_enemies\", 0, 200, 2 } } } },",
+         "clip cells_past run 1 covers cells 0 to 200"},
+        {"a huge area count", "quest/quest501.lua", "areaCount = 2", "areaCount = 2000000000",
+         "\"stage.areaCount\" 2000000000 is more than 256"},
+        {"a combo without its acceptance time", "game_objects/gameobj_player_pemba.lua", "comboAcceptableTime = 2, ", "",
+         "ComboController \"comboAcceptableTime\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = scripts + c.file;
+        std::string text = GameFile(name);
+        const size_t at = text.find(c.before);
+        ASSERT_NE(at, std::string::npos) << c.before << " is not in " << name;
+        text.replace(at, c.before.size(), c.after);
+        PrivateGameFolder game;
+        game.WriteFile(name, text);
+        const std::string entry = name.substr(0, name.size() - 4);
+        std::string all;
+        bool found = false;
+        for (const DataFinding& f : CheckGameData(game.Path())) {
+            all += "\n  " + FormatFinding(f);
+            found = found || (!f.warning && f.file == entry && f.reason.find(c.reason) != std::string::npos);
+        }
+        EXPECT_TRUE(found) << "no error \"" << entry << ": ..." << c.reason << "...\" among" << all;
     }
 }
 
