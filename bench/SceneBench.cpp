@@ -41,7 +41,11 @@ class Painter : public Renderer {
 public:
     static inline const ClassKey s_Class{"BenchPainter"};
     explicit Painter(GameObj* owner) : Renderer(owner, s_Class) {}
-    bool Load(lua_State* L) override { return LoadColor(L); }
+    bool Load(lua_State* L) override
+    {
+        LoadColor(ReadKeys(L, s_ColourKeys));
+        return true;
+    }
     bool IsKindOf(TypeKey key) const override { return key == s_Class.Key || key == Renderer::s_Class.Key; }
     void PreRender() override { ++m_nCalls; }
     bool IsCulled() override { return (++m_nCalls & 0x3F) == 0; } // now and then out of view

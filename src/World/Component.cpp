@@ -48,3 +48,8 @@ void Component::Disable()
     if (m_pOwner->IsActive())
         OnDisable();
 }
+
+LuaKeyReader Component::ReadKeys(lua_State* L, const LuaKeys& keys) const
+{
+    return LuaKeyReader(L, keys, m_pOwner ? m_pOwner->GetPrototypeName() : std::string());
+}

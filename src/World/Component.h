@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "System/Common/SlabAllocator.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/TypeKey.h"
 
 struct lua_State;
@@ -104,6 +105,11 @@ public:
             passes |= 1u << eUpdatePass_Late;
         return passes;
     }
+
+protected:
+    // A reader of the table on top of the stack through the class's keys, naming the owner's
+    // prototype in its error lines.
+    LuaKeyReader ReadKeys(lua_State* L, const LuaKeys& keys) const;
 
 private:
     void NoteIfUnstarted()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <unordered_map>
 
 #include "System/Lua/LuaKeys.h"
@@ -31,8 +32,10 @@ public:
     void RegisterClass()
     {
         const LuaKeys* keys = nullptr;
+        // Only the class's own keys: a subclass that states none does not read its base's alone.
         if constexpr (requires { T::s_Keys; })
-            keys = &T::s_Keys;
+            if (std::string_view(T::s_Keys.owner) == T::s_Class.Name)
+                keys = &T::s_Keys;
         RegisterClass(
             T::s_Class.Key,
             [](GameObj* owner) -> Component* {

@@ -411,22 +411,22 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { ObjectiveController = { relaxTimeMin = 0, relaxTimeMax = 4,"
                            " sustainPeakTimeMin = 1, sustainPeakTimeMax = -2 } }")}},
-     {{"assets.v1/scripts/stage/stage_Home", "\"relaxTimeMin\" is not positive"},
-      {"assets.v1/scripts/stage/stage_Home", "\"sustainPeakTimeMax\" is not positive"}}},
+     {{"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"relaxTimeMin\" 0 is not above 0"},
+      {"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"sustainPeakTimeMax\" -2 is not above 0"}}},
     {"director waves that never build up",
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { ObjectiveController = { buildUpSpawnFrequency = 0,"
                            " sustainPeakSpawnFrequency = 0, enemyThreat = -1, intensityMax = 0 } }")}},
-     {{"assets.v1/scripts/stage/stage_Home", "\"buildUpSpawnFrequency\" is not positive"},
-      {"assets.v1/scripts/stage/stage_Home", "\"enemyThreat\" is not positive"},
-      {"assets.v1/scripts/stage/stage_Home", "\"intensityMax\" is not positive"}}},
+     {{"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"buildUpSpawnFrequency\" 0 is not from 0.05 to 3600"},
+      {"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"enemyThreat\" -1 is not above 0"},
+      {"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"intensityMax\" 0 is not above 0"}}},
     {"a director whose companion count reads 0 as a byte",
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { ObjectiveController = { noticeHuntCount = 256 } }")},
       {"assets.v1/scripts/stage/stage_More.lua",
        Proto("stage_More", "components = { ObjectiveController = { noticeHuntCount = 0 } }")}},
-     {{"assets.v1/scripts/stage/stage_Home", "\"noticeHuntCount\" reads 0"},
-      {"assets.v1/scripts/stage/stage_More", "\"noticeHuntCount\" reads 0"}}},
+     {{"assets.v1/scripts/stage/stage_Home", "\"noticeHuntCount\" 256 is not from 1 to 255"},
+      {"assets.v1/scripts/stage/stage_More", "\"noticeHuntCount\" 0 is not from 1 to 255"}}},
     {"a title and an ending whose movies and music are missing",
      {{kObj + "obj_Title.lua",
        Proto("obj_Title", "components = { TitleController = { logoMovie = 'assets.v1/2d/sprites/sheet',\n"
@@ -443,39 +443,55 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/quest/", "no quest quest501"}}},
     {"a body of no mass",
      {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { mass = 0 } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Body", "\"mass\" 0 is not positive"}}},
+     {{"assets.v1/scripts/game_objects/obj_Body", "Kinematics \"mass\" 0 is not above 0"}}},
     {"terrain records: a polyline of one point, a record without culling mask",
      {{kObj + "obj_Area.lua", Proto("obj_Area", "components = { TerrainFactory = { terrain = {\n"
                                                 "  { cullingMask = 1, polyline = { { x = 0, y = 0 } } },\n"
                                                 "  { polyline = { { x = 0, y = 0 }, { x = 9, y = 0 } } } } } }")},
       {kObj + "terrain_template.lua", "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
-     {{"assets.v1/scripts/game_objects/obj_Area", "terrain record 1: a polyline of 1 points makes no segment"},
-      {"assets.v1/scripts/game_objects/obj_Area", "terrain record 2 has no \"cullingMask\""},
+     {{"assets.v1/scripts/game_objects/obj_Area", "TerrainFactory \"terrain[1].polyline\" lists 1 items, not at least 2"},
+      {"assets.v1/scripts/game_objects/obj_Area", "TerrainFactory \"terrain[2].cullingMask\" is missing"},
       {"assets.v1/scripts/game_objects/obj_Area", "floor from (0, 0) to (9, 0) has no sprite of the area's children"}}},
     {"terrain points with holes",
      {{kObj + "obj_Area.lua", Proto("obj_Area", "components = { TerrainFactory = { terrain = {\n"
                                                "  { cullingMask = 3, polyline = { [1] = { x = 2, y = 0 },"
                                                " [2] = { x = 1, y = 0 }, [4] = { x = 0, y = 0 } } } } } }")},
       {kObj + "terrain_template.lua", "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
-     {{"assets.v1/scripts/game_objects/obj_Area", "terrain record 1 polyline has holes: 3 entries up to position 4"}}},
+     {{"assets.v1/scripts/game_objects/obj_Area", "\"terrain[1].polyline\" has holes: 3 entries up to position 4"}}},
     {"stage rules, areas and tab stages with holes",
      {{kObj + "obj_Gen.lua",
        Proto("obj_Gen", "components = { StageGenerator = { rules = { [1] = { 1, 1, 0 }, [5] = { 1, 1, 0 } },"
                         " areas = { [1] = 'camera', [9] = 'camera' } },"
                         " UIStageTab = { stage_names = { [1] = 'stage_Home', [3] = 'stage_Home' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Gen", "rules has holes: 2 entries up to position 5"},
-      {"assets.v1/scripts/game_objects/obj_Gen", "areas has holes: 2 entries up to position 9"},
+     {{"assets.v1/scripts/game_objects/obj_Gen", "\"rules\" has holes: 2 entries up to position 5"},
+      {"assets.v1/scripts/game_objects/obj_Gen", "\"areas\" has holes: 2 entries up to position 9"},
       {"assets.v1/scripts/game_objects/obj_Gen", "stage_names has holes: 2 entries up to position 3"}}},
     {"a digit list with holes",
      {{kObj + "obj_Num.lua",
        Proto("obj_Num", "components = { SpriteNumberRenderer = { sprite_names = { [1] = 'dot_0', [12] = 'dot_0' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Num", "sprite_names has holes: 2 entries up to position 12"},
-      {"assets.v1/scripts/game_objects/obj_Num", "lists 2 sprites, not the ten digits"}}},
+     {{"assets.v1/scripts/game_objects/obj_Num", "\"sprite_names\" has holes: 2 entries up to position 12"},
+      {"assets.v1/scripts/game_objects/obj_Num", "\"sprite_names\" lists 1 items, not from 10 to 10"}}},
+    // One fault of each kind the declared keys catch, beside the range above: a value of the
+    // wrong kind, a misspelt key, a missing required key, a name that refers to nothing, and one
+    // that spans files (a boss quest naming no stage to go on to).
+    {"a wrong kind, an unknown key, a missing required key, a dangling name, a boss without a next stage",
+     {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { mass = 'heavy', maxSpeeed = 5 } }")},
+      {kObj + "obj_Combo.lua", Proto("obj_Combo", "components = { ComboController = { maxComboCount = 5 } }")},
+      {kObj + "obj_Tune.lua", Proto("obj_Tune", "components = { MusicPlayer = { name = 'assets.v1/sounds/bgm/gone' } }")},
+      {"assets.v1/scripts/quest/quest501.lua",
+       "quest501 = { questId = 1, questName = 'cave', stage = { name = 'stage_TitleScene' },\n"
+       "  enemyList = { boss = { name = 'obj_Foe' } } }\n"}},
+     {{"assets.v1/scripts/game_objects/obj_Body", "Kinematics \"mass\" \"heavy\" is no number (1 is used)"},
+      {"assets.v1/scripts/game_objects/obj_Body", "Kinematics \"maxSpeeed\" is a key no reader reads"},
+      {"assets.v1/scripts/game_objects/obj_Combo", "ComboController \"comboAcceptableTime\" is missing (2 is used)"},
+      {"assets.v1/scripts/game_objects/obj_Tune", "MusicPlayer \"name\" names the sound \"assets.v1/sounds/bgm/gone\""},
+      {"assets.v1/scripts/game_objects/obj_Tune", "MusicPlayer is not on a stage's root object"},
+      {"assets.v1/scripts/quest/quest501", "the boss names no \"nextStage\""}}},
     {"a negative speed limit and a wheel whose friction would grow",
      {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { maxSpeed = -5 } }")},
       {kObj + "obj_Wheel.lua", Proto("obj_Wheel", "components = { UIWheel = { friction = 1.5 } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Body", "\"maxSpeed\" -5 is negative"},
-      {"assets.v1/scripts/game_objects/obj_Wheel", "\"friction\" 1.5 is not between -1 and 1"}}},
+     {{"assets.v1/scripts/game_objects/obj_Body", "Kinematics \"maxSpeed\" -5 is not from 0 to 1000000 (1000 is used)"},
+      {"assets.v1/scripts/game_objects/obj_Wheel", "UIWheel \"friction\" 1.5 is not from -1 to 1 (0 is used)"}}},
     // A strip (its sprite from its base prototype) drawn on the flat floor; the wall is no
     // floor; the slope up from the wall's top has nothing drawn along it, nor the ceiling.
     {"a floor of the terrain with nothing drawn along it",
@@ -500,15 +516,15 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/", "terrain_template carries a SegmentCollider"}}},
     {"a rule-driven generator without rules, and an unknown area",
      {{kObj + "obj_Gen.lua", Proto("obj_Gen", "components = { StageGenerator = { areas = { 'camera', 'area_Gone' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Gen", "area 2 \"area_Gone\" names no prototype"},
+     {{"assets.v1/scripts/game_objects/obj_Gen", "\"areas[2]\" names the prototype \"area_Gone\", which the data lacks"},
       {"assets.v1/scripts/game_objects/obj_Gen", "draws its areas by rules but has 0 rules and 2 areas"}}},
     {"text in a font past the font set",
      {{kObj + "obj_Text.lua", Proto("obj_Text", "components = { FontRenderer = { font = 2, text = 'a' } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Text", "\"font\" 2 is outside the 2 fonts"}}},
+     {{"assets.v1/scripts/game_objects/obj_Text", "FontRenderer \"font\" 2 is not from 0 to 1 (the value as written is used)"}}},
     {"a trail without interval under an object without a sprite",
      {{kObj + "obj_Star.lua", Proto("obj_Star", "children = { { base_script = 'obj_Tail' } }")},
       {kObj + "obj_Tail.lua", Proto("obj_Tail", "components = { SpriteBlurRenderer = { intervalTime = 0 } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Tail", "\"intervalTime\" 0 is not positive"},
+     {{"assets.v1/scripts/game_objects/obj_Tail", "SpriteBlurRenderer \"intervalTime\" 0 is not above 0"},
       {"assets.v1/scripts/game_objects/obj_Star", "child 1: its SpriteBlurRenderer is not the child of a sprite"}}},
     {"a trail given by the child's own components, under an instance without a sprite",
      {{kObj + "obj_Star.lua", Proto("obj_Star", "children = { { base_script = 'camera', children = {\n"
@@ -518,8 +534,8 @@ const BrokenCase kCases[] = {
     {"digit sprites: too few, one unknown",
      {{kObj + "obj_Count.lua",
        Proto("obj_Count", "components = { SpriteNumberRenderer = { sprite_names = { 'dot_0', 'gone' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Count", "digit 1 \"gone\" is no atlas sprite"},
-      {"assets.v1/scripts/game_objects/obj_Count", "lists 2 sprites, not the ten digits"}}},
+     {{"assets.v1/scripts/game_objects/obj_Count", "\"sprite_names[2]\" names the atlas sprite \"gone\""},
+      {"assets.v1/scripts/game_objects/obj_Count", "\"sprite_names\" lists 2 items, not from 10 to 10"}}},
     {"HUD data: a target row that is no prototype, damage digits not ten sprites",
      {{kObj + "obj_Hud.lua",
        Proto("obj_Hud", "components = { UIHudQuestTarget = { quest_target_script_name = 'obj_NoRow' },\n"
@@ -530,7 +546,7 @@ const BrokenCase kCases[] = {
     {"a movie that no archive holds",
      {{kObj + "obj_Film.lua",
        Proto("obj_Film", "components = { MovieRenderer = { title = 'assets.v1/movies/none' } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Film", "the movie \"assets.v1/movies/none\" is in no archive"}}},
+     {{"assets.v1/scripts/game_objects/obj_Film", "\"title\" names the movie \"assets.v1/movies/none\", which the data lacks"}}},
     {"a movie placed at a depth the projection does not keep (z left out is 0)",
      {{kObj + "obj_Page.lua",
        Proto("obj_Page", "components = { MovieRenderer = { position = { x = 240, y = 135 } } }")},
@@ -574,15 +590,15 @@ const BrokenCase kCases[] = {
                          "  procedural = { { name = 'obj_Nope', count = { min = 1, max = 2 } } },\n"
                          "  conditional = { { consequent = { name = 'camera', rate = 100 },\n"
                          "                    alternative = { name = 'obj_Away', rate = 50 } } } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Land", "manual entry 1 \"obj_Gone\" names no prototype"},
-      {"assets.v1/scripts/game_objects/obj_Land", "obj_Land LandscapeFactory manual entry 2 \"camera\" has no \"rate\"", true},
-      {"assets.v1/scripts/game_objects/obj_Land", "procedural entry 1 \"obj_Nope\" names no prototype"},
-      {"assets.v1/scripts/game_objects/obj_Land", "conditional entry 1 alternative \"obj_Away\" names no prototype"}}},
+     {{"assets.v1/scripts/game_objects/obj_Land", "\"manual[1].name\" names the prototype \"obj_Gone\""},
+      {"assets.v1/scripts/game_objects/obj_Land", "obj_Land LandscapeFactory \"manual[2].rate\" is missing"},
+      {"assets.v1/scripts/game_objects/obj_Land", "\"procedural[1].name\" names the prototype \"obj_Nope\""},
+      {"assets.v1/scripts/game_objects/obj_Land", "\"conditional[1].alternative.name\" names the prototype \"obj_Away\""}}},
     {"music off the stage root, and a track in no archive",
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { MusicPlayer = { name = 'assets.v1/sounds/bgm/none' } },\n"
                            "  children = { { base_script = 'camera', components = { MusicPlayer = {} } } }")}},
-     {{"assets.v1/scripts/stage/stage_Home", "plays \"assets.v1/sounds/bgm/none\", which is in no archive"},
+     {{"assets.v1/scripts/stage/stage_Home", "MusicPlayer \"name\" names the sound \"assets.v1/sounds/bgm/none\", which the data lacks"},
       {"assets.v1/scripts/stage/stage_Home", "child 1 MusicPlayer is not on a stage's root object"}}},
     {"a stranger without an enemy controller and with a theme in no archive",
      {{kObj + "obj_Visitor.lua",
@@ -599,22 +615,22 @@ const BrokenCase kCases[] = {
     {"a camera without a screen size",
      {{kObj + "camera.lua",
        "camera = { object_tag = 'GameCamera', object_activity = 1, object_layer = 4, components = { Camera2D = {} } }"}},
-     {{"assets.v1/scripts/game_objects/camera", "Camera2D has no \"screenSize\""}}},
+     {{"assets.v1/scripts/game_objects/camera", "Camera2D \"screenSize\" is missing"}}},
     {"animation lists: an unknown clip, a name that is not a list, an unknown collision clip",
      {{kObj + "obj_Anim.lua",
        Proto("obj_Anim", "components = { SpriteAnimation = { stand_loop = { 'dot_blink', 'dot_gone' }, hit = 'dot_blink' },"
                          " CollisionAnimation = { default = { 'nope' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Anim", "animation stand_loop names the clip \"dot_gone\""},
-      {"assets.v1/scripts/game_objects/obj_Anim", "animation hit is a string, not a list of clip names"},
-      {"assets.v1/scripts/game_objects/obj_Anim", "CollisionAnimation animation default names the clip \"nope\""}}},
+     {{"assets.v1/scripts/game_objects/obj_Anim", "\"stand_loop[2]\" names the animation clip \"dot_gone\""},
+      {"assets.v1/scripts/game_objects/obj_Anim", "SpriteAnimation \"hit\" \"dot_blink\" is no table"},
+      {"assets.v1/scripts/game_objects/obj_Anim", "CollisionAnimation \"default[1]\" names the animation clip \"nope\""}}},
     {"atlas images: an unknown sprite, an unknown texture, neither",
      {{kObj + "obj_A1.lua", Proto("obj_A1", "components = { TextureAtlas = { atlasName = 'dot_9' } }")},
       {kObj + "obj_A2.lua", Proto("obj_A2", "components = { TextureAtlas = { atlasInfo = { texture = 'ghost' } } }")},
       {kObj + "obj_A3.lua", Proto("obj_A3", "components = { TextureAtlas = {} }")},
       {kObj + "obj_A4.lua", Proto("obj_A4", "components = { TextureAtlas = { atlasName = 'dot_0' } }")},
       {kObj + "obj_A5.lua", Proto("obj_A5", "components = { TextureAtlas = { atlasInfo = { texture = 'sheet' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_A1", "\"atlasName\" names \"dot_9\", which the atlas lacks"},
-      {"assets.v1/scripts/game_objects/obj_A2", "names the texture \"ghost\", which the texture table lacks"},
+     {{"assets.v1/scripts/game_objects/obj_A1", "\"atlasName\" names the atlas sprite \"dot_9\""},
+      {"assets.v1/scripts/game_objects/obj_A2", "\"atlasInfo.texture\" names the texture \"ghost\""},
       {"assets.v1/scripts/game_objects/obj_A3", "neither \"atlasName\" nor an \"atlasInfo\" table"}}},
     {"a sliced sprite without borders; a bar without size, alpha or parent",
      {{kObj + "obj_Sliced.lua", Proto("obj_Sliced", "components = { SlicedSpriteRenderer = {} }")},
@@ -623,8 +639,8 @@ const BrokenCase kCases[] = {
       {kObj + "obj_Bar.lua",
        Proto("obj_Bar", "components = { SlideBarRenderer = { size = { width = 9, height = 2 },"
                         " undercoatCol = { r = 0, g = 0, b = 0, a = 255 } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Sliced", "SlicedSpriteRenderer has no \"border\""},
-      {"assets.v1/scripts/stage/stage_Home", "SlideBarRenderer has no \"size\""},
+     {{"assets.v1/scripts/game_objects/obj_Sliced", "SlicedSpriteRenderer \"border\" is missing"},
+      {"assets.v1/scripts/stage/stage_Home", "SlideBarRenderer \"size\" is missing"},
       {"assets.v1/scripts/stage/stage_Home", "\"color\" has no \"a\""},
       {"assets.v1/scripts/stage/stage_Home", "SlideBarRenderer on a stage's root"}}},
     {"two renderers, two colliders, and a second renderer given to an instance",
@@ -667,9 +683,9 @@ const BrokenCase kCases[] = {
        Proto("obj_Player", "components = { StatusParameter = { health = { init = 1, table = { { 2, 3 }, { 4 } } },"
                            " attack = { step = 5 }, defense = 7 }, PlayerController = { run = 3, jumpHeight = -1,"
                            " powerCosts = { slash = 4, turnedSlash = 0, homing = 5 } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Player", "StatusParameter \"health\" table entry 2 is not a pair"},
-      {"assets.v1/scripts/game_objects/obj_Player", "StatusParameter \"attack\" \"step\" is not a pair"},
-      {"assets.v1/scripts/game_objects/obj_Player", "StatusParameter \"defense\" is a number, not a curve table"},
+     {{"assets.v1/scripts/game_objects/obj_Player", "StatusParameter \"health.table[2]\" has 1 items, not 2"},
+      {"assets.v1/scripts/game_objects/obj_Player", "StatusParameter \"attack.step\" 5 is no table"},
+      {"assets.v1/scripts/game_objects/obj_Player", "StatusParameter \"defense\" 7 is no table"},
       {"assets.v1/scripts/game_objects/obj_Player", "\"run\" is a number, not a table"},
       {"assets.v1/scripts/game_objects/obj_Player", "\"jumpHeight\" is negative"},
       {"assets.v1/scripts/game_objects/obj_Player", "\"powerCosts\" \"turnedSlash\" is not a positive divisor"},
@@ -681,7 +697,7 @@ const BrokenCase kCases[] = {
                           " attack = { init = 10, step = { 2, 75 } }, experience = { init = 5, step = { 1, 0 } } } }")},
       {kObj + "obj_Grunt.lua",
        Proto("obj_Grunt", "components = { StatusParameter = { health = { init = 10, step = { 10, 0 } } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Buyer", "StatusParameter \"health\" table entry 2 costs -100"},
+     {{"assets.v1/scripts/game_objects/obj_Buyer", "StatusParameter \"health.table[2][2]\" -100 is not at least 0"},
       {"assets.v1/scripts/game_objects/obj_Buyer", "StatusParameter \"health\" \"step\" costs 0"}}},
     {"a stage whose quest controller has no player to place, and a start position that is not a table",
      {{"assets.v1/scripts/stage/stage_Home.lua",
@@ -982,6 +998,61 @@ TEST(DataCheckTest, EachDamagedAssetOfTheBuiltGameIsFound)
             if (e.file.empty())
                 e.file = movie;
         ExpectFindings(c.what, CheckGameData(game.Path()), expected);
+    }
+}
+
+// Single faults in the shipped data, each of which the game loaded without a word before its
+// components stated their keys (then hung, drew wrongly or got stuck): each gives an error naming
+// the damaged file and key, so the checker exits non-zero.
+TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
+{
+    const std::string scripts = "assets.v1/scripts/";
+    struct Case {
+        const char* what;
+        std::string file;   // under the scripts folder, with its extension
+        std::string before; // text of the shipped file, replaced by `after`
+        std::string after;
+        std::string reason; // a part of the error
+    };
+    const Case cases[] = {
+        {"a negative speed limit", "game_objects/enemy_Bat.lua", "maxSpeed = 160", "maxSpeed = -160",
+         "enemy_Bat Kinematics \"maxSpeed\" -160 is not from 0"},
+        {"a wheel friction that makes the spin grow", "game_objects/ui_title_wheel.lua", "friction = 0.98",
+         "friction = 1.5", "UIWheel \"friction\" 1.5 is not from -1 to 1"},
+        {"a negative upgrade cost", "game_objects/gameobj_player_pemba.lua", "{ 120, 100 }", "{ 120, -100 }",
+         "StatusParameter \"health.table[1][2]\" -100 is not at least 0"},
+        {"a spawn interval far below a frame", "stage/stage_Meadow.lua", "buildUpSpawnFrequency = 0.8",
+         "buildUpSpawnFrequency = 1e-12", "ObjectiveController \"buildUpSpawnFrequency\" 1e-12 is not from 0.05"},
+        {"a boss quest without a next stage", "quest/quest501.lua", "nextStage = \"stage_Ending\",", "",
+         "the boss names no \"nextStage\""},
+        {"an animation with a negative rate", "animations/anim_player.lua", "frame_per_sec = 4,", "frame_per_sec = -4,",
+         "clip player_idle animationSheet \"frame_per_sec\" -4 is not positive"},
+        {"an animation with cells past 127", "animations/anim_player.lua", "animation_table = {",
+         "animation_table = {\n  cells_past = { wrapMode = 1, sprite_anim = { frame_per_sec = 6, spriteSize = { x = 64, "
+         "y = 64 }, animation = { { \"chara_enemies\", 0, 200, 2 } } } },",
+         "clip cells_past run 1 covers cells 0 to 200"},
+        {"a huge area count", "quest/quest501.lua", "areaCount = 2", "areaCount = 2000000000",
+         "\"stage.areaCount\" 2000000000 is more than 256"},
+        {"a combo without its acceptance time", "game_objects/gameobj_player_pemba.lua", "comboAcceptableTime = 2, ", "",
+         "ComboController \"comboAcceptableTime\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = scripts + c.file;
+        std::string text = GameFile(name);
+        const size_t at = text.find(c.before);
+        ASSERT_NE(at, std::string::npos) << c.before << " is not in " << name;
+        text.replace(at, c.before.size(), c.after);
+        PrivateGameFolder game;
+        game.WriteFile(name, text);
+        const std::string entry = name.substr(0, name.size() - 4);
+        std::string all;
+        bool found = false;
+        for (const DataFinding& f : CheckGameData(game.Path())) {
+            all += "\n  " + FormatFinding(f);
+            found = found || (!f.warning && f.file == entry && f.reason.find(c.reason) != std::string::npos);
+        }
+        EXPECT_TRUE(found) << "no error \"" << entry << ": ..." << c.reason << "...\" among" << all;
     }
 }
 

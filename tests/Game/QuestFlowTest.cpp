@@ -574,15 +574,17 @@ TEST_F(QuestFlowTest, DirectorWaves)
 }
 
 // A spawn interval far below a frame spawns at most one mob a frame, in every phase, and the
-// frame ends.
+// frame ends. The loader refuses such an interval in the data (keeping the default, with an
+// error); the director is set one directly, as a script could.
 TEST_F(QuestFlowTest, DirectorTinySpawnInterval)
 {
     Quests quests;
     quests.Current().m_EnemyList.m_Mobs = {{"test_mob", 1}};
     BuildFlow("ObjectiveController = { relaxTimeMin = 0.2, relaxTimeMax = 0.2, sustainPeakTimeMin = 0.2,"
-              " sustainPeakTimeMax = 0.2, intensityDecaySpeed = 0, relaxSpawnFrequency = 1e-12,"
-              " buildUpSpawnFrequency = 1e-12, sustainPeakSpawnFrequency = 1e-12, peakFadeSpawnFrequency = 1e-12 }");
+              " sustainPeakTimeMax = 0.2, intensityDecaySpeed = 0 }");
     ObjectiveController& d = *Director();
+    d.m_fRelaxSpawnFrequency = d.m_fBuildUpSpawnFrequency = 1e-12f;
+    d.m_fSustainPeakSpawnFrequency = d.m_fPeakFadeSpawnFrequency = 1e-12f;
     std::set<int32_t> states;
     size_t spawned = 0;
     HangGuard guard("the director with a spawn interval of 1e-12 s", 60.0);

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDe
         if (*c.errorFragment) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find("game_objects/probe"), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("probe Probe"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("Probe of \"probe\""), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find(c.errorFragment), std::string::npos) << lines[0];
         } else {
             EXPECT_TRUE(lines.empty()) << lines[0];
@@ -160,13 +161,13 @@ TEST_F(KeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefault
     EXPECT_EQ(in.Strings("areas").size(), 4u);
     std::vector<float> costs;
     in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); });
-    EXPECT_EQ(costs, (std::vector<float>{0}));
+    EXPECT_EQ(costs, (std::vector<float>{0, 0}));
     const std::vector<std::string> lines = capture.Take();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("\"areas\" lists 6 items, not from 1 to 4; a list of 4 is used"), std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find("\"cost\" -5 is not above 0; 0 is used"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find("\"table[2]\" 7 is no table"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("\"table[2]\" 7 is no table; an item of defaults is used"), std::string::npos) << lines[2];
 }
 
 // The checker's walk: what is wrong is named by its path, names that must refer to something
@@ -223,4 +224,34 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
     EXPECT_EQ(references[2].path, "areas[2]");
     EXPECT_EQ(references[2].ref, LuaRef::Prototype);
     EXPECT_EQ(references[2].name, "stage_b");
+}
+
+// A table whose keys the data chooses (an object's animation parts): every string key reads by
+// the AnyKey row, in the reader as in the check.
+TEST_F(KeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
+{
+    static const LuaKeys parts("Parts", {LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip))});
+    Load("t = { stand = { 'a', 'b' }, run = 'c', [3] = { 'd' } }");
+    LogCapture capture;
+    const LuaKeyReader reader(L, parts, "probe");
+    std::map<std::string, std::vector<std::string>> read;
+    reader.ForEachKey([&](const std::string& key) {
+        std::vector<std::string> clips;
+        if (reader.Strings(key.c_str(), clips))
+            read[key] = clips;
+    });
+    EXPECT_EQ(read, (std::map<std::string, std::vector<std::string>>{{"stand", {"a", "b"}}}));
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.find("\"run\" \"c\" is no table") != std::string::npos ||
+                    line.find("\"3\" is a key that is no name") != std::string::npos)
+            << line;
+
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, parts, findings, references);
+    ASSERT_EQ(findings.size(), 2u);
+    ASSERT_EQ(references.size(), 2u);
+    EXPECT_EQ(references[0].ref, LuaRef::Clip);
 }

@@ -111,7 +111,7 @@ public:
 
     bool Load(lua_State* L) override
     {
-        LoadColor(L);
+        LoadColor(ReadKeys(L, s_ColourKeys));
         m_Name = LuaGetStringField(L, "name");
         m_bCulled = LuaGetBoolField(L, "culled");
         return true;

@@ -13,6 +13,7 @@
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/FontSet.h"
 #include "System/Graphics/TextureTable.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptSystem.h"
 #include "World/AccessoryTable.h"
@@ -189,8 +190,6 @@ class Checker {
                          std::vector<std::string>& bases, const std::string& base = "");
     // The component class names of a prototype's own table.
     std::set<std::string> PrototypeComponents(const std::string& prototype);
-    // A colour table on top of the stack under `key` that leaves out "a" reads alpha 0.
-    void CheckColorAlpha(const std::string& file, const std::string& where, const char* key);
     void CheckPrototypeCycles();
     // The game stops a build past a nesting depth and a number of objects.
     void CheckBuildBounds();
@@ -206,13 +205,11 @@ class Checker {
     void CheckStageLayout(const std::string& file, const std::string& where);
     // The parameter table of one component, on top of the stack.
     void CheckComponent(const std::string& file, const std::string& where, const std::string& name);
-    // A landscape entry (a table on top): its prototype and its chance.
-    void CheckLandscapeEntry(const std::string& file, const std::string& where, bool manual);
+    // The table on top against the keys its component states: kinds, ranges, required keys,
+    // unknown keys, and the names that must refer to something.
+    void CheckDeclaredKeys(const std::string& file, const std::string& where, const LuaKeys& keys);
     // The named prototype of a key of the table on top, when given.
     void CheckNamedPrototype(const std::string& file, const std::string& where, const char* key);
-    // The director's tuning: the times of its states, the spawns that build its waves up and the
-    // companion's count.
-    void CheckDirectorTuning(const std::string& file, const std::string& where);
     // "initState" and every transition target are states of the machine; attendants exist.
     void CheckEnemyMachine(const std::string& file, const std::string& where);
     // Every shot's bullet prototype exists; every timeline entry names a shot of "createShots".
@@ -859,10 +856,15 @@ void Checker::CheckQuest(const DataFile& file)
         if (lua_istable(L, -1))
             CheckEnemyList(file.entry);
         lua_pop(L, 1);
+        // After the boss the game goes on to the next stage; without one it falls back home.
         if (LuaPushPath(L, "enemyList.boss.nextStage")) {
             const std::string next = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
             if (!IsPrototype(next))
                 Add(file.entry, "the boss's next stage \"" + next + "\" names no prototype");
+            lua_pop(L, 1);
+        } else if (LuaPushPath(L, "enemyList.boss")) {
+            if (lua_istable(L, -1))
+                Add(file.entry, "the boss names no \"nextStage\": beating it leads nowhere but home");
             lua_pop(L, 1);
         }
         lua_getfield(L, -1, "rewards");
@@ -1477,152 +1479,63 @@ void Checker::CheckUIPanels(const std::string& file, const std::string& where)
     lua_pop(L, 1);
 }
 
-void Checker::CheckColorAlpha(const std::string& file, const std::string& where, const char* key)
+void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, const LuaKeys& keys)
 {
-    lua_getfield(L, -1, key);
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "a");
-        if (lua_isnil(L, -1))
-            Add(file, where + ": \"" + key + "\" has no \"a\": it reads alpha 0 and draws nothing");
-        lua_pop(L, 1);
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, keys, findings, references, &g_ComponentTableKeys);
+    for (const LuaKeyFinding& finding : findings)
+        Add(file, where + " \"" + finding.path + "\" " + finding.reason);
+    for (const LuaKeyReference& reference : references) {
+        bool found = true;
+        switch (reference.ref) {
+        case LuaRef::Prototype:
+            m_Facts[m_CurrentPrototype].reaches.insert(reference.name);
+            found = IsPrototype(reference.name);
+            break;
+        case LuaRef::Clip:
+            found = m_Clips.count(reference.name) != 0;
+            break;
+        case LuaRef::AtlasEntry:
+            found = !m_pAtlas || m_pAtlas->Find(HashName(reference.name));
+            break;
+        case LuaRef::Texture:
+            found = !m_pTextures || m_pTextures->Find(HashName(reference.name));
+            break;
+        case LuaRef::Sound:
+        case LuaRef::Movie:
+            // An empty name plays nothing, on purpose.
+            if (!reference.name.empty()) {
+                StreamIO* stream = g_pArchiveSystem->Open(HashName(reference.name));
+                found = stream != nullptr;
+                delete stream;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!found)
+            Add(file, where + " \"" + reference.path + "\" names the " + LuaRefName(reference.ref) + " \"" +
+                          reference.name + "\", which the data lacks");
     }
-    lua_pop(L, 1);
 }
 
 void Checker::CheckComponent(const std::string& file, const std::string& where, const std::string& name)
 {
-    static const std::set<std::string> kRenderers = {"SpriteRenderer", "SpriteBlurRenderer", "SlicedSpriteRenderer",
-                                                     "SlideBarRenderer", "FontRenderer", "SpriteNumberRenderer"};
-    if (kRenderers.count(name)) {
-        CheckColorAlpha(file, where, "color");
-        if (name == "SlideBarRenderer")
-            CheckColorAlpha(file, where, "undercoatCol");
-    }
-    if (name == "SlicedSpriteRenderer") {
-        lua_getfield(L, -1, "border");
-        if (!lua_istable(L, -1))
-            Add(file, where + " has no \"border\" table: every border is 0 and the frame stretches whole");
-        lua_pop(L, 1);
-    } else if (name == "SlideBarRenderer") {
-        lua_getfield(L, -1, "size");
-        if (!lua_istable(L, -1))
-            Add(file, where + " has no \"size\" table: the bar is 0 wide and draws nothing");
-        lua_pop(L, 1);
-    } else if (name == "Camera2D") {
-        lua_getfield(L, -1, "screenSize");
-        if (!lua_istable(L, -1))
-            Add(file, where + " has no \"screenSize\" table: its view is 0 by 0, it is never kept inside the "
-                              "stage and it culls everything");
-        lua_pop(L, 1);
-    } else if (name == "TextureAtlas") {
-        lua_getfield(L, -1, "atlasName");
-        const std::string atlasName = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        if (!atlasName.empty()) {
-            if (m_pAtlas && !m_pAtlas->Find(HashName(atlasName)))
-                Add(file, where + " \"atlasName\" names \"" + atlasName + "\", which the atlas lacks: no image");
-        } else {
-            lua_getfield(L, -1, "atlasInfo");
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, "texture");
-                const std::string texture = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-                lua_pop(L, 1);
-                if (m_pTextures && !m_pTextures->Find(HashName(texture)))
-                    Add(file, where + " \"atlasInfo\" names the texture \"" + texture +
-                                  "\", which the texture table lacks: no image");
-            } else {
-                Add(file, where + " has neither \"atlasName\" nor an \"atlasInfo\" table: no image");
-            }
+    // A component that states its keys is checked against them; what stays below are the rules
+    // that look past one key, and the components not yet stating theirs.
+    if (const LuaKeys* keys = m_Factory.GetKeys(HashName(name)))
+        CheckDeclaredKeys(file, where, *keys);
+    if (name == "TextureAtlas") {
+        if (!HasTableField("atlasInfo")) {
+            lua_getfield(L, -1, "atlasName");
+            const bool named = lua_isstring(L, -1) && lua_rawlen(L, -1) > 0;
             lua_pop(L, 1);
+            if (!named)
+                Add(file, where + " has neither \"atlasName\" nor an \"atlasInfo\" table: no image");
         }
-    } else if (name == "SpriteAnimation" || name == "CollisionAnimation") {
-        ForEachStringKey(file, where, [&](const std::string& animation) {
-            const std::string list = where + " animation " + animation;
-            if (!lua_istable(L, -1)) {
-                Add(file, list + " is a " + TypeName(L, -1) + ", not a list of clip names");
-                return;
-            }
-            ForEachItem(file, list, [&](int i) {
-                if (lua_type(L, -1) != LUA_TSTRING)
-                    Add(file, list + " part " + std::to_string(i) + " is a " + TypeName(L, -1) + ", not a clip name");
-                else if (!m_Clips.count(lua_tostring(L, -1)))
-                    Add(file, list + " names the clip \"" + lua_tostring(L, -1) +
-                                  "\", which the animation table lacks: the part is dropped");
-            });
-        });
-    } else if (name == "Kinematics") {
-        lua_getfield(L, -1, "mass");
-        // The steering force is divided by the mass; the game refuses such a mass and keeps 1.
-        if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) <= 0)
-            Add(file, where + ": \"mass\" " + lua_tostring(L, -1) + " is not positive");
-        lua_pop(L, 1);
-        // A negative limit makes a resting body's velocity 0 / 0; the game keeps 1000.
-        lua_getfield(L, -1, "maxSpeed");
-        if (lua_type(L, -1) == LUA_TNUMBER && !(lua_tonumber(L, -1) >= 0))
-            Add(file, where + ": \"maxSpeed\" " + lua_tostring(L, -1) + " is negative or no number (the game keeps 1000)");
-        lua_pop(L, 1);
-    } else if (name == "UIWheel") {
-        // The force is multiplied by the friction every frame; the game refuses one that makes it
-        // grow and keeps 0.
-        lua_getfield(L, -1, "friction");
-        if (lua_type(L, -1) == LUA_TNUMBER && !(std::fabs(lua_tonumber(L, -1)) <= 1))
-            Add(file, where + ": \"friction\" " + lua_tostring(L, -1) +
-                          " is not between -1 and 1: the spin would grow without end (the game keeps 0)");
-        lua_pop(L, 1);
     } else if (name == "TerrainFactory") {
         m_bBuildsTerrain = true;
-        lua_getfield(L, -1, "terrain");
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " terrain", [&](int i) {
-                const std::string record = where + " terrain record " + std::to_string(i);
-                if (!lua_istable(L, -1)) {
-                    Add(file, record + " is a " + TypeName(L, -1) + ", not a table");
-                    return;
-                }
-                lua_getfield(L, -1, "polyline");
-                size_t points = 0;
-                if (lua_istable(L, -1))
-                    ForEachItem(file, record + " polyline", [&](int) { ++points; });
-                lua_pop(L, 1);
-                if (points < 2)
-                    Add(file, record + ": a polyline of " + std::to_string(points) + " points makes no segment");
-                lua_getfield(L, -1, "cullingMask");
-                if (lua_isnil(L, -1))
-                    Add(file, record + " has no \"cullingMask\": its segments would pair with each other");
-                lua_pop(L, 1);
-            });
-        lua_pop(L, 1);
-    } else if (name == "FontRenderer") {
-        lua_getfield(L, -1, "font");
-        if (!lua_isnil(L, -1)) {
-            // The game reads the index as a byte and draws nothing for one past its fonts.
-            const int32_t index = int32_t(LuaTruncateToInt32(lua_tonumber(L, -1)) & 0xFF);
-            if (!lua_isnumber(L, -1) || index >= int32_t(std::size(kFontNames)))
-                Add(file, where + ": \"font\" " + (lua_isstring(L, -1) ? lua_tostring(L, -1) : TypeName(L, -1)) +
-                              " is outside the " + std::to_string(std::size(kFontNames)) +
-                              " fonts: the text is not drawn");
-        }
-        lua_pop(L, 1);
-    } else if (name == "SpriteBlurRenderer") {
-        lua_getfield(L, -1, "intervalTime");
-        if (!lua_isnumber(L, -1) || lua_tonumber(L, -1) <= 0)
-            Add(file, where + ": \"intervalTime\" " + (lua_isstring(L, -1) ? lua_tostring(L, -1) : TypeName(L, -1)) +
-                          " is not positive: the trail takes no snapshot");
-        lua_pop(L, 1);
-    } else if (name == "SpriteNumberRenderer") {
-        lua_getfield(L, -1, "sprite_names");
-        size_t count = 0;
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " sprite_names", [&](int i) {
-                ++count;
-                const std::string sprite = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-                if (!m_SpriteOwners.count(sprite))
-                    Add(file, where + " digit " + std::to_string(i - 1) + " \"" + sprite + "\" is no atlas sprite");
-            });
-        lua_pop(L, 1);
-        if (count != 10)
-            Add(file, where + ": \"sprite_names\" lists " + std::to_string(count) +
-                          " sprites, not the ten digits 0 to 9");
     } else if (name == "UIHudQuestTarget") {
         CheckNamedPrototype(file, where, "quest_target_script_name");
     } else if (name == "UIDamageNumber") {
@@ -1651,15 +1564,6 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
             }
         lua_pop(L, 1);
     } else if (name == "MovieRenderer") {
-        lua_getfield(L, -1, "title");
-        if (lua_isstring(L, -1)) {
-            const std::string title = lua_tostring(L, -1);
-            StreamIO* stream = g_pArchiveSystem->Open(HashName(title));
-            if (!stream)
-                Add(file, where + ": the movie \"" + title + "\" is in no archive");
-            delete stream;
-        }
-        lua_pop(L, 1);
         // The movie is drawn with a projection that keeps depths from 0.1 to 100: a position's
         // z outside (z left out counts as 0) puts the whole picture out of sight.
         lua_getfield(L, -1, "position");
@@ -1673,36 +1577,6 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
                 Add(file, where + ": \"position\" z " + zText.str() +
                               " lies outside the movie's depth range 0.1 to 100, so the movie is never seen");
         }
-        lua_pop(L, 1);
-    } else if (name == "LandscapeFactory") {
-        for (const char* list : {"manual", "procedural"}) {
-            lua_getfield(L, -1, list);
-            if (lua_istable(L, -1))
-                ForEachItem(file, where + " " + list, [&](int i) {
-                    if (lua_istable(L, -1))
-                        CheckLandscapeEntry(file, where + " " + list + " entry " + std::to_string(i),
-                                            std::string(list) == "manual");
-                });
-            lua_pop(L, 1);
-        }
-        lua_getfield(L, -1, "conditional");
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " conditional", [&](int i) {
-                if (!lua_istable(L, -1))
-                    return;
-                for (const char* side : {"consequent", "alternative"}) {
-                    lua_getfield(L, -1, side);
-                    if (lua_istable(L, -1)) {
-                        lua_getfield(L, -1, "name");
-                        const bool named = !lua_isnil(L, -1);
-                        lua_pop(L, 1);
-                        if (named)
-                            CheckLandscapeEntry(file, where + " conditional entry " + std::to_string(i) + " " + side,
-                                                true);
-                    }
-                    lua_pop(L, 1);
-                }
-            });
         lua_pop(L, 1);
     } else if (name == "UITriggerSound" || (name.rfind("UI", 0) == 0 && HasTableField("sound_effect"))) {
         // A sound with no file plays silence; the screens name theirs under "sound_effect".
@@ -1732,15 +1606,6 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
             }
             lua_pop(L, 1);
         }
-    } else if (name == "MusicPlayer") {
-        lua_getfield(L, -1, "name");
-        if (lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) > 0) {
-            StreamIO* stream = g_pArchiveSystem->Open(HashName(lua_tostring(L, -1)));
-            if (!stream)
-                Add(file, where + " plays \"" + lua_tostring(L, -1) + "\", which is in no archive");
-            delete stream;
-        }
-        lua_pop(L, 1);
     } else if (name == "TitleController" || name == "EndingController") {
         // A sequence's movie that is in no archive ends at once, its music is silence.
         auto checkAsset = [&](const std::string& what, const char* kind, bool required) {
@@ -1802,21 +1667,10 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         const bool ruleDriven = lua_tonumber(L, -1) == 0;
         lua_pop(L, 1);
         lua_getfield(L, -1, "rules");
-        size_t rules = 0;
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " rules", [&](int) { ++rules; });
+        const size_t rules = lua_istable(L, -1) ? LuaGetItemCount(L) : 0;
         lua_pop(L, 1);
         lua_getfield(L, -1, "areas");
-        size_t areas = 0;
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " areas", [&](int i) {
-                ++areas;
-                if (lua_isstring(L, -1))
-                    m_Facts[m_CurrentPrototype].reaches.insert(lua_tostring(L, -1));
-                if (!lua_isstring(L, -1) || !IsPrototype(lua_tostring(L, -1)))
-                    Add(file, where + " area " + std::to_string(i) + " \"" + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "")
-                        + "\" names no prototype");
-            });
+        const size_t areas = lua_istable(L, -1) ? LuaGetItemCount(L) : 0;
         lua_pop(L, 1);
         if (ruleDriven && (rules == 0 || areas == 0))
             Add(file, where + " draws its areas by rules but has " + std::to_string(rules) + " rules and " +
@@ -1838,44 +1692,34 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         }
         lua_pop(L, 1);
     } else if (name == "StatusParameter") {
+        // Where the player buys levels, a price of 0 gives them away (below 0 the keys refuse).
         lua_getfield(L, -1, "usePlayerData");
         const bool bought = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
-        // The player's levels are bought with experience at these prices: a price of 0 or
-        // below would give levels away (or pay for them).
-        auto checkCost = [&](const std::string& what) {
+        const auto checkCost = [&](const std::string& what) {
             lua_rawgeti(L, -1, 2);
-            if (bought && lua_isnumber(L, -1) && lua_tonumber(L, -1) <= 0)
-                Add(file, what + " costs " + lua_tostring(L, -1) +
-                              ": a level bought there must cost a positive amount of experience");
+            if (lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0)
+                Add(file, what + " costs 0: a level bought there must cost a positive amount of experience");
             lua_pop(L, 1);
         };
-        for (const char* stat : {"health", "healthRecharge", "attack", "defense", "specialAtk", "powerRecharge",
-                                 "experience"}) {
-            lua_getfield(L, -1, stat);
+        for (const char* stat : {"health", "healthRecharge", "attack", "defense", "specialAtk", "powerRecharge"}) {
+            if (!bought || !LuaPushPath(L, stat))
+                continue;
             const std::string curve = where + " \"" + stat + "\"";
-            const bool priced = std::string(stat) != "experience";
             if (lua_istable(L, -1)) {
                 lua_getfield(L, -1, "table");
                 if (lua_istable(L, -1))
-                    ForEachItem(file, curve + " table", [&](int i) {
-                        if (!lua_istable(L, -1) || lua_rawlen(L, -1) != 2)
-                            Add(file, curve + " table entry " + std::to_string(i) +
-                                          " is not a pair of numbers (value, cost)");
-                        else if (priced)
+                    for (size_t i = 1; i <= LuaGetItemCount(L); ++i) {
+                        lua_rawgeti(L, -1, static_cast<int>(i));
+                        if (lua_istable(L, -1))
                             checkCost(curve + " table entry " + std::to_string(i));
-                    });
-                else if (!lua_isnil(L, -1))
-                    Add(file, curve + " \"table\" is a " + TypeName(L, -1) + ", not a list");
+                        lua_pop(L, 1);
+                    }
                 lua_pop(L, 1);
                 lua_getfield(L, -1, "step");
-                if (!lua_isnil(L, -1) && (!lua_istable(L, -1) || lua_rawlen(L, -1) != 2))
-                    Add(file, curve + " \"step\" is not a pair of numbers (value, cost)");
-                else if (!lua_isnil(L, -1) && priced)
+                if (lua_istable(L, -1))
                     checkCost(curve + " \"step\"");
                 lua_pop(L, 1);
-            } else if (!lua_isnil(L, -1)) {
-                Add(file, curve + " is a " + TypeName(L, -1) + ", not a curve table");
             }
             lua_pop(L, 1);
         }
@@ -1928,8 +1772,6 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         CheckBulletPattern(file, where);
     } else if (name == "EffectEmitter") {
         CheckNamedPrototype(file, where, "particle_name");
-    } else if (name == "ObjectiveController") {
-        CheckDirectorTuning(file, where);
     } else if (name == "QuestController") {
         lua_getfield(L, -1, "initPlayerPos");
         if (!lua_isnil(L, -1) && !lua_istable(L, -1))
@@ -1950,35 +1792,6 @@ void Checker::CheckStageLayout(const std::string& file, const std::string& where
     lua_pop(L, 1);
     if (areas == 0)
         Add(file, where + " lays out a fixed row but has no areas: it places nothing");
-}
-
-void Checker::CheckDirectorTuning(const std::string& file, const std::string& where)
-{
-    // An absent key keeps the game's default, which is sound.
-    const auto number = [&](const char* key, double& value) {
-        lua_getfield(L, -1, key);
-        const bool given = lua_isnumber(L, -1) != 0;
-        if (given)
-            value = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return given;
-    };
-    for (const char* key : {"relaxTimeMin", "relaxTimeMax", "sustainPeakTimeMin", "sustainPeakTimeMax"}) {
-        double time = 1.0;
-        if (number(key, time) && !(time > 0.0))
-            Add(file, where + " \"" + key + "\" is not positive: that state ends in the frame it begins");
-    }
-    // The waves reach their peak only by spawning: without spawns or a threat per spawn the
-    // director stays in its build-up for good.
-    for (const char* key : {"buildUpSpawnFrequency", "enemyThreat", "intensityMax"}) {
-        double value = 1.0;
-        if (number(key, value) && !(value > 0.0))
-            Add(file, where + " \"" + key + "\" is not positive: the waves never build up to their peak");
-    }
-    double notice = 1.0;
-    // A byte, as the game reads it: 256 is 0 as well.
-    if (number("noticeHuntCount", notice) && (static_cast<uint32_t>(LuaTruncateToInt32(notice)) & 0xFFu) == 0)
-        Add(file, where + " \"noticeHuntCount\" reads 0: the companion never remarks on defeats");
 }
 
 void Checker::CheckNamedPrototype(const std::string& file, const std::string& where, const char* key)
@@ -2099,28 +1912,6 @@ void Checker::CheckEnemyMachine(const std::string& file, const std::string& wher
         lua_pop(L, 2);
     }
     lua_pop(L, 1);
-}
-
-void Checker::CheckLandscapeEntry(const std::string& file, const std::string& where, bool manual)
-{
-    lua_getfield(L, -1, "name");
-    const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    if (name.empty()) {
-        if (manual)
-            Add(file, where + " names no prototype: it places nothing");
-        return;
-    }
-    m_Facts[m_CurrentPrototype].reaches.insert(name);
-    if (!IsPrototype(name))
-        Add(file, where + " \"" + name + "\" names no prototype");
-    if (!manual)
-        return;
-    lua_getfield(L, -1, "rate");
-    const bool rated = lua_type(L, -1) == LUA_TNUMBER;
-    lua_pop(L, 1);
-    if (!rated)
-        Warn(file, where + " \"" + name + "\" has no \"rate\": a chance of 0, it is never placed");
 }
 
 void Checker::CheckBackdrop(const std::string& file, const std::string& where, const std::string& base)

@@ -1,7 +1,6 @@
 #include "Components/Core/Animation.h"
 
 #include <algorithm>
-#include <lua.hpp>
 
 #include "Components/Core/Collider.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -41,40 +40,35 @@ Animation::Animation(GameObj* owner, const ClassKey& classKey) : Component(owner
 
 Animation::~Animation() { delete m_pPlayer; }
 
+const LuaKeys Animation::s_PartKeys("Animation", {
+    LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip)),
+});
+const LuaKeys SpriteAnimation::s_Keys("SpriteAnimation", {}, &Animation::s_PartKeys);
+const LuaKeys CollisionAnimation::s_Keys("CollisionAnimation", {}, &Animation::s_PartKeys);
+
 bool Animation::Load(lua_State* L)
 {
-    if (!lua_istable(L, -1))
-        return true;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        if (lua_type(L, -2) != LUA_TSTRING || !lua_istable(L, -1)) {
-            LOG_ERROR << GetOwner()->GetPrototypeName() << ": " << GetClassName()
-                      << " has an entry that is not a name with a list of clips; it is skipped";
-            lua_pop(L, 1);
-            continue;
-        }
-        const std::string name = lua_tostring(L, -2);
+    const LuaKeyReader in = ReadKeys(L, s_PartKeys);
+    in.ForEachKey([&](const std::string& name) {
         const NameId id = HashName(name.c_str());
-        if (m_Parts.find(id) == m_Parts.end()) {
-            std::vector<const AnimationClip*> list;
-            const size_t count = LuaGetItemCount(L);
-            for (size_t i = 0; i < count; ++i) {
-                const std::string clipName = LuaGetStringItem(L, int(i));
-                const AnimationClip* clip =
-                    g_pAnimationTable ? g_pAnimationTable->Find(HashName(clipName.c_str())) : nullptr;
-                if (!clip) {
-                    // A part without a clip would leave the player with nothing to play.
-                    LOG_ERROR << GetOwner()->GetPrototypeName() << ": " << GetClassName() << " animation \""
-                              << name << "\" names clip \"" << clipName
-                              << "\", which the animation table does not hold; the part is dropped";
-                    continue;
-                }
-                list.push_back(clip);
+        if (m_Parts.find(id) != m_Parts.end())
+            return;
+        std::vector<std::string> clips;
+        if (!in.Strings(name.c_str(), clips))
+            return;
+        std::vector<const AnimationClip*> list;
+        for (const std::string& clipName : clips) {
+            const AnimationClip* clip = g_pAnimationTable ? g_pAnimationTable->Find(HashName(clipName.c_str())) : nullptr;
+            if (!clip) {
+                // A part without a clip would leave the player with nothing to play.
+                LOG_ERROR << GetOwner()->GetPrototypeName() << ": " << GetClassName() << " animation \"" << name
+                          << "\" names clip \"" << clipName << "\", which the animation table does not hold; the part is dropped";
+                continue;
             }
-            m_Parts.emplace(id, std::move(list));
+            list.push_back(clip);
         }
-        lua_pop(L, 1);
-    }
+        m_Parts.emplace(id, std::move(list));
+    });
     return true;
 }
 

@@ -19,6 +19,8 @@ class Transform;
 class Animation : public Component {
 public:
     static const ClassKey s_Class;
+    // Each key names a part of the object; its value lists the clips the part plays.
+    static const LuaKeys s_PartKeys;
 
     // Every key is an animation name, every value an array of clip names. A repeated name keeps
     // its first list; a clip the table lacks is left out of its list, with an error. Never fails.
@@ -67,6 +69,7 @@ protected:
 class SpriteAnimation : public Animation {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit SpriteAnimation(GameObj* owner);
 
@@ -99,6 +102,7 @@ private:
 class CollisionAnimation : public Animation {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit CollisionAnimation(GameObj* owner);
 

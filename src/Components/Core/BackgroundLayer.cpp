@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -17,10 +16,16 @@ BackgroundLayer::BackgroundLayer(GameObj* owner) : Component(owner, s_Class) {}
 
 bool BackgroundLayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys BackgroundLayer::s_Keys("BackgroundLayer", {
+    LuaKey::Integer("layer"),
+    LuaKey::Number("scroll"),
+});
+
 bool BackgroundLayer::Load(lua_State* L)
 {
-    m_nLayer = LuaGetIntField(L, "layer");
-    m_fScroll = LuaGetFloatField(L, "scroll");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    m_nLayer = in.Integer("layer");
+    m_fScroll = in.Number("scroll");
     return true;
 }
 

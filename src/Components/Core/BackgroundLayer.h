@@ -14,6 +14,7 @@ class Transform;
 class BackgroundLayer : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     // The stage height the vertical scroll spans.
     static constexpr double kStageHeight = 2000.0;
 

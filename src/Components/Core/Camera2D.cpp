@@ -1,7 +1,6 @@
 #include "Components/Core/Camera2D.h"
 
 #include <cmath>
-#include <lua.hpp>
 
 #include "Components/Core/CollisionWorld.h"
 #include "System/Common/FrameCounter.h"
@@ -53,21 +52,34 @@ float ShakeWave(float elapsed, float period, float amplitude, float envelope)
 
 Camera2D::Camera2D(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys Camera2D::s_Keys("Camera2D", {
+    LuaKey::Integer("depth"),
+    // Left out, the view is 0 by 0: never kept inside the stage, and it culls everything.
+    LuaKey::Table("screenSize", s_ScreenKeys).Required(),
+    LuaKey::Table("spring", s_SpringKeys),
+});
+
+const LuaKeys Camera2D::s_ScreenKeys("screenSize", {LuaKey::Number("width").AtLeast(0), LuaKey::Number("height").AtLeast(0)});
+
+const LuaKeys Camera2D::s_SpringKeys("spring", {
+    LuaKey::Number("length").AtLeast(0),
+    LuaKey::Number("springConst"),
+    LuaKey::Number("dumpConst"),
+});
+
 bool Camera2D::Load(lua_State* L)
 {
-    m_nDepth = static_cast<uint8_t>(LuaGetIntField(L, "depth"));
-    if (LuaPushTableField(L, "screenSize")) {
-        m_fHalfWidth = LuaGetFloatField(L, "width") * 0.5f;
-        m_fHalfHeight = LuaGetFloatField(L, "height") * 0.5f;
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "spring")) {
-        m_bSpring = true;
-        m_fSpringLength = LuaGetFloatField(L, "length");
-        m_fSpringConst = LuaGetFloatField(L, "springConst");
-        m_fDampConst = LuaGetFloatField(L, "dumpConst");
-        lua_pop(L, 1);
-    }
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    m_nDepth = static_cast<uint8_t>(in.Integer("depth"));
+    in.Table("screenSize", [&](const LuaKeyReader& screen) {
+        m_fHalfWidth = screen.Number("width") * 0.5f;
+        m_fHalfHeight = screen.Number("height") * 0.5f;
+    });
+    m_bSpring = in.Table("spring", [&](const LuaKeyReader& spring) {
+        m_fSpringLength = spring.Number("length");
+        m_fSpringConst = spring.Number("springConst");
+        m_fDampConst = spring.Number("dumpConst");
+    }) || m_bSpring;
     return true;
 }
 

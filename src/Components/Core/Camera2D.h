@@ -37,6 +37,9 @@ NameId GameCameraTag();
 class Camera2D : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_ScreenKeys;
+    static const LuaKeys s_SpringKeys;
 
     explicit Camera2D(GameObj* owner);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/CollisionWorld.h"
@@ -25,19 +24,7 @@ namespace {
 // same object would hand it back, without end.
 bool s_bForwarding = false;
 
-// Reads {x, y} from the named table field; false, outputs untouched, when it is not a table.
-bool ReadPoint(lua_State* L, const char* name, const char* keyX, const char* keyY, float& x, float& y)
-{
-    if (!LuaPushPath(L, name))
-        return false;
-    const bool isTable = lua_istable(L, -1);
-    if (isTable) {
-        x = LuaGetFloatField(L, keyX);
-        y = LuaGetFloatField(L, keyY);
-    }
-    lua_pop(L, 1);
-    return isTable;
-}
+const LuaKeys kBoxSize("size", {LuaKey::Number("width").AtLeast(0), LuaKey::Number("height").AtLeast(0)});
 
 } // namespace
 
@@ -46,14 +33,20 @@ Collider::Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape
 {
 }
 
+const LuaKeys Collider::s_Keys("Collider", {
+    LuaKey::Integer("cullingMask"),
+    LuaKey::Boolean("visible"),
+});
+
+void Collider::LoadKeys(const LuaKeyReader& in)
+{
+    m_nCullingMask = in.UInteger("cullingMask", m_nCullingMask);
+    m_bVisible = in.Boolean("visible");
+}
+
 bool Collider::Load(lua_State* L)
 {
-    lua_getfield(L, -1, "cullingMask");
-    const bool hasMask = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasMask)
-        m_nCullingMask = LuaGetUIntField(L, "cullingMask");
-    m_bVisible = LuaGetBoolField(L, "visible");
+    LoadKeys(ReadKeys(L, s_Keys));
     return true;
 }
 
@@ -135,16 +128,22 @@ void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float&
 
 Box2DCollider::Box2DCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Box) {}
 
+const LuaKeys Box2DCollider::s_Keys("Box2DCollider", {
+    LuaKey::Point("center"),
+    LuaKey::Table("size", kBoxSize),
+    LuaKey::Boolean("updateAABB"),
+}, &Collider::s_Keys);
+
 bool Box2DCollider::Load(lua_State* L)
 {
-    Collider::Load(L);
-    ReadPoint(L, "center", "x", "y", m_fCenterX, m_fCenterY);
-    float w = 0.0f, h = 0.0f;
-    if (ReadPoint(L, "size", "width", "height", w, h)) {
-        m_fHalfX = w * 0.5f;
-        m_fHalfY = h * 0.5f;
-    }
-    m_bUpdateAABB = LuaGetBoolField(L, "updateAABB");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadKeys(in);
+    in.Point("center", m_fCenterX, m_fCenterY);
+    in.Table("size", [&](const LuaKeyReader& size) {
+        m_fHalfX = size.Number("width") * 0.5f;
+        m_fHalfY = size.Number("height") * 0.5f;
+    });
+    m_bUpdateAABB = in.Boolean("updateAABB");
     m_fBoundingRadius = std::sqrt(m_fHalfX * m_fHalfX + m_fHalfY * m_fHalfY);
     ResetShape();
     return true;
@@ -196,15 +195,17 @@ void Box2DCollider::ComputeWorldShape(WorldBox& out)
 
 CircleCollider::CircleCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Circle) {}
 
+const LuaKeys CircleCollider::s_Keys("CircleCollider", {
+    LuaKey::Point("center"),
+    LuaKey::Number("radius").AtLeast(0),
+}, &Collider::s_Keys);
+
 bool CircleCollider::Load(lua_State* L)
 {
-    Collider::Load(L);
-    ReadPoint(L, "center", "x", "y", m_fCenterX, m_fCenterY);
-    lua_getfield(L, -1, "radius");
-    const bool hasRadius = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasRadius)
-        m_fRadius = LuaGetFloatField(L, "radius");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadKeys(in);
+    in.Point("center", m_fCenterX, m_fCenterY);
+    m_fRadius = in.Number("radius", m_fRadius);
     ResetShape();
     return true;
 }
@@ -239,12 +240,18 @@ void CircleCollider::ComputeWorldShape(WorldBox& out)
 
 SegmentCollider::SegmentCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Segment) {}
 
+const LuaKeys SegmentCollider::s_Keys("SegmentCollider", {
+    LuaKey::Point("s"),
+    LuaKey::Point("e"),
+}, &Collider::s_Keys);
+
 bool SegmentCollider::Load(lua_State* L)
 {
-    Collider::Load(L);
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadKeys(in);
     float sx = 0.0f, sy = 0.0f, ex = 0.0f, ey = 0.0f;
-    ReadPoint(L, "s", "x", "y", sx, sy);
-    ReadPoint(L, "e", "x", "y", ex, ey);
+    in.Point("s", sx, sy);
+    in.Point("e", ex, ey);
     SetEndpoints(sx, sy, ex, ey);
     return true;
 }

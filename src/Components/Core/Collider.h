@@ -18,9 +18,12 @@ enum ColliderShape : int32_t {
 class Collider : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     // "cullingMask" (when present and not nil) and "visible".
     bool Load(lua_State* L) override;
+    // The keys of s_Keys, which every collider's keys take as their base.
+    void LoadKeys(const LuaKeyReader& in);
     // Caches itself in the owner and registers a proxy (out of the tree until Start).
     bool Attach() override;
     // Drops its proxy and records (no exit is reported) and its owner's cache.
@@ -84,6 +87,7 @@ private:
 class Box2DCollider : public Collider {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit Box2DCollider(GameObj* owner);
 
@@ -127,6 +131,7 @@ private:
 class CircleCollider : public Collider {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit CircleCollider(GameObj* owner);
 
@@ -162,6 +167,7 @@ private:
 class SegmentCollider : public Collider {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit SegmentCollider(GameObj* owner);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "System/Common/MathUtil.h"
@@ -53,23 +52,35 @@ uint32_t ParseTagColor(const char* six)
 
 FontRenderer::FontRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCameraTag(GameCameraTag()) {}
 
+const LuaKeys FontRenderer::s_Keys("FontRenderer", {
+    LuaKey::Name("renderingCamera"),
+    // An index past the fonts draws nothing.
+    LuaKey::Byte("font").Range(0, double(std::size(kFontNames)) - 1).KeepWritten(),
+    LuaKey::Byte("alignment"),
+    LuaKey::Number("letterSpacing"),
+    LuaKey::Number("lineSpacing"),
+    LuaKey::Table("size", s_SizeKeys),
+    LuaKey::Boolean("encoding"),
+    LuaKey::String("text"),
+}, &Renderer::s_ColourKeys);
+
+const LuaKeys FontRenderer::s_SizeKeys("size", {LuaKey::Number("width"), LuaKey::Number("height")});
+
 bool FontRenderer::Load(lua_State* L)
 {
-    LoadColor(L);
-    if (LuaHasField(L, "renderingCamera"))
-        m_nCameraTag = HashName(LuaGetStringField(L, "renderingCamera").c_str());
-    m_nFont = LuaGetByteField(L, "font");
-    m_nAlignment = LuaGetByteField(L, "alignment");
-    m_fLetterSpacing = LuaGetFloatField(L, "letterSpacing");
-    m_fLineSpacing = LuaGetFloatField(L, "lineSpacing");
-    lua_getfield(L, -1, "size");
-    if (lua_istable(L, -1)) {
-        m_fWidth = LuaGetFloatField(L, "width");
-        m_fHeight = LuaGetFloatField(L, "height");
-    }
-    lua_pop(L, 1);
-    m_bEncoding = LuaGetBoolField(L, "encoding");
-    m_Text = LuaGetStringField(L, "text");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadColor(in);
+    m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
+    m_nFont = in.Byte("font");
+    m_nAlignment = in.Byte("alignment");
+    m_fLetterSpacing = in.Number("letterSpacing");
+    m_fLineSpacing = in.Number("lineSpacing");
+    in.Table("size", [&](const LuaKeyReader& size) {
+        m_fWidth = size.Number("width");
+        m_fHeight = size.Number("height");
+    });
+    m_bEncoding = in.Boolean("encoding");
+    m_Text = in.String("text");
     return true;
 }
 

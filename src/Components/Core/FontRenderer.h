@@ -29,6 +29,8 @@ struct TextLine {
 class FontRenderer : public Renderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_SizeKeys;
 
     explicit FontRenderer(GameObj* owner);
 

@@ -35,7 +35,7 @@ const LuaKeys Kinematics::s_Keys("Kinematics", {
 
 bool Kinematics::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.Point("velocity", m_fVelX, m_fVelY);
     m_bUseGravity = in.Boolean("useGravity");
     m_bNeedClamp = in.Boolean("needClamp");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <lua.hpp>
 
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
@@ -28,105 +27,110 @@ LandscapeFactory::LandscapeFactory(GameObj* owner) : Component(owner, s_Class) {
 
 bool LandscapeFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-void LandscapeFactory::ReadManualEntry(lua_State* L, LandscapeEntry& entry)
+const LuaKeys LandscapeFactory::s_EntryKeys("entry", {
+    // Left out, the entry places nothing.
+    LuaKey::Name("name", LuaRef::Prototype).Required(),
+    LuaKey::Point("position"),
+    // The chance in percent: 0 never, 100 always. Left out, the entry is never placed.
+    LuaKey::Integer("rate").Range(0, 100).Required(),
+});
+
+// A branch of a conditional entry: either may place nothing.
+const LuaKeys LandscapeFactory::s_BranchKeys("branch", {
+    LuaKey::Name("name", LuaRef::Prototype),
+    LuaKey::Point("position"),
+    LuaKey::Integer("rate").Range(0, 100),
+});
+
+const LuaKeys LandscapeFactory::s_SpreadKeys("spread", {
+    LuaKey::Name("name", LuaRef::Prototype).Required(),
+    LuaKey::Table("position", s_SpreadPositionKeys),
+    LuaKey::Table("count", s_CountKeys),
+});
+
+const LuaKeys LandscapeFactory::s_SpreadPositionKeys("position", {
+    LuaKey::Table("x", s_SpanKeys),
+    LuaKey::Number("y"),
+});
+
+const LuaKeys LandscapeFactory::s_SpanKeys("x", {LuaKey::Number("min"), LuaKey::Number("max")});
+
+// Copies of one prototype, drawn between the two either way round; past the cap only the cap's
+// number is placed.
+const LuaKeys LandscapeFactory::s_CountKeys("count", {
+    LuaKey::Integer("min").Range(0, kMaxSpreadCount).KeepWritten(),
+    LuaKey::Integer("max").Range(0, kMaxSpreadCount).KeepWritten(),
+});
+
+const LuaKeys LandscapeFactory::s_ConditionalKeys("conditional", {
+    LuaKey::Table("condition"),
+    LuaKey::Table("consequent", s_BranchKeys),
+    LuaKey::Table("alternative", s_BranchKeys),
+});
+
+const LuaKeys LandscapeFactory::s_Keys("LandscapeFactory", {
+    LuaKey::ListOf("manual", s_EntryKeys),
+    LuaKey::ListOf("procedural", s_SpreadKeys),
+    LuaKey::ListOf("conditional", s_ConditionalKeys),
+});
+
+void LandscapeFactory::ReadEntry(const LuaKeyReader& in, LandscapeEntry& entry)
 {
     entry = LandscapeEntry();
-    if (!lua_istable(L, -1))
-        return;
-    entry.name = LuaGetStringField(L, "name");
-    lua_getfield(L, -1, "position");
-    if (lua_istable(L, -1)) {
-        entry.offsetX = LuaGetFloatField(L, "x") - kBaseX;
-        entry.offsetY = kBaseY - LuaGetFloatField(L, "y");
-        entry.z = LuaGetFloatField(L, "z");
+    entry.name = in.String("name");
+    float x = 0.0f, y = 0.0f;
+    if (in.Point("position", x, y, &entry.z)) {
+        entry.offsetX = x - kBaseX;
+        entry.offsetY = kBaseY - y;
     }
-    lua_pop(L, 1);
-    entry.rate = LuaGetIntField(L, "rate");
+    entry.rate = in.Integer("rate");
 }
 
-void LandscapeFactory::ReadProceduralEntry(lua_State* L, LandscapeSpreadEntry& entry)
+void LandscapeFactory::ReadSpreadEntry(const LuaKeyReader& in, LandscapeSpreadEntry& entry)
 {
     entry = LandscapeSpreadEntry();
-    if (!lua_istable(L, -1))
-        return;
-    entry.name = LuaGetStringField(L, "name");
-    lua_getfield(L, -1, "position");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "x");
-        if (lua_istable(L, -1)) {
-            entry.xMin = LuaGetFloatField(L, "min");
-            entry.xMax = LuaGetFloatField(L, "max");
-        }
-        lua_pop(L, 1);
-        entry.y = LuaGetFloatField(L, "y");
+    entry.name = in.String("name");
+    in.Table("position", [&](const LuaKeyReader& position) {
+        position.Table("x", [&](const LuaKeyReader& x) {
+            entry.xMin = x.Number("min");
+            entry.xMax = x.Number("max");
+        });
         entry.xMin -= kBaseX;
         entry.xMax -= kBaseX;
-        entry.y = kBaseY - entry.y;
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "count");
-    if (lua_istable(L, -1)) {
-        entry.countMin = LuaGetIntField(L, "min");
-        entry.countMax = LuaGetIntField(L, "max");
-    }
-    lua_pop(L, 1);
+        entry.y = kBaseY - position.Number("y");
+    });
+    in.Table("count", [&](const LuaKeyReader& count) {
+        entry.countMin = count.Integer("min");
+        entry.countMax = count.Integer("max");
+    });
 }
 
 bool LandscapeFactory::Load(lua_State* L)
 {
-    const std::string& file = GetOwner()->GetPrototypeName();
-    LuaReadingFile reading(file);
-    lua_getfield(L, -1, "manual");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        m_Manual.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            lua_rawgeti(L, -1, static_cast<lua_Integer>(i + 1));
-            ReadManualEntry(L, m_Manual[i]);
-            lua_pop(L, 1);
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    in.ForEach("manual", [&](const LuaKeyReader& item, size_t) {
+        m_Manual.emplace_back();
+        ReadEntry(item, m_Manual.back());
+    });
+    in.ForEach("procedural", [&](const LuaKeyReader& item, size_t) {
+        m_Procedural.emplace_back();
+        ReadSpreadEntry(item, m_Procedural.back());
+    });
+    in.ForEach("conditional", [&](const LuaKeyReader& item, size_t) {
+        m_Conditional.emplace_back();
+        LandscapeConditionalEntry& entry = m_Conditional.back();
+        const bool given = item.Table("condition", [&](const LuaKeyReader& condition) {
+            ConditionSet::Load(condition.State(), entry.condition);
+        });
+        if (!given) {
+            // No condition: one group of one condition that always holds.
+            Condition always;
+            always.m_nCompare = eCompare_Always;
+            entry.condition.m_Groups.assign(1, ConditionGroup(1, always));
         }
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "procedural");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        m_Procedural.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            lua_rawgeti(L, -1, static_cast<lua_Integer>(i + 1));
-            ReadProceduralEntry(L, m_Procedural[i]);
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "conditional");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        m_Conditional.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            LandscapeConditionalEntry& entry = m_Conditional[i];
-            lua_rawgeti(L, -1, static_cast<lua_Integer>(i + 1));
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, "condition");
-                if (lua_isnil(L, -1)) {
-                    // No condition: one group of one condition that always holds.
-                    Condition always;
-                    always.m_nCompare = eCompare_Always;
-                    entry.condition.m_Groups.assign(1, ConditionGroup(1, always));
-                } else {
-                    ConditionSet::Load(L, entry.condition);
-                }
-                lua_pop(L, 1);
-                lua_getfield(L, -1, "consequent");
-                ReadManualEntry(L, entry.consequent);
-                lua_pop(L, 1);
-                lua_getfield(L, -1, "alternative");
-                ReadManualEntry(L, entry.alternative);
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+        item.Table("consequent", [&](const LuaKeyReader& branch) { ReadEntry(branch, entry.consequent); });
+        item.Table("alternative", [&](const LuaKeyReader& branch) { ReadEntry(branch, entry.alternative); });
+    });
     return true;
 }
 

@@ -36,6 +36,14 @@ struct LandscapeConditionalEntry {
 class LandscapeFactory : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_EntryKeys;
+    static const LuaKeys s_BranchKeys;
+    static const LuaKeys s_SpreadKeys;
+    static const LuaKeys s_SpreadPositionKeys;
+    static const LuaKeys s_SpanKeys;
+    static const LuaKeys s_CountKeys;
+    static const LuaKeys s_ConditionalKeys;
     // Lua positions are y-down from the area's top-left; entries are kept from its centre line.
     static constexpr float kBaseX = 512.0f;
     static constexpr float kBaseY = 256.0f;
@@ -62,8 +70,8 @@ public:
     // The consequent at the first group that holds, else the alternative, each by PlaceManual.
     void PlaceConditional();
 
-    static void ReadManualEntry(lua_State* L, LandscapeEntry& entry);
-    static void ReadProceduralEntry(lua_State* L, LandscapeSpreadEntry& entry);
+    static void ReadEntry(const LuaKeyReader& in, LandscapeEntry& entry);
+    static void ReadSpreadEntry(const LuaKeyReader& in, LandscapeSpreadEntry& entry);
 
     std::vector<LandscapeEntry> m_Manual;
     std::vector<LandscapeSpreadEntry> m_Procedural;

@@ -1,6 +1,5 @@
 #include "Components/Core/MovieRenderer.h"
 
-#include <lua.hpp>
 
 #include "System/Lua/LuaTableReader.h"
 #include "System/Movie/MoviePlayer.h"
@@ -12,22 +11,27 @@ MovieRenderer::MovieRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
 MovieRenderer::~MovieRenderer() { delete m_pPlayer; }
 
+const LuaKeys MovieRenderer::s_Keys("MovieRenderer", {
+    LuaKey::Name("title", LuaRef::Movie),
+    // Each buffer holds a decoded frame or block of sound.
+    LuaKey::Number("frameBufferCount").Range(0, 64),
+    LuaKey::Number("soundBufferCount").Range(0, 64),
+    LuaKey::Boolean("autoPlay"),
+    LuaKey::Boolean("loopPlay"),
+    LuaKey::Point("position"),
+}, &Renderer::s_ColourKeys);
+
 bool MovieRenderer::Load(lua_State* L)
 {
-    const std::string title = LuaGetStringField(L, "title");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    const std::string title = in.String("title");
     m_nTitle = title.empty() ? 0 : HashName(title.c_str());
-    m_nFrameBufferCount = LuaTruncateToInt32(LuaGetFloatField(L, "frameBufferCount"));
-    m_nSoundBufferCount = LuaTruncateToInt32(LuaGetFloatField(L, "soundBufferCount"));
-    m_bAutoPlay = LuaGetBoolField(L, "autoPlay");
-    m_bLoopPlay = LuaGetBoolField(L, "loopPlay");
-    lua_getfield(L, -1, "position");
-    if (lua_istable(L, -1)) {
+    m_nFrameBufferCount = LuaTruncateToInt32(in.Number("frameBufferCount"));
+    m_nSoundBufferCount = LuaTruncateToInt32(in.Number("soundBufferCount"));
+    m_bAutoPlay = in.Boolean("autoPlay");
+    m_bLoopPlay = in.Boolean("loopPlay");
+    if (in.Point("position", m_fX, m_fY, &m_fZ))
         m_bHasPosition = true;
-        m_fX = LuaGetFloatField(L, "x");
-        m_fY = LuaGetFloatField(L, "y");
-        m_fZ = LuaGetFloatField(L, "z");
-    }
-    lua_pop(L, 1);
     return true;
 }
 

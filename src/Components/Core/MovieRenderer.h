@@ -10,6 +10,7 @@ class MoviePlayer;
 class MovieRenderer : public Renderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit MovieRenderer(GameObj* owner);
     ~MovieRenderer() override;

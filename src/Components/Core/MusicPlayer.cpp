@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "System/Lua/LuaTableReader.h"
+#include "World/GameObj.h"
 #include "System/Sound/SoundManager.h"
 
 const ClassKey MusicPlayer::s_Class("MusicPlayer");
@@ -11,9 +11,14 @@ MusicPlayer::MusicPlayer(GameObj* owner) : Component(owner, s_Class) {}
 
 bool MusicPlayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys MusicPlayer::s_Keys("MusicPlayer", {
+    LuaKey::Name("name", LuaRef::Sound),
+});
+
 bool MusicPlayer::Load(lua_State* L)
 {
-    const std::string name = LuaGetStringField(L, "name");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    const std::string name = in.String("name");
     m_nTrack = name.empty() ? 0 : HashName(name);
     return true;
 }

@@ -8,6 +8,7 @@
 class MusicPlayer : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     // How long the music playing before fades out when another track starts.
     static constexpr float kFadeSeconds = 0.5f;
 

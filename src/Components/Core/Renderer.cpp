@@ -1,11 +1,9 @@
 #include "Components/Core/Renderer.h"
 
 #include <cmath>
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "System/Graphics/Color.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 
 const ClassKey Renderer::s_Class("Renderer");
@@ -65,25 +63,17 @@ void Renderer::PreRender() {}
 
 bool Renderer::IsCulled() { return false; }
 
-bool Renderer::LoadColor(lua_State* L)
+const LuaKeys Renderer::s_ColourKeys("Renderer", {
+    LuaKey::Number("brightness"),
+    LuaKey::Colour("color"),
+});
+
+void Renderer::LoadColor(const LuaKeyReader& in)
 {
-    if (!lua_istable(L, -1))
-        return true;
-    lua_getfield(L, -1, "brightness");
-    const bool hasBrightness = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasBrightness)
-        m_fBrightness = LuaGetFloatField(L, "brightness");
-    lua_getfield(L, -1, "color");
-    if (lua_istable(L, -1)) {
-        const float r = LuaGetByteField(L, "r") * kByteScale;
-        const float g = LuaGetByteField(L, "g") * kByteScale;
-        const float b = LuaGetByteField(L, "b") * kByteScale;
-        const float a = LuaGetByteField(L, "a") * kByteScale;
-        m_nColor = PackColor(a, r, g, b);
-    }
-    lua_pop(L, 1);
-    return true;
+    m_fBrightness = in.Number("brightness", m_fBrightness);
+    uint8_t rgba[4];
+    if (in.Colour("color", rgba))
+        m_nColor = PackColor(rgba[3] * kByteScale, rgba[0] * kByteScale, rgba[1] * kByteScale, rgba[2] * kByteScale);
 }
 
 void GetRenderers(const GameObj* object, std::vector<Renderer*>& renderers)

@@ -42,9 +42,10 @@ public:
     // Queues what the renderer shows.
     virtual void Draw() = 0;
 
-    // "brightness" (present and not nil) and "color" {r, g, b, a} of bytes; every renderer's
-    // Load starts with it. Never fails.
-    bool LoadColor(lua_State* L);
+    // The keys of s_ColourKeys, which every renderer's keys take as their base; every renderer's
+    // Load starts with it. "brightness" left out keeps the value before.
+    void LoadColor(const LuaKeyReader& in);
+    static const LuaKeys s_ColourKeys;
 
     uint32_t GetColor() const { return m_nColor; }
     void SetColor(uint32_t color) { m_nColor = color; }

@@ -1,6 +1,5 @@
 #include "Components/Core/SpriteBlurRenderer.h"
 
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -20,14 +19,25 @@ SpriteBlurRenderer::SpriteBlurRenderer(GameObj* owner) : Renderer(owner, s_Class
 
 SpriteBlurRenderer::~SpriteBlurRenderer() { DeleteSnapshots(); }
 
+const LuaKeys SpriteBlurRenderer::s_Keys("SpriteBlurRenderer", {
+    // Each snapshot is a sprite kept and drawn every frame.
+    LuaKey::Number("maxBlurs").Range(0, 64),
+    LuaKey::Byte("baseAlpha"),
+    // The time between snapshots: at 0 or below the trail takes none.
+    LuaKey::Number("intervalTime").Above(0).Required(),
+    LuaKey::Integer("blendMode"),
+    LuaKey::Boolean("useStageColor"),
+}, &Renderer::s_ColourKeys);
+
 bool SpriteBlurRenderer::Load(lua_State* L)
 {
-    LoadColor(L);
-    m_nMaxBlurs = LuaTruncateToInt32(LuaGetFloatField(L, "maxBlurs"));
-    m_nBaseAlpha = LuaGetByteField(L, "baseAlpha");
-    m_fIntervalTime = LuaGetFloatField(L, "intervalTime");
-    m_nBlendMode = LuaGetUIntField(L, "blendMode");
-    m_bUseStageColor = LuaGetBoolField(L, "useStageColor");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadColor(in);
+    m_nMaxBlurs = LuaTruncateToInt32(in.Number("maxBlurs"));
+    m_nBaseAlpha = in.Byte("baseAlpha");
+    m_fIntervalTime = in.Number("intervalTime");
+    m_nBlendMode = in.UInteger("blendMode");
+    m_bUseStageColor = in.Boolean("useStageColor");
     m_fInterval = m_fIntervalTime;
     m_fLifetime = float(m_nMaxBlurs) * m_fIntervalTime;
     m_fTimer = 0.0f;

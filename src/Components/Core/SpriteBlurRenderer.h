@@ -29,6 +29,7 @@ struct BlurSnapshot {
 class SpriteBlurRenderer : public Renderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit SpriteBlurRenderer(GameObj* owner);
     ~SpriteBlurRenderer() override;

@@ -1,7 +1,6 @@
 #include "Components/Core/SpriteNumberRenderer.h"
 
 #include <algorithm>
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "System/Common/Log.h"
@@ -20,51 +19,40 @@ SpriteNumberRenderer::SpriteNumberRenderer(GameObj* owner) : Renderer(owner, s_C
 {
 }
 
+const LuaKeys SpriteNumberRenderer::s_Keys("SpriteNumberRenderer", {
+    LuaKey::Name("renderingCamera"),
+    // The digits are kept in a list of this many places.
+    LuaKey::Integer("max_digit").Range(0, kMaxDigits),
+    LuaKey::Boolean("hidden_zero"),
+    LuaKey::Byte("alignment"),
+    LuaKey::Integer("number"),
+    // The sprites of the digits 0 to 9.
+    LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(10, 10).Required(),
+    LuaKey::Table("scale", s_ScaleKeys),
+    LuaKey::Point("padding"),
+}, &Renderer::s_ColourKeys);
+
+const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {LuaKey::Number("left"), LuaKey::Number("right")});
+
 bool SpriteNumberRenderer::Load(lua_State* L)
 {
-    LoadColor(L);
-    lua_getfield(L, -1, "renderingCamera");
-    const bool hasCamera = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasCamera)
-        m_nCameraTag = HashName(LuaGetStringField(L, "renderingCamera").c_str());
-    m_nMaxDigit = LuaGetIntField(L, "max_digit");
-    if (m_nMaxDigit < 0 || m_nMaxDigit > kMaxDigits) {
-        LOG_ERROR << GetOwner()->GetPrototypeName() << ": SpriteNumberRenderer \"max_digit\" " << m_nMaxDigit
-                  << " is outside 0.." << kMaxDigits << "; no digits are shown";
-        m_nMaxDigit = 0;
-    }
-    m_bHiddenZero = LuaGetBoolField(L, "hidden_zero");
-    lua_getfield(L, -1, "alignment");
-    const bool hasAlignment = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasAlignment)
-        m_nAlignment = LuaGetByteField(L, "alignment");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadColor(in);
+    m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
+    m_nMaxDigit = in.Integer("max_digit");
+    m_bHiddenZero = in.Boolean("hidden_zero");
+    m_nAlignment = in.Byte("alignment", m_nAlignment);
     // Built even when the number equals the 0 shown since construction.
-    m_nNumber = LuaGetIntField(L, "number");
+    m_nNumber = in.Integer("number");
     BuildDigits();
-    lua_getfield(L, -1, "sprite_names");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        if (count > 10)
-            LOG_ERROR << GetOwner()->GetPrototypeName() << ": SpriteNumberRenderer \"sprite_names\" has " << count
-                      << " entries; only the first ten name digits";
-        for (size_t i = 0; i < std::min<size_t>(count, 10); ++i)
-            m_aSprites[i] = HashName(LuaGetStringItem(L, int(i)).c_str());
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "scale");
-    if (lua_istable(L, -1)) {
-        m_fScaleLeft = LuaGetFloatField(L, "left");
-        m_fScaleRight = LuaGetFloatField(L, "right");
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "padding");
-    if (lua_istable(L, -1)) {
-        m_fStepX = LuaGetFloatField(L, "x");
-        m_fStepY = LuaGetFloatField(L, "y");
-    }
-    lua_pop(L, 1);
+    const std::vector<std::string> sprites = in.Strings("sprite_names");
+    for (size_t i = 0; i < sprites.size(); ++i)
+        m_aSprites[i] = HashName(sprites[i].c_str());
+    in.Table("scale", [&](const LuaKeyReader& scale) {
+        m_fScaleLeft = scale.Number("left");
+        m_fScaleRight = scale.Number("right");
+    });
+    in.Point("padding", m_fStepX, m_fStepY);
     return true;
 }
 

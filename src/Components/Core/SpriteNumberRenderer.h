@@ -12,6 +12,8 @@
 class SpriteNumberRenderer : public Renderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_ScaleKeys;
     // More digits than this are refused at Load: beyond ten they are all zeros anyway.
     static constexpr int32_t kMaxDigits = 64;
 

@@ -1,6 +1,5 @@
 #include "Components/Core/SpriteRenderer.h"
 
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "System/Common/Log.h"
@@ -21,11 +20,12 @@ const ClassKey TextureAtlas::s_Class("TextureAtlas");
 
 namespace {
 
-uint32_t ReadColor(lua_State* L)
+uint32_t PackBytes(const uint8_t rgba[4])
 {
-    return (uint32_t(LuaGetByteField(L, "a")) << 24) | (uint32_t(LuaGetByteField(L, "r")) << 16) |
-           (uint32_t(LuaGetByteField(L, "g")) << 8) | uint32_t(LuaGetByteField(L, "b"));
+    return (uint32_t(rgba[3]) << 24) | (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
 }
+
+const LuaKeys kSize("size", {LuaKey::Number("width"), LuaKey::Number("height")});
 
 float Channel(uint32_t color, int shift) { return float((color >> shift) & 0xFF) / 255.0f; }
 
@@ -41,31 +41,41 @@ SpriteRenderer::SpriteRenderer(GameObj* owner, const ClassKey& classKey)
 {
 }
 
+const LuaKeys SpriteRenderer::s_Keys("SpriteRenderer", {
+    LuaKey::Name("renderingCamera"),
+    LuaKey::Integer("blendMode"),
+    LuaKey::Integer("addressU"),
+    LuaKey::Integer("addressV"),
+    LuaKey::Byte("pivot"),
+    LuaKey::Table("size", kSize),
+    LuaKey::Point("offset"),
+    LuaKey::Boolean("flipV"),
+    LuaKey::Boolean("flipH"),
+}, &Renderer::s_ColourKeys);
+
 bool SpriteRenderer::Load(lua_State* L)
 {
-    LoadColor(L);
-    if (LuaHasField(L, "renderingCamera"))
-        m_nCameraTag = HashName(LuaGetStringField(L, "renderingCamera").c_str());
-    if (LuaHasField(L, "blendMode"))
-        m_nBlendMode = LuaGetUIntField(L, "blendMode");
-    if (LuaHasField(L, "addressU"))
-        m_nAddressFlags = (m_nAddressFlags & ~kRenderStateWrapU) | (LuaGetIntField(L, "addressU") ? kRenderStateWrapU : 0);
-    if (LuaHasField(L, "addressV"))
-        m_nAddressFlags = (m_nAddressFlags & ~kRenderStateWrapV) | (LuaGetIntField(L, "addressV") ? kRenderStateWrapV : 0);
-    if (LuaHasField(L, "pivot"))
-        m_nPivot = LuaGetByteField(L, "pivot");
-    if (LuaPushTableField(L, "size")) {
-        m_fWidth = m_fBaseWidth = LuaGetFloatField(L, "width");
-        m_fHeight = m_fBaseHeight = LuaGetFloatField(L, "height");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "offset")) {
-        m_fOffsetX = LuaGetFloatField(L, "x");
-        m_fOffsetY = LuaGetFloatField(L, "y");
-        lua_pop(L, 1);
-    }
-    m_bFlipV = LuaGetBoolField(L, "flipV");
-    m_bFlipH = LuaGetBoolField(L, "flipH");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    return LoadKeys(in);
+}
+
+bool SpriteRenderer::LoadKeys(const LuaKeyReader& in)
+{
+    LoadColor(in);
+    m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
+    m_nBlendMode = in.UInteger("blendMode", m_nBlendMode);
+    if (in.Has("addressU"))
+        m_nAddressFlags = (m_nAddressFlags & ~kRenderStateWrapU) | (in.Integer("addressU") ? kRenderStateWrapU : 0);
+    if (in.Has("addressV"))
+        m_nAddressFlags = (m_nAddressFlags & ~kRenderStateWrapV) | (in.Integer("addressV") ? kRenderStateWrapV : 0);
+    m_nPivot = in.Byte("pivot", m_nPivot);
+    in.Table("size", [&](const LuaKeyReader& size) {
+        m_fWidth = m_fBaseWidth = size.Number("width");
+        m_fHeight = m_fBaseHeight = size.Number("height");
+    });
+    in.Point("offset", m_fOffsetX, m_fOffsetY);
+    m_bFlipV = in.Boolean("flipV");
+    m_bFlipH = in.Boolean("flipH");
     return true;
 }
 
@@ -186,18 +196,30 @@ void SpriteRenderer::Draw()
 
 SlicedSpriteRenderer::SlicedSpriteRenderer(GameObj* owner) : SpriteRenderer(owner, s_Class) {}
 
+const LuaKeys SlicedSpriteRenderer::s_Keys("SlicedSpriteRenderer", {
+    LuaKey::Table("border", s_BorderKeys).Required(),
+}, &SpriteRenderer::s_Keys);
+
+const LuaKeys SlicedSpriteRenderer::s_BorderKeys("border", {
+    LuaKey::Number("left"),
+    LuaKey::Number("right"),
+    LuaKey::Number("top"),
+    LuaKey::Number("bottom"),
+});
+
 bool SlicedSpriteRenderer::Load(lua_State* L)
 {
-    SpriteRenderer::Load(L);
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    SpriteRenderer::LoadKeys(in);
     m_fDrawWidth = m_fWidth;
     m_fDrawHeight = m_fHeight;
-    if (LuaPushTableField(L, "border")) {
-        m_nLeft = LuaTruncateToInt32(LuaGetFloatField(L, "left"));
-        m_nRight = LuaTruncateToInt32(LuaGetFloatField(L, "right"));
-        m_nTop = LuaTruncateToInt32(LuaGetFloatField(L, "top"));
-        m_nBottom = LuaTruncateToInt32(LuaGetFloatField(L, "bottom"));
-        lua_pop(L, 1);
-    }
+    // Left out, every border is 0 and the frame stretches whole.
+    in.Table("border", [&](const LuaKeyReader& border) {
+        m_nLeft = LuaTruncateToInt32(border.Number("left"));
+        m_nRight = LuaTruncateToInt32(border.Number("right"));
+        m_nTop = LuaTruncateToInt32(border.Number("top"));
+        m_nBottom = LuaTruncateToInt32(border.Number("bottom"));
+    });
     return true;
 }
 
@@ -262,22 +284,25 @@ void SlicedSpriteRenderer::Draw()
 
 SlideBarRenderer::SlideBarRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
+const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer", {
+    // Left out, the bar is 0 wide and draws nothing.
+    LuaKey::Table("size", kSize).Required(),
+    LuaKey::Colour("undercoatCol"),
+}, &Renderer::s_ColourKeys);
+
 bool SlideBarRenderer::Load(lua_State* L)
 {
-    LoadColor(L);
-    if (LuaPushTableField(L, "size")) {
-        m_fWidth = LuaGetFloatField(L, "width");
-        m_fHeight = LuaGetFloatField(L, "height");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "color")) {
-        m_nBarColor = ReadColor(L);
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "undercoatCol")) {
-        m_nUndercoatColor = ReadColor(L);
-        lua_pop(L, 1);
-    }
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadColor(in);
+    in.Table("size", [&](const LuaKeyReader& size) {
+        m_fWidth = size.Number("width");
+        m_fHeight = size.Number("height");
+    });
+    uint8_t rgba[4];
+    if (in.Colour("color", rgba))
+        m_nBarColor = PackBytes(rgba);
+    if (in.Colour("undercoatCol", rgba))
+        m_nUndercoatColor = PackBytes(rgba);
     return true;
 }
 
@@ -334,48 +359,62 @@ void SlideBarRenderer::Draw()
 
 TextureAtlas::TextureAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys TextureAtlas::s_Keys("TextureAtlas", {
+    LuaKey::Name("atlasName", LuaRef::AtlasEntry),
+    LuaKey::Table("atlasInfo", s_InfoKeys),
+});
+
+const LuaKeys TextureAtlas::s_InfoKeys("atlasInfo", {
+    LuaKey::Name("texture", LuaRef::Texture),
+    LuaKey::Table("uvRect", s_RectKeys),
+    LuaKey::Point("offset"),
+});
+
+const LuaKeys TextureAtlas::s_RectKeys("uvRect", {
+    LuaKey::Integer("x"),
+    LuaKey::Integer("y"),
+    LuaKey::Integer("width"),
+    LuaKey::Integer("height"),
+});
+
 bool TextureAtlas::Load(lua_State* L)
 {
-    const std::string atlasName = LuaGetStringField(L, "atlasName");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    const std::string atlasName = in.String("atlasName");
     if (!atlasName.empty()) {
         SetAtlasEntry(HashName(atlasName.c_str()));
         return true;
     }
-    if (!LuaPushTableField(L, "atlasInfo"))
-        return true;
-    const std::string texture = LuaGetStringField(L, "texture");
-    m_nTextureId = HashName(texture.c_str());
-    const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(m_nTextureId) : nullptr;
-    if (!entry || entry->width == 0 || entry->height == 0) {
-        // Without the texture's pixel size no rectangle can be made from its pixels.
-        LOG_ERROR << GetOwner()->GetPrototypeName() << ": TextureAtlas \"atlasInfo\" names texture \"" << texture
-                  << "\", which the texture table " << (entry ? "holds without a size" : "does not hold")
-                  << "; the image is left empty";
-    } else {
-        const float tw = float(entry->width), th = float(entry->height);
-        if (LuaPushTableField(L, "uvRect")) {
-            const int32_t x = LuaGetIntField(L, "x"), y = LuaGetIntField(L, "y");
-            const int32_t w = LuaGetIntField(L, "width"), h = LuaGetIntField(L, "height");
-            lua_pop(L, 1);
-            m_fU0 = float(x) / tw;
-            m_fV0 = float(y) / th;
-            m_fDU = float(w) / tw;
-            m_fDV = float(h) / th;
-            m_nWidth = m_nBaseWidth = w;
-            m_nHeight = m_nBaseHeight = h;
+    in.Table("atlasInfo", [&](const LuaKeyReader& info) {
+        const std::string texture = info.String("texture");
+        m_nTextureId = HashName(texture.c_str());
+        const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(m_nTextureId) : nullptr;
+        if (!entry || entry->width == 0 || entry->height == 0) {
+            // Without the texture's pixel size no rectangle can be made from its pixels.
+            LOG_ERROR << GetOwner()->GetPrototypeName() << ": TextureAtlas \"atlasInfo\" names texture \"" << texture
+                      << "\", which the texture table " << (entry ? "holds without a size" : "does not hold")
+                      << "; the image is left empty";
         } else {
-            m_fU0 = m_fV0 = 0.0f;
-            m_fDU = m_fDV = 1.0f;
-            m_nWidth = int32_t(entry->width);
-            m_nHeight = int32_t(entry->height);
+            const float tw = float(entry->width), th = float(entry->height);
+            const bool rect = info.Table("uvRect", [&](const LuaKeyReader& uv) {
+                const int32_t x = uv.Integer("x"), y = uv.Integer("y");
+                const int32_t w = uv.Integer("width"), h = uv.Integer("height");
+                m_fU0 = float(x) / tw;
+                m_fV0 = float(y) / th;
+                m_fDU = float(w) / tw;
+                m_fDV = float(h) / th;
+                m_nWidth = m_nBaseWidth = w;
+                m_nHeight = m_nBaseHeight = h;
+            });
+            if (!rect) {
+                m_fU0 = m_fV0 = 0.0f;
+                m_fDU = m_fDV = 1.0f;
+                m_nWidth = int32_t(entry->width);
+                m_nHeight = int32_t(entry->height);
+            }
         }
-    }
-    if (LuaPushTableField(L, "offset")) {
-        m_fOffsetX = LuaGetFloatField(L, "x");
-        m_fOffsetY = LuaGetFloatField(L, "y");
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+        info.Point("offset", m_fOffsetX, m_fOffsetY);
+    });
     return true;
 }
 

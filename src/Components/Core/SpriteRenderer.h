@@ -17,6 +17,7 @@ struct TextureEntry;
 class SpriteRenderer : public Renderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit SpriteRenderer(GameObj* owner);
 
@@ -24,6 +25,8 @@ public:
     // "size" (also the base size), "offset", "flipV", "flipH". Never fails. Pivot flags shift the
     // quad by half the base size, in this order: 2 right, 4 left, 1 along +y, 8 along -y.
     bool Load(lua_State* L) override;
+    // Load's reading, for a subclass that reads more keys from the same table.
+    bool LoadKeys(const LuaKeyReader& in);
     bool IsKindOf(TypeKey key) const override;
     // Binds the camera named by the camera tag (null when none holds it), and keeps the owner's
     // Transform at hand for the per-frame reads.
@@ -94,6 +97,8 @@ protected:
 class SlicedSpriteRenderer : public SpriteRenderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_BorderKeys;
 
     explicit SlicedSpriteRenderer(GameObj* owner);
 
@@ -123,6 +128,7 @@ private:
 class SlideBarRenderer : public Renderer {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit SlideBarRenderer(GameObj* owner);
 
@@ -159,6 +165,9 @@ private:
 class TextureAtlas : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_InfoKeys;
+    static const LuaKeys s_RectKeys;
 
     explicit TextureAtlas(GameObj* owner);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <lua.hpp>
 
 #include "Components/Core/CollisionWorld.h"
 #include "System/Common/Log.h"
@@ -30,40 +29,36 @@ StageGenerator::StageGenerator(GameObj* owner) : Component(owner, s_Class) {}
 
 bool StageGenerator::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule", {
+    LuaKey::Integer("countA"),
+    LuaKey::Integer("countB"),
+    LuaKey::Integer("type"),
+});
+
+const LuaKeys StageGenerator::s_Keys("StageGenerator", {
+    LuaKey::ListOf("rules", s_RuleKeys),
+    LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype),
+    LuaKey::Colour("blurColor"),
+    // 0 draws the areas by the rules; any other value lays out every area in turn.
+    LuaKey::Integer("generateType"),
+});
+
 bool StageGenerator::Load(lua_State* L)
 {
-    lua_getfield(L, -1, "rules");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, static_cast<int>(i));
-            StageRule rule = {0, 0, 0};
-            if (lua_istable(L, -1)) {
-                rule.countA = LuaGetIntItem(L, 0);
-                rule.countB = LuaGetIntItem(L, 1);
-                rule.type = LuaGetIntItem(L, 2);
-            }
-            m_Rules.push_back(rule);
-            lua_pop(L, 1);
-        }
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    in.ForEach("rules", [&](const LuaKeyReader& rule, size_t) {
+        m_Rules.push_back({rule.Integer("type"), rule.Integer("countA"), rule.Integer("countB")});
+    });
+    for (const std::string& area : in.Strings("areas"))
+        m_Areas.push_back(area);
+    uint8_t rgba[4];
+    if (in.Colour("blurColor", rgba)) {
+        m_aBlurColor[0] = rgba[3];
+        m_aBlurColor[1] = rgba[0];
+        m_aBlurColor[2] = rgba[1];
+        m_aBlurColor[3] = rgba[2];
     }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "areas");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 0; i < count; ++i)
-            m_Areas.push_back(LuaGetStringItem(L, static_cast<int>(i)));
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "blurColor");
-    if (lua_istable(L, -1)) {
-        m_aBlurColor[0] = LuaGetByteField(L, "a");
-        m_aBlurColor[1] = LuaGetByteField(L, "r");
-        m_aBlurColor[2] = LuaGetByteField(L, "g");
-        m_aBlurColor[3] = LuaGetByteField(L, "b");
-    }
-    lua_pop(L, 1);
-    m_nGenerateType = LuaGetIntField(L, "generateType");
+    m_nGenerateType = in.Integer("generateType");
     return true;
 }
 

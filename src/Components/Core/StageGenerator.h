@@ -27,6 +27,8 @@ void ShuffleIndices(int32_t* begin, int32_t* end);
 class StageGenerator : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_RuleKeys;
     // Rules that fill nothing this many draws in a row end the drawing.
     static constexpr int kMaxFruitlessDraws = 1000;
     // The most areas a quest may ask for: every one is an object tree built in one frame.

@@ -1,6 +1,5 @@
 #include "Components/Core/TerrainFactory.h"
 
-#include <lua.hpp>
 
 #include "Components/Core/Collider.h"
 #include "System/Common/Log.h"
@@ -14,44 +13,36 @@ TerrainFactory::TerrainFactory(GameObj* owner) : Component(owner, s_Class) {}
 
 bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys TerrainFactory::s_PointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y")});
+
+const LuaKeys TerrainFactory::s_RecordKeys("terrain", {
+    LuaKey::Integer("layerMask"),
+    // Left out, the record's segments would pair with each other.
+    LuaKey::Integer("cullingMask").Required(),
+    LuaKey::Number("x"),
+    LuaKey::Number("y"),
+    // A line of fewer than two points makes no segment.
+    LuaKey::ListOf("polyline", s_PointKeys).Items(2, HUGE_VAL).Required(),
+});
+
+const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
+    LuaKey::ListOf("terrain", s_RecordKeys),
+});
+
 bool TerrainFactory::Load(lua_State* L)
 {
-    lua_getfield(L, -1, "terrain");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, static_cast<int>(i));
-            if (lua_istable(L, -1)) {
-                TerrainRecord record;
-                record.layerMask = LuaGetIntField(L, "layerMask");
-                lua_getfield(L, -1, "cullingMask");
-                const bool hasMask = !lua_isnil(L, -1);
-                lua_pop(L, 1);
-                if (hasMask)
-                    record.cullingMask = LuaGetIntField(L, "cullingMask");
-                record.offsetX = LuaGetFloatField(L, "x") - 512.0f;
-                record.offsetY = 256.0f - LuaGetFloatField(L, "y");
-                lua_getfield(L, -1, "polyline");
-                if (lua_istable(L, -1)) {
-                    const size_t points = LuaGetItemCount(L);
-                    for (size_t p = 1; p <= points; ++p) {
-                        lua_rawgeti(L, -1, static_cast<int>(p));
-                        float x = 0.0f, y = 0.0f;
-                        if (lua_istable(L, -1)) {
-                            x = LuaGetFloatField(L, "x");
-                            y = LuaGetFloatField(L, "y");
-                        }
-                        record.points.emplace_back(x, -y);
-                        lua_pop(L, 1);
-                    }
-                }
-                lua_pop(L, 1);
-                m_Terrain.push_back(std::move(record));
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    in.ForEach("terrain", [&](const LuaKeyReader& line, size_t) {
+        TerrainRecord record;
+        record.layerMask = line.Integer("layerMask");
+        record.cullingMask = line.Integer("cullingMask", record.cullingMask);
+        record.offsetX = line.Number("x") - 512.0f;
+        record.offsetY = 256.0f - line.Number("y");
+        line.ForEach("polyline", [&](const LuaKeyReader& point, size_t) {
+            record.points.emplace_back(point.Number("x"), -point.Number("y"));
+        });
+        m_Terrain.push_back(std::move(record));
+    });
     return true;
 }
 

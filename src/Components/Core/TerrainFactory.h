@@ -24,6 +24,9 @@ struct TerrainRecord {
 class TerrainFactory : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
+    static const LuaKeys s_RecordKeys;
+    static const LuaKeys s_PointKeys;
 
     explicit TerrainFactory(GameObj* owner);
 

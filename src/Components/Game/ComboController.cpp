@@ -6,6 +6,7 @@
 #include "Components/UI/UIHud.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Lua/LuaTableReader.h"
+#include "World/GameObj.h"
 #include "World/PlayStatistics.h"
 
 const ClassKey ComboController::s_Class("ComboController");
@@ -25,16 +26,19 @@ void (*g_pfnShowComboCount)(int32_t count) = ShowComboOnHud;
 
 ComboController::ComboController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys ComboController::s_Keys("ComboController", {
+    // The time a hit has to follow the last: the data must say it; at 0 no combo is shown.
+    LuaKey::Number("comboAcceptableTime", 2).Above(0).Range(0, 3600).Required(),
+    LuaKey::Integer("maxComboCount", 999).AtLeast(1),
+    LuaKey::Integer("comboNotice", 50).AtLeast(0),
+});
+
 bool ComboController::Load(lua_State* L)
 {
-    // An absent key keeps its working default: an acceptance time or a cap of 0 would never
-    // show a combo.
-    if (LuaHasField(L, "comboAcceptableTime"))
-        m_fAcceptableTime = LuaGetFloatField(L, "comboAcceptableTime");
-    if (LuaHasField(L, "maxComboCount"))
-        m_nMaxCount = LuaGetIntField(L, "maxComboCount");
-    if (LuaHasField(L, "comboNotice"))
-        m_nNotice = LuaGetIntField(L, "comboNotice");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    m_fAcceptableTime = in.Number("comboAcceptableTime", m_fAcceptableTime);
+    m_nMaxCount = in.Integer("maxComboCount", m_nMaxCount);
+    m_nNotice = in.Integer("comboNotice", m_nNotice);
     return true;
 }
 

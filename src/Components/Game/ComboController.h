@@ -13,6 +13,7 @@ extern void (*g_pfnShowComboCount)(int32_t count);
 class ComboController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit ComboController(GameObj* owner);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <lua.hpp>
 
 #include "Components/Core/Renderer.h"
 #include "Components/Game/ActorController.h"
@@ -40,16 +39,6 @@ const char* const kLastTargetEffect = "gameobj_effect_dead_with_flower4";
 
 namespace {
 
-// A key that is absent keeps the default already in place.
-void ReadFloat(lua_State* L, const char* key, float& out)
-{
-    lua_getfield(L, -1, key);
-    const bool present = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (present)
-        out = LuaGetFloatField(L, key);
-}
-
 EnemyController* EnemyOf(GameObj* object)
 {
     return object ? static_cast<EnemyController*>(object->GetComponent(EnemyController::s_Class.Key)) : nullptr;
@@ -71,27 +60,41 @@ GameObj* Lookup(const GameObj* owner, int32_t id)
 
 ObjectiveController::ObjectiveController(GameObj* owner) : Component(owner, s_Class) {}
 
+// Times in seconds; an hour bounds what a stage could mean. A spawn interval below a frame or
+// so spawns every frame; 0 stops spawning.
+const LuaKeys ObjectiveController::s_Keys("ObjectiveController", {
+    // At 0 or below the state ends in the frame it begins.
+    LuaKey::Number("relaxTimeMin", 30).Above(0).Range(0, 3600),
+    LuaKey::Number("relaxTimeMax", 45).Above(0).Range(0, 3600),
+    LuaKey::Number("sustainPeakTimeMin", 3).Above(0).Range(0, 3600),
+    LuaKey::Number("sustainPeakTimeMax", 5).Above(0).Range(0, 3600),
+    // The waves reach their peak only by spawning: the build-up must spawn.
+    LuaKey::Number("buildUpSpawnFrequency", 0.5).Range(0.05, 3600),
+    LuaKey::Number("sustainPeakSpawnFrequency", 0.5).Range(0.05, 3600).OrZero(),
+    LuaKey::Number("peakFadeSpawnFrequency").Range(0.05, 3600).OrZero(),
+    LuaKey::Number("relaxSpawnFrequency", 3.5).Range(0.05, 3600).OrZero(),
+    LuaKey::Number("intensityMax", 100).Above(0),
+    LuaKey::Number("intensityDecaySpeed", 0.8).AtLeast(0),
+    LuaKey::Number("enemyThreat", 13).Above(0),
+    // A byte: 0 (or 256) never remarks on defeats, as the design has it.
+    LuaKey::Byte("noticeHuntCount", 20).Range(1, 255).KeepWritten(),
+});
+
 bool ObjectiveController::Load(lua_State* L)
 {
-    ReadFloat(L, "relaxTimeMin", m_fRelaxTimeMin);
-    ReadFloat(L, "relaxTimeMax", m_fRelaxTimeMax);
-    ReadFloat(L, "sustainPeakTimeMin", m_fSustainPeakTimeMin);
-    ReadFloat(L, "sustainPeakTimeMax", m_fSustainPeakTimeMax);
-    ReadFloat(L, "buildUpSpawnFrequency", m_fBuildUpSpawnFrequency);
-    ReadFloat(L, "sustainPeakSpawnFrequency", m_fSustainPeakSpawnFrequency);
-    ReadFloat(L, "peakFadeSpawnFrequency", m_fPeakFadeSpawnFrequency);
-    ReadFloat(L, "relaxSpawnFrequency", m_fRelaxSpawnFrequency);
-    ReadFloat(L, "intensityMax", m_fIntensityMax);
-    ReadFloat(L, "intensityDecaySpeed", m_fIntensityDecaySpeed);
-    ReadFloat(L, "enemyThreat", m_fEnemyThreat);
-    lua_getfield(L, -1, "noticeHuntCount");
-    const bool present = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (present)
-        m_nNoticeHuntCount = LuaGetByteField(L, "noticeHuntCount");
-    if (m_nNoticeHuntCount == 0)
-        LOG_ERROR << "ObjectiveController of \"" << GetOwner()->GetPrototypeName()
-                  << "\": \"noticeHuntCount\" 0; the companion never remarks on defeats.";
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    m_fRelaxTimeMin = in.Number("relaxTimeMin", m_fRelaxTimeMin);
+    m_fRelaxTimeMax = in.Number("relaxTimeMax", m_fRelaxTimeMax);
+    m_fSustainPeakTimeMin = in.Number("sustainPeakTimeMin", m_fSustainPeakTimeMin);
+    m_fSustainPeakTimeMax = in.Number("sustainPeakTimeMax", m_fSustainPeakTimeMax);
+    m_fBuildUpSpawnFrequency = in.Number("buildUpSpawnFrequency", m_fBuildUpSpawnFrequency);
+    m_fSustainPeakSpawnFrequency = in.Number("sustainPeakSpawnFrequency", m_fSustainPeakSpawnFrequency);
+    m_fPeakFadeSpawnFrequency = in.Number("peakFadeSpawnFrequency", m_fPeakFadeSpawnFrequency);
+    m_fRelaxSpawnFrequency = in.Number("relaxSpawnFrequency", m_fRelaxSpawnFrequency);
+    m_fIntensityMax = in.Number("intensityMax", m_fIntensityMax);
+    m_fIntensityDecaySpeed = in.Number("intensityDecaySpeed", m_fIntensityDecaySpeed);
+    m_fEnemyThreat = in.Number("enemyThreat", m_fEnemyThreat);
+    m_nNoticeHuntCount = in.Byte("noticeHuntCount", m_nNoticeHuntCount);
     return true;
 }
 

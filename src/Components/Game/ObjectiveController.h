@@ -52,6 +52,7 @@ extern const char* const kLastTargetEffect;
 class ObjectiveController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit ObjectiveController(GameObj* owner);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <lua.hpp>
 
 #include "Components/Game/ActorController.h"
 #include "Components/Game/QuestController.h"
@@ -19,36 +18,33 @@ const char* const g_apStatKeys[eStat_max] = {"health",     "healthRecharge", "at
 
 namespace {
 
-// A two-number array; missing numbers read 0.
-std::pair<float, float> ReadPair(lua_State* L)
-{
-    std::pair<float, float> out = {0.0f, 0.0f};
-    if (!lua_istable(L, -1))
-        return out;
-    lua_rawgeti(L, -1, 1);
-    out.first = lua_isnumber(L, -1) ? LuaRoundToFloat(lua_tonumber(L, -1)) : 0.0f;
-    lua_pop(L, 1);
-    lua_rawgeti(L, -1, 2);
-    out.second = lua_isnumber(L, -1) ? LuaRoundToFloat(lua_tonumber(L, -1)) : 0.0f;
-    lua_pop(L, 1);
-    return out;
-}
+// A level's {value, cost}; the player buys levels with experience at these costs, so a cost
+// below 0 would pay for them (0 gives them away where the player buys: the checker's rule, as it
+// depends on "usePlayerData"). Experience itself is not bought.
+const LuaKeys kPricedLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").AtLeast(0)});
+const LuaKeys kLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost")});
 
-void ReadCurve(lua_State* L, StatCurve& curve)
+const LuaKeys kPricedCurve("curve", {
+    LuaKey::Number("init"),
+    LuaKey::Number("max"),
+    LuaKey::ListOf("table", kPricedLevel),
+    LuaKey::Table("step", kPricedLevel),
+});
+const LuaKeys kCurve("curve", {
+    LuaKey::Number("init"),
+    LuaKey::Number("max"),
+    LuaKey::ListOf("table", kLevel),
+    LuaKey::Table("step", kLevel),
+});
+
+std::pair<float, float> ReadPair(const LuaKeyReader& in) { return {in.Number("value"), in.Number("cost")}; }
+
+void ReadCurve(const LuaKeyReader& in, StatCurve& curve)
 {
-    curve.init = LuaGetFloatField(L, "init");
-    curve.max = LuaGetFloatField(L, "max");
-    lua_getfield(L, -1, "table");
-    const size_t n = LuaGetItemCount(L);
-    for (size_t i = 1; i <= n; ++i) {
-        lua_rawgeti(L, -1, static_cast<lua_Integer>(i));
-        curve.table.push_back(ReadPair(L));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "step");
-    curve.step = ReadPair(L);
-    lua_pop(L, 1);
+    curve.init = in.Number("init");
+    curve.max = in.Number("max");
+    in.ForEach("table", [&](const LuaKeyReader& level, size_t) { curve.table.push_back(ReadPair(level)); });
+    in.Table("step", [&](const LuaKeyReader& step) { curve.step = ReadPair(step); });
 }
 
 } // namespace
@@ -83,18 +79,28 @@ float ApplyAccessoryAbility(const AccessoryRecord* record, int index, float valu
 
 StatusParameter::StatusParameter(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys StatusParameter::s_Keys("StatusParameter", {
+    LuaKey::Table("health", kPricedCurve),
+    LuaKey::Table("healthRecharge", kPricedCurve),
+    LuaKey::Table("attack", kPricedCurve),
+    LuaKey::Table("defense", kPricedCurve),
+    LuaKey::Table("specialAtk", kPricedCurve),
+    LuaKey::Table("powerRecharge", kPricedCurve),
+    LuaKey::Table("experience", kCurve),
+    LuaKey::Name("accessory"),
+    LuaKey::Boolean("usePlayerData"),
+});
+
 bool StatusParameter::Load(lua_State* L)
 {
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     for (int i = 0; i < eStat_max; ++i) {
         m_aCurves[i] = StatCurve();
-        lua_getfield(L, -1, g_apStatKeys[i]);
-        if (lua_istable(L, -1))
-            ReadCurve(L, m_aCurves[i]);
-        lua_pop(L, 1);
+        in.Table(g_apStatKeys[i], [&](const LuaKeyReader& curve) { ReadCurve(curve, m_aCurves[i]); });
     }
-    const std::string accessory = LuaGetStringField(L, "accessory");
+    const std::string accessory = in.String("accessory");
     m_nAccessoryKey = accessory.empty() ? 0 : HashName(accessory.c_str());
-    m_bUsePlayerData = LuaGetBoolField(L, "usePlayerData");
+    m_bUsePlayerData = in.Boolean("usePlayerData");
     return true;
 }
 

@@ -41,6 +41,7 @@ extern const char* const g_apStatKeys[eStat_max];
 class StatusParameter : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit StatusParameter(GameObj* owner);
 

@@ -268,18 +268,21 @@ void UISlider::Apply()
 
 UIWheel::UIWheel(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIWheel::s_Keys("UIWheel", {
+    // The force is multiplied by the friction every frame: past 1 either way it grows without end.
+    LuaKey::Number("friction").Range(-1, 1),
+    LuaKey::Number("base_rps"),
+    LuaKey::Number("force"),
+    LuaKey::Number("limit_force"),
+});
+
 bool UIWheel::Load(lua_State* L)
 {
-    const float friction = LuaGetFloatField(L, "friction");
-    // The force is multiplied by the friction every frame: past 1 either way it grows without end.
-    if (std::fabs(friction) <= 1.0f)
-        m_fFriction = friction;
-    else
-        LOG_ERROR << "UIWheel of \"" << GetOwner()->GetPrototypeName() << "\": \"friction\" " << friction
-                  << " is not between -1 and 1; " << m_fFriction << " is used.";
-    m_fBaseRps = LuaGetFloatField(L, "base_rps");
-    m_fForce = LuaGetFloatField(L, "force");
-    m_fLimitForce = LuaGetFloatField(L, "limit_force");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    m_fFriction = in.Number("friction", m_fFriction);
+    m_fBaseRps = in.Number("base_rps");
+    m_fForce = in.Number("force");
+    m_fLimitForce = in.Number("limit_force");
     return true;
 }
 

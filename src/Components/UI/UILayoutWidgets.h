@@ -129,6 +129,7 @@ private:
 class UIWheel : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIWheel(GameObj* owner);
     // "friction" (-1 to 1; another is refused, keeping 0), "base_rps", "force", "limit_force".
     bool Load(lua_State* L) override;

@@ -50,15 +50,19 @@ bool IsNumberKind(LuaKind kind) { return kind == LuaKind::Number || kind == LuaK
 // Why the value at the index does not suit a value of the kind and range, or "" when it does.
 // Numbers are judged as written, before truncation: 300 for a byte is out of 0 to 255 whatever
 // it reads as.
-std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& row)
+std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& row, bool* outOfRange = nullptr)
 {
     const int type = lua_type(L, index);
     if (IsNumberKind(kind)) {
         if (!lua_isnumber(L, index))
             return ValueText(L, index) + " is no number";
         const double value = lua_tonumber(L, index);
-        if (row.HasRange() && !row.InRange(value))
-            return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
+        if (row.HasRange() && !row.InRange(value)) {
+            if (outOfRange)
+                *outOfRange = true;
+            return ValueText(L, index) + " is not " + (row.orZero ? "0 or " : "") +
+                   RangeText(row.low, row.lowOpen, row.high);
+        }
         return {};
     }
     switch (kind) {
@@ -95,15 +99,15 @@ std::string DefaultText(const LuaKey& row)
 
 bool TopIsTable(lua_State* L) { return lua_gettop(L) > 0 && lua_type(L, -1) == LUA_TTABLE; }
 
-// Pushes the value of the row from the table on top: a field, or the item of a tuple.
-void PushRowValue(lua_State* L, const LuaKeys& keys, const LuaKey& row)
+// Pushes the value of the key from the table on top: a field, or the item of a tuple.
+void PushRowValue(lua_State* L, const LuaKeys& keys, const LuaKey& row, const char* key)
 {
     const int index = keys.IndexOf(&row);
     if (index >= 0) {
         lua_pushinteger(L, index + 1);
         lua_gettable(L, -2);
     } else {
-        lua_getfield(L, -1, row.name);
+        lua_getfield(L, -1, key);
     }
 }
 
@@ -165,33 +169,39 @@ LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object
 void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
 {
     const std::string& file = LuaGetReadingFile();
-    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Object << " " << m_Keys.owner << " \""
-              << key << "\" " << problem << "; " << used << " is used.";
+    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object
+              << "\": \"" << key << "\" " << problem << "; " << used << " is used.";
 }
 
-bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row) const
+bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used) const
 {
     row = m_Keys.Find(key);
     if (!row) {
         LOG_ERROR << m_Keys.owner << " reads \"" << key << "\", which its keys do not declare.";
         return false;
     }
-    if (row->kind != kind && !(IsNumberKind(row->kind) && IsNumberKind(kind)))
+    const auto isText = [](LuaKind k) { return k == LuaKind::String || k == LuaKind::Name; };
+    if (row->kind != kind && !(IsNumberKind(row->kind) && IsNumberKind(kind)) && !(isText(row->kind) && isText(kind)))
         LOG_ERROR << m_Keys.owner << " reads \"" << key << "\" as a " << LuaKindName(kind) << ", declared a "
                   << LuaKindName(row->kind) << ".";
     if (!TopIsTable(m_L))
         return false;
-    PushRowValue(m_L, m_Keys, *row);
+    PushRowValue(m_L, m_Keys, *row, key);
     if (lua_isnil(m_L, -1)) {
         lua_pop(m_L, 1);
         if (row->required)
-            Report(key, "is missing", DefaultText(*row));
+            Report(key, "is missing", used ? *used : DefaultText(*row));
         return false;
     }
-    const std::string problem = ValueProblem(m_L, -1, kind, *row);
+    bool outOfRange = false;
+    const std::string problem = ValueProblem(m_L, -1, kind, *row, &outOfRange);
+    if (!problem.empty() && outOfRange && row->keepWritten) {
+        Report(key, problem, "the value as written");
+        return true;
+    }
     if (!problem.empty()) {
         lua_pop(m_L, 1);
-        Report(key, problem, DefaultText(*row));
+        Report(key, problem, used ? *used : DefaultText(*row));
         return false;
     }
     return true;
@@ -203,7 +213,7 @@ bool LuaKeyReader::Has(const char* key) const
         return false;
     const LuaKey* row = m_Keys.Find(key);
     if (row && m_Keys.IndexOf(row) >= 0) {
-        PushRowValue(m_L, m_Keys, *row);
+        PushRowValue(m_L, m_Keys, *row, key);
     } else {
         lua_getfield(m_L, -1, key);
     }
@@ -212,44 +222,54 @@ bool LuaKeyReader::Has(const char* key) const
     return present;
 }
 
-float LuaKeyReader::Number(const char* key) const
+// The number at the key as written (converted by the caller as its reader converts), or the
+// default: the row's, or `fallback` when `own`.
+double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, bool own) const
 {
     const LuaKey* row;
-    if (!Push(key, LuaKind::Number, row))
-        return row ? LuaRoundToFloat(row->fallback) : 0.0f;
-    const float value = LuaRoundToFloat(lua_tonumberx(m_L, -1, nullptr));
+    const std::string used = NumberText(fallback);
+    if (!Push(key, kind, row, own ? &used : nullptr))
+        return own ? fallback : row ? row->fallback : 0.0;
+    const double value = lua_tonumberx(m_L, -1, nullptr);
     lua_pop(m_L, 1);
     return value;
 }
 
+float LuaKeyReader::Number(const char* key) const { return LuaRoundToFloat(ReadNumber(key, LuaKind::Number, 0, false)); }
+
+float LuaKeyReader::Number(const char* key, float fallback) const
+{
+    return LuaRoundToFloat(ReadNumber(key, LuaKind::Number, fallback, true));
+}
+
 int32_t LuaKeyReader::Integer(const char* key) const
 {
-    const LuaKey* row;
-    if (!Push(key, LuaKind::Integer, row))
-        return row ? LuaTruncateToInt32(row->fallback) : 0;
-    const double value = lua_tonumberx(m_L, -1, nullptr);
-    lua_pop(m_L, 1);
-    return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+    return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, 0, false))));
+}
+
+int32_t LuaKeyReader::Integer(const char* key, int32_t fallback) const
+{
+    return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
 }
 
 uint32_t LuaKeyReader::UInteger(const char* key) const
 {
-    const LuaKey* row;
-    if (!Push(key, LuaKind::Integer, row))
-        return row ? static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(row->fallback))) : 0;
-    const double value = lua_tonumberx(m_L, -1, nullptr);
-    lua_pop(m_L, 1);
-    return static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+    return static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, 0, false))));
+}
+
+uint32_t LuaKeyReader::UInteger(const char* key, uint32_t fallback) const
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
 }
 
 uint8_t LuaKeyReader::Byte(const char* key) const
 {
-    const LuaKey* row;
-    if (!Push(key, LuaKind::Byte, row))
-        return row ? static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(row->fallback))) : 0;
-    const double value = lua_tonumberx(m_L, -1, nullptr);
-    lua_pop(m_L, 1);
-    return static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(value)));
+    return static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(ReadNumber(key, LuaKind::Byte, 0, false))));
+}
+
+uint8_t LuaKeyReader::Byte(const char* key, uint8_t fallback) const
+{
+    return static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(ReadNumber(key, LuaKind::Byte, fallback, true))));
 }
 
 bool LuaKeyReader::Boolean(const char* key) const
@@ -258,6 +278,29 @@ bool LuaKeyReader::Boolean(const char* key) const
     if (!Push(key, LuaKind::Boolean, row))
         return row && row->fallback != 0.0;
     const bool value = lua_toboolean(m_L, -1) != 0;
+    lua_pop(m_L, 1);
+    return value;
+}
+
+bool LuaKeyReader::Boolean(const char* key, bool fallback) const
+{
+    const LuaKey* row;
+    const std::string used = fallback ? "true" : "false";
+    if (!Push(key, LuaKind::Boolean, row, &used))
+        return fallback;
+    const bool value = lua_toboolean(m_L, -1) != 0;
+    lua_pop(m_L, 1);
+    return value;
+}
+
+NameId LuaKeyReader::Name(const char* key, NameId fallback) const
+{
+    const LuaKey* row;
+    const std::string used = "the name before";
+    if (!Push(key, LuaKind::Name, row, &used))
+        return fallback;
+    const char* text = lua_tolstring(m_L, -1, nullptr);
+    const NameId value = HashName(text ? text : "");
     lua_pop(m_L, 1);
     return value;
 }
@@ -385,15 +428,21 @@ std::vector<int32_t> LuaKeyReader::Integers(const char* key) const
 std::vector<std::string> LuaKeyReader::Strings(const char* key) const
 {
     std::vector<std::string> values;
+    Strings(key, values);
+    return values;
+}
+
+bool LuaKeyReader::Strings(const char* key, std::vector<std::string>& out) const
+{
+    out.clear();
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row))
-        return values;
+        return false;
     const size_t count = CountItems(*row);
-    for (size_t i = 0; i < count; ++i) {
-        values.push_back(LuaGetStringItem(m_L, static_cast<int>(i)));
-    }
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(LuaGetStringItem(m_L, static_cast<int>(i)));
     lua_pop(m_L, 1);
-    return values;
+    return true;
 }
 
 size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
@@ -408,18 +457,36 @@ size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const Lua
     for (size_t i = 0; i < count; ++i) {
         lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
         lua_gettable(m_L, -2);
-        if (lua_istable(m_L, -1)) {
-            const LuaKeyReader item(m_L, keys, m_Object);
-            read(item, i);
-            ++done;
-        } else {
+        if (!lua_istable(m_L, -1))
             Report(std::string(key) + "[" + std::to_string(i + 1) + "]", ValueText(m_L, -1) + " is no table",
-                   "nothing");
-        }
+                   "an item of defaults");
+        // Read even when it is no table: every key then reads its default, and the items after
+        // it keep their places.
+        const LuaKeyReader item(m_L, keys, m_Object);
+        read(item, i);
+        ++done;
         lua_pop(m_L, 1);
     }
     lua_pop(m_L, 1);
     return done;
+}
+
+void LuaKeyReader::ForEachKey(const std::function<void(const std::string&)>& read) const
+{
+    if (!TopIsTable(m_L))
+        return;
+    // Gathered first: the readers need the table on top, where the walk keeps its key.
+    std::vector<std::string> keys;
+    lua_pushnil(m_L);
+    while (lua_next(m_L, -2) != 0) {
+        if (lua_type(m_L, -2) == LUA_TSTRING)
+            keys.emplace_back(lua_tostring(m_L, -2));
+        else
+            Report(ValueText(m_L, -2), "is a key that is no name", "nothing");
+        lua_pop(m_L, 1);
+    }
+    for (const std::string& key : keys)
+        read(key);
 }
 
 // The checker's walk.
@@ -442,7 +509,7 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
                 continue;
             const int index = level->IndexOf(&row);
             const std::string path = index >= 0 ? prefix + "[" + std::to_string(index + 1) + "]" : pathOf(row.name);
-            PushRowValue(L, *level, row);
+            PushRowValue(L, *level, row, row.name);
             if (lua_isnil(L, -1)) {
                 if (row.required)
                     findings.push_back({path, "is missing (" + DefaultText(row) + " is used)"});
@@ -454,7 +521,7 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
     // Keys no row declares; for a tuple, items past its rows.
     if (keys.tuple) {
         const size_t count = LuaGetItemCount(L);
-        if (count > keys.rows.size())
+        if (count != keys.rows.size())
             findings.push_back({prefix, "has " + std::to_string(count) + " items, not " +
                                             std::to_string(keys.rows.size())});
         return;
@@ -482,9 +549,12 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
 void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
                 std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
 {
-    const std::string problem = ValueProblem(L, -1, kind, row);
+    bool outOfRange = false;
+    const std::string problem = ValueProblem(L, -1, kind, row, &outOfRange);
     if (!problem.empty()) {
-        findings.push_back({path, problem + " (" + DefaultText(row) + " is used)"});
+        findings.push_back({path, problem + " (" +
+                                      (outOfRange && row.keepWritten ? "the value as written" : DefaultText(row)) +
+                                      " is used)"});
         return;
     }
     switch (kind) {
@@ -514,19 +584,36 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
         break;
     case LuaKind::List: {
         const size_t count = LuaGetItemCount(L);
+        // Items past a hole are never read; keys that are no positions, never at all.
+        size_t entries = 0;
+        lua_Number last = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pop(L, 1);
+            const lua_Number at = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0;
+            if (at >= 1 && at == std::floor(at)) {
+                ++entries;
+                last = std::max(last, at);
+            } else {
+                findings.push_back({path, "has the key " + ValueText(L, -1) + ", which no reader reads"});
+            }
+        }
+        if (static_cast<lua_Number>(entries) < last)
+            findings.push_back({path, "has holes: " + std::to_string(entries) + " entries up to position " +
+                                          NumberText(last) + " (items from the first hole on are not read)"});
         if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems)
             findings.push_back({path, "lists " + std::to_string(count) + " items, not " +
                                           RangeText(row.minItems, false, row.maxItems)});
         for (size_t i = 0; i < count && i < 4096; ++i) {
             lua_rawgeti(L, -1, static_cast<int>(i) + 1);
             const std::string item = path + "[" + std::to_string(i + 1) + "]";
-            if (row.item == LuaKind::Table) {
+            if (lua_isnil(L, -1)) {
+                // A hole, named above.
+            } else if (row.item == LuaKind::Table) {
                 if (!lua_istable(L, -1))
                     findings.push_back({item, ValueText(L, -1) + " is no table"});
                 else if (row.keys)
                     CheckTable(L, *row.keys, item, findings, references, nullptr);
-            } else if (lua_isnil(L, -1)) {
-                findings.push_back({item, "is missing: the list has a hole"});
             } else {
                 LuaKey itemRow = row;
                 itemRow.kind = row.item;

@@ -50,6 +50,11 @@ struct LuaKey {
     double low = -HUGE_VAL;
     double high = HUGE_VAL;
     bool lowOpen = false;
+    // Out of range, the value is still read as written (with the error): what the reader then
+    // does is the design's (a font index past the fonts draws nothing).
+    bool keepWritten = false;
+    // 0 is accepted whatever the range: it switches the thing off (no spawns).
+    bool orZero = false;
     // A list's item count, as the item counter counts them.
     double minItems = 0.0;
     double maxItems = HUGE_VAL;
@@ -104,6 +109,8 @@ struct LuaKey {
         key.keys = &keys;
         return key;
     }
+    // A table read by a reader of its own (a condition set): its keys are that reader's.
+    static constexpr LuaKey Table(const char* name) { return Of(name, LuaKind::Table); }
     // Any key of the table: for tables whose keys the data chooses (names of animations).
     static constexpr LuaKey AnyKey(LuaKey row)
     {
@@ -139,6 +146,18 @@ struct LuaKey {
         key.maxItems = most;
         return key;
     }
+    constexpr LuaKey OrZero() const
+    {
+        LuaKey key = *this;
+        key.orZero = true;
+        return key;
+    }
+    constexpr LuaKey KeepWritten() const
+    {
+        LuaKey key = *this;
+        key.keepWritten = true;
+        return key;
+    }
     constexpr LuaKey Required() const
     {
         LuaKey key = *this;
@@ -159,7 +178,10 @@ struct LuaKey {
     }
 
     bool HasRange() const { return low != -HUGE_VAL || high != HUGE_VAL; }
-    bool InRange(double value) const { return (lowOpen ? value > low : value >= low) && value <= high; }
+    bool InRange(double value) const
+    {
+        return (orZero && value == 0.0) || ((lowOpen ? value > low : value >= low) && value <= high);
+    }
 };
 
 // The keys of one table. `owner` names it in messages (the component class, or "spring" for a
@@ -193,6 +215,7 @@ public:
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
+    // The value at the key, or the row's default when the key is left out or its value refused.
     float Number(const char* key) const;
     int32_t Integer(const char* key) const;
     uint32_t UInteger(const char* key) const; // the integer's bits unsigned: -1 reads 0xFFFFFFFF
@@ -200,6 +223,14 @@ public:
     bool Boolean(const char* key) const;
     std::string String(const char* key) const;
     NameId Name(const char* key) const;
+    // The same with the caller's default instead of the row's: for a key whose default is not a
+    // constant (a member set by the constructor, a value read before), `x = in.Number("k", x)`.
+    float Number(const char* key, float fallback) const;
+    int32_t Integer(const char* key, int32_t fallback) const;
+    uint32_t UInteger(const char* key, uint32_t fallback) const;
+    uint8_t Byte(const char* key, uint8_t fallback) const;
+    bool Boolean(const char* key, bool fallback) const;
+    NameId Name(const char* key, NameId fallback) const;
     // x and y (and z when asked) of a point; false, and nothing written, when the key holds none.
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
     // r, g, b, a of a colour; false, and nothing written, when the key holds none.
@@ -211,9 +242,15 @@ public:
     std::vector<float> Numbers(const char* key) const;
     std::vector<int32_t> Integers(const char* key) const;
     std::vector<std::string> Strings(const char* key) const;
-    // Runs read over each table item of a list (index 0-based); items that are no table are
-    // refused with an error and skipped. The number of items read.
+    // The same, false (and `out` left empty) when the key holds no list.
+    bool Strings(const char* key, std::vector<std::string>& out) const;
+    // Runs read over each item of a list (index 0-based); an item that is no table is refused
+    // with an error and read as an empty table (every key its default). The number of items.
     size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+
+    // Runs read for each string key of the table, for tables whose keys the data chooses (an
+    // AnyKey row); other keys are refused with an error. Lua's order, which changes from run to run.
+    void ForEachKey(const std::function<void(const std::string&)>& read) const;
 
     lua_State* State() const { return m_L; }
     const std::string& Object() const { return m_Object; }
@@ -221,7 +258,9 @@ public:
 private:
     // Pushes the key's value when it holds an acceptable one and returns its row; otherwise
     // nothing is pushed (the error logged), and `row` is still set when the key has one.
-    bool Push(const char* key, LuaKind kind, const LuaKey*& row) const;
+    // `used` names the value used instead in the error line; null: the row's default.
+    bool Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used = nullptr) const;
+    double ReadNumber(const char* key, LuaKind kind, double fallback, bool own) const;
     // The items to read of the list on top, bounded by the row's range.
     size_t CountItems(const LuaKey& row) const;
     void Report(const std::string& key, const std::string& problem, const std::string& used) const;

@@ -137,7 +137,8 @@ TEST_F(CollisionTest, ColliderKeysAndLifecycle)
         {"{cullingMask = 6, visible = true}", 6u, true},
         {"{cullingMask = -1}", 0xFFFFFFFFu, false},
         {"{cullingMask = 0}", 0u, false},
-        {"{cullingMask = 'x'}", 0u, false},
+        // No number: refused with an error, the default kept.
+        {"{cullingMask = 'x'}", 0xFFFFFFFFu, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
