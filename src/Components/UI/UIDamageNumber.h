@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "World/Component.h"
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
+#include "World/Component.h"
 
 class SpriteNumberRenderer;
 class Transform;
@@ -21,6 +22,7 @@ enum nDamageType : int32_t {
 class UIDamageNumber : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     static constexpr int kDigitCount = 10;
 
     explicit UIDamageNumber(GameObj* owner);

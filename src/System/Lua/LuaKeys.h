@@ -56,6 +56,10 @@ struct LuaKey {
     bool required = false;
     LuaRef ref = LuaRef::None;
     const LuaKeys* keys = nullptr; // a nested table's keys, or each table item's of a list
+    // A second kind the value may take instead (a number or a {min, max} list; a number or
+    // true); the reader asks Holds which one it is.
+    bool hasOther = false;
+    LuaKind other = LuaKind::Number;
     // Set when the key is read by someone else (the object, another component): this table's
     // reader never reads it, and the checker knows it is no misspelling.
     const char* readBy = nullptr;
@@ -104,6 +108,10 @@ struct LuaKey {
         key.keys = &keys;
         return key;
     }
+    // The table's own items 1..n, each a table of the keys: for a component table that is a
+    // list itself. Read with ForEach(kOwnItems).
+    static constexpr const char* kOwnItems = "[]";
+    static constexpr LuaKey OwnItems(const LuaKeys& keys) { return ListOf(kOwnItems, keys); }
     // Any key of the table: for tables whose keys the data chooses (names of animations).
     static constexpr LuaKey AnyKey(LuaKey row)
     {
@@ -151,6 +159,13 @@ struct LuaKey {
         key.ref = to;
         return key;
     }
+    constexpr LuaKey Or(LuaKind kind) const
+    {
+        LuaKey key = *this;
+        key.hasOther = true;
+        key.other = kind;
+        return key;
+    }
     constexpr LuaKey ReadBy(const char* reader) const
     {
         LuaKey key = *this;
@@ -193,6 +208,9 @@ public:
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
+    // The key holds a value of the kind (numbers: numeral strings too; a boolean: true or false
+    // only), whatever its range; for a row that takes two kinds. No error either way.
+    bool Holds(const char* key, LuaKind kind) const;
     float Number(const char* key) const;
     int32_t Integer(const char* key) const;
     uint32_t UInteger(const char* key) const; // the integer's bits unsigned: -1 reads 0xFFFFFFFF
