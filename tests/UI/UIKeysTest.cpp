@@ -53,9 +53,6 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
     const Read atlasDuration = [](UIWorld& w) { return w.Get<TweenAtlasAnimation>("probe")->GetDuration(); };
     const Read comboTime = [](UIWorld& w) { return w.Get<UIHudCombo>("probe")->GetDisplayTime(); };
     const Read characterTime = [](UIWorld& w) { return w.Get<UITalkWindow>("probe")->m_fCharacterDisplayTime; };
-    const Read tenthDigit = [](UIWorld& w) {
-        return w.Get<UIDamageNumber>("probe")->GetDigitSprite(eDamageType_Enemy, 9) == HashName("d9") ? 1 : 0;
-    };
     struct Case {
         std::string components;
         Read read;
@@ -84,8 +81,6 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
         {"UIHudCombo = { display_time = -1 }", comboTime, 0, "\"display_time\" -1 is not at least 0"},
         {"UITalkWindow = { character_display_time = -1 }", characterTime, 0,
          "\"character_display_time\" -1 is not at least 0"},
-        // A digit list keeps its first ten names.
-        {"UIDamageNumber = { damage_number = { enemy_damage = { " + Digits(10) + ", 15 } } }", tenthDigit, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.components);
@@ -108,19 +103,38 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
     }
 }
 
-// A damage digit list past ten names keeps ten and says so; one of ten says nothing.
-TEST(UIKeysTest, ADigitListPastTenKeepsTenWithAnError)
+// A damage digit list holds the ten digits: past ten it keeps ten, short of ten it leaves the
+// rest undrawn, and either way says so; the padding after it reads all the same.
+TEST(UIKeysTest, ADigitListOtherThanTenIsReportedAndReadUpToTen)
 {
-    LogCapture capture;
-    UIWorld w(ProbeFiles("UIDamageNumber = { damage_number = { critical = { " + Digits(11) + ", 17 } } }"), "stage_K");
-    const UIDamageNumber* number = w.Get<UIDamageNumber>("probe");
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->GetDigitSprite(eDamageType_Critical, 9), HashName("d9"));
-    EXPECT_EQ(number->GetPadding(eDamageType_Critical), 17);
-    const std::vector<std::string> lines = capture.Take();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("\"names\" lists 11 items, not from 0 to 10; a list of 10 is used"), std::string::npos)
-        << lines[0];
+    struct Case {
+        int names;
+        NameId lastDigit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {10, HashName("d9"), ""},
+        {11, HashName("d9"), "\"names\" lists 11 items, not from 10 to 10; a list of 10 is used"},
+        {9, 0, "\"names\" lists 9 items, not from 10 to 10; a list of 9 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        LogCapture capture;
+        UIWorld w(ProbeFiles("UIDamageNumber = { damage_number = { critical = { " + Digits(c.names) + ", 17 } } }"),
+                  "stage_K");
+        const UIDamageNumber* number = w.Get<UIDamageNumber>("probe");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->GetDigitSprite(eDamageType_Critical, 9), c.lastDigit);
+        EXPECT_EQ(number->GetDigitSprite(eDamageType_Critical, 0), HashName("d0"));
+        EXPECT_EQ(number->GetPadding(eDamageType_Critical), 17);
+        const std::vector<std::string> lines = capture.Take();
+        if (!*c.error) {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+    }
 }
 
 // Keys of two forms: a tween group given as a number or as true, a velocity as a number or as

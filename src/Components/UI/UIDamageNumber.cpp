@@ -22,9 +22,10 @@ const LuaKeys kVelocity("velocity", {
     LuaKey::Number("x").Or(LuaKind::List),
     LuaKey::Number("y").Or(LuaKind::List),
 });
-// {digit names, padding}; digits beyond the ninth have no use, the list keeps ten.
+// {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
+// past ten is read up to ten.
 const LuaKeys kDigits = LuaKeys::Tuple("digits", {
-    LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry).Items(0, UIDamageNumber::kDigitCount),
+    LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry).Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
     LuaKey::Integer("padding"),
 });
 const LuaKeys kDamageTypes("damage_number", {

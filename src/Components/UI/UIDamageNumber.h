@@ -29,7 +29,7 @@ public:
 
     // "gravity", "velocity" {x, y} (each a number or a {min, max} range; (0, 1) when absent)
     // and "damage_number" {enemy_damage, player_damage, critical, healing}, each {names,
-    // padding}; a name list longer than ten keeps ten. Never fails.
+    // padding}; a name list other than ten is reported, and read up to ten. Never fails.
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Finds renderer, transform and depth once; shows the stored value in the stored colour.

@@ -131,7 +131,7 @@ public:
     static const LuaKeys s_Keys;
     explicit UIHudStatusBar(GameObj* owner);
 
-    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (a number other than 0).
+    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (at least 0.001; else 100).
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Special 0 of 1000.
