@@ -1,7 +1,6 @@
 #include "Components/UI/UIEventWidgets.h"
 
 #include <cstring>
-#include <lua.hpp>
 
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"

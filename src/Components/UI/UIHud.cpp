@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
-#include <lua.hpp>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteNumberRenderer.h"

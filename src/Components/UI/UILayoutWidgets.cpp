@@ -1,7 +1,6 @@
 #include "Components/UI/UILayoutWidgets.h"
 
 #include <cmath>
-#include <lua.hpp>
 
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/UI/UITweener.h"

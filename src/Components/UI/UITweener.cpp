@@ -9,7 +9,6 @@
 #include "System/Common/Log.h"
 #include "System/Common/MathUtil.h"
 #include "System/Common/Random.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 #include "World/Transform.h"
