@@ -1,14 +1,13 @@
 #include "Components/UI/UIDamageNumber.h"
 
 #include <algorithm>
-#include <lua.hpp>
+#include <string>
+#include <vector>
 
 #include "Components/Core/SpriteNumberRenderer.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Common/Random.h"
-#include "System/Lua/LuaTableReader.h"
-#include "World/DataTableLoader.h"
 #include "World/GameObj.h"
 #include "World/Transform.h"
 
@@ -18,40 +17,61 @@ namespace {
 
 const char* const kTypeKeys[eDamageType_max] = {"enemy_damage", "player_damage", "critical", "healing"};
 
+// A number, or a {min, max} range drawn from at each load.
+const LuaKeys kVelocity("velocity", {
+    LuaKey::Number("x").Or(LuaKind::List),
+    LuaKey::Number("y").Or(LuaKind::List),
+});
+// {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
+// past ten is read up to ten.
+const LuaKeys kDigits = LuaKeys::Tuple("digits", {
+    LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry).Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
+    LuaKey::Integer("padding"),
+});
+const LuaKeys kDamageTypes("damage_number", {
+    LuaKey::Table(kTypeKeys[0], kDigits),
+    LuaKey::Table(kTypeKeys[1], kDigits),
+    LuaKey::Table(kTypeKeys[2], kDigits),
+    LuaKey::Table(kTypeKeys[3], kDigits),
+});
+
+// The number at the key, or a random value of its {min, max} range (a missing end reads 0).
+float NumberOrRandom(const LuaKeyReader& in, const char* key)
+{
+    if (!in.Holds(key, LuaKind::List))
+        return in.Number(key);
+    std::vector<float> range = in.Numbers(key);
+    range.resize(2, 0.0f);
+    return RandomFloat(range[0], range[1]);
+}
+
 } // namespace
 
 UIDamageNumber::UIDamageNumber(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys UIDamageNumber::s_Keys("UIDamageNumber", {
+    LuaKey::Number("gravity"),
+    LuaKey::Table("velocity", kVelocity),
+    LuaKey::Table("damage_number", kDamageTypes),
+});
+
 bool UIDamageNumber::Load(lua_State* L)
 {
-    m_fGravity = LuaGetFloatField(L, "gravity");
-    lua_getfield(L, -1, "velocity");
-    if (lua_istable(L, -1)) {
-        m_fVelocityX = LuaGetFloatOrRandomRange(L, "x");
-        m_fVelocityY = LuaGetFloatOrRandomRange(L, "y");
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "damage_number");
-    if (lua_istable(L, -1)) {
-        for (int type = 0; type < eDamageType_max; ++type) {
-            lua_getfield(L, -1, kTypeKeys[type]);
-            if (lua_istable(L, -1)) {
-                lua_rawgeti(L, -1, 1);
-                if (lua_istable(L, -1)) {
-                    // Digits beyond the ninth have no use; the list keeps ten.
-                    const size_t count = std::min<size_t>(LuaGetItemCount(L), kDigitCount);
-                    for (size_t j = 0; j < count; ++j) {
-                        const std::string name = LuaGetStringItem(L, static_cast<int>(j));
-                        m_aSprites[type][j] = HashName(name);
-                    }
-                }
-                lua_pop(L, 1);
-                m_aPadding[type] = LuaGetIntItem(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_fGravity = in.Number("gravity");
+    in.Table("velocity", [&](const LuaKeyReader& velocity) {
+        m_fVelocityX = NumberOrRandom(velocity, "x");
+        m_fVelocityY = NumberOrRandom(velocity, "y");
+    });
+    in.Table("damage_number", [&](const LuaKeyReader& types) {
+        for (int type = 0; type < eDamageType_max; ++type)
+            types.Table(kTypeKeys[type], [&](const LuaKeyReader& digits) {
+                const std::vector<std::string> names = digits.Strings("names");
+                for (size_t j = 0; j < names.size(); ++j)
+                    m_aSprites[type][j] = HashName(names[j]);
+                m_aPadding[type] = digits.Integer("padding");
+            });
+    });
     return true;
 }
 

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "World/Component.h"
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
+#include "World/Component.h"
 
 class SpriteNumberRenderer;
 class Transform;
@@ -21,13 +22,14 @@ enum nDamageType : int32_t {
 class UIDamageNumber : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     static constexpr int kDigitCount = 10;
 
     explicit UIDamageNumber(GameObj* owner);
 
     // "gravity", "velocity" {x, y} (each a number or a {min, max} range; (0, 1) when absent)
     // and "damage_number" {enemy_damage, player_damage, critical, healing}, each {names,
-    // padding}; a name list longer than ten keeps ten. Never fails.
+    // padding}; a name list other than ten is reported, and read up to ten. Never fails.
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Finds renderer, transform and depth once; shows the stored value in the stored colour.

@@ -1,7 +1,6 @@
 #include "Components/UI/UIDialogFrames.h"
 
 #include <cstdio>
-#include <lua.hpp>
 #include <vector>
 
 #include "Components/Core/FontRenderer.h"
@@ -11,7 +10,6 @@
 #include "Components/UI/UIRoot.h"
 #include "ScreenTexts.h"
 #include "System/Common/Log.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
@@ -63,7 +61,17 @@ T* FindTagged(GameObj* owner, NameId tag)
     return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
 }
 
-NameId SoundField(lua_State* L, const char* name) { return LuaGetNameField(L, name); }
+const char* const kYesNoSounds[4] = {"open", "select", "yes", "cancel"};
+const LuaKeys kYesNoSoundKeys("sound_effect", {
+    LuaKey::Name(kYesNoSounds[0], LuaRef::Sound),
+    LuaKey::Name(kYesNoSounds[1], LuaRef::Sound),
+    LuaKey::Name(kYesNoSounds[2], LuaRef::Sound),
+    LuaKey::Name(kYesNoSounds[3], LuaRef::Sound),
+});
+const LuaKeys kReportSoundKeys("sound_effect", {
+    LuaKey::Name("open_window", LuaRef::Sound),
+    LuaKey::Name("close_window", LuaRef::Sound),
+});
 
 void PostResultTo(GameObj* sender, GameObj* target, std::vector<int32_t> values)
 {
@@ -97,19 +105,24 @@ bool IsRewardHeld(const QuestReward& reward)
 
 UIFrameCommonYesNo::UIFrameCommonYesNo(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+const LuaKeys UIFrameCommonYesNo::s_Keys("UIFrameCommonYesNo", {
+    LuaKey::Name("window_root"),
+    LuaKey::Name("label_info"),
+    LuaKey::String("info_text"),
+    LuaKey::Table("sound_effect", kYesNoSoundKeys),
+}, &UIFrame::s_Keys);
+
 bool UIFrameCommonYesNo::Load(lua_State* L)
 {
-    UIFrame::Load(L);
-    m_nWindowRootTag = HashName(LuaGetStringField(L, "window_root").c_str());
-    m_nInfoLabelTag = HashName(LuaGetStringField(L, "label_info").c_str());
-    m_InfoText = LuaGetStringField(L, "info_text");
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1)) {
-        const char* names[4] = {"open", "select", "yes", "cancel"};
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadFrame(in);
+    m_nWindowRootTag = in.Name("window_root");
+    m_nInfoLabelTag = in.Name("label_info");
+    m_InfoText = in.String("info_text");
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
         for (int i = 0; i < 4; ++i)
-            m_aDefaultSounds[i] = SoundField(L, names[i]);
-    }
-    lua_pop(L, 1);
+            m_aDefaultSounds[i] = sounds.Name(kYesNoSounds[i]);
+    });
     for (int i = 0; i < 4; ++i)
         m_aCurrentSounds[i] = m_aDefaultSounds[i];
     return true;
@@ -209,17 +222,22 @@ void UIFrameCommonYesNo::PlaceWindow(float x, float y)
 
 UIFrameReport::UIFrameReport(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+const LuaKeys UIFrameReport::s_Keys("UIFrameReport", {
+    LuaKey::Name("label_report"),
+    LuaKey::Name("bg_quest_title"),
+    LuaKey::Table("sound_effect", kReportSoundKeys),
+}, &UIFrame::s_Keys);
+
 bool UIFrameReport::Load(lua_State* L)
 {
-    UIFrame::Load(L);
-    m_nReportLabelTag = HashName(LuaGetStringField(L, "label_report").c_str());
-    m_nQuestTitleTag = HashName(LuaGetStringField(L, "bg_quest_title").c_str());
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1)) {
-        m_nOpenSound = SoundField(L, "open_window");
-        m_nCloseSound = SoundField(L, "close_window");
-    }
-    lua_pop(L, 1);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadFrame(in);
+    m_nReportLabelTag = in.Name("label_report");
+    m_nQuestTitleTag = in.Name("bg_quest_title");
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
+        m_nOpenSound = sounds.Name("open_window");
+        m_nCloseSound = sounds.Name("close_window");
+    });
     return true;
 }
 

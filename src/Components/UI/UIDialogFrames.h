@@ -27,6 +27,7 @@ bool IsRewardHeld(const QuestReward& reward);
 class UIFrameCommonYesNo : public UIFrame {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIFrameCommonYesNo(GameObj* owner);
 
     // "window_root", "label_info", "info_text", "sound_effect" {open, select, yes, cancel}.
@@ -69,6 +70,7 @@ private:
 class UIFrameReport : public UIFrame {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIFrameReport(GameObj* owner);
 
     // "label_report", "bg_quest_title", "sound_effect" {open_window, close_window}.

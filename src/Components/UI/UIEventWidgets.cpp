@@ -1,7 +1,6 @@
 #include "Components/UI/UIEventWidgets.h"
 
 #include <cstring>
-#include <lua.hpp>
 
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"
@@ -111,18 +110,25 @@ NameId LuaGetNameField(lua_State* L, const char* name)
 
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIActivateTween::s_Keys("UIActivateTween", {
+    LuaKey::Integer("group").Or(LuaKind::Boolean),
+    LuaKey::Boolean("children"),
+    LuaKey::Integer("disable_condition"),
+    LuaKey::Boolean("disable_when_remove_gameobj"),
+});
+
 bool UIActivateTween::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     // A number names the group as the tweens' own "group" does (so 0 stays group 0); true is
     // group 1, anything else group 0.
-    lua_getfield(L, -1, "group");
-    const bool isNumber = lua_type(L, -1) == LUA_TNUMBER;
-    const bool isTrue = lua_isboolean(L, -1) && lua_toboolean(L, -1);
-    lua_pop(L, 1);
-    m_nGroup = isNumber ? LuaGetIntField(L, "group") : (isTrue ? 1 : 0);
-    m_bChildren = LuaGetBoolField(L, "children");
-    m_nDisableCondition = LuaGetIntField(L, "disable_condition");
-    m_bRemoveOnDisable = LuaGetBoolField(L, "disable_when_remove_gameobj");
+    if (in.Holds("group", LuaKind::Integer))
+        m_nGroup = in.Integer("group");
+    else
+        m_nGroup = in.Holds("group", LuaKind::Boolean) && in.Boolean("group") ? 1 : 0;
+    m_bChildren = in.Boolean("children");
+    m_nDisableCondition = in.Integer("disable_condition");
+    m_bRemoveOnDisable = in.Boolean("disable_when_remove_gameobj");
     return true;
 }
 
@@ -172,9 +178,14 @@ void UIActivateTween::Update()
 
 UIButtonKeyBinding::UIButtonKeyBinding(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys UIButtonKeyBinding::s_Keys("UIButtonKeyBinding", {
+    LuaKey::Integer("key"),
+});
+
 bool UIButtonKeyBinding::Load(lua_State* L)
 {
-    m_nKey = LuaGetUIntField(L, "key");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nKey = in.UInteger("key");
     return true;
 }
 
@@ -191,16 +202,30 @@ void UIButtonKeyBinding::Update()
 
 UIButtonKeys::UIButtonKeys(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+namespace {
+
+const char* const kNeighbourKeys[4] = {"up", "down", "left", "right"};
+const char* const kPadKeys[4] = {"pad_up", "pad_down", "pad_left", "pad_right"};
+
+} // namespace
+
+// The pads' defaults are the pad's direction bits.
+const LuaKeys UIButtonKeys::s_Keys("UIButtonKeys", {
+    LuaKey::Name(kNeighbourKeys[0]), LuaKey::Name(kNeighbourKeys[1]),
+    LuaKey::Name(kNeighbourKeys[2]), LuaKey::Name(kNeighbourKeys[3]),
+    LuaKey::Integer(kPadKeys[0], 1), LuaKey::Integer(kPadKeys[1], 2),
+    LuaKey::Integer(kPadKeys[2], 4), LuaKey::Integer(kPadKeys[3], 8),
+    LuaKey::Boolean("start_selected"),
+});
+
 bool UIButtonKeys::Load(lua_State* L)
 {
-    static const char* const kTags[4] = {"up", "down", "left", "right"};
-    static const char* const kPads[4] = {"pad_up", "pad_down", "pad_left", "pad_right"};
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     for (int d = 0; d < 4; ++d) {
-        m_aTags[d] = LuaGetNameField(L, kTags[d]);
-        if (LuaHasField(L, kPads[d]))
-            m_aPads[d] = LuaGetUIntField(L, kPads[d]);
+        m_aTags[d] = in.Name(kNeighbourKeys[d]);
+        m_aPads[d] = in.UInteger(kPadKeys[d]);
     }
-    m_bStartSelected = LuaGetBoolField(L, "start_selected");
+    m_bStartSelected = in.Boolean("start_selected");
     return true;
 }
 
@@ -244,57 +269,72 @@ void UIButtonKeys::OnPad(uint32_t mask)
 
 UIButtonMessage::UIButtonMessage(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+namespace {
+
+// The events' own tables; "click", "doubleClick", "open", "closing" and "closed" only need
+// to be there.
+const LuaKeys kHoverEvent("hover", {LuaKey::Boolean("is_over")});
+const LuaKeys kPressEvent("press", {LuaKey::Boolean("is_down")});
+const LuaKeys kSelectEvent("select", {LuaKey::Boolean("selected")});
+const LuaKeys kPointEvent("drag", {LuaKey::Number("x"), LuaKey::Number("y")});
+const LuaKeys kInputEvent("input", {LuaKey::String("text")});
+const LuaKeys kTooltipEvent("tooltip", {LuaKey::Boolean("show")});
+const LuaKeys kPadEvent("pad", {LuaKey::Integer("key")});
+const LuaKeys kNoKeys("event", {});
+
+} // namespace
+
+const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
+    LuaKey::Integer("trigger"),
+    LuaKey::Name("target"),
+    LuaKey::Table("hover", kHoverEvent),
+    LuaKey::Table("press", kPressEvent),
+    LuaKey::Table("select", kSelectEvent),
+    LuaKey::Boolean("click"),
+    LuaKey::Boolean("doubleClick"),
+    LuaKey::Table("drag", kPointEvent),
+    LuaKey::Table("input", kInputEvent),
+    LuaKey::Table("tooltip", kTooltipEvent),
+    LuaKey::Table("scroll", kPointEvent),
+    LuaKey::Table("pad", kPadEvent),
+    LuaKey::Boolean("open"),
+    LuaKey::Boolean("closing"),
+    LuaKey::Boolean("closed"),
+});
+
 bool UIButtonMessage::Load(lua_State* L)
 {
-    m_nTrigger = LuaGetUIntField(L, "trigger");
-    m_nTargetTag = LuaGetNameField(L, "target");
-    // In this order: a later key overrides the kind an earlier one set.
-    if (LuaPushTableField(L, "hover")) {
-        m_eKind = eUIEvent_Hover, m_nParam = LuaGetBoolField(L, "is_over") ? 1 : 0;
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "press")) {
-        m_eKind = eUIEvent_Press, m_nParam = LuaGetBoolField(L, "is_down") ? 1 : 0;
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "select")) {
-        m_eKind = eUIEvent_Select, m_nParam = LuaGetBoolField(L, "selected") ? 1 : 0;
-        lua_pop(L, 1);
-    }
-    if (LuaHasField(L, "click"))
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTrigger = in.UInteger("trigger");
+    m_nTargetTag = in.Name("target");
+    // In this order: a later key overrides the kind an earlier one set. An event's table that
+    // is no table is refused and sets nothing.
+    in.Table("hover", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Hover, m_nParam = e.Boolean("is_over") ? 1 : 0; });
+    in.Table("press", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Press, m_nParam = e.Boolean("is_down") ? 1 : 0; });
+    in.Table("select",
+             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Select, m_nParam = e.Boolean("selected") ? 1 : 0; });
+    if (in.Has("click"))
         m_eKind = eUIEvent_Click;
-    if (LuaHasField(L, "doubleClick"))
+    if (in.Has("doubleClick"))
         m_eKind = eUIEvent_DoubleClick;
-    if (LuaPushTableField(L, "drag")) {
-        m_eKind = eUIEvent_Drag;
-        m_nParam = FloatBits(LuaGetFloatField(L, "x"));
-        m_nParam2 = FloatBits(LuaGetFloatField(L, "y"));
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "input")) {
-        m_eKind = eUIEvent_Input, m_Text = LuaGetStringField(L, "text");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "tooltip")) {
-        m_eKind = eUIEvent_Tooltip, m_nParam = LuaGetBoolField(L, "show") ? 1 : 0;
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "scroll")) {
-        m_eKind = eUIEvent_Scroll;
-        m_nParam = FloatBits(LuaGetFloatField(L, "x"));
-        m_nParam2 = FloatBits(LuaGetFloatField(L, "y"));
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "pad")) {
-        m_eKind = eUIEvent_Pad, m_nParam = LuaGetIntField(L, "key");
-        lua_pop(L, 1);
-    }
-    if (LuaHasField(L, "open"))
+    const auto point = [&](MsgUIEventKind kind) {
+        return [&, kind](const LuaKeyReader& e) {
+            m_eKind = kind;
+            m_nParam = FloatBits(e.Number("x"));
+            m_nParam2 = FloatBits(e.Number("y"));
+        };
+    };
+    in.Table("drag", point(eUIEvent_Drag));
+    in.Table("input", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Input, m_Text = e.String("text"); });
+    in.Table("tooltip", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Tooltip, m_nParam = e.Boolean("show") ? 1 : 0; });
+    in.Table("scroll", point(eUIEvent_Scroll));
+    in.Table("pad", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Pad, m_nParam = e.Integer("key"); });
+    if (in.Has("open"))
         m_eKind = eUIEvent_Open;
     m_bClosingParam = false;
-    if (LuaHasField(L, "closing"))
+    if (in.Has("closing"))
         m_eKind = eUIEvent_Closing, m_bClosingParam = true;
-    if (LuaHasField(L, "closed"))
+    if (in.Has("closed"))
         m_eKind = eUIEvent_Close;
     return true;
 }
@@ -334,10 +374,16 @@ void UIButtonMessage::OnDoubleClick() { Send(5); }
 
 UIForwardEvents::UIForwardEvents(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents", {
+    LuaKey::Name("target"),
+    LuaKey::Integer("mask"),
+});
+
 bool UIForwardEvents::Load(lua_State* L)
 {
-    m_nTargetTag = LuaGetNameField(L, "target");
-    m_nMask = LuaGetIntField(L, "mask");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTargetTag = in.Name("target");
+    m_nMask = in.Integer("mask");
     return true;
 }
 
@@ -370,16 +416,27 @@ void UIForwardEvents::OnMessage(IMessage* message)
 
 UITriggerSound::UITriggerSound(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+namespace {
+
+const LuaKeys kSoundEntry("sound entry", {
+    LuaKey::Integer("trigger"),
+    LuaKey::Name("sound", LuaRef::Sound),
+});
+
+} // namespace
+
+const LuaKeys UITriggerSound::s_Keys("UITriggerSound", {
+    LuaKey::OwnItems(kSoundEntry),
+});
+
 bool UITriggerSound::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Entries.clear();
-    const size_t n = LuaGetItemCount(L);
-    for (size_t i = 0; i < n; ++i) {
-        lua_rawgeti(L, -1, static_cast<lua_Integer>(i + 1));
-        if (lua_istable(L, -1))
-            m_Entries.push_back({LuaGetIntField(L, "trigger"), LuaGetNameField(L, "sound")});
-        lua_pop(L, 1);
-    }
+    // An entry that is no table is refused and skipped.
+    in.ForEach(LuaKey::kOwnItems, [&](const LuaKeyReader& entry, size_t) {
+        m_Entries.push_back({entry.Integer("trigger"), entry.Name("sound")});
+    });
     return true;
 }
 
@@ -413,15 +470,26 @@ void UITriggerSound::Close() { Play(8); }
 
 UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UITriggerTween::s_Keys("UITriggerTween", {
+    LuaKey::Integer("trigger"),
+    LuaKey::Name("target"),
+    LuaKey::Integer("group"),
+    LuaKey::Integer("enable_condition"),
+    LuaKey::Integer("disable_condition"),
+    LuaKey::Integer("direction"),
+    LuaKey::Boolean("reset_on_play"),
+});
+
 bool UITriggerTween::Load(lua_State* L)
 {
-    m_nTrigger = LuaGetIntField(L, "trigger");
-    m_nTargetTag = LuaGetNameField(L, "target");
-    m_nGroup = LuaGetIntField(L, "group");
-    m_nEnableCondition = LuaGetIntField(L, "enable_condition");
-    m_nDisableCondition = LuaGetIntField(L, "disable_condition");
-    m_nDirection = LuaGetIntField(L, "direction");
-    m_bResetOnPlay = LuaGetBoolField(L, "reset_on_play");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTrigger = in.Integer("trigger");
+    m_nTargetTag = in.Name("target");
+    m_nGroup = in.Integer("group");
+    m_nEnableCondition = in.Integer("enable_condition");
+    m_nDisableCondition = in.Integer("disable_condition");
+    m_nDirection = in.Integer("direction");
+    m_bResetOnPlay = in.Boolean("reset_on_play");
     return true;
 }
 

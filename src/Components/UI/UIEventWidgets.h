@@ -47,6 +47,7 @@ NameId LuaGetNameField(lua_State* L, const char* name);
 class UIActivateTween : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIActivateTween(GameObj* owner);
     // "group" (true: group 1), "children", "disable_condition", "disable_when_remove_gameobj".
     bool Load(lua_State* L) override;
@@ -78,6 +79,7 @@ private:
 class UIButtonKeyBinding : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIButtonKeyBinding(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
@@ -100,6 +102,7 @@ enum UIDirection : int {
 class UIButtonKeys : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIButtonKeys(GameObj* owner);
     // "up", "down", "left", "right", "pad_up", "pad_down", "pad_left", "pad_right",
     // "start_selected".
@@ -133,6 +136,7 @@ private:
 class UIButtonMessage : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIButtonMessage(GameObj* owner);
     // "trigger", "target", then the event: "hover", "press", "select", "click", "doubleClick",
     // "drag", "input", "tooltip", "scroll", "pad", "open", "closing", "closed" (later keys win).
@@ -168,6 +172,7 @@ private:
 class UIForwardEvents : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIForwardEvents(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
@@ -187,6 +192,7 @@ private:
 class UITriggerSound : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UITriggerSound(GameObj* owner);
     // The table is an array of {trigger, sound}.
     bool Load(lua_State* L) override;
@@ -216,6 +222,7 @@ private:
 class UITriggerTween : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UITriggerTween(GameObj* owner);
     // "trigger", "target", "group", "enable_condition", "disable_condition", "direction",
     // "reset_on_play".

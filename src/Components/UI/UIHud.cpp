@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
-#include <lua.hpp>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteNumberRenderer.h"
@@ -31,11 +30,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-NameId TagField(lua_State* L, const char* name)
-{
-    const std::string tag = LuaGetStringField(L, name);
-    return tag.empty() ? 0 : HashName(tag);
-}
 
 template <class T>
 T* OwnComponent(GameObj* owner)
@@ -72,13 +66,21 @@ UIFrameHud* FindHud()
 
 UIFrameHud::UIFrameHud(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+const LuaKeys UIFrameHud::s_Keys("UIFrameHud", {
+    LuaKey::Name("combo"),
+    LuaKey::Name("object_name"),
+    LuaKey::Name("status_bar"),
+    LuaKey::Name("quest_target"),
+}, &UIFrame::s_Keys);
+
 bool UIFrameHud::Load(lua_State* L)
 {
-    UIFrame::Load(L);
-    m_nComboTag = TagField(L, "combo");
-    m_nObjectNameTag = TagField(L, "object_name");
-    m_nStatusBarTag = TagField(L, "status_bar");
-    m_nQuestTargetTag = TagField(L, "quest_target");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadFrame(in);
+    m_nComboTag = in.Name("combo");
+    m_nObjectNameTag = in.Name("object_name");
+    m_nStatusBarTag = in.Name("status_bar");
+    m_nQuestTargetTag = in.Name("quest_target");
     return true;
 }
 
@@ -105,10 +107,16 @@ void UIFrameHud::OnEnable()
 
 UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIHudCombo::s_Keys("UIHudCombo", {
+    LuaKey::Name("sprite_number_combo"),
+    LuaKey::Number("display_time").AtLeast(0),
+});
+
 bool UIHudCombo::Load(lua_State* L)
 {
-    m_nNumberTag = TagField(L, "sprite_number_combo");
-    m_fDisplayTime = LuaGetFloatField(L, "display_time");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nNumberTag = in.Name("sprite_number_combo");
+    m_fDisplayTime = in.Number("display_time");
     return true;
 }
 
@@ -165,11 +173,18 @@ void UIHudCombo::Update()
 
 UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName", {
+    LuaKey::Name("label_object_name"),
+    LuaKey::Name("sliced_sprite_bar"),
+    LuaKey::Number("display_time").AtLeast(0),
+});
+
 bool UIHudObjectName::Load(lua_State* L)
 {
-    m_nLabelTag = TagField(L, "label_object_name");
-    m_nBarTag = TagField(L, "sliced_sprite_bar");
-    m_fDisplayTime = LuaGetFloatField(L, "display_time");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nLabelTag = in.Name("label_object_name");
+    m_nBarTag = in.Name("sliced_sprite_bar");
+    m_fDisplayTime = in.Number("display_time");
     return true;
 }
 
@@ -227,35 +242,32 @@ void UIHudObjectName::Update()
 
 UIHudStatusBar::UIHudStatusBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIHudStatusBar::s_Keys("UIHudStatusBar", {
+    LuaKey::Name("sprite_flower"),
+    LuaKey::Name("sprite_number_life"),
+    LuaKey::Name("slider_life"),
+    LuaKey::Name("slider_special01"),
+    LuaKey::Name("slider_special02"),
+    LuaKey::Name("slider_special03"),
+    LuaKey::Colour("special_red"),
+    // The flower's force is the life change divided by it: near 0 it spins the flower to
+    // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
+    LuaKey::Number("helth_per_force", 100).AtLeast(0.001),
+});
+
 bool UIHudStatusBar::Load(lua_State* L)
 {
-    m_nFlowerTag = TagField(L, "sprite_flower");
-    m_nLifeNumberTag = TagField(L, "sprite_number_life");
-    m_nLifeSliderTag = TagField(L, "slider_life");
-    m_aSpecialTags[0] = TagField(L, "slider_special01");
-    m_aSpecialTags[1] = TagField(L, "slider_special02");
-    m_aSpecialTags[2] = TagField(L, "slider_special03");
-    uint32_t r = 242, g = 73, b = 73, a = 255;
-    lua_getfield(L, -1, "special_red");
-    if (lua_istable(L, -1)) {
-        r = LuaGetByteField(L, "r");
-        g = LuaGetByteField(L, "g");
-        b = LuaGetByteField(L, "b");
-        a = LuaGetByteField(L, "a");
-    }
-    lua_pop(L, 1);
-    m_nSpecialColor = (a << 24) | (r << 16) | (g << 8) | b;
-    lua_getfield(L, -1, "helth_per_force");
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        const float perForce = LuaRoundToFloat(lua_tonumber(L, -1));
-        // The flower's force is divided by it; 0 would spin it to infinity and rotate by NaN.
-        if (perForce == 0.0f || std::isnan(perForce))
-            LOG_ERROR << GetOwner()->GetPrototypeName() << ": UIHudStatusBar \"helth_per_force\" must not be 0;"
-                      << " keeping " << m_fLifePerForce;
-        else
-            m_fLifePerForce = perForce;
-    }
-    lua_pop(L, 1);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nFlowerTag = in.Name("sprite_flower");
+    m_nLifeNumberTag = in.Name("sprite_number_life");
+    m_nLifeSliderTag = in.Name("slider_life");
+    m_aSpecialTags[0] = in.Name("slider_special01");
+    m_aSpecialTags[1] = in.Name("slider_special02");
+    m_aSpecialTags[2] = in.Name("slider_special03");
+    uint8_t rgba[4] = {242, 73, 73, 255};
+    in.Colour("special_red", rgba);
+    m_nSpecialColor = (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
+    m_fLifePerForce = in.Number("helth_per_force");
     return true;
 }
 
@@ -353,11 +365,17 @@ void UIHudStatusBar::ApplyGauges()
 
 UIHudQuestTarget::UIHudQuestTarget(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIHudQuestTarget::s_Keys("UIHudQuestTarget", {
+    // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
+    LuaKey::Integer("limit_max", kQuestTargetDefaultLimit),
+    LuaKey::String("quest_target_script_name").Refers(LuaRef::Prototype),
+});
+
 bool UIHudQuestTarget::Load(lua_State* L)
 {
-    // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
-    m_nLimit = LuaHasField(L, "limit_max") ? LuaGetIntField(L, "limit_max") : kQuestTargetDefaultLimit;
-    m_RowPrototype = LuaGetStringField(L, "quest_target_script_name");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nLimit = in.Integer("limit_max");
+    m_RowPrototype = in.String("quest_target_script_name");
     return true;
 }
 

@@ -35,6 +35,7 @@ UIFrameHud* FindHud();
 class UIFrameHud : public UIFrame {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIFrameHud(GameObj* owner);
 
     // The frame's keys, then the tags "combo", "object_name", "status_bar", "quest_target".
@@ -59,6 +60,7 @@ private:
 class UIHudCombo : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIHudCombo(GameObj* owner);
 
     // "sprite_number_combo", "display_time".
@@ -92,6 +94,7 @@ private:
 class UIHudObjectName : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIHudObjectName(GameObj* owner);
 
     // "label_object_name", "sliced_sprite_bar", "display_time".
@@ -125,9 +128,10 @@ private:
 class UIHudStatusBar : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIHudStatusBar(GameObj* owner);
 
-    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (a number other than 0).
+    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (at least 0.001; else 100).
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Special 0 of 1000.
@@ -172,6 +176,7 @@ private:
 class UIHudQuestTarget : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIHudQuestTarget(GameObj* owner);
 
     // "limit_max" (absent: kQuestTargetDefaultLimit), "quest_target_script_name".

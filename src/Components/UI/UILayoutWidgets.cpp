@@ -1,7 +1,6 @@
 #include "Components/UI/UILayoutWidgets.h"
 
 #include <cmath>
-#include <lua.hpp>
 
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/UI/UITweener.h"
@@ -41,16 +40,20 @@ UITable::UITable(GameObj* owner) : Component(owner, s_Class) {}
 
 UITable::~UITable() = default;
 
+const LuaKeys UITable::s_Keys("UITable", {
+    LuaKey::Boolean("on_start"),
+    LuaKey::Point("padding"),
+    LuaKey::Byte("alignment"),
+    LuaKey::Byte("direction"),
+});
+
 bool UITable::Load(lua_State* L)
 {
-    m_bRepositionPending = LuaGetBoolField(L, "on_start");
-    if (LuaPushTableField(L, "padding")) {
-        m_fPaddingX = LuaGetFloatField(L, "x");
-        m_fPaddingY = LuaGetFloatField(L, "y");
-        lua_pop(L, 1);
-    }
-    m_nAlignment = LuaGetByteField(L, "alignment");
-    m_nDirection = LuaGetByteField(L, "direction");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_bRepositionPending = in.Boolean("on_start");
+    in.Point("padding", m_fPaddingX, m_fPaddingY);
+    m_nAlignment = in.Byte("alignment");
+    m_nDirection = in.Byte("direction");
     return true;
 }
 
@@ -159,9 +162,14 @@ GameObj* UITable::FindItem(NameId tag) const
 
 UISelector::UISelector(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys UISelector::s_Keys("UISelector", {
+    LuaKey::Name("target_tag"),
+});
+
 bool UISelector::Load(lua_State* L)
 {
-    m_nTargetTag = LuaGetNameField(L, "target_tag");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTargetTag = in.Name("target_tag");
     return true;
 }
 
@@ -205,17 +213,32 @@ void UISelector::OnMessage(IMessage* message)
 
 UISlider::UISlider(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+namespace {
+
+const LuaKeys kSliderSize("size", {LuaKey::Number("width"), LuaKey::Number("height")});
+
+} // namespace
+
+const LuaKeys UISlider::s_Keys("UISlider", {
+    LuaKey::Number("value"),
+    // Spelt so by the data; read as written.
+    LuaKey::Integer("direciton"),
+    LuaKey::Name("foreground"),
+    LuaKey::Name("thumb"),
+    LuaKey::Table("size", kSliderSize),
+});
+
 bool UISlider::Load(lua_State* L)
 {
-    m_fValue = LuaGetFloatField(L, "value");
-    m_nDirection = LuaGetIntField(L, "direciton");
-    m_nForegroundTag = LuaGetNameField(L, "foreground");
-    m_nThumbTag = LuaGetNameField(L, "thumb");
-    if (LuaPushTableField(L, "size")) {
-        m_fWidth = LuaGetFloatField(L, "width");
-        m_fHeight = LuaGetFloatField(L, "height");
-        lua_pop(L, 1);
-    }
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_fValue = in.Number("value");
+    m_nDirection = in.Integer("direciton");
+    m_nForegroundTag = in.Name("foreground");
+    m_nThumbTag = in.Name("thumb");
+    in.Table("size", [&](const LuaKeyReader& size) {
+        m_fWidth = size.Number("width");
+        m_fHeight = size.Number("height");
+    });
     return true;
 }
 
@@ -310,17 +333,16 @@ void UIWheel::Update()
 
 UIRandomAtlas::UIRandomAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys UIRandomAtlas::s_Keys("UIRandomAtlas", {
+    LuaKey::List("atlases", LuaKind::Name, LuaRef::AtlasEntry),
+});
+
 bool UIRandomAtlas::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Entries.clear();
-    if (LuaPushTableField(L, "atlases")) {
-        const size_t n = LuaGetItemCount(L);
-        for (size_t i = 0; i < n; ++i) {
-            const std::string name = LuaGetStringItem(L, static_cast<int>(i));
-            m_Entries.push_back(HashName(name));
-        }
-        lua_pop(L, 1);
-    }
+    for (const std::string& name : in.Strings("atlases"))
+        m_Entries.push_back(HashName(name));
     return true;
 }
 

@@ -20,6 +20,7 @@ class Transform;
 class UITable : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UITable(GameObj* owner);
     ~UITable() override;
     // "on_start", "padding" {x, y}, "alignment" (0 start, 1 centre, 2 end), "direction"
@@ -69,6 +70,7 @@ private:
 class UISelector : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UISelector(GameObj* owner);
     // "target_tag".
     bool Load(lua_State* L) override;
@@ -93,6 +95,7 @@ private:
 class UISlider : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UISlider(GameObj* owner);
     // "value", "direciton" (0 horizontal, 1 vertical), "foreground", "thumb"; "size" {width,
     // height} when present.
@@ -155,6 +158,7 @@ private:
 class UIRandomAtlas : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIRandomAtlas(GameObj* owner);
     // "atlases": an array of entry names.
     bool Load(lua_State* L) override;

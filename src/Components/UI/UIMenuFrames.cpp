@@ -1,9 +1,6 @@
 #include "Components/UI/UIMenuFrames.h"
 
-#include <lua.hpp>
-
 #include "Components/UI/UIRoot.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
 
@@ -11,13 +8,21 @@ const ClassKey UIFrameTitleSelect::s_Class("UIFrameTitleSelect");
 
 UIFrameTitleSelect::UIFrameTitleSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+namespace {
+
+const LuaKeys kTitleSelectSounds("sound_effect", {LuaKey::Name("select", LuaRef::Sound)});
+
+} // namespace
+
+const LuaKeys UIFrameTitleSelect::s_Keys("UIFrameTitleSelect", {
+    LuaKey::Table("sound_effect", kTitleSelectSounds),
+}, &UIFrame::s_Keys);
+
 bool UIFrameTitleSelect::Load(lua_State* L)
 {
-    UIFrame::Load(L);
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1))
-        m_nSelectSound = HashName(LuaGetStringField(L, "select"));
-    lua_pop(L, 1);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadFrame(in);
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) { m_nSelectSound = sounds.Name("select"); });
     return true;
 }
 

@@ -10,6 +10,7 @@
 class UIFrameTitleSelect : public UIFrame {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIFrameTitleSelect(GameObj* owner);
     // The frame's keys, then "sound_effect" {select}.
     bool Load(lua_State* L) override;

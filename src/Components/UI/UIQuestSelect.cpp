@@ -1,7 +1,6 @@
 #include "Components/UI/UIQuestSelect.h"
 
 #include <cstdio>
-#include <lua.hpp>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -12,7 +11,6 @@
 #include "Components/UI/UITweener.h"
 #include "ScreenTexts.h"
 #include "System/Common/Log.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"
@@ -34,6 +32,19 @@ const ClassKey UIQuestWindow::s_Class("UIQuestWindow");
 const ClassKey UIFrameQuestSelect::s_Class("UIFrameQuestSelect");
 
 namespace {
+
+const char* const kNumberDisplayTags[4] = {"label_now_quest_count", "label_total_quest_count", "sprite_arrow_up",
+                                           "sprite_arrow_down"};
+const char* const kQuestWindowTags[8] = {"label_title", "label_level",          "sprite_title",      "sprite_new",
+                                         "sprite_reward_cursor", "label_info", "label_reward_info", "table_progress"};
+const char* const kQuestSelectSounds[5] = {"open", "change_stage", "change_quest", "change_reward", "close"};
+const LuaKeys kQuestSelectSoundKeys("sound_effect", {
+    LuaKey::Name(kQuestSelectSounds[0], LuaRef::Sound),
+    LuaKey::Name(kQuestSelectSounds[1], LuaRef::Sound),
+    LuaKey::Name(kQuestSelectSounds[2], LuaRef::Sound),
+    LuaKey::Name(kQuestSelectSounds[3], LuaRef::Sound),
+    LuaKey::Name(kQuestSelectSounds[4], LuaRef::Sound),
+});
 
 const NameId kNewIcon = HashName("quest_select/new_icon");
 const NameId kClearIcon = HashName("quest_select/clear_icon");
@@ -108,28 +119,30 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest)
 
 UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIStageTab::s_Keys("UIStageTab", {
+    LuaKey::List("stage_names", LuaKind::Name),
+    LuaKey::Integer("start_selected"),
+});
+
 bool UIStageTab::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Quests.clear();
     m_Stages.clear();
-    lua_getfield(L, -1, "stage_names");
-    if (lua_istable(L, -1)) {
-        const int n = static_cast<int>(LuaGetItemCount(L));
-        for (int i = 0; i < n; ++i) {
-            const NameId stage = HashName(LuaGetStringItem(L, i));
-            // Stage 0 would ask the table for the quests of every stage.
-            if (stage == 0) {
-                LOG_ERROR << "UIStageTab of " << GetOwner()->GetPrototypeName() << ": stage name " << i + 1
-                          << " is empty or not a string; it is left out";
-                continue;
-            }
-            m_Stages.push_back(stage);
-            if (g_pQuestTable)
-                g_pQuestTable->Query(m_Quests, g_PlayerSaveData.m_nFlagBits, stage);
+    const std::vector<std::string> names = in.Strings("stage_names");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const NameId stage = HashName(names[i]);
+        // Stage 0 would ask the table for the quests of every stage.
+        if (stage == 0) {
+            LOG_ERROR << "UIStageTab of " << GetOwner()->GetPrototypeName() << ": stage name " << i + 1
+                      << " is empty or not a string; it is left out";
+            continue;
         }
+        m_Stages.push_back(stage);
+        if (g_pQuestTable)
+            g_pQuestTable->Query(m_Quests, g_PlayerSaveData.m_nFlagBits, stage);
     }
-    lua_pop(L, 1);
-    m_bStartSelected = LuaGetIntField(L, "start_selected") == 1;
+    m_bStartSelected = in.Integer("start_selected") == 1;
     return true;
 }
 
@@ -174,12 +187,18 @@ void UIStageTab::OnPad(uint32_t mask)
 
 UIQuestNumberDisplay::UIQuestNumberDisplay(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIQuestNumberDisplay::s_Keys("UIQuestNumberDisplay", {
+    LuaKey::Name(kNumberDisplayTags[0]),
+    LuaKey::Name(kNumberDisplayTags[1]),
+    LuaKey::Name(kNumberDisplayTags[2]),
+    LuaKey::Name(kNumberDisplayTags[3]),
+});
+
 bool UIQuestNumberDisplay::Load(lua_State* L)
 {
-    const char* keys[4] = {"label_now_quest_count", "label_total_quest_count", "sprite_arrow_up",
-                           "sprite_arrow_down"};
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     for (int i = 0; i < 4; ++i)
-        m_aTags[i] = HashName(LuaGetStringField(L, keys[i]));
+        m_aTags[i] = in.Name(kNumberDisplayTags[i]);
     return true;
 }
 
@@ -226,12 +245,17 @@ void UIQuestNumberDisplay::Refresh()
 
 UIQuestWindow::UIQuestWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIQuestWindow::s_Keys("UIQuestWindow", {
+    LuaKey::Name(kQuestWindowTags[0]), LuaKey::Name(kQuestWindowTags[1]), LuaKey::Name(kQuestWindowTags[2]),
+    LuaKey::Name(kQuestWindowTags[3]), LuaKey::Name(kQuestWindowTags[4]), LuaKey::Name(kQuestWindowTags[5]),
+    LuaKey::Name(kQuestWindowTags[6]), LuaKey::Name(kQuestWindowTags[7]),
+});
+
 bool UIQuestWindow::Load(lua_State* L)
 {
-    const char* keys[8] = {"label_title", "label_level", "sprite_title", "sprite_new",
-                           "sprite_reward_cursor", "label_info", "label_reward_info", "table_progress"};
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     for (int i = 0; i < 8; ++i)
-        m_aTags[i] = HashName(LuaGetStringField(L, keys[i]));
+        m_aTags[i] = in.Name(kQuestWindowTags[i]);
     return true;
 }
 
@@ -378,26 +402,28 @@ void UIQuestWindow::ShowRewardPage(int page)
 
 UIFrameQuestSelect::UIFrameQuestSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect", {
+    LuaKey::Name("tab_table"),
+    LuaKey::Name("quest_window"),
+    LuaKey::Name("quest_number_display"),
+    LuaKey::String("yes_no_window_text"),
+    LuaKey::Point("yes_no_window_offset"),
+    LuaKey::Table("sound_effect", kQuestSelectSoundKeys),
+}, &UIFrame::s_Keys);
+
 bool UIFrameQuestSelect::Load(lua_State* L)
 {
-    UIFrame::Load(L);
-    m_nTabTableTag = HashName(LuaGetStringField(L, "tab_table"));
-    m_nQuestWindowTag = HashName(LuaGetStringField(L, "quest_window"));
-    m_nNumberDisplayTag = HashName(LuaGetStringField(L, "quest_number_display"));
-    m_ConfirmText = LuaGetStringField(L, "yes_no_window_text");
-    lua_getfield(L, -1, "yes_no_window_offset");
-    if (lua_istable(L, -1)) {
-        m_fConfirmX = LuaGetFloatField(L, "x");
-        m_fConfirmY = LuaGetFloatField(L, "y");
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1)) {
-        const char* names[5] = {"open", "change_stage", "change_quest", "change_reward", "close"};
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadFrame(in);
+    m_nTabTableTag = in.Name("tab_table");
+    m_nQuestWindowTag = in.Name("quest_window");
+    m_nNumberDisplayTag = in.Name("quest_number_display");
+    m_ConfirmText = in.String("yes_no_window_text");
+    in.Point("yes_no_window_offset", m_fConfirmX, m_fConfirmY);
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
         for (int i = 0; i < 5; ++i)
-            m_aSounds[i] = LuaGetNameField(L, names[i]);
-    }
-    lua_pop(L, 1);
+            m_aSounds[i] = sounds.Name(kQuestSelectSounds[i]);
+    });
     return true;
 }
 

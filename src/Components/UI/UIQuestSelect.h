@@ -33,6 +33,7 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest);
 class UIStageTab : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIStageTab(GameObj* owner);
     // "stage_names" (each stage's available quests, by quest id), "start_selected".
     bool Load(lua_State* L) override;
@@ -59,6 +60,7 @@ private:
 class UIQuestNumberDisplay : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIQuestNumberDisplay(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
@@ -84,6 +86,7 @@ private:
 class UIQuestWindow : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIQuestWindow(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
@@ -117,6 +120,7 @@ private:
 class UIFrameQuestSelect : public UIFrame {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIFrameQuestSelect(GameObj* owner);
     // "tab_table", "quest_window", "quest_number_display", "yes_no_window_text",
     // "yes_no_window_offset" {x, y}, "sound_effect" {open, change_stage, change_quest,

@@ -1,13 +1,11 @@
 #include "Components/UI/UIRoot.h"
 
 #include <algorithm>
-#include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
 #include "System/Common/Log.h"
 #include "System/Input/InputDevice.h"
 #include "System/Input/InputSystem.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 #include "World/PlayStatistics.h"
@@ -62,9 +60,14 @@ UIRoot::~UIRoot()
         g_bUILocked = 0;
 }
 
+const LuaKeys UIRoot::s_Keys("UIRoot", {
+    LuaKey::Name("camera"),
+});
+
 bool UIRoot::Load(lua_State* L)
 {
-    m_nCameraName = HashName(LuaGetStringField(L, "camera"));
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nCameraName = in.Name("camera");
     return true;
 }
 

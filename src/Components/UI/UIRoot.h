@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 #include "World/IMessage.h"
 
@@ -35,6 +36,7 @@ void PostUIEvent(GameObj* sender, GameObj* target, MsgUIEventKind kind, int32_t 
 class UIRoot : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     // Joins UIRootList.
     explicit UIRoot(GameObj* owner);

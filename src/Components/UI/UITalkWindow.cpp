@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <lua.hpp>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -12,7 +11,6 @@
 #include "System/Common/FrameCounter.h"
 #include "System/Common/GameSettings.h"
 #include "System/Graphics/Color.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 
@@ -21,12 +19,6 @@ const NameId g_nResultTalkWindowWait = HashName("TalkWindowMessageWait");
 const NameId g_nResultTalkWindowNext = HashName("TalkWindowMessageNext");
 
 namespace {
-
-NameId TagField(lua_State* L, const char* name)
-{
-    const std::string tag = LuaGetStringField(L, name);
-    return tag.empty() ? 0 : HashName(tag);
-}
 
 template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
@@ -46,20 +38,29 @@ int32_t WindowTransmittance()
 
 UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+// 0 or less for either time means "at once" and "never by itself"; a negative one is a slip.
+const LuaKeys UITalkWindow::s_Keys("UITalkWindow", {
+    LuaKey::Name("label_text"),
+    LuaKey::Name("sprite_frame"),
+    LuaKey::Name("sprite_frame_arrow"),
+    LuaKey::Name("sprite_next"),
+    LuaKey::String("text"),
+    LuaKey::Number("character_display_time").AtLeast(0),
+    LuaKey::Number("auto_display_time").AtLeast(0),
+    LuaKey::Integer("pad_next", 16),
+});
+
 bool UITalkWindow::Load(lua_State* L)
 {
-    m_nLabelTag = TagField(L, "label_text");
-    m_nFrameTag = TagField(L, "sprite_frame");
-    m_nArrowTag = TagField(L, "sprite_frame_arrow");
-    m_nNextTag = TagField(L, "sprite_next");
-    m_Text = LuaGetStringField(L, "text");
-    m_fCharacterDisplayTime = LuaGetFloatField(L, "character_display_time");
-    m_fAutoDisplayTime = LuaGetFloatField(L, "auto_display_time");
-    lua_getfield(L, -1, "pad_next");
-    const bool hasPad = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasPad)
-        m_nPadNext = LuaGetUIntField(L, "pad_next");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nLabelTag = in.Name("label_text");
+    m_nFrameTag = in.Name("sprite_frame");
+    m_nArrowTag = in.Name("sprite_frame_arrow");
+    m_nNextTag = in.Name("sprite_next");
+    m_Text = in.String("text");
+    m_fCharacterDisplayTime = in.Number("character_display_time");
+    m_fAutoDisplayTime = in.Number("auto_display_time");
+    m_nPadNext = in.UInteger("pad_next");
     return true;
 }
 

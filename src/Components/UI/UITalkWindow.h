@@ -19,6 +19,7 @@ extern const NameId g_nResultTalkWindowNext;
 class UITalkWindow : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UITalkWindow(GameObj* owner);
 
     // "label_text", "sprite_frame", "sprite_frame_arrow", "sprite_next", "text",

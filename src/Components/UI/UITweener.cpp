@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <lua.hpp>
 
 #include "Components/Core/Renderer.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -10,7 +9,6 @@
 #include "System/Common/Log.h"
 #include "System/Common/MathUtil.h"
 #include "System/Common/Random.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 #include "World/Transform.h"
@@ -29,25 +27,11 @@ constexpr float kTwoPi = 6.2831855f;
 // 6 x sqrt(3): the wave (2l^2 - 3l + 1) l peaks at about +-1.
 constexpr float kShakeWaveScale = 10.392304420471191f;
 
-// The number at the key, when there is one.
-bool ReadNumber(lua_State* L, const char* name, double& out)
-{
-    lua_getfield(L, -1, name);
-    const bool present = lua_type(L, -1) == LUA_TNUMBER;
-    if (present)
-        out = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return present;
-}
-
-void ReadPoint(lua_State* L, const char* name, float& x, float& y)
-{
-    if (!LuaPushTableField(L, name))
-        return;
-    x = LuaGetFloatField(L, "x");
-    y = LuaGetFloatField(L, "y");
-    lua_pop(L, 1);
-}
+// An atlas animation's frame: {entry, seconds}.
+const LuaKeys kAtlasFrame = LuaKeys::Tuple("frame", {
+    LuaKey::Name("entry", LuaRef::AtlasEntry),
+    LuaKey::Number("seconds").AtLeast(0),
+});
 
 // Puts the object's world position at (x, y), keeping its depth, and refreshes the subtree.
 void SetWorldPosition(GameObj* owner, Transform* t, float x, float y)
@@ -103,29 +87,45 @@ void UITweener::SetDuration(float duration)
     m_fAmountPerDelta = m_fAmountPerDelta < 0.0f ? -Speed() : Speed();
 }
 
+const LuaKeys UITweener::s_Keys("UITweener", {
+    // Past PingPong a tween would run on without end and never finish.
+    LuaKey::Integer("style", eTweenStyle_Once).Range(eTweenStyle_Once, eTweenStyle_PingPong),
+    LuaKey::Integer("method", eTweenMethod_Linear),
+    LuaKey::Number("duration").AtLeast(0),
+    LuaKey::Number("delay").AtLeast(0),
+    LuaKey::Boolean("play"),
+    LuaKey::Number("factor"),
+    LuaKey::Byte("group").Range(0, 255),
+});
+
 bool UITweener::Load(lua_State* L)
 {
-    double v = 0.0;
-    if (ReadNumber(L, "style", v))
-        m_eStyle = LuaTruncateToInt32(v);
-    if (ReadNumber(L, "method", v))
-        m_eMethod = LuaTruncateToInt32(v);
-    if (ReadNumber(L, "duration", v)) {
-        m_fDuration = static_cast<float>(v);
+    LoadTweener(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName()));
+    return true;
+}
+
+void UITweener::LoadTweener(const LuaKeyReader& in)
+{
+    // Left out, each keeps the value the tween was made with.
+    if (in.Has("style"))
+        m_eStyle = in.Integer("style");
+    if (in.Has("method"))
+        m_eMethod = in.Integer("method");
+    if (in.Has("duration")) {
+        m_fDuration = in.Number("duration");
         m_fAmountPerDelta = Speed();
     }
-    if (ReadNumber(L, "delay", v))
-        m_fDelay = static_cast<float>(v);
-    if (LuaHasField(L, "play")) {
-        Play(LuaGetBoolField(L, "play"));
+    if (in.Has("delay"))
+        m_fDelay = in.Number("delay");
+    if (in.Has("play")) {
+        Play(in.Boolean("play"));
         ResetToBeginning();
     }
-    if (ReadNumber(L, "factor", v)) {
-        m_fFactor = static_cast<float>(v);
+    if (in.Has("factor")) {
+        m_fFactor = in.Number("factor");
         Sample(m_fFactor);
     }
-    m_nGroup = LuaGetByteField(L, "group");
-    return true;
+    m_nGroup = in.Byte("group");
 }
 
 void UITweener::OnEnable() { m_fDelayLeft = m_fDelay; }
@@ -206,16 +206,19 @@ void UITweener::Reset()
 
 TweenAlpha::TweenAlpha(GameObj* owner) : UITweener(owner, s_Class) {}
 
+const LuaKeys TweenAlpha::s_Keys("TweenAlpha", {
+    LuaKey::Number("from", 1),
+    LuaKey::Number("to", 0),
+    LuaKey::Boolean("children", true),
+}, &UITweener::s_Keys);
+
 bool TweenAlpha::Load(lua_State* L)
 {
-    UITweener::Load(L);
-    double v = 0.0;
-    if (ReadNumber(L, "from", v))
-        m_fFrom = static_cast<float>(v);
-    if (ReadNumber(L, "to", v))
-        m_fTo = static_cast<float>(v);
-    if (LuaHasField(L, "children"))
-        m_bChildren = LuaGetBoolField(L, "children");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadTweener(in);
+    m_fFrom = in.Number("from");
+    m_fTo = in.Number("to");
+    m_bChildren = in.Boolean("children");
     return true;
 }
 
@@ -285,24 +288,28 @@ TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 
 namespace {
 
-uint32_t ReadColor(lua_State* L, const char* name, uint32_t fallback)
+// The packed colour at the key; the fallback when there is none.
+uint32_t ReadColor(const LuaKeyReader& in, const char* key, uint32_t fallback)
 {
-    if (!LuaPushTableField(L, name))
+    uint8_t rgba[4];
+    if (!in.Colour(key, rgba))
         return fallback;
-    const uint32_t c = static_cast<uint32_t>(LuaGetByteField(L, "a")) << 24 |
-                       static_cast<uint32_t>(LuaGetByteField(L, "r")) << 16 |
-                       static_cast<uint32_t>(LuaGetByteField(L, "g")) << 8 | LuaGetByteField(L, "b");
-    lua_pop(L, 1);
-    return c;
+    return uint32_t{rgba[3]} << 24 | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
 }
 
 } // namespace
 
+const LuaKeys TweenColor::s_Keys("TweenColor", {
+    LuaKey::Colour("from"),
+    LuaKey::Colour("to"),
+}, &UITweener::s_Keys);
+
 bool TweenColor::Load(lua_State* L)
 {
-    UITweener::Load(L);
-    m_nFrom = ReadColor(L, "from", m_nFrom);
-    m_nTo = ReadColor(L, "to", m_nTo);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadTweener(in);
+    m_nFrom = ReadColor(in, "from", m_nFrom);
+    m_nTo = ReadColor(in, "to", m_nTo);
     return true;
 }
 
@@ -350,14 +357,20 @@ void TweenColor::OnUpdate(float value)
 
 TweenPosition::TweenPosition(GameObj* owner) : UITweener(owner, s_Class) {}
 
+const LuaKeys TweenPosition::s_Keys("TweenPosition", {
+    LuaKey::Point("from"),
+    LuaKey::Point("to"),
+    LuaKey::Boolean("islocal"),
+}, &UITweener::s_Keys);
+
 bool TweenPosition::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     // The points first: "play" and "factor" in the base apply them at once.
-    ReadPoint(L, "from", m_fFromX, m_fFromY);
-    ReadPoint(L, "to", m_fToX, m_fToY);
-    if (LuaHasField(L, "islocal"))
-        m_bLocal = LuaGetBoolField(L, "islocal");
-    UITweener::Load(L);
+    in.Point("from", m_fFromX, m_fFromY);
+    in.Point("to", m_fToX, m_fToY);
+    m_bLocal = in.Boolean("islocal");
+    LoadTweener(in);
     return true;
 }
 
@@ -398,11 +411,17 @@ void TweenPosition::MoveTo(float x, float y, float duration)
 
 TweenShake::TweenShake(GameObj* owner) : UITweener(owner, s_Class) {}
 
+const LuaKeys TweenShake::s_Keys("TweenShake", {
+    LuaKey::Point("length"),
+    LuaKey::Number("frequency"),
+}, &UITweener::s_Keys);
+
 bool TweenShake::Load(lua_State* L)
 {
-    UITweener::Load(L);
-    ReadPoint(L, "length", m_fLengthX, m_fLengthY);
-    m_fFrequency = LuaGetFloatField(L, "frequency");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadTweener(in);
+    in.Point("length", m_fLengthX, m_fLengthY);
+    m_fFrequency = in.Number("frequency");
     return true;
 }
 
@@ -444,28 +463,19 @@ void TweenShake::OnUpdate(float value)
 
 TweenAtlasAnimation::TweenAtlasAnimation(GameObj* owner) : UITweener(owner, s_Class) {}
 
+const LuaKeys TweenAtlasAnimation::s_Keys("TweenAtlasAnimation", {
+    LuaKey::ListOf("frames", kAtlasFrame),
+}, &UITweener::s_Keys);
+
 bool TweenAtlasAnimation::Load(lua_State* L)
 {
-    UITweener::Load(L);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    LoadTweener(in);
     m_Frames.clear();
-    if (LuaPushTableField(L, "frames")) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 0; i < count; ++i) {
-            lua_rawgeti(L, -1, static_cast<int>(i + 1));
-            if (lua_istable(L, -1)) {
-                Frame frame{HashName(LuaGetStringItem(L, 0)), 0.0f};
-                lua_rawgeti(L, -1, 2);
-                frame.seconds = static_cast<float>(lua_tonumber(L, -1));
-                lua_pop(L, 1);
-                m_Frames.push_back(frame);
-            } else {
-                LOG_ERROR << GetOwner()->GetPrototypeName() << ": TweenAtlasAnimation frame " << (i + 1)
-                          << " is not a table {entry, seconds}; skipped";
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
+    // A frame that is no table {entry, seconds} is refused and skipped.
+    in.ForEach("frames", [&](const LuaKeyReader& frame, size_t) {
+        m_Frames.push_back({frame.Name("entry"), frame.Number("seconds")});
+    });
     float total = 0.0f;
     for (const Frame& f : m_Frames)
         total += f.seconds;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class Renderer;
@@ -36,6 +37,8 @@ float EaseTween(int32_t method, float t);
 class UITweener : public Component {
 public:
     static const ClassKey s_Class;
+    // The base of every tween's keys.
+    static const LuaKeys s_Keys;
 
     // "style", "method", "duration", "delay", "play" (then back to the beginning), "factor"
     // (sampled at once) and "group". Never fails.
@@ -79,6 +82,8 @@ public:
 
 protected:
     UITweener(GameObj* owner, const ClassKey& classKey);
+    // The tweener's keys through a tween's reader, whose keys have s_Keys as their base.
+    void LoadTweener(const LuaKeyReader& in);
     // |1 / duration|, or 1000 for a duration <= 0 (done in one frame).
     float Speed() const;
     // Sets the enabled bit; OnEnable runs when the object is active.
@@ -103,6 +108,7 @@ protected:
 class TweenAlpha : public UITweener {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit TweenAlpha(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override { return IsKindOfTweener(key); }
@@ -132,6 +138,7 @@ private:
 class TweenColor : public UITweener {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit TweenColor(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override { return IsKindOfTweener(key); }
@@ -157,6 +164,7 @@ private:
 class TweenPosition : public UITweener {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit TweenPosition(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override { return IsKindOfTweener(key); }
@@ -178,6 +186,7 @@ private:
 class TweenShake : public UITweener {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit TweenShake(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override { return IsKindOfTweener(key); }
@@ -202,6 +211,7 @@ private:
 class TweenAtlasAnimation : public UITweener {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit TweenAtlasAnimation(GameObj* owner);
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override { return IsKindOfTweener(key); }

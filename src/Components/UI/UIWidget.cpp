@@ -1,9 +1,6 @@
 #include "Components/UI/UIWidget.h"
 
-#include <lua.hpp>
-
 #include "Components/UI/UIRoot.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 
 const ClassKey UIWidget::s_Class("UIWidget");
@@ -92,11 +89,21 @@ UIFrame::UIFrame(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 UIFrame::UIFrame(GameObj* owner, const ClassKey& classKey) : UIWidget(owner, classKey) {}
 
+const LuaKeys UIFrame::s_Keys("UIFrame", {
+    LuaKey::Boolean("not_select"),
+    LuaKey::Integer("close_pad"),
+});
+
 bool UIFrame::Load(lua_State* L)
 {
-    m_bNotSelect = LuaGetBoolField(L, "not_select");
-    m_nClosePad = static_cast<uint32_t>(LuaGetIntField(L, "close_pad"));
+    LoadFrame(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName()));
     return true;
+}
+
+void UIFrame::LoadFrame(const LuaKeyReader& in)
+{
+    m_bNotSelect = in.Boolean("not_select");
+    m_nClosePad = in.UInteger("close_pad");
 }
 
 bool UIFrame::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == UIWidget::s_Class.Key; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 #include "World/IMessage.h"
 
@@ -64,6 +65,8 @@ protected:
 class UIFrame : public UIWidget {
 public:
     static const ClassKey s_Class;
+    // The base of every frame's keys.
+    static const LuaKeys s_Keys;
 
     explicit UIFrame(GameObj* owner);
 
@@ -93,6 +96,8 @@ public:
 
 protected:
     UIFrame(GameObj* owner, const ClassKey& classKey);
+    // The frame's keys through a derived frame's reader, whose keys have s_Keys as their base.
+    void LoadFrame(const LuaKeyReader& in);
 
     uint32_t m_nClosePad = 0;
     int32_t m_nSelected = -1;

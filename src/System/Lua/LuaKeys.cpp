@@ -102,6 +102,10 @@ bool TopIsTable(lua_State* L) { return lua_gettop(L) > 0 && lua_type(L, -1) == L
 // Pushes the value of the key from the table on top: a field, or the item of a tuple.
 void PushRowValue(lua_State* L, const LuaKeys& keys, const LuaKey& row, const char* key)
 {
+    if (std::string_view(row.name) == LuaKey::kOwnItems) {
+        lua_pushvalue(L, -1);
+        return;
+    }
     const int index = keys.IndexOf(&row);
     if (index >= 0) {
         lua_pushinteger(L, index + 1);
@@ -181,7 +185,8 @@ bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const
         return false;
     }
     const auto isText = [](LuaKind k) { return k == LuaKind::String || k == LuaKind::Name; };
-    if (row->kind != kind && !(IsNumberKind(row->kind) && IsNumberKind(kind)) && !(isText(row->kind) && isText(kind)))
+    if (row->kind != kind && !(IsNumberKind(row->kind) && IsNumberKind(kind)) && !(isText(row->kind) && isText(kind)) &&
+        !(row->hasOther && row->other == kind))
         LOG_ERROR << m_Keys.owner << " reads \"" << key << "\" as a " << LuaKindName(kind) << ", declared a "
                   << LuaKindName(row->kind) << ".";
     if (!TopIsTable(m_L))
@@ -212,7 +217,7 @@ bool LuaKeyReader::Has(const char* key) const
     if (!TopIsTable(m_L))
         return false;
     const LuaKey* row = m_Keys.Find(key);
-    if (row && m_Keys.IndexOf(row) >= 0) {
+    if (row && (m_Keys.IndexOf(row) >= 0 || std::string_view(row->name) == LuaKey::kOwnItems)) {
         PushRowValue(m_L, m_Keys, *row, key);
     } else {
         lua_getfield(m_L, -1, key);
@@ -220,6 +225,21 @@ bool LuaKeyReader::Has(const char* key) const
     const bool present = !lua_isnil(m_L, -1);
     lua_pop(m_L, 1);
     return present;
+}
+
+bool LuaKeyReader::Holds(const char* key, LuaKind kind) const
+{
+    const LuaKey* row = m_Keys.Find(key);
+    if (!row || !TopIsTable(m_L))
+        return false;
+    PushRowValue(m_L, m_Keys, *row, key);
+    bool holds = false;
+    if (kind == LuaKind::Boolean)
+        holds = lua_isboolean(m_L, -1);
+    else if (!lua_isnil(m_L, -1))
+        holds = ValueProblem(m_L, -1, kind, LuaKey{}).empty();
+    lua_pop(m_L, 1);
+    return holds;
 }
 
 // The number at the key as written (converted by the caller as its reader converts), or the
@@ -526,8 +546,17 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
                                             std::to_string(keys.rows.size())});
         return;
     }
+    bool ownItems = false;
+    for (const LuaKeys* level = &keys; level && !ownItems; level = level->base)
+        for (const LuaKey& row : level->rows)
+            ownItems = ownItems || std::string_view(row.name) == LuaKey::kOwnItems;
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
+        // The items of a table that is a list itself are judged by its row.
+        if (ownItems && lua_type(L, -2) == LUA_TNUMBER) {
+            lua_pop(L, 1);
+            continue;
+        }
         if (lua_type(L, -2) != LUA_TSTRING) {
             findings.push_back({prefix.empty() ? "(table)" : prefix,
                                 "has the key " + ValueText(L, -2) + ", which no reader reads"});
@@ -549,6 +578,9 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
 void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
                 std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
 {
+    if (row.hasOther && kind == row.kind && !ValueProblem(L, -1, kind, row).empty() &&
+        ValueProblem(L, -1, row.other, row).empty())
+        kind = row.other;
     bool outOfRange = false;
     const std::string problem = ValueProblem(L, -1, kind, row, &outOfRange);
     if (!problem.empty()) {

@@ -61,6 +61,10 @@ struct LuaKey {
     bool required = false;
     LuaRef ref = LuaRef::None;
     const LuaKeys* keys = nullptr; // a nested table's keys, or each table item's of a list
+    // A second kind the value may take instead (a number or a {min, max} list; a number or
+    // true); the reader asks Holds which one it is.
+    bool hasOther = false;
+    LuaKind other = LuaKind::Number;
     // Set when the key is read by someone else (the object, another component): this table's
     // reader never reads it, and the checker knows it is no misspelling.
     const char* readBy = nullptr;
@@ -111,6 +115,10 @@ struct LuaKey {
     }
     // A table read by a reader of its own (a condition set): its keys are that reader's.
     static constexpr LuaKey Table(const char* name) { return Of(name, LuaKind::Table); }
+    // The table's own items 1..n, each a table of the keys: for a component table that is a
+    // list itself. Read with ForEach(kOwnItems).
+    static constexpr const char* kOwnItems = "[]";
+    static constexpr LuaKey OwnItems(const LuaKeys& keys) { return ListOf(kOwnItems, keys); }
     // Any key of the table: for tables whose keys the data chooses (names of animations).
     static constexpr LuaKey AnyKey(LuaKey row)
     {
@@ -170,6 +178,13 @@ struct LuaKey {
         key.ref = to;
         return key;
     }
+    constexpr LuaKey Or(LuaKind kind) const
+    {
+        LuaKey key = *this;
+        key.hasOther = true;
+        key.other = kind;
+        return key;
+    }
     constexpr LuaKey ReadBy(const char* reader) const
     {
         LuaKey key = *this;
@@ -215,6 +230,9 @@ public:
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
+    // The key holds a value of the kind (numbers: numeral strings too; a boolean: true or false
+    // only), whatever its range; for a row that takes two kinds. No error either way.
+    bool Holds(const char* key, LuaKind kind) const;
     // The value at the key, or the row's default when the key is left out or its value refused.
     float Number(const char* key) const;
     int32_t Integer(const char* key) const;
