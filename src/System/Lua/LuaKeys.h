@@ -34,6 +34,7 @@ enum class LuaKind : uint8_t {
     Colour,  // {r, g, b, a}, bytes
     List,    // items 1..n of one kind
     Table,   // a nested table with keys of its own
+    Range,   // a number, or a pair {a, b} the reader draws a value between
 };
 
 // What a name must refer to; the checker resolves it, the game finds it (or not) at run time.
@@ -83,6 +84,7 @@ struct LuaKey {
         key.ref = ref;
         return key;
     }
+    static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Range).Default(fallback); }
     static constexpr LuaKey Point(const char* name) { return Of(name, LuaKind::Point); }
     static constexpr LuaKey Colour(const char* name) { return Of(name, LuaKind::Colour); }
     static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
@@ -104,6 +106,8 @@ struct LuaKey {
         key.keys = &keys;
         return key;
     }
+    // The items of the table itself, for a table that is a list (ForEachItem reads them).
+    static constexpr LuaKey EachItem(const LuaKeys& keys) { return ListOf("[]", keys); }
     // Any key of the table: for tables whose keys the data chooses (names of animations).
     static constexpr LuaKey AnyKey(LuaKey row)
     {
@@ -200,6 +204,16 @@ public:
     bool Boolean(const char* key) const;
     std::string String(const char* key) const;
     NameId Name(const char* key) const;
+    // The same, but a key that holds no acceptable value keeps `current`, the component's own
+    // value, instead of the row's default.
+    float Number(const char* key, float current) const;
+    int32_t Integer(const char* key, int32_t current) const;
+    uint32_t UInteger(const char* key, uint32_t current) const;
+    uint8_t Byte(const char* key, uint8_t current) const;
+    bool Boolean(const char* key, bool current) const;
+    // A number (returns 1, in a), a pair {a, b} (returns 2; an item that is no number reads 0)
+    // or nothing acceptable (returns 0, the row's default in a).
+    int NumberOrRange(const char* key, double& a, double& b) const;
     // x and y (and z when asked) of a point; false, and nothing written, when the key holds none.
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
     // r, g, b, a of a colour; false, and nothing written, when the key holds none.
@@ -214,6 +228,15 @@ public:
     // Runs read over each table item of a list (index 0-based); items that are no table are
     // refused with an error and skipped. The number of items read.
     size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // The same over the items of the table being read itself, for a table that is a list: its
+    // keys hold one row, named "[]", whose nested keys each item is read with.
+    size_t ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // Runs read over each string-keyed table of the nested table at the key (a table whose keys
+    // the data names: states of a machine), with the rows of the key's nested keys; values that
+    // are no table, and keys that are no string, are refused with an error and skipped. The
+    // order is Lua's walk order. The number of entries read.
+    size_t ForEachKey(const char* key,
+                      const std::function<void(const std::string&, const LuaKeyReader&)>& read) const;
 
     lua_State* State() const { return m_L; }
     const std::string& Object() const { return m_Object; }
