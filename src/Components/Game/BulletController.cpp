@@ -20,6 +20,8 @@
 
 const ClassKey BulletController::s_Class("BulletController");
 const ClassKey BulletEraser::s_Class("BulletEraser");
+// It reads nothing from its table.
+const LuaKeys BulletEraser::s_Keys("BulletEraser", {});
 
 namespace {
 

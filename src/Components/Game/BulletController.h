@@ -102,6 +102,7 @@ private:
 class BulletEraser : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit BulletEraser(GameObj* owner);
 

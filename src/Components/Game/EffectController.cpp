@@ -154,9 +154,9 @@ void EffectController::SetFacing(bool facesRight)
 
 EffectEmitter::EffectEmitter(GameObj* owner) : Component(owner, s_Class) {}
 
-// Every particle is a whole object: a count from data must not exhaust memory.
+// Above kMaxEmitterCount the count is cut to it (with an error) in Load.
 const LuaKeys EffectEmitter::s_Keys("EffectEmitter", {
-    LuaKey::Integer("count").Range(0, kMaxEmitterCount),
+    LuaKey::Integer("count").AtLeast(0),
     LuaKey::String("particle_name").Refers(LuaRef::Prototype),
 });
 
@@ -165,6 +165,12 @@ bool EffectEmitter::Load(lua_State* L)
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_nCount = in.Integer("count");
     m_sParticleName = in.String("particle_name");
+    // Every particle is a whole object: a count from data must not exhaust memory.
+    if (m_nCount > kMaxEmitterCount) {
+        LOG_ERROR << "EffectEmitter of \"" << GetOwner()->GetPrototypeName() << "\": count " << m_nCount
+                  << " is above " << kMaxEmitterCount << "; it makes " << kMaxEmitterCount << ".";
+        m_nCount = kMaxEmitterCount;
+    }
     return true;
 }
 

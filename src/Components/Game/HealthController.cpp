@@ -24,9 +24,10 @@ const ClassKey HealthController::s_Class("HealthController");
 HealthController::HealthController(GameObj* owner) : Component(owner, s_Class) {}
 
 static const LuaKeys kRegenKeys("regen", {
-    LuaKey::Number("duration").AtLeast(0),
-    // Health comes back once per interval.
-    LuaKey::Number("interval").AtLeast(0.001),
+    // Below 0: without end.
+    LuaKey::Number("duration"),
+    // Health comes back once per interval, the timer brought below it by the remainder.
+    LuaKey::Number("interval").AtLeast(0),
     LuaKey::Integer("pointType"),
     LuaKey::Number("point"),
 });

@@ -16,8 +16,9 @@ InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_
 
 const LuaKeys InvincibleController::s_Keys("InvincibleController", {
     LuaKey::Number("duration").AtLeast(0),
-    // The blink timer is brought below it by the remainder; 0 (no key) does not blink.
-    LuaKey::Number("blinkInterval").AtLeast(0.001),
+    // The blink timer is brought below it by the remainder (a blink a frame at most); without
+    // one the object does not blink.
+    LuaKey::Number("blinkInterval").Above(0),
     LuaKey::Integer("invincibleMask"),
 });
 
@@ -26,6 +27,9 @@ bool InvincibleController::Load(lua_State* L)
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_fDuration = in.Number("duration");
     m_fBlinkInterval = in.Number("blinkInterval");
+    if (!in.Has("blinkInterval"))
+        LOG_WARNING << "InvincibleController of \"" << GetOwner()->GetPrototypeName()
+                    << "\": no blinkInterval; the object does not blink.";
     m_nInvincibleMask = in.UInteger("invincibleMask");
     return true;
 }

@@ -90,9 +90,9 @@ ItemController::ItemController(GameObj* owner) : Component(owner, s_Class) {}
 const LuaKeys ItemController::s_Keys("ItemController", {
     LuaKey::Integer("effect"),
     LuaKey::Integer("healType"),
-    LuaKey::Number("duration").AtLeast(0),
-    // The regeneration it starts ticks once per interval.
-    LuaKey::Number("interval").AtLeast(0.001),
+    // Of the regeneration it starts: below 0, without end.
+    LuaKey::Number("duration"),
+    LuaKey::Number("interval").AtLeast(0),
     LuaKey::Number("value"),
     LuaKey::Integer("layerMask"),
     LuaKey::String("takeMessage"),

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <lua.hpp>
-
 #include "Components/Game/ActorController.h"
 #include "Components/Game/QuestController.h"
 #include "System/Common/NameHash.h"
@@ -19,36 +17,14 @@ const char* const g_apStatKeys[eStat_max] = {"health",     "healthRecharge", "at
 
 namespace {
 
-// A two-number array; missing numbers read 0.
-std::pair<float, float> ReadPair(lua_State* L)
-{
-    std::pair<float, float> out = {0.0f, 0.0f};
-    if (!lua_istable(L, -1))
-        return out;
-    lua_rawgeti(L, -1, 1);
-    out.first = lua_isnumber(L, -1) ? LuaRoundToFloat(lua_tonumber(L, -1)) : 0.0f;
-    lua_pop(L, 1);
-    lua_rawgeti(L, -1, 2);
-    out.second = lua_isnumber(L, -1) ? LuaRoundToFloat(lua_tonumber(L, -1)) : 0.0f;
-    lua_pop(L, 1);
-    return out;
-}
+std::pair<float, float> ReadPair(const LuaKeyReader& pair) { return {pair.Number("value"), pair.Number("cost")}; }
 
-void ReadCurve(lua_State* L, StatCurve& curve)
+void ReadCurve(const LuaKeyReader& in, StatCurve& curve)
 {
-    curve.init = LuaGetFloatField(L, "init");
-    curve.max = LuaGetFloatField(L, "max");
-    lua_getfield(L, -1, "table");
-    const size_t n = LuaGetItemCount(L);
-    for (size_t i = 1; i <= n; ++i) {
-        lua_rawgeti(L, -1, static_cast<lua_Integer>(i));
-        curve.table.push_back(ReadPair(L));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "step");
-    curve.step = ReadPair(L);
-    lua_pop(L, 1);
+    curve.init = in.Number("init");
+    curve.max = in.Number("max");
+    in.ForEach("table", [&](const LuaKeyReader& pair, size_t) { curve.table.push_back(ReadPair(pair)); });
+    in.Table("step", [&](const LuaKeyReader& pair) { curve.step = ReadPair(pair); });
 }
 
 } // namespace
@@ -83,18 +59,40 @@ float ApplyAccessoryAbility(const AccessoryRecord* record, int index, float valu
 
 StatusParameter::StatusParameter(GameObj* owner) : Component(owner, s_Class) {}
 
+// An entry of a curve: the value at its level and what the upgrade to it costs.
+static const LuaKeys kStatPairKeys = LuaKeys::Tuple("pair", {
+    LuaKey::Number("value"),
+    // The upgrade screen subtracts it from the points held.
+    LuaKey::Number("cost").Above(0),
+});
+static const LuaKeys kStatCurveKeys("stat", {
+    LuaKey::Number("init"),
+    LuaKey::Number("max"),
+    LuaKey::ListOf("table", kStatPairKeys),
+    LuaKey::Table("step", kStatPairKeys),
+});
+// One row per name of g_apStatKeys.
+const LuaKeys StatusParameter::s_Keys("StatusParameter", {
+    LuaKey::Table("health", kStatCurveKeys),
+    LuaKey::Table("healthRecharge", kStatCurveKeys),
+    LuaKey::Table("attack", kStatCurveKeys),
+    LuaKey::Table("defense", kStatCurveKeys),
+    LuaKey::Table("specialAtk", kStatCurveKeys),
+    LuaKey::Table("powerRecharge", kStatCurveKeys),
+    LuaKey::Table("experience", kStatCurveKeys),
+    LuaKey::Name("accessory"),
+    LuaKey::Boolean("usePlayerData"),
+});
+
 bool StatusParameter::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     for (int i = 0; i < eStat_max; ++i) {
         m_aCurves[i] = StatCurve();
-        lua_getfield(L, -1, g_apStatKeys[i]);
-        if (lua_istable(L, -1))
-            ReadCurve(L, m_aCurves[i]);
-        lua_pop(L, 1);
+        in.Table(g_apStatKeys[i], [&](const LuaKeyReader& stat) { ReadCurve(stat, m_aCurves[i]); });
     }
-    const std::string accessory = LuaGetStringField(L, "accessory");
-    m_nAccessoryKey = accessory.empty() ? 0 : HashName(accessory.c_str());
-    m_bUsePlayerData = LuaGetBoolField(L, "usePlayerData");
+    m_nAccessoryKey = in.Name("accessory");
+    m_bUsePlayerData = in.Boolean("usePlayerData");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 struct AccessoryRecord;
@@ -41,6 +42,7 @@ extern const char* const g_apStatKeys[eStat_max];
 class StatusParameter : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit StatusParameter(GameObj* owner);
 
