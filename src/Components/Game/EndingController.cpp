@@ -33,7 +33,7 @@ NameId HashOrZero(const std::string& name) { return name.empty() ? 0 : HashName(
 EndingController::EndingController(GameObj* owner) : Component(owner, s_Class) {}
 
 static const LuaKeys kPageKeys("page", {
-    LuaKey::String("title").Refers(LuaRef::Movie),
+    LuaKey::String("title").Refers(LuaRef::Movie).Required(),
     LuaKey::Name("bgm", LuaRef::Sound),
     LuaKey::Number("prevFade").AtLeast(0),
     LuaKey::Name("se", LuaRef::Sound),

@@ -84,11 +84,12 @@ static const LuaKeys kTurnedSlashKeys("turnedSlash", {
     LuaKey::Number("duration").AtLeast(0),
     LuaKey::Number("blurInterval").AtLeast(0),
 });
+// Divisors of the power gauge: 0 or below, the action costs nothing.
 static const LuaKeys kPowerCostKeys("powerCosts", {
-    LuaKey::Number("slash").AtLeast(0),
-    LuaKey::Number("turnedSlash").AtLeast(0),
-    LuaKey::Number("homing").AtLeast(0),
-    LuaKey::Number("vardeki").AtLeast(0),
+    LuaKey::Number("slash").Above(0),
+    LuaKey::Number("turnedSlash").Above(0),
+    LuaKey::Number("homing").Above(0),
+    LuaKey::Number("vardeki").Above(0),
 });
 const LuaKeys PlayerController::s_Keys("PlayerController", {
     LuaKey::Table("run", kRunKeys),
