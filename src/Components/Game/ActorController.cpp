@@ -18,7 +18,6 @@
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/SceneManager.h"
 #include "World/Transform.h"
@@ -47,14 +46,16 @@ Vec2 WorldPosition(const GameObj* object)
 
 ActorController::ActorController(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey) {}
 
+const LuaKeys ActorController::s_Keys("ActorController", {
+    LuaKey::Integer("knockbackType"),
+    LuaKey::String("deadEffect", "gameobj_effect_dead_with_flower").Refers(LuaRef::Prototype),
+});
+
 bool ActorController::Load(lua_State* L)
 {
-    m_nKnockbackType = LuaGetIntField(L, "knockbackType");
-    lua_getfield(L, -1, "deadEffect");
-    const bool hasDeadEffect = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasDeadEffect)
-        m_strDeadEffect = LuaGetStringField(L, "deadEffect");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nKnockbackType = in.Integer("knockbackType");
+    m_strDeadEffect = in.String("deadEffect");
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "System/Common/MathUtil.h"
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class Collider;
@@ -43,6 +44,7 @@ enum AbilityTarget : int32_t {
 class ActorController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     // "knockbackType" (truncated; absent 0) and "deadEffect" when present.
     bool Load(lua_State* L) override;

@@ -18,7 +18,6 @@
 #include "Components/Game/TalkChannel.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/AccessoryTable.h"
 #include "World/DataTableLoader.h"
@@ -49,48 +48,71 @@ int32_t SaturateToInt32(double value)
 
 AttemptDamageController::AttemptDamageController(GameObj* owner) : Component(owner, s_Class) {}
 
+static const LuaKeys kKnockbackKeys("knockback", {
+    LuaKey::Point("velocity"),
+    LuaKey::Number("angularVel"),
+    LuaKey::Integer("boundCount"),
+    LuaKey::Boolean("blow"),
+});
+static const LuaKeys kCameraShakeKeys("cameraShake", {
+    LuaKey::Number("dx"),
+    LuaKey::Number("dy"),
+    LuaKey::Number("duration").AtLeast(0),
+    LuaKey::Integer("count").AtLeast(0),
+});
+static const LuaKeys kHitEffectKeys("hitEffects", {
+    LuaKey::String("name").Refers(LuaRef::Prototype),
+    LuaKey::Integer("posType"),
+    LuaKey::Number("angle"),
+    LuaKey::Name("se", LuaRef::Sound),
+});
+const LuaKeys AttemptDamageController::s_Keys("AttemptDamageController", {
+    LuaKey::Integer("targetLayer"),
+    LuaKey::Name("targetTag"),
+    LuaKey::Integer("damageParamType"),
+    LuaKey::Number("damageScale"),
+    // A percentage; past 100 (after the accessory's change) always, below 0 never.
+    LuaKey::Integer("criticalRate"),
+    LuaKey::Table("knockback", kKnockbackKeys),
+    LuaKey::Table("cameraShake", kCameraShakeKeys),
+    LuaKey::ListOf("hitEffects", kHitEffectKeys),
+    LuaKey::Byte("notifyOverKillPercentile", 2).Range(0, 100),
+    LuaKey::Byte("notifyAttackedPercentile", 30).Range(0, 100),
+    LuaKey::Boolean("resetAirActCount"),
+});
+
 bool AttemptDamageController::Load(lua_State* L)
 {
-    m_nTargetLayer = LuaGetUIntField(L, "targetLayer");
-    const std::string tag = LuaGetStringField(L, "targetTag");
-    m_nTargetTag = tag.empty() ? 0 : HashName(tag);
-    m_nDamageParamType = LuaGetIntField(L, "damageParamType");
-    if (LuaHasField(L, "damageScale"))
-        m_fDamageScale = LuaGetFloatField(L, "damageScale");
-    m_nCriticalRate = LuaGetIntField(L, "criticalRate");
-    m_bHasKnockback = WithTableField(L, "knockback", [&] {
-        WithTableField(L, "velocity", [&] {
-            m_vKnockbackVelocity.x = LuaGetFloatField(L, "x");
-            m_vKnockbackVelocity.y = LuaGetFloatField(L, "y");
-        });
-        m_fSpin = LuaGetFloatField(L, "angularVel") * kDegToRad;
-        m_nBoundCount = LuaGetIntField(L, "boundCount");
-        m_bBlow = LuaGetBoolField(L, "blow");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTargetLayer = in.UInteger("targetLayer");
+    m_nTargetTag = in.Name("targetTag");
+    m_nDamageParamType = in.Integer("damageParamType");
+    m_fDamageScale = in.Number("damageScale", m_fDamageScale);
+    m_nCriticalRate = in.Integer("criticalRate");
+    m_bHasKnockback = in.Table("knockback", [&](const LuaKeyReader& knockback) {
+        knockback.Point("velocity", m_vKnockbackVelocity.x, m_vKnockbackVelocity.y);
+        m_fSpin = knockback.Number("angularVel") * kDegToRad;
+        m_nBoundCount = knockback.Integer("boundCount");
+        m_bBlow = knockback.Boolean("blow");
     });
-    m_bHasCameraShake = WithTableField(L, "cameraShake", [&] {
-        m_fShakeDx = LuaGetFloatField(L, "dx");
-        m_fShakeDy = LuaGetFloatField(L, "dy");
-        m_fShakeDuration = LuaGetFloatField(L, "duration");
-        m_nShakeCount = LuaGetIntField(L, "count");
+    m_bHasCameraShake = in.Table("cameraShake", [&](const LuaKeyReader& shake) {
+        m_fShakeDx = shake.Number("dx");
+        m_fShakeDy = shake.Number("dy");
+        m_fShakeDuration = shake.Number("duration");
+        m_nShakeCount = shake.Integer("count");
     });
     m_HitEffects.clear();
-    WithTableField(L, "hitEffects", [&] {
-        ForEachTableItem(L, [&](int) {
-            HitEffect effect;
-            effect.name = LuaGetStringField(L, "name");
-            effect.posType = LuaGetIntField(L, "posType");
-            effect.angle = LuaGetFloatField(L, "angle") * kDegToRad;
-            const std::string se = LuaGetStringField(L, "se");
-            effect.se = se.empty() ? 0 : HashName(se);
-            m_HitEffects.push_back(std::move(effect));
-        });
+    in.ForEach("hitEffects", [&](const LuaKeyReader& item, size_t) {
+        HitEffect effect;
+        effect.name = item.String("name");
+        effect.posType = item.Integer("posType");
+        effect.angle = item.Number("angle") * kDegToRad;
+        effect.se = item.Name("se");
+        m_HitEffects.push_back(std::move(effect));
     });
-    if (LuaHasField(L, "notifyOverKillPercentile"))
-        m_nNotifyOverKillPercent = LuaGetByteField(L, "notifyOverKillPercentile");
-    if (LuaHasField(L, "notifyAttackedPercentile"))
-        m_nNotifyAttackedPercent = LuaGetByteField(L, "notifyAttackedPercentile");
-    if (LuaHasField(L, "resetAirActCount"))
-        m_bResetAirActCount = LuaGetBoolField(L, "resetAirActCount");
+    m_nNotifyOverKillPercent = in.Byte("notifyOverKillPercentile", m_nNotifyOverKillPercent);
+    m_nNotifyAttackedPercent = in.Byte("notifyAttackedPercentile", m_nNotifyAttackedPercent);
+    m_bResetAirActCount = in.Boolean("resetAirActCount", m_bResetAirActCount);
     return true;
 }
 

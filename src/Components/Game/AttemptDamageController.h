@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "System/Common/MathUtil.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class ActorController;
@@ -27,6 +28,7 @@ int32_t SaturateToInt32(double value);
 class AttemptDamageController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit AttemptDamageController(GameObj* owner);
 

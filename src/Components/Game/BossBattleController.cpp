@@ -12,6 +12,8 @@
 #include "World/SceneManager.h"
 
 const ClassKey BossBattleController::s_Class("BossBattleController");
+// It reads nothing from its table.
+const LuaKeys BossBattleController::s_Keys("BossBattleController", {});
 
 namespace {
 

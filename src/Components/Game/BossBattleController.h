@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 enum BossBattleState : int32_t {
@@ -24,6 +25,7 @@ struct BossFollowerSlot {
 class BossBattleController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit BossBattleController(GameObj* owner);
 

@@ -14,13 +14,14 @@
 #include "System/Common/FrameCounter.h"
 #include "System/Common/MathUtil.h"
 #include "System/Common/NameHash.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 #include "World/Transform.h"
 
 const ClassKey BulletController::s_Class("BulletController");
 const ClassKey BulletEraser::s_Class("BulletEraser");
+// It reads nothing from its table.
+const LuaKeys BulletEraser::s_Keys("BulletEraser", {});
 
 namespace {
 
@@ -47,13 +48,22 @@ bool StepPhase(float& phase, float period, float dt, float& angle)
 
 BulletController::BulletController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys BulletController::s_Keys("BulletController", {
+    LuaKey::Boolean("flipSprite"),
+    LuaKey::Boolean("rotateSprite"),
+    LuaKey::Boolean("penetrateTarget"),
+    LuaKey::Boolean("removeWhenOffScreen"),
+    LuaKey::Integer("collideTerrain"),
+});
+
 bool BulletController::Load(lua_State* L)
 {
-    m_bFlipSprite = LuaGetBoolField(L, "flipSprite");
-    m_bRotateSprite = LuaGetBoolField(L, "rotateSprite");
-    m_bPenetrateTarget = LuaGetBoolField(L, "penetrateTarget");
-    m_bRemoveWhenOffScreen = LuaGetBoolField(L, "removeWhenOffScreen");
-    m_nCollideTerrain = LuaGetIntField(L, "collideTerrain");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_bFlipSprite = in.Boolean("flipSprite");
+    m_bRotateSprite = in.Boolean("rotateSprite");
+    m_bPenetrateTarget = in.Boolean("penetrateTarget");
+    m_bRemoveWhenOffScreen = in.Boolean("removeWhenOffScreen");
+    m_nCollideTerrain = in.Integer("collideTerrain");
     return true;
 }
 

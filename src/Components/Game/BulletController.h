@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class AttemptDamageController;
@@ -31,6 +32,7 @@ constexpr float kBulletOffScreenDistanceSq = 2359296.0f;
 class BulletController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit BulletController(GameObj* owner);
 
@@ -100,6 +102,7 @@ private:
 class BulletEraser : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit BulletEraser(GameObj* owner);
 

@@ -25,7 +25,15 @@ const ClassKey EffectPointIcon::s_Class("EffectPointIcon");
 
 namespace {
 
-uint32_t SoundKey(const std::string& path) { return path.empty() ? 0 : HashName(path); }
+// A number, or a value drawn from the shared pool now between the two of a {a, b} range.
+float DrawNumberOrRange(const LuaKeyReader& in, const char* key)
+{
+    double a = 0.0;
+    double b = 0.0;
+    if (in.NumberOrRange(key, a, b) == 2)
+        return RandomFloat(LuaRoundToFloat(a), LuaRoundToFloat(b));
+    return LuaRoundToFloat(a);
+}
 
 // Visits every descendant of the object (not the object) in pre-order.
 template <class Visit>
@@ -45,16 +53,24 @@ void ForEachDescendant(GameObj* object, Visit visit)
 
 EffectController::EffectController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys EffectController::s_Keys("EffectController", {
+    LuaKey::Boolean("followOwner"),
+    LuaKey::Boolean("stopSeWhenEffectFinished"),
+    LuaKey::Boolean("restartSe", true),
+    LuaKey::Boolean("removeOnEnded", true),
+    LuaKey::Name("playSe", LuaRef::Sound),
+    LuaKey::Number("delay").AtLeast(0),
+});
+
 bool EffectController::Load(lua_State* L)
 {
-    m_bFollowOwner = LuaGetBoolField(L, "followOwner");
-    m_bStopSeWhenEffectFinished = LuaGetBoolField(L, "stopSeWhenEffectFinished");
-    if (LuaHasField(L, "restartSe"))
-        m_bRestartSe = LuaGetBoolField(L, "restartSe");
-    if (LuaHasField(L, "removeOnEnded"))
-        m_bRemoveOnEnded = LuaGetBoolField(L, "removeOnEnded");
-    m_nSe = SoundKey(LuaGetStringField(L, "playSe"));
-    m_fDelay = LuaGetFloatField(L, "delay");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_bFollowOwner = in.Boolean("followOwner");
+    m_bStopSeWhenEffectFinished = in.Boolean("stopSeWhenEffectFinished");
+    m_bRestartSe = in.Boolean("restartSe", m_bRestartSe);
+    m_bRemoveOnEnded = in.Boolean("removeOnEnded", m_bRemoveOnEnded);
+    m_nSe = in.Name("playSe");
+    m_fDelay = in.Number("delay");
     return true;
 }
 
@@ -138,10 +154,17 @@ void EffectController::SetFacing(bool facesRight)
 
 EffectEmitter::EffectEmitter(GameObj* owner) : Component(owner, s_Class) {}
 
+// Above kMaxEmitterCount the count is cut to it (with an error) in Load.
+const LuaKeys EffectEmitter::s_Keys("EffectEmitter", {
+    LuaKey::Integer("count").AtLeast(0),
+    LuaKey::String("particle_name").Refers(LuaRef::Prototype),
+});
+
 bool EffectEmitter::Load(lua_State* L)
 {
-    m_nCount = LuaGetIntField(L, "count");
-    m_sParticleName = LuaGetStringField(L, "particle_name");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nCount = in.Integer("count");
+    m_sParticleName = in.String("particle_name");
     // Every particle is a whole object: a count from data must not exhaust memory.
     if (m_nCount > kMaxEmitterCount) {
         LOG_ERROR << "EffectEmitter of \"" << GetOwner()->GetPrototypeName() << "\": count " << m_nCount
@@ -170,16 +193,31 @@ void EffectEmitter::Update()
 
 EffectPointIcon::EffectPointIcon(GameObj* owner) : Component(owner, s_Class) {}
 
+static const LuaKeys kPointIconSoundKeys("sound_effect", {
+    LuaKey::Name("catch", LuaRef::Sound),
+});
+const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon", {
+    LuaKey::Table("sound_effect", kPointIconSoundKeys),
+    // A number, or {a, b} drawn between.
+    LuaKey::NumberOrRange("force"),
+    LuaKey::NumberOrRange("angle"),
+    // Below 0 it speeds the icon up without end.
+    LuaKey::Number("friction").AtLeast(0),
+    LuaKey::Number("magnetic_force"),
+    LuaKey::Number("remove_length").AtLeast(0),
+});
+
 bool EffectPointIcon::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_nCatchSe = 0;
-    WithTableField(L, "sound_effect", [&] { m_nCatchSe = SoundKey(LuaGetStringField(L, "catch")); });
-    const float force = LuaGetFloatOrRandomRange(L, "force");
-    const float angle = LuaGetFloatOrRandomRange(L, "angle");
+    in.Table("sound_effect", [&](const LuaKeyReader& sound) { m_nCatchSe = sound.Name("catch"); });
+    const float force = DrawNumberOrRange(in, "force");
+    const float angle = DrawNumberOrRange(in, "angle");
     m_vVelocity = {std::sin(angle) * force, std::cos(angle) * force};
-    m_fFriction = LuaGetFloatField(L, "friction");
-    m_fMagneticForce = LuaGetFloatField(L, "magnetic_force");
-    const float length = LuaGetFloatField(L, "remove_length");
+    m_fFriction = in.Number("friction");
+    m_fMagneticForce = in.Number("magnetic_force");
+    const float length = in.Number("remove_length");
     m_fRemoveLength2 = length * length;
     return true;
 }

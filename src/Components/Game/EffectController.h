@@ -7,6 +7,7 @@
 #include <string>
 
 #include "System/Common/MathUtil.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class Transform;
@@ -14,6 +15,7 @@ class Transform;
 class EffectController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit EffectController(GameObj* owner);
 
@@ -49,6 +51,7 @@ constexpr int32_t kMaxEmitterCount = 256;
 class EffectEmitter : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit EffectEmitter(GameObj* owner);
 
@@ -64,6 +67,7 @@ public:
 class EffectPointIcon : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit EffectPointIcon(GameObj* owner);
 

@@ -7,7 +7,6 @@
 #include "System/Graphics/ScreenFader.h"
 #include "System/Input/InputSystem.h"
 #include "System/Input/VirtualPad.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
 #include "World/PlayerSaveData.h"
@@ -33,22 +32,29 @@ NameId HashOrZero(const std::string& name) { return name.empty() ? 0 : HashName(
 
 EndingController::EndingController(GameObj* owner) : Component(owner, s_Class) {}
 
+static const LuaKeys kPageKeys("page", {
+    LuaKey::String("title").Refers(LuaRef::Movie).Required(),
+    LuaKey::Name("bgm", LuaRef::Sound),
+    LuaKey::Number("prevFade").AtLeast(0),
+    LuaKey::Name("se", LuaRef::Sound),
+});
+// The table is the list of pages.
+const LuaKeys EndingController::s_Keys("EndingController", {
+    LuaKey::OwnItems(kPageKeys),
+});
+
 bool EndingController::Load(lua_State* L)
 {
-    const size_t count = LuaGetItemCount(L);
-    for (size_t i = 1; i <= count; ++i) {
-        lua_rawgeti(L, -1, static_cast<int>(i));
-        if (lua_istable(L, -1)) {
-            EndingPage page;
-            page.m_TitleName = LuaGetStringField(L, "title");
-            page.m_nTitle = HashOrZero(page.m_TitleName);
-            page.m_nBgm = HashOrZero(LuaGetStringField(L, "bgm"));
-            page.m_fPrevFade = LuaGetFloatField(L, "prevFade");
-            page.m_nSe = HashOrZero(LuaGetStringField(L, "se"));
-            m_Pages.push_back(page);
-        }
-        lua_pop(L, 1);
-    }
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    in.ForEachItem([&](const LuaKeyReader& item, size_t) {
+        EndingPage page;
+        page.m_TitleName = item.String("title");
+        page.m_nTitle = HashOrZero(page.m_TitleName);
+        page.m_nBgm = item.Name("bgm");
+        page.m_fPrevFade = item.Number("prevFade");
+        page.m_nSe = item.Name("se");
+        m_Pages.push_back(page);
+    });
     m_nPageCount = m_Pages.size();
     return true;
 }

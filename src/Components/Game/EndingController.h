@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class MovieRenderer;
@@ -25,6 +26,7 @@ constexpr const char* kEndingQuestName = "quest501";
 class EndingController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit EndingController(GameObj* owner);
 

@@ -74,44 +74,61 @@ void EnemyStateMachineCache::Insert(NameId prototype, EnemyStateMachine&& machin
     m_Machines[prototype] = std::move(machine);
 }
 
-void LoadEnemyState(lua_State* L, EnemyStateDef& state)
+static const LuaKeys kAttendantKeys("attendantObject", {
+    LuaKey::Number("delay").AtLeast(0),
+    LuaKey::String("name").Refers(LuaRef::Prototype),
+});
+static const LuaKeys kEnterStateKeys("enterState", {
+    LuaKey::Name("animationName", LuaRef::Clip),
+    LuaKey::Number("threatRange").AtLeast(0),
+    LuaKey::Table("attendantObject", kAttendantKeys),
+});
+static const LuaKeys kSteeringKeys("steeringBehavior", {
+    LuaKey::Integer("behaviorType"),
+    LuaKey::Number("weight", 1),
+    LuaKey::Integer("target"),
+    LuaKey::Point("crosshair"),
+});
+static const LuaKeys kTransitionKeys("changeState", {
+    LuaKey::String("state").Refers(LuaRef::MachineState),
+    // Groups of conditions, read by the condition set.
+    LuaKey::Of("condition", LuaKind::Table),
+});
+static const LuaKeys kEnemyStateKeys("state", {
+    LuaKey::Table("enterState", kEnterStateKeys),
+    LuaKey::ListOf("steeringBehavior", kSteeringKeys),
+    LuaKey::ListOf("changeState", kTransitionKeys),
+});
+// The states, by the names the data gives them.
+static const LuaKeys kStateMachineKeys("stateMachine", {
+    LuaKey::AnyKey(LuaKey::Table("*", kEnemyStateKeys)),
+});
+
+void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state)
 {
-    WithTableField(L, "enterState", [&] {
-        const std::string clip = LuaGetStringField(L, "animationName");
-        state.clip = clip.empty() ? 0 : HashName(clip);
-        state.threatRange = LuaGetFloatField(L, "threatRange");
-        WithTableField(L, "attendantObject", [&] {
-            state.attendantDelay = LuaGetFloatField(L, "delay");
-            state.attendantName = LuaGetStringField(L, "name");
+    in.Table("enterState", [&](const LuaKeyReader& enter) {
+        state.clip = enter.Name("animationName");
+        state.threatRange = enter.Number("threatRange");
+        enter.Table("attendantObject", [&](const LuaKeyReader& attendant) {
+            state.attendantDelay = attendant.Number("delay");
+            state.attendantName = attendant.String("name");
         });
     });
-    WithTableField(L, "steeringBehavior", [&] {
-        ForEachTableItem(L, [&](int) {
-            SteeringEntry entry;
-            entry.behaviorType = LuaGetIntField(L, "behaviorType");
-            lua_getfield(L, -1, "weight");
-            const bool hasWeight = !lua_isnil(L, -1);
-            lua_pop(L, 1);
-            if (hasWeight)
-                entry.weight = LuaGetFloatField(L, "weight");
-            entry.target = LuaGetIntField(L, "target");
-            WithTableField(L, "crosshair", [&] {
-                entry.crosshair.x = LuaGetFloatField(L, "x");
-                entry.crosshair.y = LuaGetFloatField(L, "y");
-            });
-            state.steering.push_back(entry);
-        });
+    in.ForEach("steeringBehavior", [&](const LuaKeyReader& item, size_t) {
+        SteeringEntry entry;
+        entry.behaviorType = item.Integer("behaviorType");
+        entry.weight = item.Number("weight", entry.weight);
+        entry.target = item.Integer("target");
+        item.Point("crosshair", entry.crosshair.x, entry.crosshair.y);
+        state.steering.push_back(entry);
     });
-    WithTableField(L, "changeState", [&] {
-        ForEachTableItem(L, [&](int) {
-            EnemyTransition transition;
-            const std::string target = LuaGetStringField(L, "state");
-            transition.target = HashName(target);
-            lua_getfield(L, -1, "condition");
-            ConditionSet::Load(L, transition.condition);
-            lua_pop(L, 1);
-            state.transitions.push_back(std::move(transition));
+    in.ForEach("changeState", [&](const LuaKeyReader& item, size_t) {
+        EnemyTransition transition;
+        transition.target = HashName(item.String("state"));
+        item.Table("condition", [&](const LuaKeyReader& condition) {
+            ConditionSet::Load(condition.State(), transition.condition);
         });
+        state.transitions.push_back(std::move(transition));
     });
 }
 
@@ -126,26 +143,18 @@ void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache&
     const bool read = LuaReadProtected(
         L,
         [&](lua_State* R) {
+            // The reader's thread starts empty: the prototype's table is found among its globals.
             lua_pushglobaltable(R);
-            lua_getfield(R, -1, prototype.c_str());
-            if (!lua_istable(R, -1) || !LuaPushPath(R, "components.EnemyController.stateMachine") ||
-                !lua_istable(R, -1))
+            if (!LuaPushTableField(R, prototype.c_str()) || !LuaPushPath(R, "components.EnemyController"))
                 return;
-            found = true;
-            const int table = lua_gettop(R);
-            lua_pushnil(R);
-            while (lua_next(R, table) != 0) {
-                if (lua_type(R, -2) == LUA_TSTRING && lua_istable(R, -1)) {
-                    const std::string key = LuaGetKeyString(R);
-                    EnemyStateDef state;
-                    LoadEnemyState(R, state);
-                    machine[HashName(key)] = std::move(state);
-                } else {
-                    LOG_ERROR << "Prototype " << prototype
-                              << ": a state machine entry is not a named table; it is passed over.";
-                }
-                lua_pop(R, 1);
-            }
+            const LuaKeyReader in(R, EnemyController::s_Keys, prototype);
+            found = in.Table("stateMachine", [](const LuaKeyReader&) {});
+            if (found)
+                in.ForEachKey("stateMachine", [&](const std::string& name, const LuaKeyReader& state) {
+                    EnemyStateDef def;
+                    LoadEnemyState(state, def);
+                    machine[HashName(name)] = std::move(def);
+                });
         },
         error);
     if (!read) {
@@ -159,14 +168,20 @@ void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache&
 
 EnemyController::EnemyController(GameObj* owner) : ActorController(owner, s_Class) {}
 
+const LuaKeys EnemyController::s_Keys("EnemyController", {
+    LuaKey::String("initState").Refers(LuaRef::MachineState),
+    LuaKey::Name("attackedMessage"),
+    // Read for the prototype, once, by LoadEnemyStateMachine.
+    LuaKey::Table("stateMachine", kStateMachineKeys),
+}, &ActorController::s_Keys);
+
 bool EnemyController::Load(lua_State* L)
 {
     if (!ActorController::Load(L))
         return false;
-    const std::string init = LuaGetStringField(L, "initState");
-    m_nInitState = HashName(init);
-    const std::string message = LuaGetStringField(L, "attackedMessage");
-    m_nAttackMessage = message.empty() ? 0 : HashName(message);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nInitState = HashName(in.String("initState"));
+    m_nAttackMessage = in.Name("attackedMessage");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Components/Game/ActorController.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Condition.h"
 
 class SlideBarRenderer;
@@ -72,8 +73,8 @@ extern EnemyStateMachineCache g_EnemyStateMachineCache;
 // from the thread's globals into the cache; a prototype without one adds nothing. A state
 // whose table is malformed is read as far as it goes; the states keep Lua's key order.
 void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache& cache, lua_State* L);
-// Reads one state's table (on top of the stack).
-void LoadEnemyState(lua_State* L, EnemyStateDef& state);
+// Reads one state's table.
+void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state);
 
 enum EnemyFlag : uint32_t {
     eEnemyFlag_Offscreen = 0x1,
@@ -89,6 +90,7 @@ constexpr float kEnemyOffscreenLimit = 5.0f;
 class EnemyController : public ActorController {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit EnemyController(GameObj* owner);
 

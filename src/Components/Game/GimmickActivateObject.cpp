@@ -6,7 +6,6 @@
 #include "Components/UI/UIEventWidgets.h"
 #include "Components/UI/UIRoot.h"
 #include "System/Common/NameHash.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/Transform.h"
 
@@ -16,20 +15,20 @@ GimmickActivateObject::GimmickActivateObject(GameObj* owner) : Component(owner, 
 
 bool GimmickActivateObject::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys GimmickActivateObject::s_Keys("GimmickActivateObject", {
+    LuaKey::Name("target"),
+    LuaKey::Point("target_offset"),
+    LuaKey::Boolean("only_overlap"),
+    LuaKey::Integer("layer_mask", 0x7FFFFFFF),
+});
+
 bool GimmickActivateObject::Load(lua_State* L)
 {
-    const std::string target = LuaGetStringField(L, "target");
-    m_nTargetTag = target.empty() ? 0 : HashName(target);
-    if (LuaPushPath(L, "target_offset")) {
-        m_vTargetOffset = {LuaGetFloatField(L, "x"), LuaGetFloatField(L, "y")};
-        lua_pop(L, 1);
-    }
-    m_bOnlyOverlap = LuaGetBoolField(L, "only_overlap");
-    lua_getfield(L, -1, "layer_mask");
-    const bool hasMask = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasMask)
-        m_nLayerMask = LuaGetUIntField(L, "layer_mask");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTargetTag = in.Name("target");
+    in.Point("target_offset", m_vTargetOffset.x, m_vTargetOffset.y);
+    m_bOnlyOverlap = in.Boolean("only_overlap");
+    m_nLayerMask = in.UInteger("layer_mask", m_nLayerMask);
     return true;
 }
 

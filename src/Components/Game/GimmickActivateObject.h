@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "System/Common/MathUtil.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class GimmickActivateObject : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit GimmickActivateObject(GameObj* owner);
 

@@ -4,7 +4,6 @@
 
 #include "Components/Core/CollisionWorld.h"
 #include "Components/UI/UIHud.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 
 const ClassKey GimmickObjectName::s_Class("GimmickObjectName");
@@ -13,16 +12,20 @@ GimmickObjectName::GimmickObjectName(GameObj* owner) : Component(owner, s_Class)
 
 bool GimmickObjectName::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys GimmickObjectName::s_Keys("GimmickObjectName", {
+    LuaKey::Number("display_time").AtLeast(0),
+    LuaKey::Boolean("is_other"),
+    LuaKey::Boolean("is_collision_stay"),
+    LuaKey::Integer("layer_mask", 0x7FFFFFFF),
+});
+
 bool GimmickObjectName::Load(lua_State* L)
 {
-    m_fDisplayTime = LuaGetFloatField(L, "display_time");
-    m_bIsOther = LuaGetBoolField(L, "is_other");
-    m_bIsCollisionStay = LuaGetBoolField(L, "is_collision_stay");
-    lua_getfield(L, -1, "layer_mask");
-    const bool hasMask = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasMask)
-        m_nLayerMask = LuaGetUIntField(L, "layer_mask");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_fDisplayTime = in.Number("display_time");
+    m_bIsOther = in.Boolean("is_other");
+    m_bIsCollisionStay = in.Boolean("is_collision_stay");
+    m_nLayerMask = in.UInteger("layer_mask", m_nLayerMask);
     return true;
 }
 

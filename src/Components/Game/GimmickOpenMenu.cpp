@@ -3,7 +3,6 @@
 #include "Components/UI/UIRoot.h"
 #include "System/Input/InputSystem.h"
 #include "System/Input/VirtualPad.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 
 const ClassKey GimmickOpenMenu::s_Class("GimmickOpenMenu");
@@ -18,11 +17,17 @@ GimmickOpenMenu::GimmickOpenMenu(GameObj* owner) : Component(owner, s_Class) {}
 
 bool GimmickOpenMenu::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys GimmickOpenMenu::s_Keys("GimmickOpenMenu", {
+    // Without a name it opens nothing; without a pad no press opens it.
+    LuaKey::Name("open_menu_name").Required(),
+    LuaKey::Integer("open_pad").Required(),
+});
+
 bool GimmickOpenMenu::Load(lua_State* L)
 {
-    const std::string menu = LuaGetStringField(L, "open_menu_name");
-    m_nMenu = menu.empty() ? 0 : HashName(menu);
-    m_nOpenPad = static_cast<uint32_t>(LuaGetIntField(L, "open_pad"));
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nMenu = in.Name("open_menu_name");
+    m_nOpenPad = in.UInteger("open_pad");
     return true;
 }
 

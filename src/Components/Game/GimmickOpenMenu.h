@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class Transform;
@@ -15,6 +16,7 @@ bool GimmickPadPressed(uint32_t mask);
 class GimmickOpenMenu : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit GimmickOpenMenu(GameObj* owner);
 

@@ -8,7 +8,6 @@
 #include "Components/UI/UITalkWindow.h"
 #include "System/Common/Log.h"
 #include "System/Common/Random.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/IMessage.h"
 
@@ -18,22 +17,24 @@ GimmickTalkMessage::GimmickTalkMessage(GameObj* owner) : Component(owner, s_Clas
 
 bool GimmickTalkMessage::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
+const LuaKeys GimmickTalkMessage::s_Keys("GimmickTalkMessage", {
+    LuaKey::Name("talk_window"),
+    LuaKey::Name("message_type"),
+    LuaKey::Integer("open_pad"),
+    LuaKey::Number("character_display_time").AtLeast(0),
+    LuaKey::Number("auto_display_time").AtLeast(0),
+    LuaKey::List("random_texts", LuaKind::String),
+});
+
 bool GimmickTalkMessage::Load(lua_State* L)
 {
-    const std::string window = LuaGetStringField(L, "talk_window");
-    m_nTalkWindow = window.empty() ? 0 : HashName(window);
-    const std::string channel = LuaGetStringField(L, "message_type");
-    m_nChannel = channel.empty() ? 0 : HashName(channel);
-    m_nOpenPad = static_cast<uint32_t>(LuaGetIntField(L, "open_pad"));
-    m_fCharacterDisplayTime = LuaGetFloatField(L, "character_display_time");
-    m_fAutoDisplayTime = LuaGetFloatField(L, "auto_display_time");
-    m_vRandomTexts.clear();
-    if (LuaPushPath(L, "random_texts")) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 0; i < count; ++i)
-            m_vRandomTexts.push_back(LuaGetStringItem(L, static_cast<int>(i)));
-        lua_pop(L, 1);
-    }
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nTalkWindow = in.Name("talk_window");
+    m_nChannel = in.Name("message_type");
+    m_nOpenPad = in.UInteger("open_pad");
+    m_fCharacterDisplayTime = in.Number("character_display_time");
+    m_fAutoDisplayTime = in.Number("auto_display_time");
+    m_vRandomTexts = in.Strings("random_texts");
     return true;
 }
 

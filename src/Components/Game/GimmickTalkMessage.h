@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class UITalkWindow;
@@ -22,6 +23,7 @@ enum GimmickTalkStep : int32_t {
 class GimmickTalkMessage : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit GimmickTalkMessage(GameObj* owner);
 

@@ -23,21 +23,32 @@ const ClassKey HealthController::s_Class("HealthController");
 
 HealthController::HealthController(GameObj* owner) : Component(owner, s_Class) {}
 
+static const LuaKeys kRegenKeys("regen", {
+    // Below 0: without end.
+    LuaKey::Number("duration"),
+    // Health comes back once per interval, the timer brought below it by the remainder.
+    LuaKey::Number("interval").AtLeast(0),
+    LuaKey::Integer("pointType"),
+    LuaKey::Number("point"),
+});
+const LuaKeys HealthController::s_Keys("HealthController", {
+    LuaKey::Table("regen", kRegenKeys),
+    LuaKey::Boolean("updateIntensity"),
+});
+
 bool HealthController::Load(lua_State* L)
 {
-    lua_getfield(L, -1, "regen");
-    if (lua_istable(L, -1)) {
-        m_bRegen = true;
-        m_fRegenDuration = LuaGetFloatField(L, "duration");
-        m_fRegenInterval = LuaGetFloatField(L, "interval");
-        m_nRegenPointType = LuaGetIntField(L, "pointType");
-        m_fRegenPoint = LuaGetFloatField(L, "point");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_bRegen = in.Table("regen", [&](const LuaKeyReader& regen) {
+        m_fRegenDuration = regen.Number("duration");
+        m_fRegenInterval = regen.Number("interval");
+        m_nRegenPointType = regen.Integer("pointType");
+        m_fRegenPoint = regen.Number("point");
         if (!(m_fRegenInterval > 0.0f))
-            LOG_WARNING << "HealthController of \"" << GetOwner()->GetPrototypeName() << "\": regen interval "
-                        << m_fRegenInterval << " is not positive; it never ticks.";
-    }
-    lua_pop(L, 1);
-    m_bUpdateIntensity = LuaGetBoolField(L, "updateIntensity");
+            LOG_WARNING << "HealthController of \"" << GetOwner()->GetPrototypeName()
+                        << "\": regen has no interval; it never ticks.";
+    }) || m_bRegen;
+    m_bUpdateIntensity = in.Boolean("updateIntensity");
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class StatusParameter;
@@ -11,6 +12,7 @@ class StatusParameter;
 class HealthController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit HealthController(GameObj* owner);
 

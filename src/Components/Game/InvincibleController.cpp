@@ -8,22 +8,29 @@
 #include "Components/Core/Renderer.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 
 const ClassKey InvincibleController::s_Class("InvincibleController");
 
 InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys InvincibleController::s_Keys("InvincibleController", {
+    LuaKey::Number("duration").AtLeast(0),
+    // The blink timer is brought below it by the remainder (a blink a frame at most); without
+    // one the object does not blink.
+    LuaKey::Number("blinkInterval").Above(0),
+    LuaKey::Integer("invincibleMask"),
+});
+
 bool InvincibleController::Load(lua_State* L)
 {
-    m_fDuration = LuaGetFloatField(L, "duration");
-    m_fBlinkInterval = LuaGetFloatField(L, "blinkInterval");
-    m_nInvincibleMask = LuaGetUIntField(L, "invincibleMask");
-    // Subtracting a non-positive interval would never bring the timer below it.
-    if (!(m_fBlinkInterval > 0.0f))
-        LOG_WARNING << "InvincibleController of \"" << GetOwner()->GetPrototypeName() << "\": blinkInterval "
-                    << m_fBlinkInterval << " is not positive; the object does not blink.";
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_fDuration = in.Number("duration");
+    m_fBlinkInterval = in.Number("blinkInterval");
+    if (!in.Has("blinkInterval"))
+        LOG_WARNING << "InvincibleController of \"" << GetOwner()->GetPrototypeName()
+                    << "\": no blinkInterval; the object does not blink.";
+    m_nInvincibleMask = in.UInteger("invincibleMask");
     return true;
 }
 

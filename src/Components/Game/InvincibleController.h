@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class Collider;
@@ -13,6 +14,7 @@ class Renderer;
 class InvincibleController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit InvincibleController(GameObj* owner);
 

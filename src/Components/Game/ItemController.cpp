@@ -16,7 +16,6 @@
 #include "System/Common/FrameCounter.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/DataTableLoader.h"
 #include "World/GameObj.h"
@@ -51,16 +50,23 @@ int32_t PickWeighted(const std::vector<int32_t>& rates, uint32_t word)
 
 Inventory::Inventory(GameObj* owner) : Component(owner, s_Class) {}
 
+static const LuaKeys kInventoryItemKeys("items", {
+    LuaKey::String("name").Refers(LuaRef::Prototype),
+    LuaKey::Integer("rate"),
+});
+const LuaKeys Inventory::s_Keys("Inventory", {
+    LuaKey::ListOf("items", kInventoryItemKeys),
+});
+
 bool Inventory::Load(lua_State* L)
 {
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Items.clear();
-    WithTableField(L, "items", [&] {
-        ForEachTableItem(L, [&](int) {
-            InventoryItem item;
-            item.name = LuaGetStringField(L, "name");
-            item.rate = LuaGetIntField(L, "rate");
-            m_Items.push_back(std::move(item));
-        });
+    in.ForEach("items", [&](const LuaKeyReader& entry, size_t) {
+        InventoryItem item;
+        item.name = entry.String("name");
+        item.rate = entry.Integer("rate");
+        m_Items.push_back(std::move(item));
     });
     return true;
 }
@@ -81,18 +87,30 @@ std::string Inventory::Pick() const
 
 ItemController::ItemController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys ItemController::s_Keys("ItemController", {
+    LuaKey::Integer("effect"),
+    LuaKey::Integer("healType"),
+    // Of the regeneration it starts: below 0, without end.
+    LuaKey::Number("duration"),
+    LuaKey::Number("interval").AtLeast(0),
+    LuaKey::Number("value"),
+    LuaKey::Integer("layerMask"),
+    LuaKey::String("takeMessage"),
+    LuaKey::Name("takeSe", LuaRef::Sound),
+});
+
 bool ItemController::Load(lua_State* L)
 {
-    m_nEffect = LuaGetIntField(L, "effect");
-    m_nHealType = LuaGetIntField(L, "healType");
-    m_fDuration = LuaGetFloatField(L, "duration");
-    m_fInterval = LuaGetFloatField(L, "interval");
-    m_fValue = LuaGetFloatField(L, "value");
-    m_nLayerMask = LuaGetUIntField(L, "layerMask");
-    m_sTakeMessage = LuaGetStringField(L, "takeMessage");
-    m_nTakeMessage = m_sTakeMessage.empty() ? 0 : HashName(m_sTakeMessage);
-    const std::string se = LuaGetStringField(L, "takeSe");
-    m_nTakeSe = se.empty() ? 0 : HashName(se);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nEffect = in.Integer("effect");
+    m_nHealType = in.Integer("healType");
+    m_fDuration = in.Number("duration");
+    m_fInterval = in.Number("interval");
+    m_fValue = in.Number("value");
+    m_nLayerMask = in.UInteger("layerMask");
+    m_sTakeMessage = in.String("takeMessage");
+    m_nTakeMessage = HashName(m_sTakeMessage);
+    m_nTakeSe = in.Name("takeSe");
     return true;
 }
 

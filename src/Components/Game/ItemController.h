@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class Kinematics;
@@ -26,6 +27,7 @@ struct InventoryItem {
 class Inventory : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit Inventory(GameObj* owner);
 
@@ -43,6 +45,7 @@ public:
 class ItemController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit ItemController(GameObj* owner);
 

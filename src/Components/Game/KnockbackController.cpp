@@ -11,7 +11,6 @@
 #include "Components/Game/ActorController.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/Transform.h"
 
@@ -25,14 +24,16 @@ const NameId kTerrainTag = HashName("Terrain");
 
 KnockbackController::KnockbackController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys KnockbackController::s_Keys("KnockbackController", {
+    LuaKey::Number("knockbackDuration").AtLeast(0),
+    LuaKey::Integer("reflectionLayer"),
+});
+
 bool KnockbackController::Load(lua_State* L)
 {
-    lua_getfield(L, -1, "knockbackDuration");
-    const bool hasDuration = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (hasDuration)
-        m_fKnockbackDuration = LuaGetFloatField(L, "knockbackDuration");
-    m_nReflectionLayer = LuaGetUIntField(L, "reflectionLayer");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_fKnockbackDuration = in.Number("knockbackDuration", m_fKnockbackDuration);
+    m_nReflectionLayer = in.UInteger("reflectionLayer");
     return true;
 }
 

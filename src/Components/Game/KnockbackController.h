@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "System/Common/MathUtil.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class ActorController;
@@ -16,6 +17,7 @@ class Transform;
 class KnockbackController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit KnockbackController(GameObj* owner);
 

@@ -7,7 +7,6 @@
 #include "Components/Game/AttemptDamageController.h"
 #include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
 #include "World/SceneManager.h"
@@ -26,13 +25,20 @@ bool IsLiveObject(const GameObj* object)
 
 MeleeHitController::MeleeHitController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys MeleeHitController::s_Keys("MeleeHitController", {
+    LuaKey::Boolean("followPosition"),
+    LuaKey::Boolean("followDirection"),
+    LuaKey::Boolean("isScreenCenter"),
+    LuaKey::Name("swingSE", LuaRef::Sound),
+});
+
 bool MeleeHitController::Load(lua_State* L)
 {
-    m_bFollowPosition = LuaGetBoolField(L, "followPosition");
-    m_bFollowDirection = LuaGetBoolField(L, "followDirection");
-    m_bIsScreenCenter = LuaGetBoolField(L, "isScreenCenter");
-    const std::string se = LuaGetStringField(L, "swingSE");
-    m_nSwingSe = se.empty() ? 0 : HashName(se);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_bFollowPosition = in.Boolean("followPosition");
+    m_bFollowDirection = in.Boolean("followDirection");
+    m_bIsScreenCenter = in.Boolean("isScreenCenter");
+    m_nSwingSe = in.Name("swingSE");
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class ActorController;
@@ -15,6 +16,7 @@ class Transform;
 class MeleeHitController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit MeleeHitController(GameObj* owner);
 

@@ -20,6 +20,8 @@
 #include "World/SceneManager.h"
 
 const ClassKey OskelController::s_Class("OskelController");
+// It reads nothing from its table.
+const LuaKeys OskelController::s_Keys("OskelController", {});
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class ActorController;
@@ -22,6 +23,7 @@ constexpr float kOskelFlashClear = 0.3f;
 class OskelController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit OskelController(GameObj* owner);
 

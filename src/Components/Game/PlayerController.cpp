@@ -49,73 +49,118 @@ PlayerController::PlayerController(GameObj* owner) : ActorController(owner, s_Cl
 
 PlayerController::~PlayerController() { DestroyStates(); }
 
+// Speeds in pixels a second; every one in the data is far below the bound, a value past it is a
+// typing slip. Drags and thresholds below 0 would speed the player up without end.
+static const LuaKeys kRunKeys("run", {
+    LuaKey::Number("speed").Range(0, 1e6),
+    LuaKey::Number("drag").AtLeast(0),
+    LuaKey::Number("threshold").AtLeast(0),
+});
+static const LuaKeys kStepKeys("step", {
+    LuaKey::Number("speed").Range(0, 1e6),
+    LuaKey::Number("drag").AtLeast(0),
+    LuaKey::Number("threshold").AtLeast(0),
+    LuaKey::Number("duration").AtLeast(0),
+});
+static const LuaKeys kDashKeys("dash", {
+    LuaKey::Number("speed").Range(0, 1e6),
+    LuaKey::Number("drag").AtLeast(0),
+    LuaKey::Number("brakingDrag").AtLeast(0),
+    LuaKey::Number("threshold").AtLeast(0),
+    LuaKey::Number("duration").AtLeast(0),
+});
+static const LuaKeys kSlashKeys("slash", {
+    LuaKey::Number("accel"),
+    LuaKey::Number("speed").Range(0, 1e6),
+    LuaKey::Number("duration").AtLeast(0),
+    LuaKey::Number("rotation"),
+    LuaKey::Number("blurInterval").AtLeast(0),
+});
+static const LuaKeys kTurnedSlashKeys("turnedSlash", {
+    LuaKey::Number("drag").AtLeast(0),
+    LuaKey::Number("threshold").AtLeast(0),
+    LuaKey::Number("accel"),
+    LuaKey::Number("speed").Range(0, 1e6),
+    LuaKey::Number("duration").AtLeast(0),
+    LuaKey::Number("blurInterval").AtLeast(0),
+});
+// Divisors of the power gauge: 0 or below, the action costs nothing.
+static const LuaKeys kPowerCostKeys("powerCosts", {
+    LuaKey::Number("slash").Above(0),
+    LuaKey::Number("turnedSlash").Above(0),
+    LuaKey::Number("homing").Above(0),
+    LuaKey::Number("vardeki").Above(0),
+});
+const LuaKeys PlayerController::s_Keys("PlayerController", {
+    LuaKey::Table("run", kRunKeys),
+    LuaKey::Table("step", kStepKeys),
+    LuaKey::Table("dash", kDashKeys),
+    LuaKey::Table("slash", kSlashKeys),
+    LuaKey::Table("turnedSlash", kTurnedSlashKeys),
+    LuaKey::Table("powerCosts", kPowerCostKeys),
+    // In metres; the jump speed is its square root.
+    LuaKey::Number("jumpHeight").AtLeast(0),
+    LuaKey::Integer("maxAirActionCount").AtLeast(0),
+    LuaKey::Number("noticeLongWaitTime").AtLeast(0),
+    LuaKey::String("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
+    // The shockwave timer is brought below it by the remainder (one a frame at most); 0 makes none.
+    LuaKey::Number("turnedSlashShockwaveInterval").AtLeast(0),
+}, &ActorController::s_Keys);
+
 bool PlayerController::Load(lua_State* L)
 {
     if (!ActorController::Load(L))
         return false;
-    const std::string& proto = GetOwner()->GetPrototypeName();
-    if (LuaPushTableField(L, "run")) {
-        m_fRunSpeed = LuaGetFloatField(L, "speed");
-        m_fRunDrag = LuaGetFloatField(L, "drag");
-        m_fRunThreshold = LuaGetFloatField(L, "threshold");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    in.Table("run", [&](const LuaKeyReader& run) {
+        m_fRunSpeed = run.Number("speed");
+        m_fRunDrag = run.Number("drag");
+        m_fRunThreshold = run.Number("threshold");
         m_fCurrentRunSpeed = m_fRunSpeed;
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "step")) {
-        m_fStepSpeed = LuaGetFloatField(L, "speed");
-        m_fStepDrag = LuaGetFloatField(L, "drag");
-        m_fStepThreshold = LuaGetFloatField(L, "threshold");
-        m_fStepDuration = LuaGetFloatField(L, "duration");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "dash")) {
-        m_fDashSpeed = LuaGetFloatField(L, "speed");
-        m_fDashDrag = LuaGetFloatField(L, "drag");
-        m_fDashBrakingDrag = LuaGetFloatField(L, "brakingDrag");
-        m_fDashThreshold = LuaGetFloatField(L, "threshold");
-        m_fDashDuration = LuaGetFloatField(L, "duration");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "slash")) {
-        m_fSlashAccel = LuaGetFloatField(L, "accel");
-        m_fSlashSpeed = LuaGetFloatField(L, "speed");
-        m_fSlashDuration = LuaGetFloatField(L, "duration");
-        m_fSlashRotation = LuaGetFloatField(L, "rotation") * 0.017453292f;
-        m_fSlashBlurInterval = LuaGetFloatField(L, "blurInterval");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "turnedSlash")) {
-        m_fTurnedSlashDrag = LuaGetFloatField(L, "drag");
-        m_fTurnedSlashThreshold = LuaGetFloatField(L, "threshold");
-        m_fTurnedSlashAccel = LuaGetFloatField(L, "accel");
-        m_fTurnedSlashSpeed = LuaGetFloatField(L, "speed");
-        m_fTurnedSlashDuration = LuaGetFloatField(L, "duration");
-        m_fTurnedSlashBlurInterval = LuaGetFloatField(L, "blurInterval");
-        lua_pop(L, 1);
-    }
-    if (LuaPushTableField(L, "powerCosts")) {
-        m_fSlashCost = LuaGetFloatField(L, "slash");
-        m_fTurnedSlashCost = LuaGetFloatField(L, "turnedSlash");
-        m_fHomingCost = LuaGetFloatField(L, "homing");
-        m_fVardekiCost = LuaGetFloatField(L, "vardeki");
-        lua_pop(L, 1);
-    }
-    if (LuaHasField(L, "jumpHeight")) {
-        const float height = LuaGetFloatField(L, "jumpHeight") * 100.0f;
-        if (height >= 0.0f) {
-            m_fJumpSpeed = static_cast<float>(std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * height));
-        } else {
-            LOG_ERROR << "PlayerController of \"" << proto << "\": jumpHeight " << height / 100.0f
-                      << " is negative; the player cannot jump.";
-            m_fJumpSpeed = 0.0f;
-        }
-    }
-    if (LuaHasField(L, "maxAirActionCount"))
-        m_nMaxAirActions = m_nAirActions = LuaGetIntField(L, "maxAirActionCount");
-    if (LuaHasField(L, "noticeLongWaitTime"))
-        m_fLongWaitLimit = LuaGetFloatField(L, "noticeLongWaitTime");
-    m_TurnedSlashShockwaveEffect = LuaGetStringField(L, "turnedSlashShockwaveEffect");
-    m_fTurnedSlashShockwaveInterval = LuaGetFloatField(L, "turnedSlashShockwaveInterval");
+    });
+    in.Table("step", [&](const LuaKeyReader& step) {
+        m_fStepSpeed = step.Number("speed");
+        m_fStepDrag = step.Number("drag");
+        m_fStepThreshold = step.Number("threshold");
+        m_fStepDuration = step.Number("duration");
+    });
+    in.Table("dash", [&](const LuaKeyReader& dash) {
+        m_fDashSpeed = dash.Number("speed");
+        m_fDashDrag = dash.Number("drag");
+        m_fDashBrakingDrag = dash.Number("brakingDrag");
+        m_fDashThreshold = dash.Number("threshold");
+        m_fDashDuration = dash.Number("duration");
+    });
+    in.Table("slash", [&](const LuaKeyReader& slash) {
+        m_fSlashAccel = slash.Number("accel");
+        m_fSlashSpeed = slash.Number("speed");
+        m_fSlashDuration = slash.Number("duration");
+        m_fSlashRotation = slash.Number("rotation") * 0.017453292f;
+        m_fSlashBlurInterval = slash.Number("blurInterval");
+    });
+    in.Table("turnedSlash", [&](const LuaKeyReader& turned) {
+        m_fTurnedSlashDrag = turned.Number("drag");
+        m_fTurnedSlashThreshold = turned.Number("threshold");
+        m_fTurnedSlashAccel = turned.Number("accel");
+        m_fTurnedSlashSpeed = turned.Number("speed");
+        m_fTurnedSlashDuration = turned.Number("duration");
+        m_fTurnedSlashBlurInterval = turned.Number("blurInterval");
+    });
+    in.Table("powerCosts", [&](const LuaKeyReader& costs) {
+        m_fSlashCost = costs.Number("slash");
+        m_fTurnedSlashCost = costs.Number("turnedSlash");
+        m_fHomingCost = costs.Number("homing");
+        m_fVardekiCost = costs.Number("vardeki");
+    });
+    // A refused height (below 0) keeps the jump speed as it was.
+    const float height = in.Number("jumpHeight", -1.0f) * 100.0f;
+    if (height >= 0.0f)
+        m_fJumpSpeed = static_cast<float>(std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * height));
+    if (in.Has("maxAirActionCount"))
+        m_nMaxAirActions = m_nAirActions = in.Integer("maxAirActionCount", m_nMaxAirActions);
+    m_fLongWaitLimit = in.Number("noticeLongWaitTime", m_fLongWaitLimit);
+    m_TurnedSlashShockwaveEffect = in.String("turnedSlashShockwaveEffect");
+    m_fTurnedSlashShockwaveInterval = in.Number("turnedSlashShockwaveInterval");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Components/Game/ActorController.h"
+#include "System/Lua/LuaKeys.h"
 
 class IPlayerState;
 class SegmentCollider;
@@ -52,6 +53,7 @@ constexpr float kPlayerGravity = 1470.99755859375f;
 class PlayerController : public ActorController {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit PlayerController(GameObj* owner);
     ~PlayerController() override;

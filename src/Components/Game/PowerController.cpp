@@ -15,9 +15,14 @@ const ClassKey PowerController::s_Class("PowerController");
 
 PowerController::PowerController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys PowerController::s_Keys("PowerController", {
+    LuaKey::Integer("maxPower").AtLeast(0),
+});
+
 bool PowerController::Load(lua_State* L)
 {
-    m_nMaxPower = LuaGetIntField(L, "maxPower");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nMaxPower = in.Integer("maxPower");
     return true;
 }
 

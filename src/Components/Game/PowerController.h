@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class StatusParameter;
@@ -13,6 +14,7 @@ constexpr float kPowerStep = 0.033333335f;
 class PowerController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit PowerController(GameObj* owner);
 

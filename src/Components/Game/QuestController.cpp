@@ -18,7 +18,6 @@
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/ScreenFader.h"
-#include "System/Lua/LuaTableReader.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
 #include "World/IMessage.h"
@@ -67,15 +66,14 @@ void QueueRandomGroup(const std::vector<std::vector<std::string>>& groups, NameI
 
 QuestController::QuestController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys QuestController::s_Keys("QuestController", {
+    LuaKey::Point("initPlayerPos"),
+});
+
 bool QuestController::Load(lua_State* L)
 {
-    if (LuaPushPath(L, "initPlayerPos")) {
-        if (lua_istable(L, -1)) {
-            m_vInitPlayerPos = {LuaGetFloatField(L, "x"), LuaGetFloatField(L, "y")};
-            m_bHasInitPlayerPos = true;
-        }
-        lua_pop(L, 1);
-    }
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_bHasInitPlayerPos = in.Point("initPlayerPos", m_vInitPlayerPos.x, m_vInitPlayerPos.y);
     return true;
 }
 

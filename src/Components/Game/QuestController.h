@@ -13,6 +13,7 @@
 #include "Components/Game/QuestMenus.h"
 #include "Components/Game/QuestStatusFeed.h"
 #include "System/Common/MathUtil.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class ActorController;
@@ -44,6 +45,7 @@ constexpr float kHomePlacementY = 152.0f;
 class QuestController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit QuestController(GameObj* owner);
 

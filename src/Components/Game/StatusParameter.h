@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 struct AccessoryRecord;

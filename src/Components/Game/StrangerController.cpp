@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <lua.hpp>
-
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/Collider.h"
 #include "Components/Core/Kinematics.h"
@@ -24,28 +22,6 @@
 const ClassKey StrangerController::s_Class("StrangerController");
 
 namespace {
-
-double NumberItem(lua_State* L, int index)
-{
-    lua_rawgeti(L, -1, index + 1);
-    const double value = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
-    lua_pop(L, 1);
-    return value;
-}
-
-// A number field, or a pair {a, b} handed to pick; absent or mistyped reads 0.
-template <typename Pick>
-double NumberOrRange(lua_State* L, const char* name, Pick pick)
-{
-    lua_getfield(L, -1, name);
-    double value = 0.0;
-    if (lua_istable(L, -1))
-        value = pick(NumberItem(L, 0), NumberItem(L, 1));
-    else if (lua_isnumber(L, -1))
-        value = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return value;
-}
 
 void StartBgm(NameId key)
 {
@@ -71,20 +47,30 @@ StrangerController::StrangerController(GameObj* owner) : Component(owner, s_Clas
 
 bool StrangerController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-bool StrangerController::Load(lua_State* L)
-{
-    const std::string theme = LuaGetStringField(L, "themeSong");
-    m_nThemeSong = theme.empty() ? 0 : HashName(theme);
-    m_fDuration = static_cast<float>(NumberOrRange(L, "duration", [](double a, double b) {
-        return static_cast<double>(RandomFloat(LuaRoundToFloat(a), LuaRoundToFloat(b)));
-    }));
-    m_nExtraExp = LuaTruncateToInt32(NumberOrRange(L, "extraExp", [](double a, double b) {
-        const double lo = std::min(a, b), hi = std::max(a, b);
-        return lo + std::trunc((hi - lo) * static_cast<double>(RandomNext()) / 4294967295.0);
-    }));
-    const std::string exitState = LuaGetStringField(L, "exitState");
+const LuaKeys StrangerController::s_Keys("StrangerController", {
+    LuaKey::Name("themeSong", LuaRef::Sound),
+    // Each a number, or {a, b} drawn between.
+    LuaKey::NumberOrRange("duration").AtLeast(0),
+    LuaKey::NumberOrRange("extraExp"),
     // Without the key it leaves through the state named "exitState"; with none to enter it
     // would never leave and its theme would play on.
+    LuaKey::String("exitState", "exitState").Refers(LuaRef::MachineState),
+});
+
+bool StrangerController::Load(lua_State* L)
+{
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_nThemeSong = in.Name("themeSong");
+    double a = 0.0;
+    double b = 0.0;
+    const bool durationRange = in.NumberOrRange("duration", a, b) == 2;
+    m_fDuration = durationRange ? RandomFloat(LuaRoundToFloat(a), LuaRoundToFloat(b)) : static_cast<float>(a);
+    if (in.NumberOrRange("extraExp", a, b) == 2) {
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        a = lo + std::trunc((hi - lo) * static_cast<double>(RandomNext()) / 4294967295.0);
+    }
+    m_nExtraExp = LuaTruncateToInt32(a);
+    const std::string exitState = in.String("exitState");
     m_nExitState = HashName(exitState.empty() ? std::string("exitState") : exitState);
     return true;
 }

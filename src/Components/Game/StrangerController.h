@@ -7,6 +7,7 @@
 #include <string>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class EnemyController;
@@ -17,6 +18,7 @@ constexpr float kStrangerGoneDistanceSq = 589824.0f;
 class StrangerController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit StrangerController(GameObj* owner);
 

@@ -41,26 +41,33 @@ bool FadeDone()
            g_pScreenFader->m_nMode == eScreenFade_Held;
 }
 
-NameId ReadName(lua_State* L, const char* key, std::string* text = nullptr)
-{
-    const std::string name = LuaGetStringField(L, key);
-    if (text)
-        *text = name;
-    return name.empty() ? 0 : HashName(name.c_str());
-}
-
 } // namespace
 
 TitleController::TitleController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys TitleController::s_Keys("TitleController", {
+    // Without one the sequence's movie ends at once and its music is silence.
+    LuaKey::String("logoMovie").Refers(LuaRef::Movie).Required(),
+    LuaKey::String("openingMovie").Refers(LuaRef::Movie).Required(),
+    LuaKey::String("titleMovie").Refers(LuaRef::Movie).Required(),
+    LuaKey::Name("logoBgm", LuaRef::Sound).Required(),
+    LuaKey::Name("openingBgm", LuaRef::Sound).Required(),
+    // Read and never played.
+    LuaKey::Name("titleBgm", LuaRef::Sound),
+});
+
 bool TitleController::Load(lua_State* L)
 {
-    m_nLogoMovie = ReadName(L, "logoMovie", &m_LogoMovieName);
-    m_nOpeningMovie = ReadName(L, "openingMovie", &m_OpeningMovieName);
-    m_nTitleMovie = ReadName(L, "titleMovie", &m_TitleMovieName);
-    m_nLogoBgm = ReadName(L, "logoBgm");
-    m_nOpeningBgm = ReadName(L, "openingBgm");
-    m_nTitleBgm = ReadName(L, "titleBgm");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    m_LogoMovieName = in.String("logoMovie");
+    m_OpeningMovieName = in.String("openingMovie");
+    m_TitleMovieName = in.String("titleMovie");
+    m_nLogoMovie = HashName(m_LogoMovieName);
+    m_nOpeningMovie = HashName(m_OpeningMovieName);
+    m_nTitleMovie = HashName(m_TitleMovieName);
+    m_nLogoBgm = in.Name("logoBgm");
+    m_nOpeningBgm = in.Name("openingBgm");
+    m_nTitleBgm = in.Name("titleBgm");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class MovieRenderer;
@@ -32,6 +33,7 @@ constexpr uint32_t kTitlePlayUpdateMask = 0x7FFFFFFFu;
 class TitleController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit TitleController(GameObj* owner);
 

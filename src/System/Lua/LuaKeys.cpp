@@ -66,6 +66,14 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
         return {};
     }
     switch (kind) {
+    case LuaKind::Range:
+        if (type == LUA_TTABLE)
+            return {};
+        if (!lua_isnumber(L, index))
+            return ValueText(L, index) + " is no number or range";
+        if (row.HasRange() && !row.InRange(lua_tonumber(L, index)))
+            return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
+        return {};
     case LuaKind::Boolean:
         return {};
     case LuaKind::String:
@@ -86,6 +94,7 @@ std::string DefaultText(const LuaKey& row)
     case LuaKind::Number:
     case LuaKind::Integer:
     case LuaKind::Byte:
+    case LuaKind::Range:
         return NumberText(row.fallback);
     case LuaKind::Boolean:
         return row.fallback != 0.0 ? "true" : "false";
@@ -152,7 +161,7 @@ int LuaKeys::IndexOf(const LuaKey* row) const
 const char* LuaKindName(LuaKind kind)
 {
     static const char* const kNames[] = {"number", "integer", "byte", "boolean", "string",
-                                         "name",   "point",   "colour", "list", "table"};
+                                         "name",   "point",   "colour", "list", "table", "number or range"};
     return kNames[static_cast<size_t>(kind)];
 }
 
@@ -347,6 +356,27 @@ NameId LuaKeyReader::Name(const char* key) const
     return value;
 }
 
+int LuaKeyReader::NumberOrRange(const char* key, double& a, double& b) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Range, row)) {
+        a = row ? row->fallback : 0.0;
+        return 0;
+    }
+    if (!lua_istable(m_L, -1)) {
+        a = lua_tonumber(m_L, -1);
+        lua_pop(m_L, 1);
+        return 1;
+    }
+    for (int i = 0; i < 2; ++i) {
+        lua_rawgeti(m_L, -1, i + 1);
+        (i == 0 ? a : b) = lua_isnumber(m_L, -1) ? lua_tonumber(m_L, -1) : 0.0;
+        lua_pop(m_L, 1);
+    }
+    lua_pop(m_L, 1);
+    return 2;
+}
+
 bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
 {
     const LuaKey* row;
@@ -509,6 +539,44 @@ void LuaKeyReader::ForEachKey(const std::function<void(const std::string&)>& rea
         read(key);
 }
 
+size_t LuaKeyReader::ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const
+{
+    return ForEach(LuaKey::kOwnItems, read);
+}
+
+size_t LuaKeyReader::ForEachKey(const char* key,
+                                const std::function<void(const std::string&, const LuaKeyReader&)>& read) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Table, row))
+        return 0;
+    static const LuaKeys kNone("entry", {});
+    const LuaKey* entry = row->keys ? row->keys->Find("*") : nullptr;
+    const LuaKeys& keys = entry && entry->keys ? *entry->keys : kNone;
+    lua_checkstack(m_L, 4);
+    const int table = lua_gettop(m_L);
+    size_t done = 0;
+    lua_pushnil(m_L);
+    while (lua_next(m_L, table) != 0) {
+        if (lua_type(m_L, -2) == LUA_TSTRING && lua_istable(m_L, -1)) {
+            const std::string name = lua_tostring(m_L, -2);
+            const LuaKeyReader item(m_L, keys, m_Object);
+            read(name, item);
+            ++done;
+        } else {
+            // A number key is not turned into text: that would break the walk.
+            const std::string name =
+                lua_type(m_L, -2) == LUA_TSTRING ? std::string(lua_tostring(m_L, -2)) : std::string("?");
+            Report(std::string(key) + "." + name,
+                   lua_type(m_L, -2) == LUA_TSTRING ? ValueText(m_L, -1) + " is no table" : "has a key that is no name",
+                   "nothing");
+        }
+        lua_pop(m_L, 1);
+    }
+    lua_pop(m_L, 1);
+    return done;
+}
+
 // The checker's walk.
 
 namespace {
@@ -613,6 +681,20 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
     case LuaKind::Table:
         if (row.keys)
             CheckTable(L, *row.keys, path, findings, references, nullptr);
+        break;
+    case LuaKind::Range:
+        if (lua_istable(L, -1)) {
+            if (LuaGetItemCount(L) != 2)
+                findings.push_back({path, "lists " + std::to_string(LuaGetItemCount(L)) + " items, not 2"});
+            for (int i = 0; i < 2; ++i) {
+                lua_rawgeti(L, -1, i + 1);
+                LuaKey itemRow = row;
+                itemRow.kind = LuaKind::Number;
+                CheckValue(L, itemRow, LuaKind::Number, path + "[" + std::to_string(i + 1) + "]", findings,
+                           references);
+                lua_pop(L, 1);
+            }
+        }
         break;
     case LuaKind::List: {
         const size_t count = LuaGetItemCount(L);

@@ -34,6 +34,7 @@ enum class LuaKind : uint8_t {
     Colour,  // {r, g, b, a}, bytes
     List,    // items 1..n of one kind
     Table,   // a nested table with keys of its own
+    Range,   // a number, or a pair {a, b} the reader draws a value between
 };
 
 // What a name must refer to; the checker resolves it, the game finds it (or not) at run time.
@@ -92,6 +93,7 @@ struct LuaKey {
         key.ref = ref;
         return key;
     }
+    static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Range).Default(fallback); }
     static constexpr LuaKey Point(const char* name) { return Of(name, LuaKind::Point); }
     static constexpr LuaKey Colour(const char* name) { return Of(name, LuaKind::Colour); }
     static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
@@ -249,6 +251,9 @@ public:
     uint8_t Byte(const char* key, uint8_t fallback) const;
     bool Boolean(const char* key, bool fallback) const;
     NameId Name(const char* key, NameId fallback) const;
+    // A number (returns 1, in a), a pair {a, b} (returns 2; an item that is no number reads 0)
+    // or nothing acceptable (returns 0, the row's default in a).
+    int NumberOrRange(const char* key, double& a, double& b) const;
     // x and y (and z when asked) of a point; false, and nothing written, when the key holds none.
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
     // r, g, b, a of a colour; false, and nothing written, when the key holds none.
@@ -265,6 +270,15 @@ public:
     // Runs read over each item of a list (index 0-based); an item that is no table is refused
     // with an error and read as an empty table (every key its default). The number of items.
     size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // The same over the items of the table being read itself, for a table that is a list: its
+    // keys hold one row, named "[]", whose nested keys each item is read with.
+    size_t ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // Runs read over each string-keyed table of the nested table at the key (a table whose keys
+    // the data names: states of a machine), with the rows of the key's nested keys; values that
+    // are no table, and keys that are no string, are refused with an error and skipped. The
+    // order is Lua's walk order. The number of entries read.
+    size_t ForEachKey(const char* key,
+                      const std::function<void(const std::string&, const LuaKeyReader&)>& read) const;
 
     // Runs read for each string key of the table, for tables whose keys the data chooses (an
     // AnyKey row); other keys are refused with an error. Lua's order, which changes from run to run.

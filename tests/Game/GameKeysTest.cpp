@@ -1,0 +1,248 @@
+// The keys the game's components declare: values that would hang, divide by zero or reverse a
+// motion are refused with one ERROR naming the file, object and key, and the default is kept;
+// values the shipped data uses pass. Also the reader's forms these components need: a number
+// or a drawn range, a table that is itself a list, a table of named tables.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Components/Game/AttemptDamageController.h"
+#include "Components/Game/EffectController.h"
+#include "Components/Game/EndingController.h"
+#include "Components/Game/EnemyController.h"
+#include "Components/Game/HealthController.h"
+#include "Components/Game/InvincibleController.h"
+#include "Components/Game/ItemController.h"
+#include "Components/Game/KnockbackController.h"
+#include "Components/Game/PlayerController.h"
+#include "Components/Game/PowerController.h"
+#include "Components/Game/StatusParameter.h"
+#include "Components/Game/StrangerController.h"
+#include "System/Common/Log.h"
+#include "System/Lua/LuaKeys.h"
+#include "System/Lua/LuaTableReader.h"
+#include "System/Lua/ScriptSystem.h"
+
+namespace {
+
+// A script host with the table `t` of a chunk on top of a context's stack, read as the data
+// file "game_objects/probe".
+class GameKeysTest : public ::testing::Test {
+protected:
+    void Load(const std::string& chunk)
+    {
+        lua_settop(L, 0);
+        ASSERT_EQ(luaL_dostring(L, chunk.c_str()), LUA_OK) << lua_tostring(L, -1);
+        lua_settop(L, 0);
+        lua_getglobal(L, "t");
+    }
+
+    ScriptSystem host;
+    lua_State* L = host.CreateContext()->m_pThread;
+    LuaReadingFile file{"game_objects/probe"};
+};
+
+double ReadAs(const LuaKeyReader& in, const LuaKeys& keys, const std::string& path)
+{
+    const size_t dot = path.find('.');
+    if (dot != std::string::npos) {
+        double value = NAN;
+        const std::string head = path.substr(0, dot);
+        in.Table(head.c_str(), [&](const LuaKeyReader& nested) {
+            const LuaKey* row = keys.Find(head);
+            value = ReadAs(nested, *row->keys, path.substr(dot + 1));
+        });
+        return value;
+    }
+    const LuaKey* row = keys.Find(path);
+    if (!row)
+        return NAN;
+    switch (row->kind) {
+    case LuaKind::Number: return in.Number(path.c_str());
+    case LuaKind::Integer: return in.Integer(path.c_str());
+    case LuaKind::Byte: return in.Byte(path.c_str());
+    case LuaKind::Boolean: return in.Boolean(path.c_str());
+    default: {
+        double a = NAN, b = NAN;
+        in.NumberOrRange(path.c_str(), a, b);
+        return a;
+    }
+    }
+}
+
+} // namespace
+
+TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
+{
+    struct Case {
+        const LuaKeys& keys;
+        const char* table; // the Lua table t
+        const char* path;  // "key" or "nested.key"
+        double expected;
+        const char* errorFragment; // "" when the value passes
+    };
+    const Case cases[] = {
+        // Speeds, drags and the jump: below 0 a motion runs away or the square root fails.
+        {PlayerController::s_Keys, "{ run = { speed = 360, drag = 8, threshold = 20 } }", "run.speed", 360, ""},
+        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", 0, "\"speed\" -360 is not from 0 to 1000000; 0 is used"},
+        {PlayerController::s_Keys, "{ dash = { brakingDrag = -1 } }", "dash.brakingDrag", 0, "\"brakingDrag\" -1 is not at least 0"},
+        {PlayerController::s_Keys, "{ jumpHeight = -1 }", "jumpHeight", 0, "\"jumpHeight\" -1 is not at least 0"},
+        {PlayerController::s_Keys, "{ maxAirActionCount = -3 }", "maxAirActionCount", 0, "\"maxAirActionCount\" -3 is not at least 0"},
+        // Intervals a timer is brought below by its remainder: below 0 it never runs down.
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", 0, "is not at least 0"},
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f, ""},
+        {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0, "\"blinkInterval\" 0 is not above 0"},
+        {InvincibleController::s_Keys, "{ blinkInterval = 0.08 }", "blinkInterval", 0.08f, ""},
+        {HealthController::s_Keys, "{ regen = { interval = -2 } }", "regen.interval", 0, "\"interval\" -2 is not at least 0"},
+        {HealthController::s_Keys, "{ regen = { duration = -1 } }", "regen.duration", -1, ""},
+        {ItemController::s_Keys, "{ interval = -0.5 }", "interval", 0, "\"interval\" -0.5 is not at least 0"},
+        // Counts that size a loop or an allocation, percentages drawn against 0 to 99.
+        {EffectEmitter::s_Keys, "{ count = -100000 }", "count", 0, "\"count\" -100000 is not at least 0"},
+        {EffectEmitter::s_Keys, "{ count = 12 }", "count", 12, ""},
+        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 101 }", "notifyAttackedPercentile", 30, "is not from 0 to 100; 30 is used"},
+        {AttemptDamageController::s_Keys, "{ cameraShake = { count = -4 } }", "cameraShake.count", 0, "\"count\" -4 is not at least 0"},
+        {PowerController::s_Keys, "{ maxPower = -5 }", "maxPower", 0, "\"maxPower\" -5 is not at least 0"},
+        // Durations.
+        {KnockbackController::s_Keys, "{ knockbackDuration = -0.8 }", "knockbackDuration", 0, "\"knockbackDuration\" -0.8 is not at least 0"},
+        {StrangerController::s_Keys, "{ duration = -20 }", "duration", 0, "\"duration\" -20 is not at least 0"},
+        {StrangerController::s_Keys, "{ duration = { 20, -30 } }", "duration", 20, ""},
+        {EffectController::s_Keys, "{ delay = -1 }", "delay", 0, "\"delay\" -1 is not at least 0"},
+        // Upgrade costs: the screen takes them off the points held.
+        {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0, "\"cost\" -400 is not above 0"},
+        {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
+        {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, "\"cost\" 0 is not above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys.owner) + " " + c.table + " " + c.path);
+        Load(std::string("t = ") + c.table);
+        LogCapture capture;
+        const LuaKeyReader in(L, c.keys, "probe");
+        const double value = ReadAs(in, c.keys, c.path);
+        EXPECT_EQ(value, c.expected);
+        const std::vector<std::string> lines = capture.Take();
+        if (*c.errorFragment) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("game_objects/probe"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.errorFragment), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
+
+// A key left out, or refused, keeps the component's own value when the reader is given it.
+TEST_F(GameKeysTest, TheComponentsOwnValueStaysWhenTheKeyIsAbsentOrRefused)
+{
+    Load("t = { knockbackDuration = -1, notifyAttackedPercentile = 55 }");
+    LogCapture capture;
+    const LuaKeyReader knockback(L, KnockbackController::s_Keys, "probe");
+    EXPECT_EQ(knockback.Number("knockbackDuration", 0.25f), 0.25f);
+    const LuaKeyReader damage(L, AttemptDamageController::s_Keys, "probe");
+    EXPECT_EQ(damage.Byte("notifyAttackedPercentile", 30), 55);
+    EXPECT_EQ(damage.Byte("notifyOverKillPercentile", 7), 7);
+    EXPECT_EQ(damage.Boolean("resetAirActCount", true), true);
+    EXPECT_EQ(capture.Take().size(), 1u);
+}
+
+// A number or a {a, b} range, as the stranger's stay and the point icon's throw give them.
+TEST_F(GameKeysTest, NumberOrRangeReadsANumberAPairOrTheDefault)
+{
+    struct Case {
+        const char* table;
+        int form;
+        double a, b;
+        bool error;
+    };
+    const Case cases[] = {
+        {"{ duration = 25.5 }", 1, 25.5, 0, false},
+        {"{ duration = { 20, 30 } }", 2, 20, 30, false},
+        {"{ duration = { 20 } }", 2, 20, 0, false},
+        {"{ duration = { 'x', 30 } }", 2, 0, 30, false},
+        {"{ }", 0, 0, 0, false},
+        {"{ duration = 'soon' }", 0, 0, 0, true},
+        {"{ duration = -1 }", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Load(std::string("t = ") + c.table);
+        LogCapture capture;
+        const LuaKeyReader in(L, StrangerController::s_Keys, "probe");
+        double a = -7, b = 0;
+        EXPECT_EQ(in.NumberOrRange("duration", a, b), c.form);
+        EXPECT_EQ(a, c.a);
+        if (c.form == 2) {
+            EXPECT_EQ(b, c.b);
+        }
+        EXPECT_EQ(capture.Take().size(), c.error ? 1u : 0u);
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
+
+// The ending's table is its list of pages; an item that is no table is refused and skipped.
+TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
+{
+    Load("t = { { title = 'a', prevFade = 1 }, 'stray', { title = 'c', prevFade = -2 } }");
+    LogCapture capture;
+    const LuaKeyReader in(L, EndingController::s_Keys, "probe");
+    std::vector<std::string> titles;
+    std::vector<float> fades;
+    EXPECT_EQ(in.ForEachItem([&](const LuaKeyReader& page, size_t) {
+        titles.push_back(page.String("title"));
+        fades.push_back(page.Number("prevFade"));
+    }),
+              2u);
+    EXPECT_EQ(titles, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(fades, (std::vector<float>{1.0f, 0.0f}));
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\"[][2]\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"prevFade\" -2 is not at least 0"), std::string::npos) << lines[1];
+    EXPECT_EQ(lua_gettop(L), 1);
+
+    // The checker takes the items for the pages they are, and judges each.
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, EndingController::s_Keys, findings, references);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[0].path, "[][2]");
+    EXPECT_EQ(findings[1].path, "[][3].prevFade");
+    ASSERT_EQ(references.size(), 2u);
+    EXPECT_EQ(references[0].ref, LuaRef::Movie);
+}
+
+// An enemy's states are tables under names the data gives; an entry that is no table is
+// refused and passed over, the others read with the state's keys.
+TEST_F(GameKeysTest, TheNamedTablesOfAStateMachineAreReadEachWithTheStatesKeys)
+{
+    Load("t = { stateMachine = { visit = { enterState = { animationName = 'run_loop' } },"
+         " walk = { steeringBehavior = { { behaviorType = 1, target = 2 } } }, broken = 5 } }");
+    LogCapture capture;
+    const LuaKeyReader in(L, EnemyController::s_Keys, "probe");
+    std::map<std::string, EnemyStateDef> states;
+    EXPECT_EQ(in.ForEachKey("stateMachine",
+                            [&](const std::string& name, const LuaKeyReader& state) {
+                                LoadEnemyState(state, states[name]);
+                            }),
+              2u);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states["visit"].clip, HashName("run_loop"));
+    ASSERT_EQ(states["walk"].steering.size(), 1u);
+    EXPECT_EQ(states["walk"].steering[0].behaviorType, 1);
+    EXPECT_EQ(states["walk"].steering[0].weight, 1.0f);
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"stateMachine.broken\" 5 is no table"), std::string::npos) << lines[0];
+    EXPECT_EQ(lua_gettop(L), 1);
+
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, EnemyController::s_Keys, findings, references);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].path, "stateMachine.broken");
+}
