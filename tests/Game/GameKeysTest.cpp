@@ -113,9 +113,11 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         {StrangerController::s_Keys, "{ duration = { 20, -30 } }", "duration", 20, ""},
         {EffectController::s_Keys, "{ delay = -1 }", "delay", 0, "\"delay\" -1 is not at least 0"},
         // Upgrade costs: the screen takes them off the points held.
-        {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0, "\"cost\" -400 is not above 0"},
+        {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0, "\"cost\" -400 is not at least 0"},
         {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
-        {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, "\"cost\" 0 is not above 0"},
+        // A free level is a fault only where the player buys it: the checker's rule, as it hangs on
+        // "usePlayerData"; an enemy's curves carry no prices.
+        {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys.owner) + " " + c.table + " " + c.path);
@@ -201,7 +203,7 @@ TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
     EXPECT_EQ(fades, (std::vector<float>{1.0f, 0.0f}));
     const std::vector<std::string> lines = capture.Take();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("\"[][2]\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"[2]\""), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("\"prevFade\" -2 is not at least 0"), std::string::npos) << lines[1];
     EXPECT_EQ(lua_gettop(L), 1);
 
@@ -210,8 +212,8 @@ TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
     std::vector<LuaKeyReference> references;
     LuaCheckKeys(L, EndingController::s_Keys, findings, references);
     ASSERT_EQ(findings.size(), 2u);
-    EXPECT_EQ(findings[0].path, "[][2]");
-    EXPECT_EQ(findings[1].path, "[][3].prevFade");
+    EXPECT_EQ(findings[0].path, "[2]");
+    EXPECT_EQ(findings[1].path, "[3].prevFade");
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].ref, LuaRef::Movie);
 }

@@ -63,20 +63,20 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
         // The flower's force is the life change divided by it.
         {"UIHudStatusBar = { helth_per_force = 250 }", perForce, 250, ""},
         {"UIHudStatusBar = { helth_per_force = 0 }", perForce, 100,
-         "UIHudStatusBar \"helth_per_force\" 0 is not at least 0.001; 100 is used"},
+         "UIHudStatusBar of \"probe\": \"helth_per_force\" 0 is not at least 0.001; 100 is used"},
         {"UIHudStatusBar = { helth_per_force = 1e-12 }", perForce, 100, "\"helth_per_force\" 1e-12 is not at least"},
         {"UIHudStatusBar = { helth_per_force = -50 }", perForce, 100, "\"helth_per_force\" -50 is not at least"},
         {"UIHudStatusBar = { helth_per_force = 'many' }", perForce, 100, "\"helth_per_force\" \"many\" is no number"},
         // Past PingPong a tween never finishes, and its disable condition never fires.
         {"TweenAlpha = { style = 2 }", style, 2, ""},
-        {"TweenAlpha = { style = 3 }", style, 0, "TweenAlpha \"style\" 3 is not from 0 to 2; 0 is used"},
+        {"TweenAlpha = { style = 3 }", style, 0, "TweenAlpha of \"probe\": \"style\" 3 is not from 0 to 2; 0 is used"},
         {"TweenAlpha = { duration = -1 }", duration, 0, "\"duration\" -1 is not at least 0; 0 is used"},
         {"TweenAlpha = { delay = -0.5 }", delay, 0, "\"delay\" -0.5 is not at least 0"},
         {"TweenAlpha = { group = 300 }", group, 0, "\"group\" 300 is not from 0 to 255"},
         {"TweenAlpha = { group = 7 }", group, 7, ""},
         // A frame's seconds add up to the duration the loop divides by.
         {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, { 'b', -2 } } }", atlasDuration, 0.25,
-         "frame \"seconds\" -2 is not at least 0; 0 is used"},
+         "frame of \"probe\": \"seconds\" -2 is not at least 0; 0 is used"},
         {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, 'b' } }", atlasDuration, 0.25, "\"frames[2]\" \"b\" is no table"},
         {"UIHudCombo = { display_time = -1 }", comboTime, 0, "\"display_time\" -1 is not at least 0"},
         {"UITalkWindow = { character_display_time = -1 }", characterTime, 0,
@@ -98,7 +98,7 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
             continue;
         }
         ASSERT_EQ(errors.size(), 1u) << errors[0];
-        EXPECT_NE(errors[0].find("data file probe: probe "), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("data file probe: "), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
     }
 }
@@ -180,7 +180,7 @@ TEST(UIKeysTest, KeysOfTwoFormsReadEither)
         EXPECT_EQ(entries[1].sound, HashName("se_b"));
         const std::vector<std::string> lines = capture.Take();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("\"[][2]\" 7 is no table"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("\"[2]\" 7 is no table"), std::string::npos) << lines[0];
     }
 }
 
@@ -200,7 +200,7 @@ TEST(UIKeysTest, TheCheckReadsTheSameRows)
         {UIDamageNumber::s_Keys, "{ velocity = { x = 'fast' } }", "velocity.x"},
         {UIActivateTween::s_Keys, "{ group = true, disable_condition = 1, enabled = false }", ""},
         {UITriggerSound::s_Keys, "{ { trigger = 5, sound = 'se' }, { trigger = 6, sound = 'se' } }", ""},
-        {UITriggerSound::s_Keys, "{ { trigger = 5, sond = 'se' } }", "[][1].sond"},
+        {UITriggerSound::s_Keys, "{ { trigger = 5, sond = 'se' } }", "[1].sond"},
         {TweenShake::s_Keys, "{ length = { x = 6, y = 6 }, frequency = 4, duration = 0.25 }", ""},
         {TweenShake::s_Keys, "{ lenght = { x = 6, y = 6 } }", "lenght"},
         {UIFrameHud::s_Keys, "{ not_select = true, combo = 'combo', close_pad = 32 }", ""},

@@ -208,9 +208,7 @@ class Checker {
     // The table on top against the keys its component states: kinds, ranges, required keys,
     // unknown keys, and the names that must refer to something.
     void CheckDeclaredKeys(const std::string& file, const std::string& where, const LuaKeys& keys);
-    // The named prototype of a key of the table on top, when given.
-    void CheckNamedPrototype(const std::string& file, const std::string& where, const char* key);
-    // "initState" and every transition target are states of the machine; attendants exist.
+    // "initState" and every transition target are states of the machine.
     void CheckEnemyMachine(const std::string& file, const std::string& where);
     // Every shot's bullet prototype exists; every timeline entry names a shot of "createShots".
     void CheckBulletPattern(const std::string& file, const std::string& where);
@@ -1236,10 +1234,13 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     }
     if (components.count("UIStageTab") && LuaPushPath(L, "components.UIStageTab.stage_names")) {
         if (lua_istable(L, -1))
-            ForEachItem(file, where + " UIStageTab stage_names", [&](int) {
+            // The list's shape is the keys' rule; only its names are gathered here.
+            for (size_t i = 1; i <= LuaGetItemCount(L); ++i) {
+                lua_rawgeti(L, -1, static_cast<int>(i));
                 if (lua_type(L, -1) == LUA_TSTRING)
                     m_StageTabStages.push_back({file, where, lua_tostring(L, -1)});
-            });
+                lua_pop(L, 1);
+            }
         lua_pop(L, 1);
     }
     // Tables read at opening, tagged tables, and the tags widgets name: checked once every
@@ -1305,18 +1306,6 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     if (components.count("UISlider") || components.count("UITable")) {
         lua_getfield(L, -1, "components");
         if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "UISlider");
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, "direction");
-                const bool direction = !lua_isnil(L, -1);
-                lua_getfield(L, -2, "direciton");
-                const bool spelled = !lua_isnil(L, -1);
-                lua_pop(L, 2);
-                if (direction && !spelled)
-                    Add(file, where + " UISlider has \"direction\", which the gauge never reads: its key is spelled "
-                                      "\"direciton\" (absent, it runs horizontally)");
-            }
-            lua_pop(L, 1);
             lua_getfield(L, -1, "UITable");
             if (lua_istable(L, -1)) {
                 lua_getfield(L, -1, "direction");
@@ -1536,33 +1525,6 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         }
     } else if (name == "TerrainFactory") {
         m_bBuildsTerrain = true;
-    } else if (name == "UIHudQuestTarget") {
-        CheckNamedPrototype(file, where, "quest_target_script_name");
-    } else if (name == "UIDamageNumber") {
-        // Each damage type's digits: ten atlas sprites, digit 0 first.
-        lua_getfield(L, -1, "damage_number");
-        if (lua_istable(L, -1))
-            for (const char* type : {"enemy_damage", "player_damage", "critical", "healing"}) {
-                lua_getfield(L, -1, type);
-                if (lua_istable(L, -1)) {
-                    lua_rawgeti(L, -1, 1);
-                    size_t count = 0;
-                    if (lua_istable(L, -1))
-                        ForEachItem(file, where + " \"" + type + "\" digits", [&](int i) {
-                            ++count;
-                            const std::string sprite = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-                            if (!m_SpriteOwners.count(sprite))
-                                Add(file, where + " \"" + type + "\" digit " + std::to_string(i - 1) + " \"" + sprite +
-                                              "\" is no atlas sprite");
-                        });
-                    lua_pop(L, 1);
-                    if (count != 10)
-                        Add(file, where + ": \"damage_number\" \"" + type + "\" lists " + std::to_string(count) +
-                                      " sprites, not the ten digits 0 to 9");
-                }
-                lua_pop(L, 1);
-            }
-        lua_pop(L, 1);
     } else if (name == "MovieRenderer") {
         // The movie is drawn with a projection that keeps depths from 0.1 to 100: a position's
         // z outside (z left out counts as 0) puts the whole picture out of sight.
@@ -1578,87 +1540,32 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
                               " lies outside the movie's depth range 0.1 to 100, so the movie is never seen");
         }
         lua_pop(L, 1);
-    } else if (name == "UITriggerSound" || (name.rfind("UI", 0) == 0 && HasTableField("sound_effect"))) {
-        // A sound with no file plays silence; the screens name theirs under "sound_effect".
-        auto checkSound = [&](const std::string& what) {
-            if (lua_type(L, -1) != LUA_TSTRING || lua_rawlen(L, -1) == 0)
-                return;
-            StreamIO* stream = g_pArchiveSystem->Open(HashName(lua_tostring(L, -1)));
-            if (!stream)
-                Add(file, where + " " + what + " plays \"" + lua_tostring(L, -1) + "\", which is in no archive");
-            delete stream;
-        };
-        if (name == "UITriggerSound") {
-            ForEachItem(file, where + " UITriggerSound", [&](int i) {
-                if (lua_istable(L, -1)) {
-                    lua_getfield(L, -1, "sound");
-                    checkSound("entry " + std::to_string(i));
-                    lua_pop(L, 1);
-                }
-            });
-        } else {
-            lua_getfield(L, -1, "sound_effect");
-            lua_pushnil(L);
-            while (lua_next(L, -2) != 0) {
-                if (lua_type(L, -2) == LUA_TSTRING)
-                    checkSound(std::string("\"") + lua_tostring(L, -2) + "\"");
-                lua_pop(L, 1);
+    } else if ((name == "UIUpgradeBar" || name == "UIAccessoryBar" || name == "UIFrameUpgradeParameter") &&
+               HasTableField("sound_effect")) {
+        // A sound with no file plays silence; the upgrade screen's parts, which read their keys by
+        // hand, name theirs under "sound_effect".
+        lua_getfield(L, -1, "sound_effect");
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) > 0) {
+                StreamIO* stream = g_pArchiveSystem->Open(HashName(lua_tostring(L, -1)));
+                if (!stream)
+                    Add(file, where + " \"" + lua_tostring(L, -2) + "\" plays \"" + lua_tostring(L, -1) +
+                                  "\", which is in no archive");
+                delete stream;
             }
             lua_pop(L, 1);
-        }
-    } else if (name == "TitleController" || name == "EndingController") {
-        // A sequence's movie that is in no archive ends at once, its music is silence.
-        auto checkAsset = [&](const std::string& what, const char* kind, bool required) {
-            if (lua_type(L, -1) != LUA_TSTRING || lua_rawlen(L, -1) == 0) {
-                if (required)
-                    Add(file, where + " " + what + " names no " + kind);
-                return;
-            }
-            StreamIO* stream = g_pArchiveSystem->Open(HashName(lua_tostring(L, -1)));
-            if (!stream)
-                Add(file, where + " " + what + " \"" + lua_tostring(L, -1) + "\" is in no archive");
-            delete stream;
-        };
-        if (name == "TitleController") {
-            // "titleBgm" is read and never played: only checked when given.
-            for (const char* key : {"logoMovie", "openingMovie", "titleMovie", "logoBgm", "openingBgm", "titleBgm"}) {
-                lua_getfield(L, -1, key);
-                const bool movie = std::string(key).find("Movie") != std::string::npos;
-                checkAsset(std::string("\"") + key + "\"", movie ? "movie" : "music",
-                           std::string(key) != "titleBgm");
-                lua_pop(L, 1);
-            }
-        } else {
-            ForEachItem(file, where, [&](int i) {
-                if (!lua_istable(L, -1))
-                    return;
-                const std::string page = "page " + std::to_string(i);
-                for (const char* key : {"title", "bgm", "se"}) {
-                    lua_getfield(L, -1, key);
-                    checkAsset(page + " \"" + key + "\"", std::string(key) == "title" ? "movie" : "sound",
-                               std::string(key) == "title");
-                    lua_pop(L, 1);
-                }
-            });
-        }
-    } else if (name == "StrangerController") {
-        lua_getfield(L, -1, "themeSong");
-        if (lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) > 0) {
-            StreamIO* stream = g_pArchiveSystem->Open(HashName(lua_tostring(L, -1)));
-            if (!stream)
-                Add(file, where + " StrangerController's theme \"" + lua_tostring(L, -1) + "\" is in no archive");
-            delete stream;
         }
         lua_pop(L, 1);
     } else if (name == "GimmickOpenMenu") {
         // A mask of 0 is never pressed, and an empty name opens nothing.
         lua_getfield(L, -1, "open_pad");
-        const bool noPad = !lua_isnumber(L, -1) || static_cast<int64_t>(lua_tonumber(L, -1)) == 0;
+        const bool noPad = lua_isnumber(L, -1) && static_cast<int64_t>(lua_tonumber(L, -1)) == 0;
         lua_pop(L, 1);
         if (noPad)
             Add(file, where + " GimmickOpenMenu has no \"open_pad\": no press opens its menu");
         lua_getfield(L, -1, "open_menu_name");
-        const bool noMenu = lua_type(L, -1) != LUA_TSTRING || lua_rawlen(L, -1) == 0;
+        const bool noMenu = lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) == 0;
         lua_pop(L, 1);
         if (noMenu)
             Add(file, where + " GimmickOpenMenu has no \"open_menu_name\" to open");
@@ -1677,18 +1584,18 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
                 std::to_string(areas) + " areas: it places nothing");
     } else if (name == "InvincibleController") {
         lua_getfield(L, -1, "blinkInterval");
-        if (!lua_isnumber(L, -1) || lua_tonumber(L, -1) <= 0)
+        // A value given is the keys' to judge; left out, it is 0.
+        if (lua_isnil(L, -1))
             Add(file, where + ": \"blinkInterval\" is not a positive number: the object never blinks");
         lua_pop(L, 1);
     } else if (name == "HealthController") {
         lua_getfield(L, -1, "regen");
         if (lua_istable(L, -1)) {
             lua_getfield(L, -1, "interval");
-            if (!lua_isnumber(L, -1) || lua_tonumber(L, -1) <= 0)
+            // Below 0 is the keys' to judge; 0 or left out, it is valid to read but never ticks.
+            if (lua_isnil(L, -1) || (lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0))
                 Add(file, where + ": \"regen\" \"interval\" is not a positive number: it never ticks");
             lua_pop(L, 1);
-        } else if (!lua_isnil(L, -1)) {
-            Add(file, where + ": \"regen\" is a " + TypeName(L, -1) + ", not a table");
         }
         lua_pop(L, 1);
     } else if (name == "StatusParameter") {
@@ -1724,59 +1631,26 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
             lua_pop(L, 1);
         }
     } else if (name == "PlayerController") {
-        for (const char* table : {"run", "step", "dash", "slash", "turnedSlash"}) {
-            lua_getfield(L, -1, table);
-            if (!lua_isnil(L, -1) && !lua_istable(L, -1))
-                Add(file, where + " \"" + table + "\" is a " + TypeName(L, -1) + ", not a table");
-            lua_pop(L, 1);
-        }
         lua_getfield(L, -1, "powerCosts");
         const bool costs = lua_istable(L, -1);
         for (const char* key : {"slash", "turnedSlash", "homing", "vardeki"}) {
-            bool positive = false;
+            // A cost given is the keys' to judge; one left out costs nothing.
+            bool given = false;
             if (costs) {
                 lua_getfield(L, -1, key);
-                positive = lua_isnumber(L, -1) && lua_tonumber(L, -1) > 0;
+                given = !lua_isnil(L, -1);
                 lua_pop(L, 1);
             }
-            if (!positive)
+            if (!given)
                 Add(file, where + " \"powerCosts\" \"" + key +
                               "\" is not a positive divisor of the gauge: that action costs nothing");
         }
         lua_pop(L, 1);
-        lua_getfield(L, -1, "jumpHeight");
-        if (lua_isnumber(L, -1) && lua_tonumber(L, -1) < 0)
-            Add(file, where + ": \"jumpHeight\" is negative: the player cannot jump");
-        lua_pop(L, 1);
     } else if (name == "EnemyController") {
         CheckEnemyMachine(file, where);
-    } else if (name == "Inventory") {
-        lua_getfield(L, -1, "items");
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " \"items\"", [&](int i) {
-                if (lua_istable(L, -1))
-                    CheckNamedPrototype(file, where + " item " + std::to_string(i), "name");
-            });
-        else if (!lua_isnil(L, -1))
-            Add(file, where + " \"items\" is a " + TypeName(L, -1) + ", not a list");
-        lua_pop(L, 1);
-    } else if (name == "AttemptDamageController") {
-        lua_getfield(L, -1, "hitEffects");
-        if (lua_istable(L, -1))
-            ForEachItem(file, where + " \"hitEffects\"", [&](int i) {
-                if (lua_istable(L, -1))
-                    CheckNamedPrototype(file, where + " hit effect " + std::to_string(i), "name");
-            });
-        lua_pop(L, 1);
     } else if (name == "BulletHellController") {
         CheckBulletPattern(file, where);
-    } else if (name == "EffectEmitter") {
-        CheckNamedPrototype(file, where, "particle_name");
     } else if (name == "QuestController") {
-        lua_getfield(L, -1, "initPlayerPos");
-        if (!lua_isnil(L, -1) && !lua_istable(L, -1))
-            Add(file, where + " \"initPlayerPos\" is a " + TypeName(L, -1) + ", not a table {x, y}");
-        lua_pop(L, 1);
         if (!IsPrototype(kPlayerPrototype))
             Add(file, where + " places the player, but there is no prototype " + kPlayerPrototype);
     }
@@ -1792,18 +1666,6 @@ void Checker::CheckStageLayout(const std::string& file, const std::string& where
     lua_pop(L, 1);
     if (areas == 0)
         Add(file, where + " lays out a fixed row but has no areas: it places nothing");
-}
-
-void Checker::CheckNamedPrototype(const std::string& file, const std::string& where, const char* key)
-{
-    lua_getfield(L, -1, key);
-    const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    if (name.empty())
-        return;
-    m_Facts[m_CurrentPrototype].reaches.insert(name);
-    if (!IsPrototype(name))
-        Add(file, where + " \"" + key + "\" \"" + name + "\" names no prototype");
 }
 
 void Checker::CheckBulletPattern(const std::string& file, const std::string& where)
@@ -1887,14 +1749,6 @@ void Checker::CheckEnemyMachine(const std::string& file, const std::string& wher
     for (const std::string& state : states) {
         const std::string at = where + " state \"" + state + "\"";
         lua_getfield(L, -1, state.c_str());
-        lua_getfield(L, -1, "enterState");
-        if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "attendantObject");
-            if (lua_istable(L, -1))
-                CheckNamedPrototype(file, at + " attendant", "name");
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
         lua_getfield(L, -1, "changeState");
         if (lua_istable(L, -1))
             ForEachItem(file, at + " \"changeState\"", [&](int i) {

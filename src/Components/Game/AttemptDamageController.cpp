@@ -102,7 +102,7 @@ bool AttemptDamageController::Load(lua_State* L)
         m_nShakeCount = shake.Integer("count");
     });
     m_HitEffects.clear();
-    in.ForEach("hitEffects", [&](const LuaKeyReader& item, size_t) {
+    in.ForEachTable("hitEffects", [&](const LuaKeyReader& item, size_t) {
         HitEffect effect;
         effect.name = item.String("name");
         effect.posType = item.Integer("posType");

@@ -79,7 +79,8 @@ static const LuaKeys kAttendantKeys("attendantObject", {
     LuaKey::String("name").Refers(LuaRef::Prototype),
 });
 static const LuaKeys kEnterStateKeys("enterState", {
-    LuaKey::Name("animationName", LuaRef::Clip),
+    // One of the names the object's own animation component gives its clips.
+    LuaKey::Name("animationName"),
     LuaKey::Number("threatRange").AtLeast(0),
     LuaKey::Table("attendantObject", kAttendantKeys),
 });
@@ -114,7 +115,7 @@ void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state)
             state.attendantName = attendant.String("name");
         });
     });
-    in.ForEach("steeringBehavior", [&](const LuaKeyReader& item, size_t) {
+    in.ForEachTable("steeringBehavior", [&](const LuaKeyReader& item, size_t) {
         SteeringEntry entry;
         entry.behaviorType = item.Integer("behaviorType");
         entry.weight = item.Number("weight", entry.weight);
@@ -122,7 +123,7 @@ void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state)
         item.Point("crosshair", entry.crosshair.x, entry.crosshair.y);
         state.steering.push_back(entry);
     });
-    in.ForEach("changeState", [&](const LuaKeyReader& item, size_t) {
+    in.ForEachTable("changeState", [&](const LuaKeyReader& item, size_t) {
         EnemyTransition transition;
         transition.target = HashName(item.String("state"));
         item.Table("condition", [&](const LuaKeyReader& condition) {

@@ -62,7 +62,7 @@ bool Inventory::Load(lua_State* L)
 {
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Items.clear();
-    in.ForEach("items", [&](const LuaKeyReader& entry, size_t) {
+    in.ForEachTable("items", [&](const LuaKeyReader& entry, size_t) {
         InventoryItem item;
         item.name = entry.String("name");
         item.rate = entry.Integer("rate");

@@ -434,7 +434,7 @@ bool UITriggerSound::Load(lua_State* L)
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Entries.clear();
     // An entry that is no table is refused and skipped.
-    in.ForEach(LuaKey::kOwnItems, [&](const LuaKeyReader& entry, size_t) {
+    in.ForEachTable(LuaKey::kOwnItems, [&](const LuaKeyReader& entry, size_t) {
         m_Entries.push_back({entry.Integer("trigger"), entry.Name("sound")});
     });
     return true;

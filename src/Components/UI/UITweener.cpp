@@ -473,7 +473,7 @@ bool TweenAtlasAnimation::Load(lua_State* L)
     LoadTweener(in);
     m_Frames.clear();
     // A frame that is no table {entry, seconds} is refused and skipped.
-    in.ForEach("frames", [&](const LuaKeyReader& frame, size_t) {
+    in.ForEachTable("frames", [&](const LuaKeyReader& frame, size_t) {
         m_Frames.push_back({frame.Name("entry"), frame.Number("seconds")});
     });
     float total = 0.0f;

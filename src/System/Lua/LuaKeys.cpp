@@ -497,6 +497,18 @@ bool LuaKeyReader::Strings(const char* key, std::vector<std::string>& out) const
 
 size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
 {
+    return EachItem(key, read, false);
+}
+
+size_t LuaKeyReader::ForEachTable(const char* key,
+                                  const std::function<void(const LuaKeyReader&, size_t)>& read) const
+{
+    return EachItem(key, read, true);
+}
+
+size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
+                              bool skipOthers) const
+{
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row))
         return 0;
@@ -507,14 +519,18 @@ size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const Lua
     for (size_t i = 0; i < count; ++i) {
         lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
         lua_gettable(m_L, -2);
-        if (!lua_istable(m_L, -1))
-            Report(std::string(key) + "[" + std::to_string(i + 1) + "]", ValueText(m_L, -1) + " is no table",
-                   "an item of defaults");
-        // Read even when it is no table: every key then reads its default, and the items after
-        // it keep their places.
-        const LuaKeyReader item(m_L, keys, m_Object);
-        read(item, i);
-        ++done;
+        const bool table = lua_istable(m_L, -1);
+        if (!table)
+            Report((std::string_view(key) == LuaKey::kOwnItems ? std::string() : std::string(key)) + "[" +
+                       std::to_string(i + 1) + "]",
+                   ValueText(m_L, -1) + " is no table",
+                   skipOthers ? "nothing" : "an item of defaults");
+        // Read as defaults where the reader wants the items after it to keep their places.
+        if (table || !skipOthers) {
+            const LuaKeyReader item(m_L, keys, m_Object);
+            read(item, i);
+            ++done;
+        }
         lua_pop(m_L, 1);
     }
     lua_pop(m_L, 1);
@@ -541,7 +557,7 @@ void LuaKeyReader::ForEachKey(const std::function<void(const std::string&)>& rea
 
 size_t LuaKeyReader::ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const
 {
-    return ForEach(LuaKey::kOwnItems, read);
+    return ForEachTable(LuaKey::kOwnItems, read);
 }
 
 size_t LuaKeyReader::ForEachKey(const char* key,
@@ -588,7 +604,10 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
                 std::vector<LuaKeyReference>& references, const LuaKeys* extra)
 {
     lua_checkstack(L, 8);
-    const auto pathOf = [&](const std::string& key) { return prefix.empty() ? key : prefix + "." + key; };
+    // The items of a table that is a list itself are named by their places alone: "[2].sound".
+    const auto pathOf = [&](const std::string& key) {
+        return key == LuaKey::kOwnItems ? prefix : prefix.empty() ? key : prefix + "." + key;
+    };
     std::set<const LuaKey*> seen;
     // Declared keys: present ones are judged, missing required ones named.
     for (const LuaKeys* level = &keys; level; level = level->base)

@@ -270,7 +270,10 @@ public:
     // Runs read over each item of a list (index 0-based); an item that is no table is refused
     // with an error and read as an empty table (every key its default). The number of items.
     size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
-    // The same over the items of the table being read itself, for a table that is a list: its
+    // The same, but an item that is no table is refused with an error and skipped (`read` sees
+    // only tables; the index is still the item's place in the list).
+    size_t ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // ForEachTable over the items of the table being read itself, for a table that is a list: its
     // keys hold one row, named "[]", whose nested keys each item is read with.
     size_t ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const;
     // Runs read over each string-keyed table of the nested table at the key (a table whose keys
@@ -293,6 +296,8 @@ private:
     // `used` names the value used instead in the error line; null: the row's default.
     bool Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used = nullptr) const;
     double ReadNumber(const char* key, LuaKind kind, double fallback, bool own) const;
+    size_t EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
+                    bool skipOthers) const;
     // The items to read of the list on top, bounded by the row's range.
     size_t CountItems(const LuaKey& row) const;
     void Report(const std::string& key, const std::string& problem, const std::string& used) const;
