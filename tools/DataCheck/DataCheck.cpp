@@ -1540,23 +1540,6 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
                               " lies outside the movie's depth range 0.1 to 100, so the movie is never seen");
         }
         lua_pop(L, 1);
-    } else if ((name == "UIUpgradeBar" || name == "UIAccessoryBar" || name == "UIFrameUpgradeParameter") &&
-               HasTableField("sound_effect")) {
-        // A sound with no file plays silence; the upgrade screen's parts, which read their keys by
-        // hand, name theirs under "sound_effect".
-        lua_getfield(L, -1, "sound_effect");
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) > 0) {
-                StreamIO* stream = g_pArchiveSystem->Open(HashName(lua_tostring(L, -1)));
-                if (!stream)
-                    Add(file, where + " \"" + lua_tostring(L, -2) + "\" plays \"" + lua_tostring(L, -1) +
-                                  "\", which is in no archive");
-                delete stream;
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
     } else if (name == "GimmickOpenMenu") {
         // A mask of 0 is never pressed, and an empty name opens nothing.
         lua_getfield(L, -1, "open_pad");

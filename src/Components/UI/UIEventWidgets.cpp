@@ -100,12 +100,6 @@ GameObj* ResolveUITarget(const UIWidget& widget, NameId tag)
     return widget.GetFrame() ? widget.GetFrame()->GetOwner()->FindActiveByTag(tag) : nullptr;
 }
 
-NameId LuaGetNameField(lua_State* L, const char* name)
-{
-    const std::string text = LuaGetStringField(L, name);
-    return text.empty() ? 0 : HashName(text);
-}
-
 // --- UIActivateTween
 
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}

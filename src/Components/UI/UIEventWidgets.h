@@ -39,8 +39,6 @@ struct UITweenRef {
 // The target named by a "target" tag: none for 0, the root's or the frame's object for the two
 // preset names, else the first active object of the frame's subtree with the tag.
 GameObj* ResolveUITarget(const UIWidget& widget, NameId tag);
-// The name of a Lua string field, 0 when it is absent or empty.
-NameId LuaGetNameField(lua_State* L, const char* name);
 
 // Plays a group of the object's tweens forwards when it opens and backwards when it is asked to
 // close; the disable condition then switches the object off once they have run.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <lua.hpp>
+#include <iterator>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
@@ -63,6 +63,38 @@ const NameId kRowTags[kUpgradeRowCount] = {
 
 const NameId kYesNoPanel = HashName("ui_common_yes_no");
 
+const char* const kBarTagKeys[6] = {"label_title",       "label_num",          "sprite_select",
+                                    "sprite_arrow_left", "sprite_arrow_right", "table_piece"};
+const LuaKeys kBarSoundKeys("sound_effect", {
+    LuaKey::Name("select_bar", LuaRef::Sound),
+});
+
+const char* const kAccessoryTagKeys[4] = {"label_name", "label_info", "sprite_arrow_left", "sprite_arrow_right"};
+const char* const kAccessorySounds[3] = {"select_bar", "item_next", "item_prev"};
+const LuaKeys kAccessorySoundKeys("sound_effect", {
+    LuaKey::Name(kAccessorySounds[0], LuaRef::Sound),
+    LuaKey::Name(kAccessorySounds[1], LuaRef::Sound),
+    LuaKey::Name(kAccessorySounds[2], LuaRef::Sound),
+});
+
+// In the order of the frame's sound slots.
+const char* const kFrameSounds[10] = {"open_window",        "upgrade_accept",        "no_experience",
+                                      "open_confirm_window", "select_confirm_window", "close_window",
+                                      "force_close_window",  "cancel_close_window",   "level_up",
+                                      "level_down"};
+const LuaKeys kFrameSoundKeys("sound_effect", {
+    LuaKey::Name(kFrameSounds[0], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[1], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[2], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[3], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[4], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[5], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[6], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[7], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[8], LuaRef::Sound),
+    LuaKey::Name(kFrameSounds[9], LuaRef::Sound),
+});
+
 // The row kinds' curves in the player status, in row order.
 const int kRowStats[kUpgradeRowCount] = {eStat_Health,     eStat_HealthRecharge, eStat_Attack,
                                          eStat_Defense,    eStat_SpecialAtk,     eStat_PowerRecharge};
@@ -117,16 +149,22 @@ void SetUpgradePieceSprites(int kind, GameObj* table)
 
 UIUpgradeBar::UIUpgradeBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIUpgradeBar::s_Keys("UIUpgradeBar", {
+    LuaKey::Name(kBarTagKeys[0]),
+    LuaKey::Name(kBarTagKeys[1]),
+    LuaKey::Name(kBarTagKeys[2]),
+    LuaKey::Name(kBarTagKeys[3]),
+    LuaKey::Name(kBarTagKeys[4]),
+    LuaKey::Name(kBarTagKeys[5]),
+    LuaKey::Table("sound_effect", kBarSoundKeys),
+});
+
 bool UIUpgradeBar::Load(lua_State* L)
 {
-    const char* keys[6] = {"label_title",        "label_num",          "sprite_select",
-                           "sprite_arrow_left",  "sprite_arrow_right", "table_piece"};
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     for (int i = 0; i < 6; ++i)
-        m_aTags[i] = HashName(LuaGetStringField(L, keys[i]));
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1))
-        m_nSelectSound = LuaGetNameField(L, "select_bar");
-    lua_pop(L, 1);
+        m_aTags[i] = in.Name(kBarTagKeys[i]);
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) { m_nSelectSound = sounds.Name("select_bar"); });
     return true;
 }
 
@@ -250,18 +288,23 @@ void UIUpgradeBar::OnPad(uint32_t mask)
 
 UIAccessoryBar::UIAccessoryBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIAccessoryBar::s_Keys("UIAccessoryBar", {
+    LuaKey::Name(kAccessoryTagKeys[0]),
+    LuaKey::Name(kAccessoryTagKeys[1]),
+    LuaKey::Name(kAccessoryTagKeys[2]),
+    LuaKey::Name(kAccessoryTagKeys[3]),
+    LuaKey::Table("sound_effect", kAccessorySoundKeys),
+});
+
 bool UIAccessoryBar::Load(lua_State* L)
 {
-    const char* keys[4] = {"label_name", "label_info", "sprite_arrow_left", "sprite_arrow_right"};
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     for (int i = 0; i < 4; ++i)
-        m_aTags[i] = HashName(LuaGetStringField(L, keys[i]));
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1)) {
-        m_aSounds[0] = LuaGetNameField(L, "select_bar");
-        m_aSounds[1] = LuaGetNameField(L, "item_next");
-        m_aSounds[2] = LuaGetNameField(L, "item_prev");
-    }
-    lua_pop(L, 1);
+        m_aTags[i] = in.Name(kAccessoryTagKeys[i]);
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
+        for (int i = 0; i < 3; ++i)
+            m_aSounds[i] = sounds.Name(kAccessorySounds[i]);
+    });
     return true;
 }
 
@@ -346,28 +389,38 @@ void UIAccessoryBar::SetTexts(const std::string& name, const std::string& info)
 
 UIFrameUpgradeParameter::UIFrameUpgradeParameter(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+const LuaKeys UIFrameUpgradeParameter::s_Keys("UIFrameUpgradeParameter", {
+    // Only 1 makes the rows selectable.
+    LuaKey::Integer("updatable"),
+    LuaKey::String("accept_upgrade_confirm_text"),
+    LuaKey::String("cancel_upgrade_confirm_text"),
+    LuaKey::Name("select"),
+    LuaKey::Name("table"),
+    LuaKey::Name("accessory"),
+    LuaKey::Name("label_experience_cost"),
+    LuaKey::Name("label_experience_total"),
+    LuaKey::Name("sprite_rank_badge"),
+    LuaKey::Table("sound_effect", kFrameSoundKeys),
+}, &UIFrame::s_Keys);
+
 bool UIFrameUpgradeParameter::Load(lua_State* L)
 {
-    UIFrame::Load(L);
-    m_bUpdatable = LuaGetIntField(L, "updatable") == 1;
-    m_AcceptText = LuaGetStringField(L, "accept_upgrade_confirm_text");
-    m_CancelText = LuaGetStringField(L, "cancel_upgrade_confirm_text");
-    m_nSelectTag = HashName(LuaGetStringField(L, "select"));
-    m_nTableTag = HashName(LuaGetStringField(L, "table"));
-    m_nAccessoryTag = HashName(LuaGetStringField(L, "accessory"));
-    m_nCostLabelTag = HashName(LuaGetStringField(L, "label_experience_cost"));
-    m_nTotalLabelTag = HashName(LuaGetStringField(L, "label_experience_total"));
-    m_nRankTag = HashName(LuaGetStringField(L, "sprite_rank_badge"));
-    lua_getfield(L, -1, "sound_effect");
-    if (lua_istable(L, -1)) {
-        const char* names[eSound_Count] = {"open_window",         "upgrade_accept",        "no_experience",
-                                           "open_confirm_window", "select_confirm_window", "close_window",
-                                           "force_close_window",  "cancel_close_window",   "level_up",
-                                           "level_down"};
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    LoadFrame(in);
+    m_bUpdatable = in.Integer("updatable") == 1;
+    m_AcceptText = in.String("accept_upgrade_confirm_text");
+    m_CancelText = in.String("cancel_upgrade_confirm_text");
+    m_nSelectTag = in.Name("select");
+    m_nTableTag = in.Name("table");
+    m_nAccessoryTag = in.Name("accessory");
+    m_nCostLabelTag = in.Name("label_experience_cost");
+    m_nTotalLabelTag = in.Name("label_experience_total");
+    m_nRankTag = in.Name("sprite_rank_badge");
+    static_assert(std::size(kFrameSounds) == eSound_Count);
+    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
         for (int i = 0; i < eSound_Count; ++i)
-            m_aSounds[i] = LuaGetNameField(L, names[i]);
-    }
-    lua_pop(L, 1);
+            m_aSounds[i] = sounds.Name(kFrameSounds[i]);
+    });
     return true;
 }
 

@@ -39,6 +39,7 @@ void SetUpgradePieceSprites(int kind, GameObj* table);
 class UIUpgradeBar : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIUpgradeBar(GameObj* owner);
     // "label_title", "label_num", "sprite_select", "sprite_arrow_left", "sprite_arrow_right",
     // "table_piece", "sound_effect" {select_bar}.
@@ -89,6 +90,7 @@ private:
 class UIAccessoryBar : public UIWidget {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIAccessoryBar(GameObj* owner);
     // "label_name", "label_info", "sprite_arrow_left", "sprite_arrow_right", "sound_effect"
     // {select_bar, item_next, item_prev}.
@@ -120,6 +122,7 @@ private:
 class UIFrameUpgradeParameter : public UIFrame {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
     explicit UIFrameUpgradeParameter(GameObj* owner);
     // "updatable" (1 selects a row at opening), "accept_upgrade_confirm_text",
     // "cancel_upgrade_confirm_text", "select", "table", "accessory", "label_experience_cost",
