@@ -718,12 +718,23 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Enemy", "\"items[1].name\" names the prototype \"obj_NoHeart\""},
       {"assets.v1/scripts/game_objects/obj_Enemy", "\"hitEffects[1].name\" names the prototype \"obj_NoSpark\""},
       {"assets.v1/scripts/game_objects/obj_Enemy", "\"particle_name\" names the prototype \"obj_NoMote\""}}},
+    // Item 4 of an entry is a clip name for one type and a number or range for others: both kinds
+    // pass, anything else is refused.
+    {"a bullet pattern whose items are of the wrong kind",
+     {{kObj + "obj_Pattern.lua",
+       Proto("obj_Pattern", "components = { BulletHellController = {"
+                            " createShots = { { 0, 'obj_Pattern', 'soon', 0, 0, 0 }, { 2, 'obj_Pattern' }, 7 },"
+                            " timeline = { { 3, 0, 0, 'spin' }, { 5, 0, 1, { 0, 1 } }, { 1, 0, 0, true } } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Pattern", "\"createShots[1][3]\" \"soon\" is no number or range"},
+      {"assets.v1/scripts/game_objects/obj_Pattern", "\"createShots[2]\" has 2 items, not 6 to 11"},
+      {"assets.v1/scripts/game_objects/obj_Pattern", "\"createShots[3]\" 7 is no table"},
+      {"assets.v1/scripts/game_objects/obj_Pattern", "\"timeline[3][4]\" a boolean is no number or range"}}},
     {"a bullet pattern with a missing bullet and timeline entries naming shots it lacks",
      {{kObj + "obj_Pattern.lua",
        Proto("obj_Pattern", "components = { BulletHellController = {"
                             " createShots = { { 0, 'obj_Pattern', 0, 0, 0, 0 }, { 0, 'obj_NoBullet', 0, 0, 0, 0 } },"
                             " timeline = { { 4, 0, 0 }, { 4, 2, 0 }, { 5, 0, 1, 1 }, { 5, 1, 1, { 0, 2 } }, { 2, -1, 0 } } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Pattern", "shot 1 bullet \"obj_NoBullet\" names no prototype"},
+     {{"assets.v1/scripts/game_objects/obj_Pattern", "\"createShots[2][2]\" names the prototype \"obj_NoBullet\""},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 2 acts on no shot of \"createShots\" (2 shots)"},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 4 fires no shot"},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 5 acts on no shot"}}},

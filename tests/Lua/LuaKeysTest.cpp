@@ -17,6 +17,8 @@ namespace {
 
 const LuaKeys kSpring("spring", {LuaKey::Number("length").AtLeast(0), LuaKey::Number("springConst")});
 const LuaKeys kCost = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").Above(0)});
+// Only the first item must be there; the others are read as their defaults when left out.
+const LuaKeys kStep = LuaKeys::Tuple("step", {LuaKey::Integer("kind"), LuaKey::Number("a", 7), LuaKey::String("b")}, 1);
 
 const LuaKeys kProbe("Probe", {
     LuaKey::Number("speed", 1000).Range(0, 1e6),
@@ -35,6 +37,7 @@ const LuaKeys kProbe("Probe", {
     LuaKey::Table("spring", kSpring),
     LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(1, 4),
     LuaKey::ListOf("table", kCost),
+    LuaKey::ListOf("steps", kStep),
     LuaKey::Number("shared").ReadBy("the object"),
 });
 
@@ -123,7 +126,7 @@ TEST_F(KeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
 {
     Load(R"(t = { title = 12, clip = "run", velocity = { x = 3.5, y = -2 }, color = { r = 1, g = 2, b = 3, a = 300 },
                  spring = { length = 40, springConst = 2 }, areas = { "a", "b" },
-                 table = { { 12, 100 }, { 15, 200 } }, accept = 1 })");
+                 table = { { 12, 100 }, { 15, 200 } }, steps = { { 1 }, { 2, 3, 'x' } }, accept = 1 })");
     LogCapture capture;
     EXPECT_EQ(in.String("title"), "12");
     EXPECT_EQ(in.Name("clip"), HashName("run"));
@@ -142,6 +145,13 @@ TEST_F(KeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
     EXPECT_EQ(in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); }),
               2u);
     EXPECT_EQ(costs, (std::vector<float>{100, 200}));
+    // A short tuple: the items left out read their defaults, without an error.
+    std::vector<std::string> steps;
+    in.ForEach("steps", [&](const LuaKeyReader& step, size_t) {
+        steps.push_back(std::to_string(step.Integer("kind")) + "," + std::to_string(int(step.Number("a"))) + "," +
+                        step.String("b"));
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{"1,7,", "2,3,x"}));
     EXPECT_TRUE(capture.Take().empty());
     EXPECT_EQ(lua_gettop(L), 1);
 
@@ -196,6 +206,9 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
         {"t = { accept = 1, areas = { \"a\", 5, {} } }", "areas[3]", "a table is no name"},
         {"t = { accept = 1, table = { { 1, 0 } } }", "table[1][2]", "0 is not above 0"},
         {"t = { accept = 1, table = { { 1, 2, 3 } } }", "table[1]", "has 3 items, not 2"},
+        {"t = { accept = 1, steps = { { 1 }, { 1, 2 }, { 1, 2, 'x' } } }", "", ""},
+        {"t = { accept = 1, steps = { { 1 }, {} } }", "steps[2]", "has 0 items, not 1 to 3"},
+        {"t = { accept = 1, steps = { { 1, 2, 'x', 4 } } }", "steps[1]", "has 4 items, not 1 to 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunk);

@@ -1653,22 +1653,12 @@ void Checker::CheckStageLayout(const std::string& file, const std::string& where
 
 void Checker::CheckBulletPattern(const std::string& file, const std::string& where)
 {
+    // The kinds of the shots' and entries' items, and the bullets they name, are the declared
+    // keys' to judge; what is left spans the two lists: the shots the timeline names.
     lua_Integer shots = 0;
     lua_getfield(L, -1, "createShots");
     if (lua_istable(L, -1))
-        ForEachItem(file, where + " \"createShots\"", [&](int i) {
-            shots = std::max<lua_Integer>(shots, i);
-            if (!lua_istable(L, -1)) {
-                Add(file, where + " shot " + std::to_string(i - 1) + " is a " + TypeName(L, -1) + ", not a list");
-                return;
-            }
-            lua_rawgeti(L, -1, 2);
-            const std::string bullet = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-            lua_pop(L, 1);
-            m_Facts[m_CurrentPrototype].reaches.insert(bullet);
-            if (!IsPrototype(bullet))
-                Add(file, where + " shot " + std::to_string(i - 1) + " bullet \"" + bullet + "\" names no prototype");
-        });
+        shots = lua_Integer(LuaGetItemCount(L));
     lua_pop(L, 1);
     // An index (or each end of a range) must be a shot: anything else never acts.
     const auto known = [&](int index) {

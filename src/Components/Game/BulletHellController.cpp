@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <lua.hpp>
-
 #include "Components/Core/Animation.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Game/ActorController.h"
@@ -15,6 +13,7 @@
 #include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
@@ -28,92 +27,110 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586476925;
 constexpr float kDegToRad = 0.017453292519943295f;
 
-// A range item at a Lua index of the table on top: a number as it stands, or {a, b} drawn once.
-float RangeItem(lua_State* L, int index)
+// Items 7 on of a shot and 4 on of a timeline entry mean what the shot's motion or the entry's
+// type makes them, so a row names each meaning its place has; only the shared items must be there.
+const LuaKeys kShot = LuaKeys::Tuple("shot", {
+    LuaKey::Integer("motion"),
+    LuaKey::String("bullet").Refers(LuaRef::Prototype).Required(),
+    LuaKey::NumberOrRange("baseTime"),
+    LuaKey::Integer("origin"),
+    LuaKey::NumberOrRange("offsetX"),
+    LuaKey::NumberOrRange("offsetY"),
+    LuaKey::NumberOrRange("turnRate|radius|amplitude"),
+    LuaKey::NumberOrRange("angularSpeed|period"),
+    LuaKey::Integer("startAngleKind"),
+    LuaKey::NumberOrRange("startAngle"),
+    LuaKey::Integer("centre"),
+}, 6);
+
+const LuaKeys kEvent = LuaKeys::Tuple("timeline entry", {
+    LuaKey::Integer("type"),
+    LuaKey::Integer("shot"),
+    LuaKey::NumberOrRange("time"),
+    // A speed mode (motion), a clip (clip) or the shot fired (fire from, a range of shots).
+    LuaKey::NumberOrRange("speedMode|clip|firedShot").Or(LuaKind::String),
+    LuaKey::NumberOrRange("speed"),
+    LuaKey::NumberOrRange("accel"),
+    LuaKey::NumberOrRange("maxSpeed"),
+    LuaKey::Integer("angleKind"),
+    LuaKey::NumberOrRange("angle"),
+}, 3);
+
+// A range item: a number as it stands, or {a, b} drawn once.
+float RangeItem(const LuaKeyReader& in, const char* key)
 {
-    float value = 0.0f;
-    lua_rawgeti(L, -1, index);
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        value = LuaRoundToFloat(lua_tonumber(L, -1));
-    } else if (lua_istable(L, -1)) {
-        lua_rawgeti(L, -1, 1);
-        lua_rawgeti(L, -2, 2);
-        const float a = lua_type(L, -2) == LUA_TNUMBER ? LuaRoundToFloat(lua_tonumber(L, -2)) : 0.0f;
-        const float b = lua_type(L, -1) == LUA_TNUMBER ? LuaRoundToFloat(lua_tonumber(L, -1)) : 0.0f;
-        lua_pop(L, 2);
-        value = RandomFloat(a, b);
-    }
-    lua_pop(L, 1);
-    return value;
+    double a = 0.0, b = 0.0;
+    if (in.NumberOrRange(key, a, b) == 2)
+        return RandomFloat(LuaRoundToFloat(a), LuaRoundToFloat(b));
+    return LuaRoundToFloat(a);
 }
 
 // The unsigned kind: a number truncated, or {a, b} drawn once over the whole numbers between.
-uint32_t UIntRangeItem(lua_State* L, int index)
+uint32_t UIntRangeItem(const LuaKeyReader& in, const char* key)
 {
-    uint32_t value = 0;
-    lua_rawgeti(L, -1, index);
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        value = uint32_t(LuaTruncateToInt64(lua_tonumber(L, -1)));
-    } else if (lua_istable(L, -1)) {
-        lua_rawgeti(L, -1, 1);
-        lua_rawgeti(L, -2, 2);
-        const uint32_t a = lua_type(L, -2) == LUA_TNUMBER ? uint32_t(LuaTruncateToInt64(lua_tonumber(L, -2))) : 0;
-        const uint32_t b = lua_type(L, -1) == LUA_TNUMBER ? uint32_t(LuaTruncateToInt64(lua_tonumber(L, -1))) : 0;
-        lua_pop(L, 2);
-        value = RandomUIntRange(a, b);
-    }
-    lua_pop(L, 1);
-    return value;
+    double a = 0.0, b = 0.0;
+    const int read = in.NumberOrRange(key, a, b);
+    if (read == 2)
+        return RandomUIntRange(uint32_t(LuaTruncateToInt64(a)), uint32_t(LuaTruncateToInt64(b)));
+    return read == 1 ? uint32_t(LuaTruncateToInt64(a)) : 0;
 }
 
-ShotDefinition ReadShot(lua_State* L)
+// A whole number at a place that may also hold a range or a name: anything else reads 0.
+int32_t IntegerItem(const LuaKeyReader& in, const char* key)
+{
+    double a = 0.0, b = 0.0;
+    return in.NumberOrRange(key, a, b) == 1 ? int32_t(uint64_t(LuaTruncateToInt64(a))) : 0;
+}
+
+// Items are read in their order: ranges draw at load, and the draws keep the data's order.
+ShotDefinition ReadShot(const LuaKeyReader& in)
 {
     ShotDefinition shot;
-    shot.motion = LuaGetIntItem(L, 0);
-    shot.prototype = LuaGetStringItem(L, 1);
-    shot.baseTime = RangeItem(L, 3);
-    shot.origin = LuaGetIntItem(L, 3);
-    shot.offsetX = RangeItem(L, 5);
-    shot.offsetY = RangeItem(L, 6);
+    shot.motion = in.Integer("motion");
+    shot.prototype = in.String("bullet");
+    shot.baseTime = RangeItem(in, "baseTime");
+    shot.origin = in.Integer("origin");
+    shot.offsetX = RangeItem(in, "offsetX");
+    shot.offsetY = RangeItem(in, "offsetY");
     switch (shot.motion) {
-    case eBulletMotion_Homing: shot.turnRate = RangeItem(L, 7) * kDegToRad; break;
+    case eBulletMotion_Homing: shot.turnRate = RangeItem(in, "turnRate|radius|amplitude") * kDegToRad; break;
     case eBulletMotion_Orbit:
-        shot.radius = RangeItem(L, 7);
-        shot.angularSpeed = RangeItem(L, 8) * kDegToRad;
-        shot.startAngleKind = LuaGetIntItem(L, 8);
-        shot.startAngle = RangeItem(L, 10) * kDegToRad;
-        shot.centre = LuaGetIntItem(L, 10);
+        shot.radius = RangeItem(in, "turnRate|radius|amplitude");
+        shot.angularSpeed = RangeItem(in, "angularSpeed|period") * kDegToRad;
+        shot.startAngleKind = in.Integer("startAngleKind");
+        shot.startAngle = RangeItem(in, "startAngle") * kDegToRad;
+        shot.centre = in.Integer("centre");
         break;
     case eBulletMotion_Wave:
-        shot.amplitude = RangeItem(L, 7);
-        shot.period = RangeItem(L, 8);
+        shot.amplitude = RangeItem(in, "turnRate|radius|amplitude");
+        shot.period = RangeItem(in, "angularSpeed|period");
         break;
     default: break;
     }
     return shot;
 }
 
-TimelineEvent ReadEvent(lua_State* L)
+TimelineEvent ReadEvent(const LuaKeyReader& in)
 {
     TimelineEvent event;
-    event.type = LuaGetIntItem(L, 0);
-    event.shot = LuaGetUIntItem(L, 1);
-    event.time = RangeItem(L, 3);
+    event.type = in.Integer("type");
+    event.shot = in.UInteger("shot");
+    event.time = RangeItem(in, "time");
     switch (event.type) {
     case eTimeline_SetMotion:
-        event.speedMode = LuaGetIntItem(L, 3);
-        event.speed = RangeItem(L, 5);
-        event.accel = RangeItem(L, 6);
-        event.maxSpeed = RangeItem(L, 7);
-        event.angleKind = LuaGetIntItem(L, 7);
-        event.angle = RangeItem(L, 9) * kDegToRad;
+        event.speedMode = IntegerItem(in, "speedMode|clip|firedShot");
+        event.speed = RangeItem(in, "speed");
+        event.accel = RangeItem(in, "accel");
+        event.maxSpeed = RangeItem(in, "maxSpeed");
+        event.angleKind = in.Integer("angleKind");
+        event.angle = RangeItem(in, "angle") * kDegToRad;
         break;
     case eTimeline_PlayAnimation: {
-        const std::string clip = LuaGetStringItem(L, 3);
+        const std::string clip = in.String("speedMode|clip|firedShot");
         event.animation = clip.empty() ? 0 : HashName(clip);
         break;
     }
-    case eTimeline_FireFrom: event.firedShot = UIntRangeItem(L, 4); break;
+    case eTimeline_FireFrom: event.firedShot = UIntRangeItem(in, "speedMode|clip|firedShot"); break;
     default: break;
     }
     return event;
@@ -130,44 +147,35 @@ void SetPatternShooter(GameObj* attendant, GameObj* owner)
 
 BulletHellController::BulletHellController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKeys BulletHellController::s_Keys("BulletHellController", {
+    LuaKey::ListOf("createShots", kShot),
+    LuaKey::ListOf("timeline", kEvent),
+});
+
 bool BulletHellController::Load(lua_State* L)
 {
-    lua_getfield(L, -1, "createShots");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, lua_Integer(i));
-            m_Shots.push_back(lua_istable(L, -1) ? ReadShot(L) : ShotDefinition{});
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "timeline");
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    // An item that is no list still holds its place: the timeline names shots by place.
+    in.ForEach("createShots", [&](const LuaKeyReader& item, size_t) { m_Shots.push_back(ReadShot(item)); });
     bool warned = false;
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, lua_Integer(i));
-            TimelineEvent event = lua_istable(L, -1) ? ReadEvent(L) : TimelineEvent{};
-            lua_pop(L, 1);
-            const bool shotKnown = event.shot < m_Shots.size();
-            const bool firedKnown = event.type != eTimeline_FireFrom || event.firedShot < m_Shots.size();
-            if (shotKnown)
-                event.time += m_Shots[event.shot].baseTime;
-            if (!(shotKnown && firedKnown)) {
-                // Kept (it still counts in cancelling) but it never acts: the index has no shot.
-                if (!warned)
-                    LOG_ERROR << "BulletHellController of \"" << GetOwner()->GetPrototypeName() << "\": timeline entry "
-                              << i << " names shot " << (shotKnown ? event.firedShot : event.shot) << " of "
-                              << m_Shots.size() << "; such entries are skipped.";
-                warned = true;
-            } else if (event.type == eTimeline_FireFrom) {
-                m_Shots[event.firedShot].baseTime += event.time;
-            }
-            m_Timeline.push_back(event);
+    in.ForEach("timeline", [&](const LuaKeyReader& item, size_t index) {
+        TimelineEvent event = ReadEvent(item);
+        const bool shotKnown = event.shot < m_Shots.size();
+        const bool firedKnown = event.type != eTimeline_FireFrom || event.firedShot < m_Shots.size();
+        if (shotKnown)
+            event.time += m_Shots[event.shot].baseTime;
+        if (!(shotKnown && firedKnown)) {
+            // Kept (it still counts in cancelling) but it never acts: the index has no shot.
+            if (!warned)
+                LOG_ERROR << "BulletHellController of \"" << GetOwner()->GetPrototypeName() << "\": timeline entry "
+                          << index + 1 << " names shot " << (shotKnown ? event.firedShot : event.shot) << " of "
+                          << m_Shots.size() << "; such entries are skipped.";
+            warned = true;
+        } else if (event.type == eTimeline_FireFrom) {
+            m_Shots[event.firedShot].baseTime += event.time;
         }
-    }
-    lua_pop(L, 1);
+        m_Timeline.push_back(event);
+    });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 class BulletController;
@@ -69,6 +70,7 @@ void SetPatternShooter(GameObj* attendant, GameObj* owner);
 class BulletHellController : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit BulletHellController(GameObj* owner);
 

@@ -135,6 +135,14 @@ LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items)
 {
     LuaKeys keys(owner, items);
     keys.tuple = true;
+    keys.fewest = keys.rows.size();
+    return keys;
+}
+
+LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items, size_t fewest)
+{
+    LuaKeys keys = Tuple(owner, items);
+    keys.fewest = std::min(fewest, keys.rows.size());
     return keys;
 }
 
@@ -628,9 +636,12 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
     // Keys no row declares; for a tuple, items past its rows.
     if (keys.tuple) {
         const size_t count = LuaGetItemCount(L);
-        if (count != keys.rows.size())
+        if (count < keys.fewest || count > keys.rows.size())
             findings.push_back({prefix, "has " + std::to_string(count) + " items, not " +
-                                            std::to_string(keys.rows.size())});
+                                            (keys.fewest == keys.rows.size()
+                                                 ? std::to_string(keys.rows.size())
+                                                 : std::to_string(keys.fewest) + " to " +
+                                                       std::to_string(keys.rows.size()))});
         return;
     }
     bool ownItems = false;

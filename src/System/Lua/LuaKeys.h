@@ -207,6 +207,9 @@ struct LuaKeys {
     LuaKeys(const char* owner, std::initializer_list<LuaKey> keys, const LuaKeys* base = nullptr);
     // A tuple: row i names item i + 1 of a list such as {value, cost}; no other key belongs.
     static LuaKeys Tuple(const char* owner, std::initializer_list<LuaKey> items);
+    // A tuple whose items past the first `fewest` may be left out (read as their defaults): a
+    // list whose later items only some of its entries use.
+    static LuaKeys Tuple(const char* owner, std::initializer_list<LuaKey> items, size_t fewest);
 
     // The row of a key, this table's first, then the base's, then an AnyKey row; null when none.
     const LuaKey* Find(std::string_view name) const;
@@ -217,6 +220,7 @@ struct LuaKeys {
     std::vector<LuaKey> rows;
     const LuaKeys* base;
     bool tuple = false;
+    size_t fewest = 0; // a tuple's items that must be there
 };
 
 // The keys every component table may hold for the object that makes the component.
