@@ -405,8 +405,10 @@ const BrokenCase kCases[] = {
     {"an objective asking for more at once than there are spawn points",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, enemyList = {\n"
-       "  objectives = { { name = 'obj_Foe', count = 20 }, { name = 'obj_Foe', count = 21 } } } }"}},
-     {{"assets.v1/scripts/quest/quest_More", "objective 2 asks for 21 at once; there are 20 spawn points"}}},
+       "  objectives = { { name = 'obj_Foe', count = 20 }, { name = 'obj_Foe', count = 21 },\n"
+       "  { name = 'obj_Foe', count = 0 } } } }"}},
+     {{"assets.v1/scripts/quest/quest_More", "objective 2 asks for 21 at once; there are 20 spawn points"},
+      {"assets.v1/scripts/quest/quest_More", "objective 3 asks for 0: below 1 none of it is ever made"}}},
     {"director state times that are not positive",
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { ObjectiveController = { relaxTimeMin = 0, relaxTimeMax = 4,"

@@ -115,6 +115,9 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         // Upgrade costs: the screen takes them off the points held.
         {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0, "\"cost\" -400 is not at least 0"},
         {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
+        // Health that never falls.
+        {StatusParameter::s_Keys, "{ health = { init = 1/0 } }", "health.init", 0, "\"init\" inf is not from"},
+        {StatusParameter::s_Keys, "{ health = { max = 1e30 } }", "health.max", 0, "\"max\" 1e+30 is not from"},
         // A free level is a fault only where the player buys it: the checker's rule, as it hangs on
         // "usePlayerData"; an enemy's curves carry no prices.
         {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, ""},

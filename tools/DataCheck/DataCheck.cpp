@@ -979,7 +979,9 @@ void Checker::CheckEnemyList(const std::string& file)
             const std::string what = "objective " + std::to_string(i);
             CheckQuestFighter(file, what, false);
             lua_getfield(L, -1, "count");
-            if (lua_isnumber(L, -1) && lua_tonumber(L, -1) > double(kSpawnPointCount))
+            if (lua_isnumber(L, -1) && !(lua_tonumber(L, -1) >= 1))
+                Add(file, what + " asks for " + lua_tostring(L, -1) + ": below 1 none of it is ever made");
+            else if (lua_isnumber(L, -1) && lua_tonumber(L, -1) > double(kSpawnPointCount))
                 Add(file, what + " asks for " + lua_tostring(L, -1) + " at once; there are " +
                               std::to_string(kSpawnPointCount) + " spawn points, so the rest never come "
                               "and the quest cannot be cleared");

@@ -21,18 +21,23 @@ namespace {
 // A level's {value, cost}; the player buys levels with experience at these costs, so a cost
 // below 0 would pay for them (0 gives them away where the player buys: the checker's rule, as it
 // depends on "usePlayerData"). Experience itself is not bought.
-const LuaKeys kPricedLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").AtLeast(0)});
-const LuaKeys kLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost")});
+// A stat past a billion either way (or no finite number) is a typing slip: health that never
+// falls, damage that always kills.
+constexpr double kStatBound = 1e9;
+const LuaKeys kPricedLevel = LuaKeys::Tuple(
+    "level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost").AtLeast(0)});
+const LuaKeys kLevel =
+    LuaKeys::Tuple("level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost")});
 
 const LuaKeys kPricedCurve("curve", {
-    LuaKey::Number("init"),
-    LuaKey::Number("max"),
+    LuaKey::Number("init").Range(-kStatBound, kStatBound),
+    LuaKey::Number("max").Range(-kStatBound, kStatBound),
     LuaKey::ListOf("table", kPricedLevel),
     LuaKey::Table("step", kPricedLevel),
 });
 const LuaKeys kCurve("curve", {
-    LuaKey::Number("init"),
-    LuaKey::Number("max"),
+    LuaKey::Number("init").Range(-kStatBound, kStatBound),
+    LuaKey::Number("max").Range(-kStatBound, kStatBound),
     LuaKey::ListOf("table", kLevel),
     LuaKey::Table("step", kLevel),
 });
