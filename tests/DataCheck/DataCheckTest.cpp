@@ -273,7 +273,7 @@ const BrokenCase kCases[] = {
     {"a stage tab listing a stage that no quest is played on",
      {{kObj + "obj_Tabs.lua",
        Proto("obj_Tabs", "components = { UIStageTab = { stage_names = { 'stage_Home', 'stage_Nowhere' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Tabs", "UIStageTab lists the stage \"stage_Nowhere\", which no quest"}}},
+     {{"assets.v1/scripts/game_objects/obj_Tabs", "UIStageTab \"stage_names[2]\" lists the stage \"stage_Nowhere\", which no quest"}}},
     {"a report missing a tagged part, and one whose parts are in a child prototype",
      {{kObj + "obj_Report.lua",
        Proto("obj_Report", "components = { UIFrameReport = { label_report = 'label', bg_quest_title = 'banner' } },\n"
@@ -786,6 +786,13 @@ const BrokenCase kCases[] = {
                             " on_start = true } } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Select", "reads its \"tab_table\" table \"tabs\" at opening, but that "
                                                     "UITable has no \"on_start\""}}},
+    {"a screen whose table read at opening is no object of it",
+     {{kObj + "obj_Lost.lua",
+       Proto("obj_Lost", "components = { UIFrameQuestSelect = { tab_table = 'tabs' } },"
+                         " children = { { base_script = 'obj_Rack' } }")},
+      {kObj + "obj_Rack.lua", Proto("obj_Rack", "object_tag = 'rack', components = { UITable = { direction = 1 } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Lost", "UIFrameQuestSelect finds its \"tab_table\" by the tag \"tabs\", "
+                                                  "which no object in it has"}}},
     {"a table read at opening with cells built inactive, by their prototype or their entry",
      {{kObj + "obj_Shelf.lua",
        Proto("obj_Shelf", "components = { UIFrameQuestSelect = { tab_table = 'rack' } },"

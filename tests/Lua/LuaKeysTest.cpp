@@ -239,6 +239,40 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
     EXPECT_EQ(references[2].name, "stage_b");
 }
 
+// Parts found by tag: one the table leaves out is handed back with no name, for the checker to
+// report as never found; a widget's target left out is no fault (it has none).
+TEST_F(KeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
+{
+    static const LuaKeys kScreen("Screen", {
+        LuaKey::Name("label", LuaRef::ObjectTag),
+        LuaKey::Name("table", LuaRef::OpeningTable),
+        LuaKey::Name("target", LuaRef::PanelTag),
+    });
+    struct Case {
+        const char* chunk;
+        std::vector<std::pair<LuaRef, std::string>> expected; // in the rows' order
+    };
+    const Case cases[] = {
+        {"t = { label = 'a', table = 'b', target = 'c' }",
+         {{LuaRef::ObjectTag, "a"}, {LuaRef::OpeningTable, "b"}, {LuaRef::PanelTag, "c"}}},
+        {"t = { }", {{LuaRef::ObjectTag, ""}, {LuaRef::OpeningTable, ""}}},
+        {"t = { table = 'b' }", {{LuaRef::ObjectTag, ""}, {LuaRef::OpeningTable, "b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, kScreen, findings, references);
+        EXPECT_TRUE(findings.empty());
+        ASSERT_EQ(references.size(), c.expected.size());
+        for (size_t i = 0; i < references.size(); ++i) {
+            EXPECT_EQ(references[i].ref, c.expected[i].first) << i;
+            EXPECT_EQ(references[i].name, c.expected[i].second) << i;
+        }
+    }
+}
+
 // A table whose keys the data chooses (an object's animation parts): every string key reads by
 // the AnyKey row, in the reader as in the check.
 TEST_F(KeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)

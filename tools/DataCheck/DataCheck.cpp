@@ -207,7 +207,8 @@ class Checker {
     void CheckComponent(const std::string& file, const std::string& where, const std::string& name);
     // The table on top against the keys its component states: kinds, ranges, required keys,
     // unknown keys, and the names that must refer to something.
-    void CheckDeclaredKeys(const std::string& file, const std::string& where, const LuaKeys& keys);
+    void CheckDeclaredKeys(const std::string& file, const std::string& where, const std::string& component,
+                           const LuaKeys& keys);
     // "initState" and every transition target are states of the machine.
     void CheckEnemyMachine(const std::string& file, const std::string& where);
     // Every shot's bullet prototype exists; every timeline entry names a shot of "createShots".
@@ -267,17 +268,17 @@ class Checker {
     std::map<std::string, std::string> m_StageFiles; // stage prototype -> its file
     std::set<std::string> m_CameraTags; // tags of the objects that carry a Camera2D
     struct UIRootCamera {
-        std::string file, where, camera;
+        std::string file, where, key, camera;
     };
     std::vector<UIRootCamera> m_UIRootCameras;
     struct StageTabStage {
-        std::string file, where, stage;
+        std::string file, where, key, stage;
     };
     std::vector<StageTabStage> m_StageTabStages; // the stage names of the quest select tabs
     std::set<std::string> m_QuestStageNames;     // the stages the quests are played on
     std::map<std::string, std::set<std::string>> m_PrototypeTags; // prototype -> tags written in it
     struct TaggedChildren {
-        std::string file, where, prototype, component;
+        std::string file, where, prototype;
         std::vector<std::pair<std::string, std::string>> tags; // key, tag
     };
     std::vector<TaggedChildren> m_TaggedChildren; // screens that find their parts by tag
@@ -1178,75 +1179,13 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     }
     if (components.count("StrangerController") && !components.count("EnemyController"))
         Add(file, where + " StrangerController has no EnemyController beside it: the stranger never comes");
-    if (components.count("UIRoot")) {
-        lua_getfield(L, -1, "components");
-        std::string camera;
-        if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "UIRoot");
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, "camera");
-                if (lua_type(L, -1) == LUA_TSTRING)
-                    camera = lua_tostring(L, -1);
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        if (!camera.empty())
-            m_UIRootCameras.push_back({file, where, camera});
+    if (components.count("UIRoot"))
         CheckUIPanels(file, where);
-    }
     lua_getfield(L, -1, "object_tag");
     if (lua_type(L, -1) == LUA_TSTRING)
         m_PrototypeTags[m_CurrentPrototype].insert(lua_tostring(L, -1));
     lua_pop(L, 1);
-    // The screens whose parts are found by tag in their subtree.
-    static const std::map<std::string, std::vector<const char*>> kTagged = {
-        {"UIQuestWindow", {"label_title", "label_level", "sprite_title", "sprite_new", "sprite_reward_cursor",
-                           "label_info", "label_reward_info", "table_progress"}},
-        {"UIFrameReport", {"label_report", "bg_quest_title"}},
-        {"UIFrameCommonYesNo", {"window_root", "label_info"}},
-        {"UIFrameUpgradeParameter", {"select", "table", "accessory", "label_experience_cost",
-                                     "label_experience_total", "sprite_rank_badge"}},
-        {"UIUpgradeBar", {"label_title", "label_num", "sprite_select", "sprite_arrow_left", "sprite_arrow_right",
-                          "table_piece"}},
-        {"UIAccessoryBar", {"label_name", "label_info", "sprite_arrow_left", "sprite_arrow_right"}},
-    };
-    for (const auto& [component, keys] : kTagged) {
-        if (!components.count(component) || !LuaPushPath(L, ("components." + component).c_str()))
-            continue;
-        TaggedChildren entry{file, where, m_CurrentPrototype, component, {}};
-        if (lua_istable(L, -1))
-            for (const char* key : keys) {
-                lua_getfield(L, -1, key);
-                entry.tags.emplace_back(key, lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "");
-                lua_pop(L, 1);
-            }
-        lua_pop(L, 1);
-        // The upgrade screen finds its six rows by fixed tags.
-        if (component == "UIFrameUpgradeParameter")
-            for (const char* row : {"ui_upgrade_hp_max", "ui_upgrade_hp_recharge", "ui_upgrade_attack",
-                                    "ui_upgrade_defense", "ui_upgrade_special_attack", "ui_upgrade_special_charge"})
-                entry.tags.emplace_back("row", row);
-        if (component == "UIUpgradeBar")
-            for (const auto& [key, tag] : entry.tags)
-                if (key == std::string("table_piece") && !tag.empty())
-                    m_PieceTables.push_back({file, where, m_CurrentPrototype, tag});
-        m_TaggedChildren.push_back(std::move(entry));
-    }
-    if (components.count("UIStageTab") && LuaPushPath(L, "components.UIStageTab.stage_names")) {
-        if (lua_istable(L, -1))
-            // The list's shape is the keys' rule; only its names are gathered here.
-            for (size_t i = 1; i <= LuaGetItemCount(L); ++i) {
-                lua_rawgeti(L, -1, static_cast<int>(i));
-                if (lua_type(L, -1) == LUA_TSTRING)
-                    m_StageTabStages.push_back({file, where, lua_tostring(L, -1)});
-                lua_pop(L, 1);
-            }
-        lua_pop(L, 1);
-    }
-    // Tables read at opening, tagged tables, and the tags widgets name: checked once every
-    // prototype is known.
+    // Tagged tables: checked against the screens that read them once every prototype is known.
     auto componentTable = [&](const std::string& component) {
         lua_getfield(L, -1, "components");
         if (lua_istable(L, -1)) {
@@ -1258,21 +1197,6 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
         lua_pop(L, 1);
         return false;
     };
-    auto stringField = [&](const char* key) {
-        lua_getfield(L, -1, key);
-        std::string value = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return value;
-    };
-    static const std::vector<std::pair<const char*, const char*>> kTableReads = {
-        {"UIFrameQuestSelect", "tab_table"}, {"UIFrameUpgradeParameter", "table"}, {"UIUpgradeBar", "table_piece"}};
-    for (const auto& [component, key] : kTableReads)
-        if (components.count(component) && componentTable(component)) {
-            const std::string tag = stringField(key);
-            lua_pop(L, 1);
-            if (!tag.empty())
-                m_TableReads.push_back({file, where + " " + component, m_CurrentPrototype, key, tag});
-        }
     if (components.count("UITable")) {
         const std::string tag = ObjectField("object_tag", base);
         bool onStart = false;
@@ -1291,19 +1215,6 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
         if (!tag.empty())
             m_UITables.push_back({m_CurrentPrototype, tag, onStart, InactiveCells(base)});
     }
-    static const std::vector<std::pair<const char*, std::vector<const char*>>> kWidgetTags = {
-        {"UIButtonKeys", {"up", "down", "left", "right"}}, {"UIButtonMessage", {"target"}},
-        {"UIForwardEvents", {"target"}},                    {"UITriggerTween", {"target"}},
-        {"UISelector", {"target_tag"}},                     {"UISlider", {"foreground"}}};
-    for (const auto& [component, keys] : kWidgetTags)
-        if (components.count(component) && componentTable(component)) {
-            for (const char* key : keys) {
-                const std::string tag = stringField(key);
-                if (!tag.empty() && tag.rfind("PresetTarget_", 0) != 0)
-                    m_WidgetTags.push_back({file, where + " " + component, m_CurrentPrototype, key, tag});
-            }
-            lua_pop(L, 1);
-        }
     // Layout keys the game reads under other names, or values that lay nothing out.
     if (components.count("UISlider") || components.count("UITable")) {
         lua_getfield(L, -1, "components");
@@ -1470,16 +1381,42 @@ void Checker::CheckUIPanels(const std::string& file, const std::string& where)
     lua_pop(L, 1);
 }
 
-void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, const LuaKeys& keys)
+void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, const std::string& component,
+                                const LuaKeys& keys)
 {
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
     LuaCheckKeys(L, keys, findings, references, &g_ComponentTableKeys);
     for (const LuaKeyFinding& finding : findings)
         Add(file, where + " \"" + finding.path + "\" " + finding.reason);
+    // Tags are looked for among the objects once every prototype is known.
+    TaggedChildren parts{file, where, m_CurrentPrototype, {}};
     for (const LuaKeyReference& reference : references) {
         bool found = true;
         switch (reference.ref) {
+        case LuaRef::OpeningTable:
+            if (!reference.name.empty())
+                m_TableReads.push_back({file, where, m_CurrentPrototype, reference.path, reference.name});
+            // The upgrade rows' level pieces are built from the table's cells.
+            if (component == "UIUpgradeBar" && !reference.name.empty())
+                m_PieceTables.push_back({file, where, m_CurrentPrototype, reference.name});
+            [[fallthrough]];
+        case LuaRef::ObjectTag:
+            parts.tags.emplace_back(reference.path, reference.name);
+            break;
+        case LuaRef::Camera:
+            // No camera named: the tree takes the game camera, on purpose.
+            if (!reference.name.empty())
+                m_UIRootCameras.push_back({file, where, reference.path, reference.name});
+            break;
+        case LuaRef::QuestStage:
+            m_StageTabStages.push_back({file, where, reference.path, reference.name});
+            break;
+        case LuaRef::PanelTag:
+            // "PresetTarget_" names are the widget's own stand-ins, not tags.
+            if (!reference.name.empty() && reference.name.rfind("PresetTarget_", 0) != 0)
+                m_WidgetTags.push_back({file, where, m_CurrentPrototype, reference.path, reference.name});
+            break;
         case LuaRef::Prototype:
             m_Facts[m_CurrentPrototype].reaches.insert(reference.name);
             found = IsPrototype(reference.name);
@@ -1509,6 +1446,13 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
             Add(file, where + " \"" + reference.path + "\" names the " + LuaRefName(reference.ref) + " \"" +
                           reference.name + "\", which the data lacks");
     }
+    // The upgrade screen finds its six rows by fixed tags.
+    if (component == "UIFrameUpgradeParameter")
+        for (const char* row : {"ui_upgrade_hp_max", "ui_upgrade_hp_recharge", "ui_upgrade_attack",
+                                "ui_upgrade_defense", "ui_upgrade_special_attack", "ui_upgrade_special_charge"})
+            parts.tags.emplace_back("row", row);
+    if (!parts.tags.empty())
+        m_TaggedChildren.push_back(std::move(parts));
 }
 
 void Checker::CheckComponent(const std::string& file, const std::string& where, const std::string& name)
@@ -1516,7 +1460,7 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
     // A component that states its keys is checked against them; what stays below are the rules
     // that look past one key, and the components not yet stating theirs.
     if (const LuaKeys* keys = m_Factory.GetKeys(HashName(name)))
-        CheckDeclaredKeys(file, where, *keys);
+        CheckDeclaredKeys(file, where, name, *keys);
     if (name == "TextureAtlas") {
         if (!HasTableField("atlasInfo")) {
             lua_getfield(L, -1, "atlasName");
@@ -2401,9 +2345,9 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
         gather(screen.prototype, 0);
         for (const auto& [key, tag] : screen.tags)
             if (tag.empty())
-                Add(screen.file, screen.where + " " + screen.component + " has no \"" + key + "\": that part is never found");
+                Add(screen.file, screen.where + " has no \"" + key + "\": that part is never found");
             else if (!tags.count(tag))
-                Add(screen.file, screen.where + " " + screen.component + " finds its \"" + key + "\" by the tag \"" + tag +
+                Add(screen.file, screen.where + " finds its \"" + key + "\" by the tag \"" + tag +
                                      "\", which no object in it has");
     }
     CheckPieceTables();
@@ -2414,11 +2358,11 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
     m_Assets.CheckMovies();
     for (const StageTabStage& tab : m_StageTabStages)
         if (!m_QuestStageNames.count(tab.stage))
-            Add(tab.file, tab.where + " UIStageTab lists the stage \"" + tab.stage +
+            Add(tab.file, tab.where + " \"" + tab.key + "\" lists the stage \"" + tab.stage +
                               "\", which no quest is played on: the tab never offers its quests");
     for (const UIRootCamera& root : m_UIRootCameras)
         if (!m_CameraTags.count(root.camera))
-            Add(root.file, root.where + " UIRoot names the camera \"" + root.camera +
+            Add(root.file, root.where + " \"" + root.key + "\" names the camera \"" + root.camera +
                                "\", which no prototype with a Camera2D has as its tag: the tree falls back on "
                                "\"GameCamera\"");
 

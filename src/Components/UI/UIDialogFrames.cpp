@@ -106,8 +106,8 @@ bool IsRewardHeld(const QuestReward& reward)
 UIFrameCommonYesNo::UIFrameCommonYesNo(GameObj* owner) : UIFrame(owner, s_Class) {}
 
 const LuaKeys UIFrameCommonYesNo::s_Keys("UIFrameCommonYesNo", {
-    LuaKey::Name("window_root"),
-    LuaKey::Name("label_info"),
+    LuaKey::Name("window_root", LuaRef::ObjectTag),
+    LuaKey::Name("label_info", LuaRef::ObjectTag),
     LuaKey::String("info_text"),
     LuaKey::Table("sound_effect", kYesNoSoundKeys),
 }, &UIFrame::s_Keys);
@@ -223,8 +223,8 @@ void UIFrameCommonYesNo::PlaceWindow(float x, float y)
 UIFrameReport::UIFrameReport(GameObj* owner) : UIFrame(owner, s_Class) {}
 
 const LuaKeys UIFrameReport::s_Keys("UIFrameReport", {
-    LuaKey::Name("label_report"),
-    LuaKey::Name("bg_quest_title"),
+    LuaKey::Name("label_report", LuaRef::ObjectTag),
+    LuaKey::Name("bg_quest_title", LuaRef::ObjectTag),
     LuaKey::Table("sound_effect", kReportSoundKeys),
 }, &UIFrame::s_Keys);
 

@@ -205,8 +205,8 @@ const char* const kPadKeys[4] = {"pad_up", "pad_down", "pad_left", "pad_right"};
 
 // The pads' defaults are the pad's direction bits.
 const LuaKeys UIButtonKeys::s_Keys("UIButtonKeys", {
-    LuaKey::Name(kNeighbourKeys[0]), LuaKey::Name(kNeighbourKeys[1]),
-    LuaKey::Name(kNeighbourKeys[2]), LuaKey::Name(kNeighbourKeys[3]),
+    LuaKey::Name(kNeighbourKeys[0], LuaRef::PanelTag), LuaKey::Name(kNeighbourKeys[1], LuaRef::PanelTag),
+    LuaKey::Name(kNeighbourKeys[2], LuaRef::PanelTag), LuaKey::Name(kNeighbourKeys[3], LuaRef::PanelTag),
     LuaKey::Integer(kPadKeys[0], 1), LuaKey::Integer(kPadKeys[1], 2),
     LuaKey::Integer(kPadKeys[2], 4), LuaKey::Integer(kPadKeys[3], 8),
     LuaKey::Boolean("start_selected"),
@@ -280,7 +280,7 @@ const LuaKeys kNoKeys("event", {});
 
 const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
     LuaKey::Integer("trigger"),
-    LuaKey::Name("target"),
+    LuaKey::Name("target", LuaRef::PanelTag),
     LuaKey::Table("hover", kHoverEvent),
     LuaKey::Table("press", kPressEvent),
     LuaKey::Table("select", kSelectEvent),
@@ -369,7 +369,7 @@ void UIButtonMessage::OnDoubleClick() { Send(5); }
 UIForwardEvents::UIForwardEvents(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents", {
-    LuaKey::Name("target"),
+    LuaKey::Name("target", LuaRef::PanelTag),
     LuaKey::Integer("mask"),
 });
 
@@ -466,7 +466,7 @@ UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UITriggerTween::s_Keys("UITriggerTween", {
     LuaKey::Integer("trigger"),
-    LuaKey::Name("target"),
+    LuaKey::Name("target", LuaRef::PanelTag),
     LuaKey::Integer("group"),
     LuaKey::Integer("enable_condition"),
     LuaKey::Integer("disable_condition"),

@@ -163,7 +163,7 @@ GameObj* UITable::FindItem(NameId tag) const
 UISelector::UISelector(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UISelector::s_Keys("UISelector", {
-    LuaKey::Name("target_tag"),
+    LuaKey::Name("target_tag", LuaRef::PanelTag),
 });
 
 bool UISelector::Load(lua_State* L)
@@ -223,7 +223,7 @@ const LuaKeys UISlider::s_Keys("UISlider", {
     LuaKey::Number("value"),
     // Spelt so by the data; read as written.
     LuaKey::Integer("direciton"),
-    LuaKey::Name("foreground"),
+    LuaKey::Name("foreground", LuaRef::PanelTag),
     LuaKey::Name("thumb"),
     LuaKey::Table("size", kSliderSize),
 });

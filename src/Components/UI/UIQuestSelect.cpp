@@ -120,7 +120,7 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest)
 UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIStageTab::s_Keys("UIStageTab", {
-    LuaKey::List("stage_names", LuaKind::Name),
+    LuaKey::List("stage_names", LuaKind::Name, LuaRef::QuestStage),
     LuaKey::Integer("start_selected"),
 });
 
@@ -246,9 +246,9 @@ void UIQuestNumberDisplay::Refresh()
 UIQuestWindow::UIQuestWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIQuestWindow::s_Keys("UIQuestWindow", {
-    LuaKey::Name(kQuestWindowTags[0]), LuaKey::Name(kQuestWindowTags[1]), LuaKey::Name(kQuestWindowTags[2]),
-    LuaKey::Name(kQuestWindowTags[3]), LuaKey::Name(kQuestWindowTags[4]), LuaKey::Name(kQuestWindowTags[5]),
-    LuaKey::Name(kQuestWindowTags[6]), LuaKey::Name(kQuestWindowTags[7]),
+    LuaKey::Name(kQuestWindowTags[0], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[1], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[2], LuaRef::ObjectTag),
+    LuaKey::Name(kQuestWindowTags[3], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[4], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[5], LuaRef::ObjectTag),
+    LuaKey::Name(kQuestWindowTags[6], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[7], LuaRef::ObjectTag),
 });
 
 bool UIQuestWindow::Load(lua_State* L)
@@ -403,7 +403,7 @@ void UIQuestWindow::ShowRewardPage(int page)
 UIFrameQuestSelect::UIFrameQuestSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
 const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect", {
-    LuaKey::Name("tab_table"),
+    LuaKey::Name("tab_table", LuaRef::OpeningTable),
     LuaKey::Name("quest_window"),
     LuaKey::Name("quest_number_display"),
     LuaKey::String("yes_no_window_text"),

@@ -61,7 +61,7 @@ UIRoot::~UIRoot()
 }
 
 const LuaKeys UIRoot::s_Keys("UIRoot", {
-    LuaKey::Name("camera"),
+    LuaKey::Name("camera", LuaRef::Camera),
 });
 
 bool UIRoot::Load(lua_State* L)

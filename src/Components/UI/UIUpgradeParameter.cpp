@@ -150,12 +150,12 @@ void SetUpgradePieceSprites(int kind, GameObj* table)
 UIUpgradeBar::UIUpgradeBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIUpgradeBar::s_Keys("UIUpgradeBar", {
-    LuaKey::Name(kBarTagKeys[0]),
-    LuaKey::Name(kBarTagKeys[1]),
-    LuaKey::Name(kBarTagKeys[2]),
-    LuaKey::Name(kBarTagKeys[3]),
-    LuaKey::Name(kBarTagKeys[4]),
-    LuaKey::Name(kBarTagKeys[5]),
+    LuaKey::Name(kBarTagKeys[0], LuaRef::ObjectTag),
+    LuaKey::Name(kBarTagKeys[1], LuaRef::ObjectTag),
+    LuaKey::Name(kBarTagKeys[2], LuaRef::ObjectTag),
+    LuaKey::Name(kBarTagKeys[3], LuaRef::ObjectTag),
+    LuaKey::Name(kBarTagKeys[4], LuaRef::ObjectTag),
+    LuaKey::Name(kBarTagKeys[5], LuaRef::OpeningTable),
     LuaKey::Table("sound_effect", kBarSoundKeys),
 });
 
@@ -289,10 +289,10 @@ void UIUpgradeBar::OnPad(uint32_t mask)
 UIAccessoryBar::UIAccessoryBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIAccessoryBar::s_Keys("UIAccessoryBar", {
-    LuaKey::Name(kAccessoryTagKeys[0]),
-    LuaKey::Name(kAccessoryTagKeys[1]),
-    LuaKey::Name(kAccessoryTagKeys[2]),
-    LuaKey::Name(kAccessoryTagKeys[3]),
+    LuaKey::Name(kAccessoryTagKeys[0], LuaRef::ObjectTag),
+    LuaKey::Name(kAccessoryTagKeys[1], LuaRef::ObjectTag),
+    LuaKey::Name(kAccessoryTagKeys[2], LuaRef::ObjectTag),
+    LuaKey::Name(kAccessoryTagKeys[3], LuaRef::ObjectTag),
     LuaKey::Table("sound_effect", kAccessorySoundKeys),
 });
 
@@ -394,12 +394,12 @@ const LuaKeys UIFrameUpgradeParameter::s_Keys("UIFrameUpgradeParameter", {
     LuaKey::Integer("updatable"),
     LuaKey::String("accept_upgrade_confirm_text"),
     LuaKey::String("cancel_upgrade_confirm_text"),
-    LuaKey::Name("select"),
-    LuaKey::Name("table"),
-    LuaKey::Name("accessory"),
-    LuaKey::Name("label_experience_cost"),
-    LuaKey::Name("label_experience_total"),
-    LuaKey::Name("sprite_rank_badge"),
+    LuaKey::Name("select", LuaRef::ObjectTag),
+    LuaKey::Name("table", LuaRef::OpeningTable),
+    LuaKey::Name("accessory", LuaRef::ObjectTag),
+    LuaKey::Name("label_experience_cost", LuaRef::ObjectTag),
+    LuaKey::Name("label_experience_total", LuaRef::ObjectTag),
+    LuaKey::Name("sprite_rank_badge", LuaRef::ObjectTag),
     LuaKey::Table("sound_effect", kFrameSoundKeys),
 }, &UIFrame::s_Keys);
 

@@ -175,8 +175,10 @@ const char* LuaKindName(LuaKind kind)
 
 const char* LuaRefName(LuaRef ref)
 {
-    static const char* const kNames[] = {"nothing", "prototype", "animation clip", "atlas sprite",
-                                         "texture", "sound",     "movie",          "state"};
+    static const char* const kNames[] = {"nothing", "prototype",     "animation clip", "atlas sprite",
+                                         "texture", "sound",         "movie",          "state",
+                                         "tag",     "tag of the panel", "table tag",
+                                         "camera",  "quest stage"};
     return kNames[static_cast<size_t>(ref)];
 }
 
@@ -628,6 +630,9 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
             if (lua_isnil(L, -1)) {
                 if (row.required)
                     findings.push_back({path, "is missing (" + DefaultText(row) + " is used)"});
+                // A part found by tag that names none is never found: the caller reports it.
+                else if (row.ref == LuaRef::ObjectTag || row.ref == LuaRef::OpeningTable)
+                    references.push_back({path, row.ref, ""});
             } else {
                 CheckValue(L, row, row.kind, path, findings, references);
             }

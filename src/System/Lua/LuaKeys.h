@@ -38,7 +38,26 @@ enum class LuaKind : uint8_t {
 };
 
 // What a name must refer to; the checker resolves it, the game finds it (or not) at run time.
-enum class LuaRef : uint8_t { None, Prototype, Clip, AtlasEntry, Texture, Sound, Movie, MachineState };
+// The tags are looked for at run time among objects: ObjectTag in the component's own object and
+// what is built inside it (left out, that part is never found); PanelTag anywhere under the UI
+// panel the widget sits in; OpeningTable, the tag of a UITable in the object that the screen
+// reads when it opens (an ObjectTag too); Camera, the tag of an object with a camera;
+// QuestStage, a stage prototype that some quest is played on.
+enum class LuaRef : uint8_t {
+    None,
+    Prototype,
+    Clip,
+    AtlasEntry,
+    Texture,
+    Sound,
+    Movie,
+    MachineState,
+    ObjectTag,
+    PanelTag,
+    OpeningTable,
+    Camera,
+    QuestStage,
+};
 
 struct LuaKey {
     const char* name = "";
