@@ -3,6 +3,7 @@
 #include "Components/Core/CoreComponents.h"
 #include "Components/Core/CoreConditions.h"
 #include "Components/Core/CoreScenePasses.h"
+#include "Components/Flow/FlowComponents.h"
 #include "Components/Game/GameComponents.h"
 #include "Components/Game/GameConditions.h"
 #include "Components/Game/GameSceneHooks.h"
@@ -14,6 +15,7 @@ void RegisterComponentList(ComponentFactory& factory)
 {
     RegisterCoreComponents(factory);
     RegisterGameComponents(factory);
+    RegisterFlowComponents(factory);
     RegisterUIComponents(factory);
 }
 
@@ -22,6 +24,7 @@ void InstallComponents()
     ComponentFactory::SetComponentList(&RegisterComponentList);
     RegisterCoreConditionKinds();
     RegisterGameConditionKinds();
+    InstallUIFightDisplays();
     SceneHooks hooks;
     hooks.pfnInit = &CoreSceneInit;
     hooks.pfnPrototypeLoaded = &GameScenePrototypeLoaded;

@@ -35,13 +35,13 @@ struct KindReader {
     ConditionMaximumFn maximum = nullptr;
 };
 KindReader s_Readers[kKindCount];
-QuestController* (*s_pfnFindQuestController)() = nullptr;
+QuestView* (*s_pfnFindQuest)() = nullptr;
 
 } // namespace
 
-void RegisterStageQuestControllerFinder(QuestController* (*finder)()) { s_pfnFindQuestController = finder; }
+void RegisterStageQuestFinder(QuestView* (*finder)()) { s_pfnFindQuest = finder; }
 
-QuestController* FindStageQuestController() { return s_pfnFindQuestController ? s_pfnFindQuestController() : nullptr; }
+QuestView* FindStageQuest() { return s_pfnFindQuest ? s_pfnFindQuest() : nullptr; }
 
 void RegisterConditionKind(uint32_t kind, ConditionValueFn value, ConditionMaximumFn maximum)
 {

@@ -7,7 +7,7 @@
 
 struct lua_State;
 class GameObj;
-class QuestController;
+class QuestView;
 
 enum CompareOp : int32_t {
     eCompare_Never = 0,
@@ -21,11 +21,11 @@ enum CompareOp : int32_t {
     eCompare_max
 };
 
-// What the conditions are about: an object (may be absent) and the current stage's quest
-// controller (may be absent), which knows the player's object.
+// What the conditions are about: an object (may be absent) and the current stage's quest (may
+// be absent), which knows the player's object.
 struct ConditionContext {
     GameObj* m_pObject = nullptr;
-    QuestController* m_pQuestController = nullptr;
+    QuestView* m_pQuest = nullptr;
 };
 
 struct Condition {
@@ -59,10 +59,10 @@ typedef float (*ConditionValueFn)(const ConditionContext& context);
 typedef bool (*ConditionMaximumFn)(const ConditionContext& context, float& maximum);
 void RegisterConditionKind(uint32_t kind, ConditionValueFn value, ConditionMaximumFn maximum = nullptr);
 
-// The quest controller conditions on the current stage read (its root's), through the finder the
-// game's layer registers; null without one.
-void RegisterStageQuestControllerFinder(QuestController* (*finder)());
-QuestController* FindStageQuestController();
+// The quest conditions on the current stage read (its root's), through the finder the game's
+// layer registers; null without one.
+void RegisterStageQuestFinder(QuestView* (*finder)());
+QuestView* FindStageQuest();
 
 // The left side of a condition of the given kind; 0 for a kind nobody registered.
 float ConditionValue(const ConditionContext& context, uint32_t kind, int32_t argument);

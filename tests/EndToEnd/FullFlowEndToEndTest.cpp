@@ -5,11 +5,11 @@
 // file is read back between the legs, screenshots are probed at each checkpoint, and a
 // restart of the program finds the bought level kept. The shorter paths: giving a quest up,
 // and leaving the game from home.
-#include "Components/Game/BossBattleController.h"
-#include "Components/Game/EndingController.h"
-#include "Components/Game/ObjectiveController.h"
-#include "Components/Game/QuestController.h"
-#include "Components/Game/TitleController.h"
+#include "Components/Flow/BossBattleController.h"
+#include "Components/Flow/EndingController.h"
+#include "Components/Flow/ObjectiveController.h"
+#include "Components/Flow/QuestController.h"
+#include "Components/Flow/TitleController.h"
 #include "Components/UI/UILayoutWidgets.h"
 #include "Components/UI/UIQuestSelect.h"
 #include "Components/UI/UIRoot.h"

@@ -3,10 +3,10 @@
 // report to the rewards in the save and home; a death and a give-up that go home with nothing;
 // the cave's master to its next stage. Screenshots through the game's own F12 path at each point.
 #include "Components/Core/SpriteRenderer.h"
-#include "Components/Game/BossBattleController.h"
+#include "Components/Flow/BossBattleController.h"
 #include "Components/Game/KnockbackController.h"
-#include "Components/Game/ObjectiveController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/ObjectiveController.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIRoot.h"
 #include "Support/GameHarness.h"

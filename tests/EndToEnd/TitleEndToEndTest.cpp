@@ -2,8 +2,8 @@
 // the title menu held until its fade-in ends, start and exit; the ending's pages, their music
 // and sound, skipping, the save and the way back to the title.
 #include "Components/Core/MovieRenderer.h"
-#include "Components/Game/EndingController.h"
-#include "Components/Game/TitleController.h"
+#include "Components/Flow/EndingController.h"
+#include "Components/Flow/TitleController.h"
 #include "Components/UI/UIMenuFrames.h"
 #include "Components/UI/UIQuestSelect.h"
 #include "Support/GameHarness.h"

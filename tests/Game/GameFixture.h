@@ -20,7 +20,7 @@
 #include "Components/Game/PlayerPad.h"
 #include "Components/Game/PlayerStates.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/NameHash.h"
 #include "World/AccessoryTable.h"

@@ -13,7 +13,7 @@
 
 #include "Components/Game/AttemptDamageController.h"
 #include "Components/Game/EffectController.h"
-#include "Components/Game/EndingController.h"
+#include "Components/Flow/EndingController.h"
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/InvincibleController.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Components/Core/FontRenderer.h"
-#include "Components/Game/GimmickActivateObject.h"
-#include "Components/Game/GimmickObjectName.h"
-#include "Components/Game/GimmickOpenMenu.h"
-#include "Components/Game/GimmickTalkMessage.h"
+#include "Components/Flow/GimmickActivateObject.h"
+#include "Components/Flow/GimmickObjectName.h"
+#include "Components/Flow/GimmickOpenMenu.h"
+#include "Components/Flow/GimmickTalkMessage.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIHud.h"
 #include "Components/UI/UITalkWindow.h"

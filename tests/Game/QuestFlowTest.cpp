@@ -6,10 +6,10 @@
 #include <cmath>
 #include <set>
 
-#include "Components/Game/BossBattleController.h"
+#include "Components/Flow/BossBattleController.h"
 #include "Components/Game/EffectController.h"
 #include "Components/Game/EnemyController.h"
-#include "Components/Game/ObjectiveController.h"
+#include "Components/Flow/ObjectiveController.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIHud.h"
 #include "Components/UI/UIRoot.h"

@@ -210,7 +210,7 @@ TEST_F(QuestTest, APlayerBuiltWithItsStageJoinsThatStage)
     auto& quest2 = *static_cast<QuestController*>(next->GetComponent(QuestController::s_Class.Key));
     EXPECT_NE(&quest2, old);
     EXPECT_EQ(quest2.m_pPlayerObj, Find("player"));
-    EXPECT_EQ(Find("player")->GetActorController()->m_pQuestController, &quest2);
+    EXPECT_EQ(Find("player")->GetActorController()->m_pQuestView, &quest2);
 }
 
 // Characters placed in the stage's prototype attach while the stage is being built, before

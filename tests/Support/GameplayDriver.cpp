@@ -8,7 +8,7 @@
 #include "Components/Game/HealthController.h"
 #include "Components/Game/PlayerController.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 #include "System/Common/GameSettings.h"
 #include "System/Input/VirtualPad.h"
 #include "World/GameObj.h"

@@ -9,7 +9,7 @@
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Game/ComboController.h"
 #include "Components/Game/HealthController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/UI/UIDamageNumber.h"
 #include "Components/UI/UIHud.h"
 #include "Components/UI/UILayoutWidgets.h"

@@ -4,7 +4,7 @@
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/UI/UIDialogFrames.h"
 #include "Components/UI/UIEventWidgets.h"

@@ -4,7 +4,7 @@
 
 #include "Components/ComponentList.h"
 #include "Components/Core/StageGenerator.h"
-#include "Components/Game/ObjectiveController.h"
+#include "Components/Flow/ObjectiveController.h"
 #include "Platform/Win32/Windows.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/NameHash.h"

@@ -253,7 +253,7 @@ void LandscapeFactory::PlaceConditional()
         return;
     ConditionContext context;
     context.m_pObject = nullptr;
-    context.m_pQuestController = FindStageQuestController();
+    context.m_pQuest = FindStageQuest();
     float x, y;
     Origin(x, y);
     for (const LandscapeConditionalEntry& entry : m_Conditional)

@@ -10,7 +10,7 @@
 #include "World/Component.h"
 #include "World/Condition.h"
 
-class QuestController;
+class QuestView;
 
 struct LandscapeEntry {
     std::string name;

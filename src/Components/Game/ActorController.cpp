@@ -14,7 +14,7 @@
 #include "Components/Game/InvincibleController.h"
 #include "Components/Game/KnockbackController.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
@@ -29,12 +29,6 @@ const ClassKey kInventoryClass("Inventory");
 const ClassKey kComboClass("ComboController");
 
 } // namespace
-
-QuestController* FindRootQuestController()
-{
-    GameObj* root = g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
-    return root ? static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key)) : nullptr;
-}
 
 Vec2 WorldPosition(const GameObj* object)
 {
@@ -62,7 +56,7 @@ bool ActorController::Load(lua_State* L)
 bool ActorController::Attach()
 {
     GetOwner()->SetActorController(this);
-    m_pQuestController = FindRootQuestController();
+    m_pQuestView = FindRootQuestView();
     return true;
 }
 
@@ -92,7 +86,7 @@ void ActorController::Start()
     m_pCombo = owner->GetComponent(kComboClass.Key);
     m_pBlurRenderer = owner->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key);
     // The stage that holds this actor is the root by now.
-    m_pQuestController = FindRootQuestController();
+    m_pQuestView = FindRootQuestView();
 
     if (m_pStatus)
         m_nKnockbackType = static_cast<int32_t>(
@@ -100,7 +94,7 @@ void ActorController::Start()
     else
         LOG_ERROR << "Actor \"" << owner->GetPrototypeName()
                   << "\" has no StatusParameter; it fights with no stats and no accessory.";
-    m_bHomeStage = m_pQuestController && m_pQuestController->m_bHome;
+    m_bHomeStage = m_pQuestView && m_pQuestView->m_bHome;
 }
 
 void ActorController::LateUpdate()

@@ -19,7 +19,7 @@ class InvincibleController;
 class Kinematics;
 class KnockbackController;
 class PowerController;
-class QuestController;
+class QuestView;
 class Renderer;
 class SpriteAnimation;
 class StatusParameter;
@@ -90,7 +90,7 @@ public:
     SpriteAnimation* m_pSpriteAnimation = nullptr;
     Collider* m_pCollider = nullptr;
     CollisionAnimation* m_pCollisionAnimation = nullptr;
-    QuestController* m_pQuestController = nullptr;
+    QuestView* m_pQuestView = nullptr;
     HealthController* m_pHealth = nullptr;
     PowerController* m_pPower = nullptr;
     Component* m_pInventory = nullptr;
@@ -117,7 +117,5 @@ protected:
     ActorController(GameObj* owner, const ClassKey& classKey);
 };
 
-// The root's quest controller, or null.
-QuestController* FindRootQuestController();
 // The owner's world position.
 Vec2 WorldPosition(const GameObj* object);

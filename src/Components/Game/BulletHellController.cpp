@@ -8,7 +8,7 @@
 #include "Components/Game/AttemptDamageController.h"
 #include "Components/Game/BulletController.h"
 #include "Components/Game/EnemyController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
@@ -207,7 +207,7 @@ void BulletHellController::Start()
         return;
     }
     ActorController* shooterActor = shooter->GetActorController();
-    if (QuestController* quest = FindRootQuestController())
+    if (QuestView* quest = FindRootQuestView())
         if (quest->m_pPlayerObj)
             m_nPlayerId = quest->m_pPlayerObj->GetId();
     if (!g_pSceneManager)

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Components/Game/TalkChannel.h"
-#include "Components/UI/UIHud.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
@@ -11,18 +10,7 @@
 
 const ClassKey ComboController::s_Class("ComboController");
 
-namespace {
-
-void ShowComboOnHud(int32_t count)
-{
-    UIFrameHud* hud = FindHud();
-    if (hud && hud->m_pCombo)
-        hud->m_pCombo->ShowCount(count);
-}
-
-} // namespace
-
-void (*g_pfnShowComboCount)(int32_t count) = ShowComboOnHud;
+void (*g_pfnShowComboCount)(int32_t count) = nullptr;
 
 ComboController::ComboController(GameObj* owner) : Component(owner, s_Class) {}
 
@@ -46,10 +34,10 @@ bool ComboController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 void ComboController::Update()
 {
-    // The first frame looks the HUD up, so the root's quest controller caches it.
+    // The first frame only starts the run's clock; the HUD is found (and kept by the stage's
+    // quest) when the first count is shown.
     if (m_bFirstUpdate) {
         m_bFirstUpdate = false;
-        FindHud();
         return;
     }
     if (m_nCount < 0)

@@ -6,8 +6,9 @@
 
 #include "World/Component.h"
 
-// Shows the count on the HUD's combo display (number, tweens, display timer). A pointer only
-// as a seam for the damage tests, which count what is shown without building a HUD.
+// Shows the count on the HUD's combo display (number, tweens, display timer). The HUD sits above
+// the fight: the UI layer installs it (InstallUIFightDisplays); the damage tests put their own
+// to count what is shown without building a HUD. Null: nothing is shown.
 extern void (*g_pfnShowComboCount)(int32_t count);
 
 class ComboController : public Component {

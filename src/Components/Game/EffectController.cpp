@@ -7,7 +7,7 @@
 #include "Components/Core/Animation.h"
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Game/ActorController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
@@ -229,7 +229,7 @@ void EffectPointIcon::Start() { m_pTransform = GetOwner()->GetTransform(); }
 void EffectPointIcon::Update()
 {
     // Without a registered player there is nothing to be pulled to.
-    QuestController* quest = FindRootQuestController();
+    QuestView* quest = FindRootQuestView();
     if (!quest || !quest->m_pPlayerObj || !m_pTransform)
         return;
     const float dt = GetAppDeltaTime();

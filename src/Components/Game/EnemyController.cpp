@@ -19,7 +19,7 @@
 #include "Components/Game/ItemController.h"
 #include "Components/Game/KnockbackController.h"
 #include "Components/Game/MeleeHitController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
@@ -193,7 +193,7 @@ void EnemyController::Start()
     ActorController::Start();
     // Made here, not at attach: a stage's objects attach while the previous stage is the root.
     m_Context.m_pObject = GetOwner();
-    m_Context.m_pQuestController = m_pQuestController;
+    m_Context.m_pQuest = m_pQuestView;
     if (m_pRenderer && !m_pRenderer->HasFlags(eComponentFlag_Visible))
         m_nFlags |= eEnemyFlag_Offscreen;
     m_pHealthBar = static_cast<SlideBarRenderer*>(GetOwner()->GetComponentInChildren(SlideBarRenderer::s_Class.Key));
@@ -247,7 +247,7 @@ void EnemyController::SetUpSteering(const EnemyStateDef& state)
         return;
     steering->m_nFlags = 0;
     steering->m_fThreatRangeSq = state.threatRange * state.threatRange;
-    QuestController* quest = m_pQuestController;
+    QuestView* quest = m_pQuestView;
     for (const SteeringEntry& entry : state.steering) {
         GameObj* targetObject = nullptr;
         Vec2 point = {steering->m_fTargetX, steering->m_fTargetY};
@@ -405,7 +405,7 @@ void EnemyController::GrantDefeatRewards()
     if (!g_pSceneManager)
         return;
     const Vec2 at = WorldPosition(GetOwner());
-    const QuestController* quest = FindRootQuestController();
+    const QuestView* quest = FindRootQuestView();
     const ActorController* player =
         quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
     if (auto* inventory = static_cast<Inventory*>(GetOwner()->GetComponent(Inventory::s_Class.Key))) {

@@ -1,4 +1,5 @@
-// The component classes of this folder, registered in the game's fixed order.
+// The component classes of this folder (what acts and fights), registered in the game's fixed
+// order.
 #pragma once
 
 class ComponentFactory;

@@ -6,7 +6,7 @@
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "World/Condition.h"
 #include "World/GameObj.h"
 
@@ -15,7 +15,7 @@ namespace {
 // The player object of the context's quest controller, or null.
 GameObj* ContextPlayer(const ConditionContext& context)
 {
-    return context.m_pQuestController ? context.m_pQuestController->m_pPlayerObj : nullptr;
+    return context.m_pQuest ? context.m_pQuest->m_pPlayerObj : nullptr;
 }
 
 const HealthController* HealthOf(const GameObj* object)
@@ -87,5 +87,5 @@ void RegisterGameConditionKinds()
     RegisterConditionKind(25, &ObjectHealth, &ObjectMaxHealth);
     RegisterConditionKind(26, &EnemyStateTime);
     RegisterConditionKind(27, &PlayerDistance);
-    RegisterStageQuestControllerFinder(&FindRootQuestController);
+    RegisterStageQuestFinder(&FindRootQuestView);
 }

@@ -8,9 +8,8 @@
 #include <lua.hpp>
 
 #include "Components/Game/ActorController.h"
-#include "Components/Game/ObjectiveController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
-#include "Components/UI/UIDamageNumber.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Lua/LuaTableReader.h"
@@ -18,6 +17,8 @@
 #include "World/PlayStatistics.h"
 #include "World/SceneManager.h"
 #include "World/Transform.h"
+
+void (*g_pfnShowDamageNumber)(GameObj* number, int32_t value, int32_t damageType) = nullptr;
 
 const ClassKey HealthController::s_Class("HealthController");
 
@@ -106,9 +107,8 @@ bool HealthController::ApplyDamage(int32_t amount, int32_t damageType)
     if (g_pSceneManager && g_pSceneManager->HasPrototype(kDamageNumber)) {
         const Vec2 p = WorldPosition(GetOwner());
         GameObj* number = g_pSceneManager->Spawn(kDamageNumber, g_pSceneManager->GetRoot(), p.x, p.y + 60.0f);
-        auto* display = number ? static_cast<UIDamageNumber*>(number->GetComponent(UIDamageNumber::s_Class.Key)) : nullptr;
-        if (display)
-            display->Show(amount == INT32_MIN ? INT32_MAX : std::abs(amount), damageType);
+        if (number && g_pfnShowDamageNumber)
+            g_pfnShowDamageNumber(number, amount == INT32_MIN ? INT32_MAX : std::abs(amount), damageType);
     }
     const int64_t health = static_cast<int64_t>(m_nHealth) - amount;
     m_nHealth = static_cast<int32_t>(std::clamp<int64_t>(health, 0, std::max(m_nMaxHealth, 0)));
@@ -135,8 +135,7 @@ void HealthController::FeedIntensity(int32_t amount) const
     // Shares in float: in whole numbers every loss short of death would read as none.
     if (m_nMaxHealth <= 0 || !g_pSceneManager || !g_pSceneManager->GetRoot())
         return;
-    auto* director = static_cast<ObjectiveController*>(
-        g_pSceneManager->GetRoot()->GetComponent(ObjectiveController::s_Class.Key));
+    DirectorIntensity* director = FindRootDirector();
     if (!director)
         return;
     const float k = director->m_fIntensityMax;

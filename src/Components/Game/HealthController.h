@@ -9,6 +9,11 @@
 
 class StatusParameter;
 
+// Shows a hit's number on a damage number object just spawned (its UIDamageNumber). The number
+// is the UI's, above the fight: the UI layer installs this (InstallUIFightDisplays). Null: the
+// object is spawned but shows nothing.
+extern void (*g_pfnShowDamageNumber)(GameObj* number, int32_t value, int32_t damageType);
+
 class HealthController : public Component {
 public:
     static const ClassKey s_Class;

@@ -8,7 +8,7 @@
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/InvincibleController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
@@ -125,7 +125,7 @@ void OskelController::Update()
 
 void OskelController::HoldPlayerInvincible(bool hold)
 {
-    const QuestController* quest = FindRootQuestController();
+    const QuestView* quest = FindRootQuestView();
     const ActorController* player = quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
     if (!player || !player->m_pInvincible)
         return;
@@ -137,7 +137,7 @@ void OskelController::HoldPlayerInvincible(bool hold)
 
 void OskelController::SetQuestEnabled(bool enabled)
 {
-    if (QuestController* quest = FindRootQuestController()) {
+    if (QuestView* quest = FindRootQuestView()) {
         if (enabled)
             quest->Enable();
         else
@@ -200,7 +200,7 @@ int32_t OskelController::RunPhase1()
         if (StillStanding(liberated))
             return -1;
         Fell(liberated);
-        const QuestController* quest = FindRootQuestController();
+        const QuestView* quest = FindRootQuestView();
         const ActorController* player =
             quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
         const EnemyController* enemy = EnemyOf(liberated);

@@ -17,7 +17,7 @@
 #include "Components/Game/PlayerPad.h"
 #include "Components/Game/PlayerStates.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/Game/TalkChannel.h"
 #include "System/Common/FrameCounter.h"
@@ -173,8 +173,8 @@ bool PlayerController::Attach()
 
 void PlayerController::Detach()
 {
-    QuestController* quest = FindRootQuestController();
-    if (m_bRegistered && quest && quest == m_pQuestController && quest->m_pPlayerObj == GetOwner())
+    QuestView* quest = FindRootQuestView();
+    if (m_bRegistered && quest && quest == m_pQuestView && quest->m_pPlayerObj == GetOwner())
         quest->m_pPlayerObj = nullptr;
     m_bRegistered = false;
     // The Transform may have gone before this component (components go in list order), so the
@@ -202,8 +202,8 @@ float PlayerController::CostFromDivisor(float divisor, const char* key) const
 void PlayerController::Start()
 {
     ActorController::Start();
-    if (m_pQuestController) {
-        m_pQuestController->m_pPlayerObj = GetOwner();
+    if (m_pQuestView) {
+        m_pQuestView->m_pPlayerObj = GetOwner();
         m_bRegistered = true;
     }
     m_fSlashCost = CostFromDivisor(m_fSlashCost, "slash");

@@ -4,7 +4,7 @@
 
 
 #include "Components/Game/ActorController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaTableReader.h"
 #include "World/AccessoryTable.h"
@@ -154,7 +154,7 @@ void StatusParameter::Refresh()
         for (int i = 0; i < kSaveLevelCount; ++i)
             levels[i] = static_cast<int32_t>(g_PlayerSaveData.m_aLevels[i]);
     } else {
-        const QuestController* quest = FindRootQuestController();
+        const QuestView* quest = FindRootQuestView();
         const int32_t level = quest ? quest->m_nQuestLevel : 0;
         for (int32_t& l : levels)
             l = level;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Components/UI/UITalkWindow.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "World/TextTable.h"
@@ -12,17 +11,7 @@
 uint32_t g_nTalkEnableMask = 0;
 TalkChannelQueue g_TalkChannelQueue;
 
-namespace {
-
-void PostNextToCompanionWindow()
-{
-    if (UITalkWindow* window = FindCompanionTalkWindow())
-        window->PostNext();
-}
-
-} // namespace
-
-void (*g_pfnTalkWindowPostNext)() = PostNextToCompanionWindow;
+void (*g_pfnTalkWindowPostNext)() = nullptr;
 
 void TalkChannelQueue::PushBack(uint32_t channel, const std::string& line) { m_Channels[channel].push_back(line); }
 

@@ -43,8 +43,9 @@ private:
 
 extern TalkChannelQueue g_TalkChannelQueue;
 
-// Tells the talk window of the panel "ui_lisvet_window" to move on. A pointer only as a seam
-// for the talk tests, which count the posts without building the window.
+// Tells the talk window of the panel "ui_lisvet_window" to move on. The window sits above the
+// fight: the UI layer installs it (InstallUIFightDisplays); the talk tests put their own to count
+// the posts without building the window. Null: nothing is told.
 extern void (*g_pfnTalkWindowPostNext)();
 
 // Clears the channel and tells the talk window to move on.

@@ -12,7 +12,11 @@
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIUpgradeParameter.h"
 #include "Components/UI/UIWidget.h"
+#include "Components/Game/ComboController.h"
+#include "Components/Game/HealthController.h"
+#include "Components/Game/TalkChannel.h"
 #include "World/ComponentFactory.h"
+#include "World/GameObj.h"
 
 void RegisterUIComponents(ComponentFactory& factory)
 {
@@ -52,4 +56,21 @@ void RegisterUIComponents(ComponentFactory& factory)
     factory.RegisterClass<UIDamageNumber>();
     factory.RegisterClass<UIFrameReport>();
     factory.RegisterClass<UIFrameTitleSelect>();
+}
+
+void InstallUIFightDisplays()
+{
+    g_pfnShowComboCount = [](int32_t count) {
+        UIFrameHud* hud = FindHud();
+        if (hud && hud->m_pCombo)
+            hud->m_pCombo->ShowCount(count);
+    };
+    g_pfnShowDamageNumber = [](GameObj* number, int32_t value, int32_t damageType) {
+        if (auto* display = static_cast<UIDamageNumber*>(number->GetComponent(UIDamageNumber::s_Class.Key)))
+            display->Show(value, damageType);
+    };
+    g_pfnTalkWindowPostNext = [] {
+        if (UITalkWindow* window = FindCompanionTalkWindow())
+            window->PostNext();
+    };
 }

@@ -4,3 +4,7 @@
 class ComponentFactory;
 
 void RegisterUIComponents(ComponentFactory& factory);
+
+// Hands the fight the UI's displays it shows through: the combo count, damage numbers, and the
+// companion's talk window moving on.
+void InstallUIFightDisplays();

@@ -5,7 +5,7 @@
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/UI/UIEventWidgets.h"
 #include "Components/UI/UIRoot.h"
 #include "ScreenTexts.h"
@@ -272,10 +272,7 @@ std::string UIFrameReport::BuildReport()
     if (m_pQuest) {
         ConditionContext context;
         context.m_pObject = GetOwner();
-        GameObj* root = g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
-        if (root)
-            context.m_pQuestController =
-                static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key));
+        context.m_pQuest = FindRootQuestView();
         for (const QuestReward& reward : m_pQuest->m_Rewards) {
             const int type = reward.m_nRewardType;
             if (type != eRewardType_Rank && type != eRewardType_Flags && type != eRewardType_Accessory)

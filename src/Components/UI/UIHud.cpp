@@ -8,7 +8,7 @@
 #include "Components/Core/SpriteNumberRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Game/ActorController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/UI/UILayoutWidgets.h"
 #include "Components/UI/UIRoot.h"
@@ -52,7 +52,7 @@ bool IsWidgetKind(TypeKey key) { return key == UIWidget::s_Class.Key; }
 UIFrameHud* FindHud()
 {
     static const NameId kPanel = HashName("ui_hud");
-    QuestController* quest = FindRootQuestController();
+    QuestView* quest = FindRootQuestView();
     if (quest && quest->m_pHud)
         return static_cast<UIFrameHud*>(quest->m_pHud);
     GameObj* panel = UIRoot::FindPanel(kPanel);
@@ -311,7 +311,7 @@ void UIHudStatusBar::Update()
         m_fPrevLife = m_fLife;
     }
     if (!m_pPlayerStatus) {
-        QuestController* quest = FindRootQuestController();
+        QuestView* quest = FindRootQuestView();
         GameObj* player = quest ? quest->m_pPlayerObj : nullptr;
         m_pPlayerStatus = player ? OwnComponent<StatusParameter>(player) : nullptr;
         if (!m_pPlayerStatus)

@@ -7,7 +7,7 @@
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Game/ActorController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Game/StageViews.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/UI/UIDialogFrames.h"
 #include "Components/UI/UIEventWidgets.h"
@@ -429,7 +429,7 @@ bool UIFrameUpgradeParameter::IsKindOf(TypeKey key) const { return key == s_Clas
 StatusParameter* UIFrameUpgradeParameter::PlayerStatus() const
 {
     // Looked up at each use: the player may be replaced while the screen's stage lives on.
-    QuestController* quest = FindRootQuestController();
+    QuestView* quest = FindRootQuestView();
     GameObj* player = quest ? quest->m_pPlayerObj : nullptr;
     return player ? static_cast<StatusParameter*>(player->GetComponent(StatusParameter::s_Class.Key)) : nullptr;
 }

@@ -1,8 +1,8 @@
-#include "Components/Game/GimmickTalkMessage.h"
+#include "Components/Flow/GimmickTalkMessage.h"
 
 #include <lua.hpp>
 
-#include "Components/Game/GimmickOpenMenu.h"
+#include "Components/Flow/GimmickOpenMenu.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITalkWindow.h"

@@ -1,4 +1,4 @@
-#include "Components/Game/GimmickObjectName.h"
+#include "Components/Flow/GimmickObjectName.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "Components/Game/QuestStatusFeed.h"
+#include "Components/Flow/QuestStatusFeed.h"
 
 #include <algorithm>
 

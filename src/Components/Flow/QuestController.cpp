@@ -1,4 +1,4 @@
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 
 #include <cmath>
 
@@ -7,8 +7,8 @@
 #include "Components/Core/Camera2D.h"
 #include "Components/Game/ActorController.h"
 #include "Components/Game/HealthController.h"
-#include "Components/Game/ObjectiveController.h"
-#include "Components/Game/QuestPlacement.h"
+#include "Components/Flow/ObjectiveController.h"
+#include "Components/Flow/QuestPlacement.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/Game/TalkChannel.h"
 #include "System/Common/AppControl.h"
@@ -64,7 +64,7 @@ void QueueRandomGroup(const std::vector<std::vector<std::string>>& groups, NameI
 
 } // namespace
 
-QuestController::QuestController(GameObj* owner) : Component(owner, s_Class) {}
+QuestController::QuestController(GameObj* owner) : QuestView(owner, s_Class) {}
 
 const LuaKeys QuestController::s_Keys("QuestController", {
     LuaKey::Point("initPlayerPos"),
@@ -83,7 +83,13 @@ bool QuestController::Attach()
     return true;
 }
 
-bool QuestController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
+QuestController* FindRootQuestController()
+{
+    GameObj* root = g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
+    return root ? static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key)) : nullptr;
+}
+
+bool QuestController::IsKindOf(TypeKey key) const { return key == s_Class.Key || QuestView::IsKindOf(key); }
 
 Vec2 QuestController::ChoosePlayerPosition() const
 {
@@ -247,7 +253,7 @@ int32_t QuestController::StateClear()
             return -1;
         ConditionContext context;
         context.m_pObject = GetOwner();
-        context.m_pQuestController = this;
+        context.m_pQuest = this;
         g_PlayerSaveData.GrantRewards(m_pQuest->m_Rewards, context);
         g_PlayerSaveData.CountQuestClear(m_pQuest->m_nKey);
     } else {

@@ -1,4 +1,4 @@
-#include "Components/Game/GimmickOpenMenu.h"
+#include "Components/Flow/GimmickOpenMenu.h"
 
 #include "Components/UI/UIRoot.h"
 #include "System/Input/InputSystem.h"

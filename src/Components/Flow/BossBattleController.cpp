@@ -1,8 +1,8 @@
-#include "Components/Game/BossBattleController.h"
+#include "Components/Flow/BossBattleController.h"
 
 #include "Components/Game/ActorController.h"
 #include "Components/Game/EnemyController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "World/GameObj.h"
@@ -127,7 +127,7 @@ int32_t BossBattleController::StateBattle()
     if (quest) {
         ConditionContext context;
         context.m_pObject = GetOwner();
-        context.m_pQuestController = FindRootQuestController();
+        context.m_pQuest = FindRootQuestView();
         g_PlayerSaveData.GrantRewards(quest->m_Rewards, context);
         g_PlayerSaveData.CountQuestClear(quest->m_nKey);
         if (!quest->m_EnemyList.m_BossNextStage.empty()) {

@@ -1,4 +1,4 @@
-#include "Components/Game/GimmickActivateObject.h"
+#include "Components/Flow/GimmickActivateObject.h"
 
 #include <lua.hpp>
 

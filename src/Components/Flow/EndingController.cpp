@@ -1,4 +1,4 @@
-#include "Components/Game/EndingController.h"
+#include "Components/Flow/EndingController.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "Components/Game/QuestMenus.h"
+#include "Components/Flow/QuestMenus.h"
 
 #include "Components/Game/PlayerPad.h"
 #include "Components/UI/UIRoot.h"

@@ -13,7 +13,7 @@
 
 #include "System/Common/MathUtil.h"
 #include "System/Common/NameHash.h"
-#include "World/Component.h"
+#include "Components/Game/StageViews.h"
 
 class UIHudQuestTarget;
 struct QuestObjective;
@@ -49,7 +49,7 @@ extern const Vec2 kSpawnOffsets[kSpawnPointCount];
 // The name of the effect that marks the last target's fall; the completion waits for it.
 extern const char* const kLastTargetEffect;
 
-class ObjectiveController : public Component {
+class ObjectiveController : public DirectorIntensity {
 public:
     static const ClassKey s_Class;
     static const LuaKeys s_Keys;
@@ -84,7 +84,6 @@ public:
     float m_fSustainPeakSpawnFrequency = 0.5f;
     float m_fPeakFadeSpawnFrequency = 0.0f; // read and kept; the fade keeps the peak's interval
     float m_fRelaxSpawnFrequency = 3.5f;
-    float m_fIntensityMax = 100.0f;
     float m_fIntensityDecaySpeed = 0.8f;
     float m_fEnemyThreat = 13.0f;
     uint8_t m_nNoticeHuntCount = 20;
@@ -97,9 +96,6 @@ public:
     float m_fStateTimer = 0.0f;
     float m_fSpawnAccumulator = 0.0f;
     float m_fElapsed = 0.0f;
-    float m_fIntensity = 0.0f;
-    // Written by a HealthController with "updateIntensity": the player's missing health.
-    float m_fIntensityFloor = 0.0f;
     float m_fRelaxTime = 0.0f;
     float m_fSustainTime = 0.0f;
     float m_fSpawnInterval = 0.0f;

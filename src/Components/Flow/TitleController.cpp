@@ -1,4 +1,4 @@
-#include "Components/Game/TitleController.h"
+#include "Components/Flow/TitleController.h"
 
 #include <lua.hpp>
 

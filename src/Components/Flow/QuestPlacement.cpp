@@ -1,4 +1,4 @@
-#include "Components/Game/QuestPlacement.h"
+#include "Components/Flow/QuestPlacement.h"
 
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/Log.h"

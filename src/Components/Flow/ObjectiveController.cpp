@@ -1,4 +1,4 @@
-#include "Components/Game/ObjectiveController.h"
+#include "Components/Flow/ObjectiveController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "Components/Game/HealthController.h"
 #include "Components/Game/InvincibleController.h"
 #include "Components/Game/ItemController.h"
-#include "Components/Game/QuestController.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/StrangerController.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIHud.h"
@@ -58,7 +58,7 @@ GameObj* Lookup(const GameObj* owner, int32_t id)
 
 } // namespace
 
-ObjectiveController::ObjectiveController(GameObj* owner) : Component(owner, s_Class) {}
+ObjectiveController::ObjectiveController(GameObj* owner) : DirectorIntensity(owner, s_Class) {}
 
 // Times in seconds; an hour bounds what a stage could mean. A spawn interval below a frame or
 // so spawns every frame; 0 stops spawning.
@@ -100,7 +100,7 @@ bool ObjectiveController::Load(lua_State* L)
 
 void ObjectiveController::Detach() { m_Kinds.clear(); }
 
-bool ObjectiveController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
+bool ObjectiveController::IsKindOf(TypeKey key) const { return key == s_Class.Key || DirectorIntensity::IsKindOf(key); }
 
 void ObjectiveController::Start()
 {

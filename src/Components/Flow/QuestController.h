@@ -10,11 +10,11 @@
 
 #include <cstdint>
 
-#include "Components/Game/QuestMenus.h"
-#include "Components/Game/QuestStatusFeed.h"
+#include "Components/Flow/QuestMenus.h"
+#include "Components/Flow/QuestStatusFeed.h"
+#include "Components/Game/StageViews.h"
 #include "System/Common/MathUtil.h"
 #include "System/Lua/LuaKeys.h"
-#include "World/Component.h"
 
 class ActorController;
 class MsgUIEvent;
@@ -42,7 +42,7 @@ constexpr float kDeathLeaveDelay = 2.2f;
 constexpr float kHomePlacementX = 732.0f;
 constexpr float kHomePlacementY = 152.0f;
 
-class QuestController : public Component {
+class QuestController : public QuestView {
 public:
     static const ClassKey s_Class;
     static const LuaKeys s_Keys;
@@ -72,17 +72,11 @@ public:
     int32_t m_nState = eQuest_Start;
     int32_t m_nStep = 0;
     QuestRecord* m_pQuest = nullptr;
-    GameObj* m_pPlayerObj = nullptr;
-    // Nothing fills it; conditions and steering that read it find it empty.
-    GameObj* m_pSecondObj = nullptr;
     ActorController* m_pPlayerActor = nullptr;
     Vec2 m_vLastPlayerPos = {0.0f, 0.0f};
-    Component* m_pHud = nullptr;
     QuestStatusFeed m_StatusFeed;
     Component* m_pObjective = nullptr;
-    int32_t m_nQuestLevel = 0;
     uint32_t m_nNextTarget = 0;
-    bool m_bHome = false;
     int32_t m_nOutcome = 0;
     float m_fStateTimer = 0.0f;
     QuestMenus m_Menus;
@@ -96,3 +90,6 @@ private:
     void OnResult(const MsgUIResult& result);
     void OnPanelEvent(const MsgUIEvent& event);
 };
+
+// The root's quest controller, or null.
+QuestController* FindRootQuestController();

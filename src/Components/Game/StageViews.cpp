@@ -1,0 +1,33 @@
+#include "Components/Game/StageViews.h"
+
+#include "World/GameObj.h"
+#include "World/SceneManager.h"
+
+const ClassKey QuestView::s_Class("QuestView");
+const ClassKey DirectorIntensity::s_Class("DirectorIntensity");
+
+QuestView::QuestView(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey) {}
+
+bool QuestView::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
+
+DirectorIntensity::DirectorIntensity(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey) {}
+
+bool DirectorIntensity::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
+
+namespace {
+
+GameObj* Root() { return g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr; }
+
+} // namespace
+
+QuestView* FindRootQuestView()
+{
+    GameObj* root = Root();
+    return root ? static_cast<QuestView*>(root->GetComponent(QuestView::s_Class.Key)) : nullptr;
+}
+
+DirectorIntensity* FindRootDirector()
+{
+    GameObj* root = Root();
+    return root ? static_cast<DirectorIntensity*>(root->GetComponent(DirectorIntensity::s_Class.Key)) : nullptr;
+}
