@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kVoices = 32;
-constexpr uint32_t kFrames = 44100;  // one second
+constexpr uint32_t kFrames = 44100; // one second
 
 std::vector<int16_t> Signal(size_t samples, double hz, int rate, int channels)
 {

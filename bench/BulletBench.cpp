@@ -52,17 +52,19 @@ public:
 
 std::string Stage(const char* name, const char* bullet)
 {
-    return std::string(name) + " = { object_activity = 1, object_layer = 1, components = { Transform = {}, BenchStage = {} },\n"
-                               "  children = { { base_script = 'bench_target' } } }\n"
-                               "for i = 1, " +
-           std::to_string(kBullets) + " do " + name + ".children[i + 1] = { base_script = '" + bullet +
-           "' } end\n";
+    return std::string(name) +
+           " = { object_activity = 1, object_layer = 1, components = { Transform = {}, BenchStage = {} },\n"
+           "  children = { { base_script = 'bench_target' } } }\n"
+           "for i = 1, " +
+           std::to_string(kBullets) + " do " + name + ".children[i + 1] = { base_script = '" + bullet + "' } end\n";
 }
 
-const char* const kBody = "Transform = {}, Kinematics = { useGravity = false, needClamp = false, maxSpeed = 100000 },\n";
+const char* const kBody =
+    "Transform = {}, Kinematics = { useGravity = false, needClamp = false, maxSpeed = 100000 },\n";
 // What every bullet shows: a spinning sprite of four atlas frames on a loop.
 const char* const kLook = " SpriteRenderer = {}, SpriteAnimation = { stand_loop = { 'bench_spin' } },";
 
+// clang-format off
 const std::string kFiles[][2] = {
     {"atlases/atlas_bench", "spriteSheet = { texture = 'bench_tex.tga', textureSize = { width = 64, height = 64 },\n"
                             "  sprites = {} }\n"
@@ -86,6 +88,7 @@ const std::string kFiles[][2] = {
          kBody + kLook +
          " CircleCollider = { radius = 4, cullingMask = 2 }, BulletController = { rotateSprite = true } } }\n"},
 };
+// clang-format on
 
 // The same launch for both sides: bullet i's motion is i mod 4, spread over the stage.
 struct Launch {
@@ -189,10 +192,7 @@ private:
 };
 
 // Items are bullet-frames: 1e9 over items_per_second is nanoseconds per bullet per frame.
-void Report(benchmark::State& state, size_t bullets)
-{
-    state.SetItemsProcessed(state.iterations() * int64_t(bullets));
-}
+void Report(benchmark::State& state, size_t bullets) { state.SetItemsProcessed(state.iterations() * int64_t(bullets)); }
 
 void RunScene(benchmark::State& state, const char* stage)
 {
@@ -242,9 +242,11 @@ void BM_BulletFrame_Baseline(benchmark::State& state)
     for (int i = 0; i < kBullets; ++i) {
         const Launch l = LaunchOf(i);
         PlainBullet& b = bullets[size_t(i)];
+        // clang-format off
         b = {l.motion, l.x, l.y, 0, 0, 60, 0, 60, std::cos(l.angle), std::sin(l.angle), 1, l.x, l.y, 30, 2, 0, 0,
              l.motion == eBulletMotion_Homing, Matrix4x4::Identity(), {}, 0, 0, 0, 0, 0, 0, 0, 0, 0,
              100000, 0, 1, 0, 0, 1, 0, 0};
+        // clang-format on
         b.player.Reset(scene.Clip());
     }
     const float targetX = 0.0f, targetY = 0.0f;

@@ -76,7 +76,8 @@ public:
         m_pRoot->Activate();
         for (int a = 0; a < areas; ++a) {
             const float x = 1024.0f * static_cast<float>(a);
-            const float pts[][2] = {{0, 64}, {200, 64}, {200, 96}, {400, 96}, {600, 196}, {700, 196}, {700, 64}, {1024, 64}};
+            const float pts[][2] = {{0, 64},    {200, 64},  {200, 96}, {400, 96},
+                                    {600, 196}, {700, 196}, {700, 64}, {1024, 64}};
             for (size_t i = 0; i + 1 < std::size(pts); ++i)
                 Segment(x + pts[i][0], pts[i][1], x + pts[i + 1][0], pts[i + 1][1]);
         }
@@ -182,7 +183,8 @@ private:
         GameObj* obj = Object(p.X(0.0f), p.Y(0.0f), kLayerBody);
         Load(obj, "Kinematics", "{useGravity = false, needClamp = false}");
         if (box)
-            Load(obj, "Box2DCollider", "{size = {width = " + std::to_string(size * 2) + ", height = " + std::to_string(size * 2) + "}}");
+            Load(obj, "Box2DCollider",
+                 "{size = {width = " + std::to_string(size * 2) + ", height = " + std::to_string(size * 2) + "}}");
         else
             Load(obj, "CircleCollider", "{radius = " + std::to_string(size) + "}");
         Start(obj);

@@ -39,8 +39,7 @@ void BM_ConditionSetEvaluate_Baseline(benchmark::State& state)
     for (auto _ : state) {
         const PlayStatistics& s = g_PlayStatistics;
         benchmark::DoNotOptimize(s);
-        bool holds = (s.m_nKillCount > 10 && s.m_fPlayTime < 5.0f) ||
-                     (s.m_nBestCombo >= 50 && s.m_nJumpCount == 3) ||
+        bool holds = (s.m_nKillCount > 10 && s.m_fPlayTime < 5.0f) || (s.m_nBestCombo >= 50 && s.m_nJumpCount == 3) ||
                      (s.m_fPlayTime > 30.0f && s.m_nKillCount <= 10);
         benchmark::DoNotOptimize(holds);
     }

@@ -104,7 +104,8 @@ const std::string kPrototypes[][2] = {
          "                                                       { { compare = 1, target = 29, value = 1 } } } } } },\n"
          "    left = { steeringBehavior = { { behaviorType = 0, target = 1, crosshair = { x = -100, y = 0 } } },\n"
          "      changeState = { { state = 'right', condition = { { { compare = 5, target = 26, value = 1 } },\n"
-         "                                                        { { compare = 1, target = 29, value = 1 } } } } } } } } } }\n"},
+         "                                                        { { compare = 1, target = 29, value = 1 } } } } } } "
+         "} } } }\n"},
     {"game_objects/bench_steerer",
      std::string("bench_steerer = { object_tag = 'Enemy', object_activity = 1, object_layer = 32, components = {\n  ") +
          kBody + "  BenchSteer = {}, BenchIdle = {} } }\n"},

@@ -22,7 +22,7 @@ constexpr int kWidth = 960, kHeight = 540;
 constexpr int kScaledWidth = 1280, kScaledHeight = 720;
 
 class NullWindowProc : public IWindowProc {
-  public:
+public:
     LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return DefWindowProcA(hWnd, message, wParam, lParam);
@@ -149,8 +149,7 @@ void BM_ScaledIdleFrame_Baseline(benchmark::State& state)
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glClear(GL_COLOR_BUFFER_BIT);
-            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kScaledWidth, kScaledHeight, GL_COLOR_BUFFER_BIT,
-                              GL_LINEAR);
+            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kScaledWidth, kScaledHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
             BackendGLSwap(window.GetHandle());
             glFinish();
             state.SetIterationTime(clock.Stop());

@@ -8,7 +8,7 @@
 #include <time.h>
 
 class FrameClock {
-  public:
+public:
     // Starts one frame.
     void Start()
     {
@@ -47,7 +47,7 @@ class FrameClock {
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     }
 
-  private:
+private:
     double m_fProcessStart = 0, m_fThreadStart = 0, m_fWallStart = 0;
     double m_fProcess = 0, m_fThread = 0, m_fWall = 0;
     long m_nFrames = 0;

@@ -63,7 +63,8 @@ struct HudScene {
         lua_close(L);
     }
     // Each component loaded from its Lua table text.
-    GameObj* Make(const char* tag, GameObj* parent, std::initializer_list<std::pair<const char*, const char*>> components)
+    GameObj* Make(const char* tag, GameObj* parent,
+                  std::initializer_list<std::pair<const char*, const char*>> components)
     {
         auto* obj = new GameObj(tag, scene->GetMessageManager());
         obj->SetTag(HashName(tag));
@@ -88,7 +89,8 @@ struct TalkScene : HudScene {
     FontRenderer* label = nullptr;
     TalkScene()
     {
-        GameObj* w = Make("window", nullptr, {{"UITalkWindow", "{ label_text = 'label', character_display_time = 1e-6 }"}});
+        GameObj* w =
+            Make("window", nullptr, {{"UITalkWindow", "{ label_text = 'label', character_display_time = 1e-6 }"}});
         GameObj* l = Make("label", w, {{"FontRenderer", "{ encoding = true }"}});
         window = static_cast<UITalkWindow*>(w->GetComponent(UITalkWindow::s_Class.Key));
         label = static_cast<FontRenderer*>(l->GetComponent(FontRenderer::s_Class.Key));

@@ -9,10 +9,7 @@
 
 namespace {
 
-HWND BenchWindow()
-{
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x3000));
-}
+HWND BenchWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x3000)); }
 
 void Feed(Uint32 type, Uint8 windowEvent, SDL_Scancode scancode)
 {

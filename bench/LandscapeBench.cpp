@@ -34,9 +34,8 @@ const char* const kFiles[][2] = {
     {"game_objects/bench_deco",
      "bench_deco = { object_name = 'deco', object_tag = 'Landscape', object_activity = 1, object_layer = 1,\n"
      "  components = { Transform = { position = { z = 30 } }, SpriteRenderer = {} } }\n"},
-    {"game_objects/bench_rock",
-     "bench_rock = { object_name = 'rock', object_activity = 1, object_layer = 1,\n"
-     "  components = { Transform = { position = { z = 31 } }, SpriteRenderer = {} } }\n"},
+    {"game_objects/bench_rock", "bench_rock = { object_name = 'rock', object_activity = 1, object_layer = 1,\n"
+                                "  components = { Transform = { position = { z = 31 } }, SpriteRenderer = {} } }\n"},
     {"game_objects/bench_area",
      "bench_area = { object_name = 'area', object_activity = 1, object_layer = 1, components = { Transform = {},\n"
      "  LandscapeFactory = { manual = {}, procedural = {}, conditional = {} } } }\n"

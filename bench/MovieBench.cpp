@@ -23,10 +23,7 @@
 
 namespace {
 
-void SeekToStart(void* stream)
-{
-    static_cast<StreamIO*>(stream)->Seek(0);
-}
+void SeekToStart(void* stream) { static_cast<StreamIO*>(stream)->Seek(0); }
 
 size_t ReadStream(void* buffer, size_t size, size_t count, void* stream)
 {
@@ -50,7 +47,7 @@ struct TitleMovie {
 };
 
 class HiddenProc : public IWindowProc {
-  public:
+public:
     LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return DefWindowProcA(hWnd, message, wParam, lParam);
@@ -129,22 +126,10 @@ void FrameDuration(benchmark::State& state, double seconds)
         state.SetIterationTime(seconds);
 }
 
-void BM_MovieFrameAt30fps(benchmark::State& state)
-{
-    MovieFrame(state);
-}
-void BM_MovieFrameAt30fps_Baseline(benchmark::State& state)
-{
-    FrameDuration(state, 1.0 / 30.0);
-}
-void BM_MovieFrameAt60fps(benchmark::State& state)
-{
-    MovieFrame(state);
-}
-void BM_MovieFrameAt60fps_Baseline(benchmark::State& state)
-{
-    FrameDuration(state, 1.0 / 60.0);
-}
+void BM_MovieFrameAt30fps(benchmark::State& state) { MovieFrame(state); }
+void BM_MovieFrameAt30fps_Baseline(benchmark::State& state) { FrameDuration(state, 1.0 / 30.0); }
+void BM_MovieFrameAt60fps(benchmark::State& state) { MovieFrame(state); }
+void BM_MovieFrameAt60fps_Baseline(benchmark::State& state) { FrameDuration(state, 1.0 / 60.0); }
 
 BENCHMARK(BM_MovieFrameAt30fps)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovieFrameAt30fps_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -32,7 +32,8 @@ double NowMs()
     return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-template <typename Step> void MeasureFrames(benchmark::State& state, Step step)
+template <typename Step>
+void MeasureFrames(benchmark::State& state, Step step)
 {
     const int frames = FrameCount();
     std::vector<double> deviation;

@@ -85,7 +85,8 @@ public:
     void PhysicsUpdate() override
     {
         Kinematics* k = GetOwner()->GetKinematics();
-        const PathPoint& p = Paths()[static_cast<size_t>(m_nIndex)][static_cast<size_t>(FrameIndex() % kRecordedFrames)];
+        const PathPoint& p =
+            Paths()[static_cast<size_t>(m_nIndex)][static_cast<size_t>(FrameIndex() % kRecordedFrames)];
         k->m_fPosX = p.x;
         k->m_fPosY = p.y;
         k->m_fVelX = p.vx;
@@ -105,7 +106,8 @@ uint32_t ScriptMask(int frame)
         return HalfCycleMask(f);
     const uint32_t mask = HalfCycleMask(f - 300);
     const uint32_t sides = ePadBit_Left | ePadBit_Right;
-    return (mask & ~sides) | ((mask & ePadBit_Left) ? ePadBit_Right : 0u) | ((mask & ePadBit_Right) ? ePadBit_Left : 0u);
+    return (mask & ~sides) | ((mask & ePadBit_Left) ? ePadBit_Right : 0u) |
+           ((mask & ePadBit_Right) ? ePadBit_Left : 0u);
 }
 
 uint32_t HalfCycleMask(int f)
@@ -133,10 +135,7 @@ uint32_t HalfCycleMask(int f)
     return ePadBit_Right;
 }
 
-PlayerPadMasks ScriptPad()
-{
-    return {ScriptMask(FrameIndex()), FrameIndex() > 0 ? ScriptMask(FrameIndex() - 1) : 0u};
-}
+PlayerPadMasks ScriptPad() { return {ScriptMask(FrameIndex()), FrameIndex() > 0 ? ScriptMask(FrameIndex() - 1) : 0u}; }
 
 // The demo player's components and tuning, one per copy; the floor; the baseline's objects.
 const char* const kPrototypes[][2] = {

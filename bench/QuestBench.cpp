@@ -25,22 +25,22 @@
 #include <string>
 #include <vector>
 
-#include "FrameClock.h"
+#include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/Kinematics.h"
+#include "Components/Flow/ObjectiveController.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/ActorController.h"
 #include "Components/Game/BulletController.h"
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
-#include "Components/Flow/ObjectiveController.h"
-#include "Components/Flow/QuestController.h"
+#include "FrameClock.h"
 #include "System/Application/MainApp.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/RenderSystem.h"
 #include "System/Graphics/ScreenFader.h"
 #include "System/Graphics/SpriteBatch.h"
 #include "System/Sound/SoundManager.h"
-#include "Components/Core/Collider.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 #include "World/QuestTable.h"
@@ -56,9 +56,9 @@ constexpr const char* kStage = "stage_Meadow";
 constexpr const char* kBullet = "enemy_Bullet_Orb";
 constexpr float kDt = 1.0f / 60.0f;
 constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr int kSettleFrames = 120;  // the stage's start-up: its fade, the director's first state
-constexpr int kWarmFrames = 60;     // the population set out before timing
-constexpr int kGridColumns = 25;    // at the peak; the bullets' rows are 14 apart
+constexpr int kSettleFrames = 120; // the stage's start-up: its fade, the director's first state
+constexpr int kWarmFrames = 60;    // the population set out before timing
+constexpr int kGridColumns = 25;   // at the peak; the bullets' rows are 14 apart
 constexpr float kGridSpacing = 36.0f;
 constexpr int kPeakBullets = 500;
 constexpr float kCrowdGridWidth = 2200.0f;
@@ -66,7 +66,7 @@ constexpr float kCrowdGridWidth = 2200.0f;
 // A game folder of its own in a temporary folder: its "bin" (where the settings are written),
 // the built data linked in.
 class LinkedGameFolder {
-  public:
+public:
     LinkedGameFolder()
     {
         namespace fs = std::filesystem;
@@ -91,14 +91,14 @@ class LinkedGameFolder {
     }
     bool Ready() const { return m_bReady; }
 
-  private:
+private:
     std::filesystem::path m_Root, m_Old;
     bool m_bReady = false;
 };
 
 // The program started, the quest made current and its stage entered, settled.
 class QuestWorld {
-  public:
+public:
     QuestWorld()
     {
         if (!m_Folder.Ready()) {
@@ -125,8 +125,8 @@ class QuestWorld {
         SfmtInit(20240611);
         Frame(); // the stage is built and started
         const GameObj* root = g_pSceneManager->GetRoot();
-        m_pDirector = root ? static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key))
-                           : nullptr;
+        m_pDirector =
+            root ? static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key)) : nullptr;
         if (!root || root->GetPrototypeName() != kStage || !m_pDirector) {
             m_Error = "the demo stage did not start with its director";
             return;
@@ -168,8 +168,8 @@ class QuestWorld {
             if (!made)
                 return false;
             const GameObj* mob = g_pSceneManager->GetMessageManager()->FindObject(m_pDirector->m_Mobs.back());
-            if (auto* enemy = mob ? static_cast<EnemyController*>(mob->GetComponent(EnemyController::s_Class.Key))
-                                  : nullptr)
+            if (auto* enemy =
+                    mob ? static_cast<EnemyController*>(mob->GetComponent(EnemyController::s_Class.Key)) : nullptr)
                 enemy->m_nFlags |= eEnemyFlag_KeepOffscreen;
         }
         return true;
@@ -272,7 +272,7 @@ class QuestWorld {
     }
     size_t Bullets() const { return m_Bullets.size(); }
 
-  private:
+private:
     // Bullet i circles in place on a grid above the player, clear of its body; `corner` is the
     // grid's left end and the player's height.
     void Fire(BulletController& b, int i, const Vec2& corner) const
@@ -356,8 +356,8 @@ void RunQuest(benchmark::State& state, const char* name, int enemies, int bullet
     state.counters["update_of_60Hz_%"] = 100.0 * figures.update / kFrameMs;
     state.counters["frame_of_60Hz_%"] = 100.0 * figures.frame / kFrameMs;
     const std::string refiredText = std::to_string(double(refired) / frames);
-    state.SetLabel(std::to_string(world.LiveEnemies()) + " enemies, " + std::to_string(world.Bullets()) +
-                   " bullets, " + refiredText.substr(0, refiredText.find('.') + 3) + " refired/frame");
+    state.SetLabel(std::to_string(world.LiveEnemies()) + " enemies, " + std::to_string(world.Bullets()) + " bullets, " +
+                   refiredText.substr(0, refiredText.find('.') + 3) + " refired/frame");
 }
 
 constexpr int kFrames = 600;

@@ -16,13 +16,13 @@
 benchmark::ConsoleReporter::OutputOptions RatioReporterOptions(int argc, char** argv);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
-  private:
+private:
     struct Times {
         double iteration = 0; // the last repetition's time
         double median = 0;    // the median aggregate's time, when repetitions were run
@@ -32,7 +32,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::map<std::string, double> medianCounters;
         bool Any() const { return hasIteration || hasMedian; }
         double Best() const { return hasMedian ? median : iteration; }
-        const std::map<std::string, double>& BestCounters() const { return hasMedian ? medianCounters : iterationCounters; }
+        const std::map<std::string, double>& BestCounters() const
+        {
+            return hasMedian ? medianCounters : iterationCounters;
+        }
     };
     // By run name without the aggregate's suffix.
     std::map<std::string, Times> m_Times;

@@ -59,9 +59,11 @@ const char* const kFiles[][2] = {
      "animation_table = { bench_walk = { wrapMode = 1,\n"
      "  animationSheet = { frame_per_sec = 12, animation = { { 'bench_0', 1 }, { 'bench_1', 1 }, { 'bench_2', 1 },"
      " { 'bench_3', 1 } } },\n"
-     "  pose_anim = { { 3, 0, 1, 0, 1, 1 }, { 4, 0, 1, 0, 1, 1 }, { 5, 0, 1, 0, 1, 1 }, { 8, 1, 2, 0, 0.5, 0 } } } }\n"},
+     "  pose_anim = { { 3, 0, 1, 0, 1, 1 }, { 4, 0, 1, 0, 1, 1 }, { 5, 0, 1, 0, 1, 1 }, { 8, 1, 2, 0, 0.5, 0 } } } "
+     "}\n"},
     {"scripts/stage/bench_sprites.lua",
-     "bench_sprites = { object_name = 'stage', object_activity = 1, object_layer = 1, components = { Transform = {} },\n"
+     "bench_sprites = { object_name = 'stage', object_activity = 1, object_layer = 1, components = { Transform = {} "
+     "},\n"
      "  children = { { base_script = 'bench_camera' } } }\n"
      "local c = bench_sprites.children\n"
      "for i = 1, 10000 do c[#c + 1] = { base_script = 'bench_still', components = { Transform = { position =\n"
@@ -72,11 +74,13 @@ const char* const kFiles[][2] = {
      "  c[#c + 1] = { base_script = 'bench_plain', components = place } end\n"},
     {"scripts/game_objects/bench_camera.lua",
      "bench_camera = { object_tag = 'GameCamera', object_activity = 1, object_layer = 1, components = {\n"
-     "  Transform = { position = { x = 480, y = 270 } }, Camera2D = { screenSize = { width = 960, height = 540 } } } }\n"},
+     "  Transform = { position = { x = 480, y = 270 } }, Camera2D = { screenSize = { width = 960, height = 540 } } } "
+     "}\n"},
     {"scripts/game_objects/bench_still.lua",
      "bench_still = { object_activity = 1, object_layer = 2, components = { Transform = {},\n"
      "  SpriteRenderer = { color = { r = 255, g = 200, b = 100, a = 255 }, pivot = 2 },\n"
-     "  TextureAtlas = { atlasInfo = { texture = 'bench_tex', uvRect = { x = 0, y = 0, width = 32, height = 32 } } } } }\n"},
+     "  TextureAtlas = { atlasInfo = { texture = 'bench_tex', uvRect = { x = 0, y = 0, width = 32, height = 32 } } } } "
+     "}\n"},
     {"scripts/game_objects/bench_walker.lua",
      "bench_walker = { object_activity = 1, object_layer = 4, components = { Transform = {},\n"
      "  SpriteRenderer = { color = { r = 255, g = 255, b = 255, a = 255 } },\n"
@@ -147,8 +151,9 @@ struct RenderWorld {
             float uv[4];
             s->GetUVRect(uv);
             flat.push_back({s->GetTextureId(), w.m[3][0], w.m[3][1], w.m[3][2], t->WorldScale().x, t->WorldScale().y,
-                            w.m[0][1], w.m[1][1], s->GetWidth(), s->GetHeight(), s->GetOffsetX() + s->GetBaseWidth() * 0.5f,
-                            s->GetOffsetY(), uv[0], uv[1], uv[2], uv[3], s->GetColor()});
+                            w.m[0][1], w.m[1][1], s->GetWidth(), s->GetHeight(),
+                            s->GetOffsetX() + s->GetBaseWidth() * 0.5f, s->GetOffsetY(), uv[0], uv[1], uv[2], uv[3],
+                            s->GetColor()});
         }
     }
     ~RenderWorld()
@@ -199,8 +204,8 @@ void BM_SpriteDrawPass(benchmark::State& state)
         world.scene->Draw();
         world.batch.ResetFrame();
     }
-    state.counters["per_sprite"] = benchmark::Counter(
-        double(kSprites), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_sprite"] = benchmark::Counter(double(kSprites), benchmark::Counter::kIsIterationInvariantRate |
+                                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpriteDrawPass)->Unit(benchmark::kMicrosecond);
 
@@ -225,8 +230,8 @@ void BM_SpriteDrawPass_Baseline(benchmark::State& state)
         }
         world.batch.ResetFrame();
     }
-    state.counters["per_sprite"] = benchmark::Counter(
-        double(kSprites), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_sprite"] = benchmark::Counter(double(kSprites), benchmark::Counter::kIsIterationInvariantRate |
+                                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpriteDrawPass_Baseline)->Unit(benchmark::kMicrosecond);
 

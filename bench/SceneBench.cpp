@@ -62,10 +62,9 @@ const char* const kPrototypes[][2] = {
      "  Transform = {}, BenchTicker = {}, BenchPainter = {} }, children = {} }\n"
      "for i = 1, 500 do bench_stage.children[i] = { base_script = 'bench_group',\n"
      "  object_activity = (i % 20 == 0) and 0 or 1, object_layer = (i % 20 == 1) and 2 or 1 } end\n"},
-    {"game_objects/bench_group",
-     "bench_group = { object_activity = 1, object_layer = 1, components = {\n"
-     "  Transform = {}, BenchTicker = {}, BenchPainter = {} }, children = {} }\n"
-     "for i = 1, 19 do bench_group.children[i] = { base_script = 'bench_leaf' } end\n"},
+    {"game_objects/bench_group", "bench_group = { object_activity = 1, object_layer = 1, components = {\n"
+                                 "  Transform = {}, BenchTicker = {}, BenchPainter = {} }, children = {} }\n"
+                                 "for i = 1, 19 do bench_group.children[i] = { base_script = 'bench_leaf' } end\n"},
     {"game_objects/bench_leaf",
      "bench_leaf = { object_name = 'leaf', object_tag = 'Enemy', object_activity = 1, object_layer = 1,\n"
      "  components = { Transform = { position = { x = 1, y = 2, z = 3 } }, BenchTicker = {},\n"
@@ -80,8 +79,8 @@ struct BenchWorld {
     SceneManager* scene = nullptr;
     ComponentFactory* factory = nullptr; // other cases set the process-wide one to their own
     ScriptSystem* script = nullptr;      // likewise the script host, which holds the prototypes
-    std::vector<Component*> reached;  // the live components an update pass calls, in its order
-    std::vector<Renderer*> renderers; // the renderers the draw pass collects
+    std::vector<Component*> reached;     // the live components an update pass calls, in its order
+    std::vector<Renderer*> renderers;    // the renderers the draw pass collects
 
     BenchWorld()
     {

@@ -196,7 +196,8 @@ void SpriteFrameThroughSDL(benchmark::State& state, bool batching)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    SDL_Window* window = SDL_CreateWindow("sprite bench baseline", 0, 0, 960, 540, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window =
+        SDL_CreateWindow("sprite bench baseline", 0, 0, 960, 540, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     SDL_RendererInfo info{};
     if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) {
@@ -258,16 +259,10 @@ void SpriteFrameThroughSDL(benchmark::State& state, bool batching)
     SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
 }
 
-void BM_SpriteFrame_Baseline(benchmark::State& state)
-{
-    SpriteFrameThroughSDL(state, false);
-}
+void BM_SpriteFrame_Baseline(benchmark::State& state) { SpriteFrameThroughSDL(state, false); }
 BENCHMARK(BM_SpriteFrame_Baseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_SpriteFrame_Baseline_Batched(benchmark::State& state)
-{
-    SpriteFrameThroughSDL(state, true);
-}
+void BM_SpriteFrame_Baseline_Batched(benchmark::State& state) { SpriteFrameThroughSDL(state, true); }
 BENCHMARK(BM_SpriteFrame_Baseline_Batched)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

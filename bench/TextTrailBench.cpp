@@ -75,30 +75,38 @@ std::vector<std::pair<std::string, std::string>> Prototypes()
         {"stage/bench_stage",
          Cat("bench_stage = { object_activity = 1, object_layer = 1, components = { Transform = {} }, children = {\n"
              "  { base_script = 'bench_camera' } } }\n",
-             "for i = 1, ", std::to_string(kTexts), " do table.insert(bench_stage.children, { base_script = 'bench_text',\n"
+             "for i = 1, ", std::to_string(kTexts),
+             " do table.insert(bench_stage.children, { base_script = 'bench_text',\n"
              "  components = { Transform = { position = { x = i * 9, y = i * 5, z = 3 } } } }) end\n",
              "for i = 1, ", std::to_string(kNumbers),
              " do table.insert(bench_stage.children, { base_script = 'bench_number',\n"
              "  components = { Transform = { position = { x = i * 4, y = i * 2, z = 3 } } } }) end\n",
-             "for i = 1, ", std::to_string(kTrails), " do table.insert(bench_stage.children, { base_script = 'bench_star',\n"
+             "for i = 1, ", std::to_string(kTrails),
+             " do table.insert(bench_stage.children, { base_script = 'bench_star',\n"
              "  components = { Transform = { position = { x = i * 18, y = 270, z = 3 } } } }) end\n")},
         {"game_objects/bench_camera",
          "bench_camera = { object_tag = 'GameCamera', object_activity = 1, object_layer = 1, components = {\n"
-         "  Transform = { position = { x = 480, y = 270 } }, Camera2D = { screenSize = { width = 960, height = 540 } } } }\n"},
+         "  Transform = { position = { x = 480, y = 270 } }, Camera2D = { screenSize = { width = 960, height = 540 } } "
+         "} }\n"},
         {"game_objects/bench_text",
-         Cat("bench_text = { object_activity = 1, object_layer = ", std::to_string(kTextLayer), ", components = {\n"
+         Cat("bench_text = { object_activity = 1, object_layer = ", std::to_string(kTextLayer),
+             ", components = {\n"
              "  Transform = {}, FontRenderer = { encoding = true, alignment = 1, size = { width = 200, height = 90 },\n"
              "  text = 'AB<FF0000>CA B\\nBBA<00FF00>C\\nC<0000FF>AB<>CA' } } }\n")},
         {"game_objects/bench_number",
-         Cat("bench_number = { object_activity = 1, object_layer = ", std::to_string(kNumberLayer), ", components = {\n"
+         Cat("bench_number = { object_activity = 1, object_layer = ", std::to_string(kNumberLayer),
+             ", components = {\n"
              "  Transform = {}, SpriteNumberRenderer = { max_digit = 6, number = 123456, padding = { x = 10, y = 0 },\n"
-             "  scale = { left = 1, right = 1.5 }, sprite_names = { ", digits, "} } } }\n")},
+             "  scale = { left = 1, right = 1.5 }, sprite_names = { ",
+             digits, "} } } }\n")},
         {"game_objects/bench_star",
-         Cat("bench_star = { object_activity = 1, object_layer = ", std::to_string(kSpriteLayer), ", components = {\n"
+         Cat("bench_star = { object_activity = 1, object_layer = ", std::to_string(kSpriteLayer),
+             ", components = {\n"
              "  Transform = {}, SpriteRenderer = { size = { width = 16, height = 16 } },\n"
              "  TextureAtlas = { atlasName = 'd1' } }, children = { { base_script = 'bench_trail' } } }\n")},
         {"game_objects/bench_trail",
-         Cat("bench_trail = { object_activity = 1, object_layer = ", std::to_string(kTrailLayer), ", components = {\n"
+         Cat("bench_trail = { object_activity = 1, object_layer = ", std::to_string(kTrailLayer),
+             ", components = {\n"
              "  Transform = {}, SpriteBlurRenderer = { maxBlurs = 10, baseAlpha = 200, intervalTime = ",
              std::to_string(kFrame), ", blendMode = 2 } } }\n")},
     };
@@ -150,9 +158,10 @@ struct RendererWorld {
               "texture_table = { digits = { texture_name = 'assets.v1/2d/sprites/digits', load_type = 1 } }");
         std::string sprites;
         for (int d = 0; d < 10; ++d)
-            sprites += Cat("{ name = 'd", std::to_string(d), ".png', sourceRect = { x = 0, y = 0, width = 12, height = 16 },"
-                           " originalSize = { width = 12, height = 16 }, uvRect = { x = ", std::to_string(d * 12),
-                           ", y = 0, width = 12, height = 16 } },");
+            sprites += Cat("{ name = 'd", std::to_string(d),
+                           ".png', sourceRect = { x = 0, y = 0, width = 12, height = 16 },"
+                           " originalSize = { width = 12, height = 16 }, uvRect = { x = ",
+                           std::to_string(d * 12), ", y = 0, width = 12, height = 16 } },");
         write("assets.v1/scripts/atlases/atlas_digits.lua",
               Cat("spriteSheet = { texture = 'digits.tga', textureSize = { width = 128, height = 16 }, sprites = { ",
                   sprites, " } }"));

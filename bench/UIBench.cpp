@@ -202,7 +202,7 @@ constexpr int kIdleWidgets = 50;
 
 std::vector<Component*> IdlePanel(UIScene& s, bool widgets)
 {
-    static const char* const kKinds[] = {"UIActivateTween", "UIButtonKeyBinding", "UIButtonKeys", "UIButtonMessage",
+    static const char* const kKinds[] = {"UIActivateTween", "UIButtonKeyBinding", "UIButtonKeys",   "UIButtonMessage",
                                          "UIForwardEvents", "UITriggerSound",     "UITriggerTween", "UITable",
                                          "UISelector",      "UISlider",           "UIWheel",        "UIRandomAtlas"};
     std::vector<Component*> out;

@@ -46,8 +46,10 @@ const char* const kEntries[] = {
     "assets.v1/scripts/game_objects/gameobj_player_pemba",
 };
 
-
-bool IsNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // The word as a whole name: "for" is a loop, "Transform" is not.
 bool HasWord(const std::string& text, const char* word)

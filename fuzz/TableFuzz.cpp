@@ -42,9 +42,11 @@ const char* const kEntries[] = {
     "assets.v1/scripts/game_objects/gameobj_F",
 };
 
-
 std::string U32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string DdsHeader(uint32_t w, uint32_t h) { return "DDS " + U32(124) + U32(0x100F) + U32(h) + U32(w) + std::string(108, '\0'); }
+std::string DdsHeader(uint32_t w, uint32_t h)
+{
+    return "DDS " + U32(124) + U32(0x100F) + U32(h) + U32(w) + std::string(108, '\0');
+}
 
 // The textures and atlas sprites animation files name: "grid" 256 x 128, "wide" 8128 x 64,
 // "blank" (no readable size); sprites "a" and "b" on "grid".
@@ -100,10 +102,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_Files;
 };
 
-void StopLongRuns(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "instruction budget spent");
-}
+void StopLongRuns(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget spent"); }
 
 } // namespace
 

@@ -27,11 +27,7 @@ const char* const kScripts[] = {
     "assets.v1/scripts/atlases/atlas_F",
 };
 
-
-void StopLongRuns(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "instruction budget spent");
-}
+void StopLongRuns(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget spent"); }
 
 } // namespace
 

@@ -40,9 +40,8 @@ const AccessoryRecord* AccessoryTable::Find(NameId key) const
 
 void AccessoryTable::Load(const std::string& prefix)
 {
-    LoadDataTableFolder(prefix, [this](lua_State* L, const std::string& tableName, const std::string&) {
-        ReadTable(L, tableName);
-    });
+    LoadDataTableFolder(
+        prefix, [this](lua_State* L, const std::string& tableName, const std::string&) { ReadTable(L, tableName); });
 }
 
 void AccessoryTable::ReadTable(lua_State* L, const std::string& tableName)

@@ -43,8 +43,7 @@ float ReadFrameTime(lua_State* L, const ClipSource& source, const char* track)
 {
     float rate = LuaGetFloatField(L, "frame_per_sec");
     if (!(rate >= 0.0f)) {
-        LOG_ERROR << source << "the \"" << track << "\" \"frame_per_sec\" " << rate
-                  << " is not positive; 30 is used.";
+        LOG_ERROR << source << "the \"" << track << "\" \"frame_per_sec\" " << rate << " is not positive; 30 is used.";
         rate = 0.0f;
     }
     if (rate == 0.0f)
@@ -107,8 +106,8 @@ bool ReadRun(lua_State* L, const ClipSource& source, size_t index, int16_t cellW
     // The columns are kept in a signed byte and divide the cell number.
     const int64_t columns = cellWidth > 0 ? int64_t(texture->width) / cellWidth : 0;
     if (columns < 1 || columns > 127) {
-        LOG_ERROR << source << "\"sprite_anim\" run " << index << ": cells " << cellWidth << " wide make "
-                  << columns << " columns on the texture \"" << textureName << "\" (" << texture->width
+        LOG_ERROR << source << "\"sprite_anim\" run " << index << ": cells " << cellWidth << " wide make " << columns
+                  << " columns on the texture \"" << textureName << "\" (" << texture->width
                   << " wide), not 1 to 127; the run is dropped.";
         return false;
     }

@@ -16,9 +16,9 @@ class GameObj;
 class IMessage;
 
 enum ComponentFlag : uint32_t {
-    eComponentFlag_Started = 1u << 0, // the start pass ran OnEnable and Start
-    eComponentFlag_Enabled = 1u << 1, // takes part in the passes
-    eComponentFlag_Visible = 1u << 2, // renderers: counted as in view
+    eComponentFlag_Started = 1u << 0,  // the start pass ran OnEnable and Start
+    eComponentFlag_Enabled = 1u << 1,  // takes part in the passes
+    eComponentFlag_Visible = 1u << 2,  // renderers: counted as in view
     eComponentFlag_Renderer = 1u << 3, // set by the renderer base: the draw pass collects it
 };
 
@@ -29,7 +29,6 @@ enum UpdatePass : int {
     eUpdatePass_Late = 2,
     eUpdatePass_Count = 3,
 };
-
 
 // From the object slabs: the parts of objects made one after another sit together in memory,
 // in the order the scene's walks read them.

@@ -52,22 +52,34 @@ void RegisterConditionKind(uint32_t kind, ConditionValueFn value, ConditionMaxim
 float ConditionValue(const ConditionContext& context, uint32_t kind, int32_t argument)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16:
-    case 19: case 20: case 21: case 22: case 23:
-        return g_PlayStatistics.GetByKind(kind);
-    case 24:
-        return static_cast<float>(g_PlayerSaveData.m_nEquippedAccessory);
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23: return g_PlayStatistics.GetByKind(kind);
+    case 24: return static_cast<float>(g_PlayerSaveData.m_nEquippedAccessory);
     case 28: // distance to the quest controller's second object, a slot nothing fills
         return FLT_MAX;
-    case 31:
-        return static_cast<float>(g_PlayerSaveData.GetQuestClearCount(static_cast<uint32_t>(argument)));
-    case 32:
-        return static_cast<float>(RandomNext() % 100u);
-    case 33:
-        return OwnsEveryAccessory() ? 1.0f : 0.0f;
-    default:
-        return kind < kKindCount && s_Readers[kind].value ? s_Readers[kind].value(context) : 0.0f;
+    case 31: return static_cast<float>(g_PlayerSaveData.GetQuestClearCount(static_cast<uint32_t>(argument)));
+    case 32: return static_cast<float>(RandomNext() % 100u);
+    case 33: return OwnsEveryAccessory() ? 1.0f : 0.0f;
+    default: return kind < kKindCount && s_Readers[kind].value ? s_Readers[kind].value(context) : 0.0f;
     }
 }
 

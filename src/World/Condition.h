@@ -30,8 +30,8 @@ struct ConditionContext {
 
 struct Condition {
     int32_t m_nCompare = eCompare_Never;
-    uint32_t m_nTarget = 0;   // value kind 1..33
-    int32_t m_nArgument = 0;  // kind 31: the quest key
+    uint32_t m_nTarget = 0;  // value kind 1..33
+    int32_t m_nArgument = 0; // kind 31: the quest key
     float m_fValue = 0.0f;
     int32_t m_nPredicate = 0; // non-zero: the value is a percentage of a maximum (kinds 17, 18, 25)
 

@@ -45,17 +45,20 @@ void LoadDataTableFolder(const std::string& pattern,
         // The data's own metatables run during these reads, so a failing one ends this file
         // with a logged error instead of the process.
         std::string error;
-        const bool read = LuaReadProtected(context->m_pThread, [&](lua_State* L) {
-            lua_pushglobaltable(L);
-            if (!LuaPushPath(L, tableName.c_str())) {
-                LOG_WARNING << "data file " << name << " defines no table " << tableName;
-            } else if (!lua_istable(L, -1)) {
-                LOG_WARNING << "data file " << name << ": the global " << tableName << " is not a table";
-            } else {
-                LuaReadingFile reading(name);
-                reader(L, tableName, name);
-            }
-        }, error);
+        const bool read = LuaReadProtected(
+            context->m_pThread,
+            [&](lua_State* L) {
+                lua_pushglobaltable(L);
+                if (!LuaPushPath(L, tableName.c_str())) {
+                    LOG_WARNING << "data file " << name << " defines no table " << tableName;
+                } else if (!lua_istable(L, -1)) {
+                    LOG_WARNING << "data file " << name << ": the global " << tableName << " is not a table";
+                } else {
+                    LuaReadingFile reading(name);
+                    reader(L, tableName, name);
+                }
+            },
+            error);
         if (!read)
             LOG_ERROR << "data file " << name << ": reading it stopped at a Lua error: " << error
                       << "; the rest of the file is skipped";

@@ -16,21 +16,10 @@ int32_t g_nNextGameObjId = 0;
 uint64_t g_nStartPassEvents = 0;
 
 GameObj::GameObj(const std::string& prototypeName, MessageManager* messageManager)
-    : m_nFlags(0),
-      m_nLayer(0),
-      m_anIdleComponents{},
-      m_nId(g_nNextGameObjId++),
-      m_pTransform(nullptr),
-      m_pRenderer(nullptr),
-      m_pCollider(nullptr),
-      m_pKinematics(nullptr),
-      m_pSpriteAnimation(nullptr),
-      m_pActorController(nullptr),
-      m_PrototypeName(prototypeName),
-      m_nPrototypeNameId(HashName(prototypeName)),
-      m_nTag(0),
-      m_pMessageManager(messageManager),
-      m_pFactory(g_pComponentFactory)
+    : m_nFlags(0), m_nLayer(0), m_anIdleComponents{}, m_nId(g_nNextGameObjId++), m_pTransform(nullptr),
+      m_pRenderer(nullptr), m_pCollider(nullptr), m_pKinematics(nullptr), m_pSpriteAnimation(nullptr),
+      m_pActorController(nullptr), m_PrototypeName(prototypeName), m_nPrototypeNameId(HashName(prototypeName)),
+      m_nTag(0), m_pMessageManager(messageManager), m_pFactory(g_pComponentFactory)
 {
     if (m_pMessageManager)
         m_pMessageManager->RegisterHandler(this);

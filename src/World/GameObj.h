@@ -8,8 +8,8 @@
 
 #include "System/Common/NameHash.h"
 #include "System/Common/SlabAllocator.h"
-#include "World/IMessageHandler.h"
 #include "World/Component.h"
+#include "World/IMessageHandler.h"
 #include "World/TreeNode.h"
 #include "World/TypeKey.h"
 

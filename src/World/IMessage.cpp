@@ -14,13 +14,8 @@ const ClassKey MsgUIResult::s_Class("MsgUIResult");
 const ClassKey g_MsgUISetSelectClass("MsgUISetSelect");
 
 IMessage::IMessage(const ClassKey& classKey)
-    : m_ClassName(classKey.Name),
-      m_nTypeId(classKey.Key),
-      m_pTarget(nullptr),
-      m_bBroadcast(0),
-      m_bSelfExecuting(0),
-      m_fDeliveryTime(0.0f),
-      m_nPostFrame(GetAppFrameCount())
+    : m_ClassName(classKey.Name), m_nTypeId(classKey.Key), m_pTarget(nullptr), m_bBroadcast(0), m_bSelfExecuting(0),
+      m_fDeliveryTime(0.0f), m_nPostFrame(GetAppFrameCount())
 {
 }
 
@@ -98,8 +93,8 @@ MsgUIEvent::MsgUIEvent(GameObj* sender)
 
 std::string MsgUIEvent::Describe() const
 {
-    static const char* const kNames[] = {"None", "Hover", "Press", "Select", "Click", "DoubleClick", "Drag", "Drop",
-                                         "Input", "Tooltip", "Scroll", "Pad", "Open", "Closing", "Close"};
+    static const char* const kNames[] = {"None",  "Hover",   "Press",  "Select", "Click", "DoubleClick", "Drag", "Drop",
+                                         "Input", "Tooltip", "Scroll", "Pad",    "Open",  "Closing",     "Close"};
     const char* cls = GetClassName().c_str();
     const char* sender = m_pSender ? m_pSender->GetObjectName().c_str() : "";
     const bool flag = (m_nParam & 0xFF) != 0;

@@ -50,7 +50,8 @@ uint32_t Remaining(StreamIO& stream)
 class ReadProblem {
 public:
     explicit ReadProblem(std::string* text) : m_pText(text) {}
-    template <typename... Parts> void Note(const Parts&... parts)
+    template <typename... Parts>
+    void Note(const Parts&... parts)
     {
         if (m_bAny)
             return;
@@ -98,7 +99,8 @@ uint32_t CheckCount(StreamIO& stream, uint32_t count, uint32_t itemSize, const c
 }
 
 // Brings a value read back under its bound.
-template <typename T> void Clamp(T& value, T low, T high, const char* what, ReadProblem& problem)
+template <typename T>
+void Clamp(T& value, T low, T high, const char* what, ReadProblem& problem)
 {
     if (value >= low && value <= high)
         return;
@@ -299,8 +301,8 @@ void PlayerSaveData::AddExperience(uint32_t amount)
     g_PlayStatistics.m_nExperience =
         static_cast<int32_t>(static_cast<uint32_t>(g_PlayStatistics.m_nExperience) + amount);
     // Saturates: a sum past 2^32 must not wrap around to less experience.
-    m_nExperience = static_cast<uint32_t>(
-        std::min<uint64_t>(static_cast<uint64_t>(m_nExperience) + amount, kMaxExperience));
+    m_nExperience =
+        static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(m_nExperience) + amount, kMaxExperience));
 }
 
 void PlayerSaveData::AddAccessory(uint32_t key)
@@ -317,10 +319,7 @@ bool PlayerSaveData::HasAccessory(uint32_t key) const
     return std::find(m_OwnedAccessories.begin(), m_OwnedAccessories.end(), key) != m_OwnedAccessories.end();
 }
 
-void PlayerSaveData::MarkQuestSeen(uint32_t questKey)
-{
-    m_QuestProgress.emplace(questKey, QuestProgress{1, 0});
-}
+void PlayerSaveData::MarkQuestSeen(uint32_t questKey) { m_QuestProgress.emplace(questKey, QuestProgress{1, 0}); }
 
 void PlayerSaveData::CountQuestClear(uint32_t questKey)
 {
@@ -357,19 +356,15 @@ void PlayerSaveData::GrantRewards(const std::vector<QuestReward>& rewards, const
             if (!HasAccessory(value) && g_pAccessoryTable && g_pAccessoryTable->Find(value))
                 AddAccessory(value);
             break;
-        case eRewardType_Experience:
-            AddExperience(value);
-            break;
-        default:
-            break;
+        case eRewardType_Experience: AddExperience(value); break;
+        default: break;
         }
     }
 }
 
 void PlayerSaveData::ValidateAccessories()
 {
-    std::erase_if(m_OwnedAccessories,
-                  [](uint32_t key) { return !g_pAccessoryTable || !g_pAccessoryTable->Find(key); });
+    std::erase_if(m_OwnedAccessories, [](uint32_t key) { return !g_pAccessoryTable || !g_pAccessoryTable->Find(key); });
     if (!HasAccessory(m_nEquippedAccessory))
         m_nEquippedAccessory = g_nDefaultAccessoryKey;
 }

@@ -95,7 +95,7 @@ QuestReward ReadReward(lua_State* L)
     QuestReward reward;
     reward.m_nRewardType = LuaGetIntField(L, "rewardType");
     reward.m_nRewardValue = reward.m_nRewardType == eRewardType_Accessory ? LuaGetHashField(L, "rewardValue")
-                                                                           : LuaGetUIntField(L, "rewardValue");
+                                                                          : LuaGetUIntField(L, "rewardValue");
     reward.m_RewardText = LuaGetStringField(L, "rewardText");
     lua_getfield(L, -1, "condition");
     if (lua_isnil(L, -1))
@@ -117,15 +117,16 @@ QuestReward ReadReward(lua_State* L)
 
 void QuestTable::Load(const std::string& folder)
 {
-    LoadDataTableFolder(folder, [this](lua_State* L, const std::string& tableName, const std::string&) {
-        ReadTable(L, tableName);
-    });
+    LoadDataTableFolder(
+        folder, [this](lua_State* L, const std::string& tableName, const std::string&) { ReadTable(L, tableName); });
 }
 
 void QuestTable::LoadEnemyList(lua_State* L, QuestEnemyList& list)
 {
     WithTableField(L, "mobs", [&] {
-        ForEachTableItem(L, [&](int) { list.m_Mobs.push_back({LuaGetStringField(L, "name"), LuaGetIntField(L, "rate")}); });
+        ForEachTableItem(L, [&](int) {
+            list.m_Mobs.push_back({LuaGetStringField(L, "name"), LuaGetIntField(L, "rate")});
+        });
     });
     WithTableField(L, "objectives", [&] {
         ForEachTableItem(L, [&](int) {
@@ -181,6 +182,7 @@ void QuestTable::ReadTable(lua_State* L, const std::string& tableName)
         record->m_nStageKey = HashName(record->m_StageName);
         record->m_nAreaCount = LuaGetIntField(L, "areaCount");
     });
-    WithTableField(L, "rewards", [&] { ForEachTableItem(L, [&](int) { record->m_Rewards.push_back(ReadReward(L)); }); });
+    WithTableField(L, "rewards",
+                   [&] { ForEachTableItem(L, [&](int) { record->m_Rewards.push_back(ReadReward(L)); }); });
     Insert(key, std::move(record));
 }

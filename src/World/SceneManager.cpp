@@ -66,10 +66,7 @@ auto ReadKey(const TableRef& templ, const TableRef* instance, const char* key, R
 } // namespace
 
 SceneManager::SceneManager()
-    : m_nUpdateMask(0xFFFFFFFFu),
-      m_nDrawMask(0xFFFFFFFFu),
-      m_pMessageManager(nullptr),
-      m_pRoot(nullptr),
+    : m_nUpdateMask(0xFFFFFFFFu), m_nDrawMask(0xFFFFFFFFu), m_pMessageManager(nullptr), m_pRoot(nullptr),
       m_bStageChangePending(false)
 {
     if (!g_pSceneManager)
@@ -314,22 +311,24 @@ void SceneManager::SetHooks(const SceneHooks& hooks) { s_Hooks = hooks; }
 template <int Pass, class Call>
 void SceneManager::WalkPass(Call call)
 {
-    Walk(m_nUpdateMask, [call](GameObj* object) {
-        // By index: a component may add another to its object. A component idle in the pass is
-        // passed over unread, which spares the walk a memory access per component and pass.
-        const ComponentList& components = object->GetComponents();
-        for (size_t i = 0; i < components.size(); ++i) {
-            if (i < 32 && ((object->GetIdleComponents(Pass) >> i) & 1u))
-                continue;
-            Component* component = components[i];
-            if (component->IsLive())
-                call(component);
-        }
-    },
-    // Nothing of the next object's components is fetched ahead: the object slabs keep them in
-    // walk order, where the processor's own prefetcher already follows them, and a loop that
-    // fetches them costs more than it saves.
-    [](const GameObj*) {});
+    Walk(
+        m_nUpdateMask,
+        [call](GameObj* object) {
+            // By index: a component may add another to its object. A component idle in the pass is
+            // passed over unread, which spares the walk a memory access per component and pass.
+            const ComponentList& components = object->GetComponents();
+            for (size_t i = 0; i < components.size(); ++i) {
+                if (i < 32 && ((object->GetIdleComponents(Pass) >> i) & 1u))
+                    continue;
+                Component* component = components[i];
+                if (component->IsLive())
+                    call(component);
+            }
+        },
+        // Nothing of the next object's components is fetched ahead: the object slabs keep them in
+        // walk order, where the processor's own prefetcher already follows them, and a loop that
+        // fetches them costs more than it saves.
+        [](const GameObj*) {});
 }
 
 void SceneManager::StartPass()

@@ -40,7 +40,7 @@ typedef ScriptContext ScriptPrototype;
 
 // Bounds of one build (one Instantiate from outside a build, with everything it makes): far
 // above what any stage needs, low enough that bad data cannot overflow the stack or the heap.
-constexpr size_t kMaxBuildDepth = 256;  // prototypes nested in one another
+constexpr size_t kMaxBuildDepth = 256;      // prototypes nested in one another
 constexpr size_t kMaxBuildObjects = 100000; // objects made
 
 class SceneManager {
@@ -169,4 +169,3 @@ void SceneManager::Walk(uint32_t mask, Visit visit, Ahead ahead)
         object = object->IsActive() ? object->GetNext() : object->GetNextSkippingSubtree();
     }
 }
-

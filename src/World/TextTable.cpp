@@ -10,9 +10,8 @@ TextTable* g_pTextTable = nullptr;
 
 void TextTable::Load(const std::string& folder)
 {
-    LoadDataTableFolder(folder, [this](lua_State* L, const std::string& tableName, const std::string&) {
-        ReadTable(L, tableName);
-    });
+    LoadDataTableFolder(
+        folder, [this](lua_State* L, const std::string& tableName, const std::string&) { ReadTable(L, tableName); });
 }
 
 void TextTable::ReadTable(lua_State* L, const std::string& fileName)

@@ -46,11 +46,8 @@ Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b)
 }
 
 Transform::Transform(GameObj* owner)
-    : Component(owner, s_Class),
-      m_World(Matrix4x4::Identity()),
-      m_Local(Matrix4x4::Identity()),
-      m_WorldScale{1.0f, 1.0f},
-      m_LocalScale{1.0f, 1.0f}
+    : Component(owner, s_Class), m_World(Matrix4x4::Identity()),
+      m_Local(Matrix4x4::Identity()), m_WorldScale{1.0f, 1.0f}, m_LocalScale{1.0f, 1.0f}
 {
 }
 

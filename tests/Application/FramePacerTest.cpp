@@ -7,7 +7,7 @@ namespace {
 
 // A millisecond clock that moves only when the test or a sleep moves it.
 class FakeClock : public IFrameClock {
-  public:
+public:
     explicit FakeClock(uint32_t start) : m_nNow(start) {}
     uint32_t Now() override { return m_nNow; }
     void Sleep(uint32_t milliseconds) override
@@ -108,7 +108,7 @@ TEST(FramePacer, LateFrameMeasuresFromItsStart)
     // A late frame's elapsed time runs to a new clock reading, and the next frame is
     // measured from the moment Wait began.
     class SlowReadClock : public FakeClock {
-      public:
+    public:
         using FakeClock::FakeClock;
         uint32_t Now() override { return m_nNow++; }
     };

@@ -15,14 +15,14 @@
 namespace {
 
 class FakeClock : public IFrameClock {
-  public:
+public:
     uint32_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override { now += milliseconds; }
     uint32_t now = 5000;
 };
 
 class ActivateRecorder : public IEventHandler {
-  public:
+public:
     bool HandleEvent(IEvent* event) override
     {
         if (event->GetTypeId() == EvtWinMsgActivate::TypeId())
@@ -41,7 +41,7 @@ std::string UserName()
 
 // The game runs from <game>/bin; the settings go to <game>/userdata/<user>/.
 class MainAppTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         m_Game.WriteFile("bin/.keep", "");
@@ -222,11 +222,10 @@ TEST_F(MainAppTest, TickCountsFramesAndScalesTheFrameTime)
         float rawSeconds;
         float scaledSeconds;
     } cases[] = {
-        {1.0f, 0, 0.016f, 0.016f},  // the 16, 17, 16, 17, 17 targets
-        {0.5f, 5, 0.017f, 0.0085f}, // work inside the period is slept off
-        {2.0f, 30, 0.030f, 0.060f}, // a late frame is measured as it was
-        {0.0f, 0, 0.017f, 0.0f},
-        {1.0f, 400, 0.1f, 0.1f}, // a hitch is played as a tenth of a second
+        {1.0f, 0, 0.016f, 0.016f},                           // the 16, 17, 16, 17, 17 targets
+        {0.5f, 5, 0.017f, 0.0085f},                          // work inside the period is slept off
+        {2.0f, 30, 0.030f, 0.060f},                          // a late frame is measured as it was
+        {0.0f, 0, 0.017f, 0.0f},    {1.0f, 400, 0.1f, 0.1f}, // a hitch is played as a tenth of a second
         {0.5f, 250, 0.1f, 0.05f},
     };
     uint32_t frame = app.m_nFrameCount;
@@ -283,7 +282,7 @@ namespace {
 
 // A loop-only application: each tick runs the test's script for that tick.
 class LoopApp : public Application {
-  public:
+public:
     bool Startup() override { return true; }
     void Shutdown() override {}
     void Tick() override

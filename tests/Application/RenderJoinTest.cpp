@@ -38,7 +38,7 @@ TEST(Screenshot, FileNameFromTheLocalTime)
 }
 
 class RenderJoinTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         m_Game.WriteFile("bin/.keep", "");

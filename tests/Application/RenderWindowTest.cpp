@@ -12,7 +12,7 @@
 namespace {
 
 class RecordingProc : public IWindowProc {
-  public:
+public:
     LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         seen.push_back(message);
@@ -69,7 +69,7 @@ void ExpectSdlCoversClient(const RenderWindow& window, const std::string& what)
 }
 
 class RenderWindowTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(BackendInitVideo()) << BackendVideoError();

@@ -39,7 +39,8 @@ protected:
                          ReadFile(std::string(QM_SOURCE_DIR) + "/content/paks/shader/instancing_vs.vsh"));
         m_Game.WriteFile("assets.v1/shaders/instancing_ps.psh",
                          ReadFile(std::string(QM_SOURCE_DIR) + "/content/paks/shader/instancing_ps.psh"));
-        for (const char* file : {"nachin_20.fnt", "nachin_20_0.png", "nachin_30.fnt", "nachin_30_0.png", "nachin_30_1.png"})
+        for (const char* file :
+             {"nachin_20.fnt", "nachin_20_0.png", "nachin_30.fnt", "nachin_30_0.png", "nachin_30_1.png"})
             m_Game.WriteFile(std::string("assets.v1/2d/fonts/") + file,
                              ReadFile(std::string(QM_GAME_DIR) + "/assets.v1/2d/fonts/" + file));
         m_pCwd = std::make_unique<ScopedCwd>(m_Game.File("bin"));
@@ -70,8 +71,9 @@ protected:
             device->GetRenderTargetData(back, copy) == D3D_OK) {
             D3DLOCKED_RECT locked{};
             if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-                pixel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                          size_t(desc.Height / 2) * size_t(locked.Pitch))[desc.Width / 2];
+                pixel =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                      size_t(desc.Height / 2) * size_t(locked.Pitch))[desc.Width / 2];
                 copy->UnlockRect();
             }
         }

@@ -48,10 +48,8 @@ TEST(StartupArchives, LooseFoldersAndPaksAreMountedLooseFirst)
             const char* bytes;
         } cases[] = {
             {"assets.v1/sounds/se/shot", "loose"}, // the loose file overrides the pak entry
-            {"assets.v1/sounds/se/hit", "hit"},
-            {"assets.v1/scripts/stage/a", "stage"},
-            {"assets.v1/2d/player", "sprite"},
-            {"assets.v1/2d/nothing", "<missing>"},
+            {"assets.v1/sounds/se/hit", "hit"},    {"assets.v1/scripts/stage/a", "stage"},
+            {"assets.v1/2d/player", "sprite"},     {"assets.v1/2d/nothing", "<missing>"},
         };
         for (const auto& c : cases)
             EXPECT_EQ(ReadAsset(c.name), c.bytes) << c.name;

@@ -8,8 +8,8 @@
 
 #include "ArchiveFixture.h"
 #include "System/Archive/FileSystemArchive.h"
-#include "System/Common/StringUtil.h"
 #include "System/Archive/ZEVArchive.h"
+#include "System/Common/StringUtil.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ std::set<std::string> Names(ArchiveSystem& system, const std::string& pattern)
 
 TEST_F(ArchiveTest, RootIsTheFullPathWithOneTrailingSlash)
 {
-    struct { std::string given, expected; } cases[] = {
+    struct {
+        std::string given, expected;
+    } cases[] = {
         {dir.Path(), dir.Path() + "/"},
         {dir.Path() + "/", dir.Path() + "/"},
         {dir.Path() + "/bin/../", dir.Path() + "/"},
@@ -99,11 +101,12 @@ TEST_F(ArchiveTest, FirstArchiveToSupplyANameKeepsIt)
     ASSERT_NE(System().Mount(new ZEVArchive(dir.File("data/se.pak"))), nullptr);
     ASSERT_NE(System().Mount(new ZEVArchive(dir.File("data/more.pak"))), nullptr);
 
-    struct { const char* name; const char* expected; } cases[] = {
-        {"assets.v1/sounds/se/screenshot", "loose"},
-        {"assets.v1/2d/only_loose", "loose only"},
-        {"assets.v1/sounds/se/hit", "hit from se.pak"},
-        {"assets.v1/sounds/se/missing", "<none>"},
+    struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"assets.v1/sounds/se/screenshot", "loose"},      {"assets.v1/2d/only_loose", "loose only"},
+        {"assets.v1/sounds/se/hit", "hit from se.pak"},   {"assets.v1/sounds/se/missing", "<none>"},
         {"assets.v1/sounds/se/screenshot.wav", "<none>"}, // names carry no extension
     };
     for (auto& c : cases)
@@ -113,12 +116,14 @@ TEST_F(ArchiveTest, FirstArchiveToSupplyANameKeepsIt)
 TEST_F(ArchiveTest, FilesDifferingOnlyInExtensionGiveOneEntryTheFirstListed)
 {
     // Each directory is listed in case-insensitive name order; the first file of a name stays.
-    struct { std::vector<std::string> files; std::string entry, expected; size_t entries; } cases[] = {
-        {{"b.png", "b.lua"}, "b", "b.lua", 1},
-        {{"b.txt", "b.dat", "b"}, "b", "b", 1},
+    struct {
+        std::vector<std::string> files;
+        std::string entry, expected;
+        size_t entries;
+    } cases[] = {
+        {{"b.png", "b.lua"}, "b", "b.lua", 1},           {{"b.txt", "b.dat", "b"}, "b", "b", 1},
         {{"b.png", "B.dat"}, "b", "b.png", 2}, // "B" is another name on a case-sensitive file system
-        {{"b.png", "B.dat"}, "B", "B.dat", 2},
-        {{"b.tar.gz", "b.tar"}, "b", "b.tar", 2},
+        {{"b.png", "B.dat"}, "B", "B.dat", 2},           {{"b.tar.gz", "b.tar"}, "b", "b.tar", 2},
         {{"b.tar.gz", "b.tar"}, "b.tar", "b.tar.gz", 2}, // only the last extension goes
     };
     for (auto& c : cases) {
@@ -163,7 +168,10 @@ TEST_F(ArchiveTest, PrefixListingsHoldExactlyTheFolderAndItsSubfolders)
     System().Mount(new FileSystemArchive("assets.v1/scripts"));
     System().Mount(new ZEVArchive(dir.File("data/script.pak")));
 
-    struct { const char* pattern; std::set<std::string> expected; } cases[] = {
+    struct {
+        const char* pattern;
+        std::set<std::string> expected;
+    } cases[] = {
         {"assets.v1/scripts/prerequisites/*",
          {"assets.v1/scripts/prerequisites/a", "assets.v1/scripts/prerequisites/sub/b",
           "assets.v1/scripts/prerequisites/p"}},

@@ -17,8 +17,7 @@ std::string Zip(const std::string& bytes)
 {
     uLongf length = compressBound(bytes.size());
     std::string out(length, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
-             bytes.size());
+    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
     out.resize(length);
     return out;
 }
@@ -41,7 +40,7 @@ struct RawPak {
     std::string data; // the data area as stored
     uint32_t dataSize = 0;
     std::optional<uint32_t> count, indexSize, indexStored, dataStored;
-    std::optional<std::string> index; // the stored index bytes
+    std::optional<std::string> index;    // the stored index bytes
     size_t indexCut = std::string::npos; // the index is cut here before it is compressed
     size_t cutTo = std::string::npos;
 
@@ -127,8 +126,10 @@ TEST_F(ArchiveTest, PaksOfEveryLayoutRoundTripThroughThePacker)
     ASSERT_EQ(looseEntries.size(), 5u);
     ASSERT_EQ(items.size(), looseEntries.size());
 
-    struct { PakLayout layout; bool inMemory; } layouts[] = {
-        {PakLayout::Plain, false}, {PakLayout::EntryCompressed, true}, {PakLayout::AreaCompressed, true}};
+    struct {
+        PakLayout layout;
+        bool inMemory;
+    } layouts[] = {{PakLayout::Plain, false}, {PakLayout::EntryCompressed, true}, {PakLayout::AreaCompressed, true}};
     for (auto& l : layouts) {
         ZEVArchive pak(WritePak("data/sound.pak", items, l.layout));
         ASSERT_TRUE(pak.Open()) << int(l.layout);
@@ -172,14 +173,27 @@ TEST_F(ArchiveTest, MalformedPaksAreDroppedOrReadSafely)
         {"index not zlib", with(PlainPak(), [](RawPak& p) { p.index = std::string(30, 'x'); }), false, ""},
         {"index expands past the zlib limit", with(PlainPak(), [](RawPak& p) { p.indexSize = 0xFFFFFFFF; }), false, ""},
         {"absurd entry count", with(PlainPak(), [](RawPak& p) { p.count = 0xFFFFFFFF; }), false, ""},
-        {"count past the index", with(PlainPak(), [](RawPak& p) { p.count = 3; p.indexSize = 3 * 14; }), false, ""},
+        {"count past the index",
+         with(PlainPak(),
+              [](RawPak& p) {
+                  p.count = 3;
+                  p.indexSize = 3 * 14;
+              }),
+         false, ""},
         {"index ends in a name", with(PlainPak(), [](RawPak& p) { p.indexCut = 14 + 13; }), false, ""},
         {"plain window past the end", with(PlainPak(), [](RawPak& p) { p.entries[1].size = 5; }), false, ""},
         {"plain offset wraps", with(PlainPak(), [](RawPak& p) { p.entries[1].offset = 0xFFFFFFFE; }), false, ""},
         {"file cut in the data", with(PlainPak(), [](RawPak& p) { p.cutTo = p.Build().size() - 1; }), false, ""},
         {"stored window past the end", with(EntryPak(), [](RawPak& p) { p.entries[1].stored += 1; }), false, ""},
-        {"entry expands past the zlib limit", with(EntryPak(), [](RawPak& p) { p.entries[0].size = 0x7FFFFFFF; }), false, ""},
-        {"corrupt entry stream", with(EntryPak(), [](RawPak& p) { p.data[3] ^= 0x55; p.data[4] ^= 0x55; }), true, ""},
+        {"entry expands past the zlib limit", with(EntryPak(), [](RawPak& p) { p.entries[0].size = 0x7FFFFFFF; }),
+         false, ""},
+        {"corrupt entry stream",
+         with(EntryPak(),
+              [](RawPak& p) {
+                  p.data[3] ^= 0x55;
+                  p.data[4] ^= 0x55;
+              }),
+         true, ""},
         {"area past the end", with(AreaPak(), [](RawPak& p) { p.dataStored = 1000; }), false, ""},
         {"area expands past the zlib limit", with(AreaPak(), [](RawPak& p) { p.dataSize = 0x7FFFFFFF; }), false, ""},
         {"window past the expanded area", with(AreaPak(), [](RawPak& p) { p.entries[1].size = 5; }), false, ""},
@@ -255,15 +269,20 @@ TEST(Decompress, GrowsTheBufferOnlyAsFarAsAnyStreamCanExpand)
     corrupt[zipped.size() / 2] ^= 0x5A;
     corrupt[zipped.size() / 2 + 1] ^= 0x5A;
 
-    struct { const char* what; std::string source; uint32_t capacity; uint32_t result; const char* logged; } cases[] = {
+    struct {
+        const char* what;
+        std::string source;
+        uint32_t capacity;
+        uint32_t result;
+        const char* logged;
+    } cases[] = {
         {"exact", zipped, 10000, 10000, nullptr},
         {"roomy", zipped, 20000, 10000, nullptr},
         {"too small", zipped, 100, 10000,
          "INFO:Compress(91)] The buffer 'dest' was not large enough to hold the compressd data."},
         {"one byte of room", zipped, 1, 10000, "Compress(91)]"},
         {"empty stream, no room", Zip(""), 0, 0, nullptr},
-        {"corrupt", corrupt, 10000, 0,
-         "INFO:Compress(101)] The compressed data (referenced by source) was corrupted."},
+        {"corrupt", corrupt, 10000, 0, "INFO:Compress(101)] The compressed data (referenced by source) was corrupted."},
         {"cut short", zipped.substr(0, zipped.size() / 2), 10000, 0, "Compress(101)]"},
         {"empty source", "", 10, 0, nullptr},
     };

@@ -9,14 +9,14 @@ namespace {
 int g_nDeleted = 0;
 
 class CountedEvent : public EvtWinMsgActivate {
-  public:
+public:
     using EvtWinMsgActivate::EvtWinMsgActivate;
     ~CountedEvent() override { ++g_nDeleted; }
 };
 
 // Answers as told and records who saw what.
 class Handler : public IEventHandler {
-  public:
+public:
     Handler(std::string name, std::vector<std::string>& log, bool answer, int32_t result = -1)
         : m_Name(std::move(name)), m_Log(log), m_bAnswer(answer), m_nResult(result)
     {
@@ -29,7 +29,7 @@ class Handler : public IEventHandler {
         return m_bAnswer;
     }
 
-  private:
+private:
     std::string m_Name;
     std::vector<std::string>& m_Log;
     bool m_bAnswer;
@@ -116,7 +116,7 @@ TEST(EventManager, HandlerRemovedDuringAnOfferIsNotOfferedTheRest)
     EventManager manager;
     auto* doomed = new Handler("b", log, false);
     class Remover : public IEventHandler {
-      public:
+    public:
         Remover(EventManager& m, IEventHandler*& victim, std::vector<std::string>& l)
             : manager(m), target(victim), log(l)
         {

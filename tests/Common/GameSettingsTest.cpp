@@ -6,11 +6,11 @@
 #include "System/Common/UserDataFolder.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <pwd.h>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -359,7 +359,8 @@ TEST(GameSettings, Utf16FileIsReadAndWrittenInItsEncoding)
 {
     GameFolder game;
     std::filesystem::create_directories(game.dir.File("userdata/" + UserName()));
-    game.dir.WriteFile(game.IniName(), Utf16Le("; \xE9t\xE9\r\n[Sound]\r\nBGMVolume=55\r\n[GameConfig]\r\nAutoSave=0\r\n"));
+    game.dir.WriteFile(game.IniName(),
+                       Utf16Le("; \xE9t\xE9\r\n[Sound]\r\nBGMVolume=55\r\n[GameConfig]\r\nAutoSave=0\r\n"));
     {
         GameSettings settings;
         settings.Open(GAME_SETTINGS_FILE_NAME);

@@ -23,10 +23,7 @@ TEST(HashName, KnownIds)
         EXPECT_EQ(HashName(c.name), c.id) << "name of length " << c.name.size();
 }
 
-TEST(HashName, EmbeddedZeroBytesCount)
-{
-    EXPECT_NE(HashName(std::string("a\0b", 3)), HashName("ab"));
-}
+TEST(HashName, EmbeddedZeroBytesCount) { EXPECT_NE(HashName(std::string("a\0b", 3)), HashName("ab")); }
 
 // First 40 words of the SFMT-607 reference generator seeded with 1234 (two refills).
 static const uint32_t kReference1234[40] = {
@@ -41,11 +38,12 @@ static const uint32_t kReference1234[40] = {
 TEST(HashName, IdsOfAssetPathsCanBeDescribed)
 {
     const NameId path = HashName("assets.v1/sounds/se/described_here");
-    EXPECT_EQ(DescribeNameId(path), "\"assets.v1/sounds/se/described_here\" (id " + [&] {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08x", path);
-        return std::string(hex);
-    }() + ")");
+    EXPECT_EQ(
+        DescribeNameId(path), "\"assets.v1/sounds/se/described_here\" (id " + [&] {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08x", path);
+            return std::string(hex);
+        }() + ")");
     EXPECT_EQ(DescribeNameId(HashName("no_slash_in_this_name")).rfind("id 0x", 0), 0u);
     EXPECT_EQ(DescribeNameId(0x12345678u), "id 0x12345678");
 }
@@ -84,8 +82,8 @@ TEST(Random, Reductions)
         int32_t percent;
         bool expected;
     } chances[] = {
-        {0u, 0, false},          {99u, 100, true},   {0xFFFFFFFFu, 100, true}, {0u, -5, false},
-        {49u, 50, true},         {50u, 50, false},   {199u, 100, true},        {0u, 1, true},
+        {0u, 0, false},          {99u, 100, true},        {0xFFFFFFFFu, 100, true}, {0u, -5, false},
+        {49u, 50, true},         {50u, 50, false},        {199u, 100, true},        {0u, 1, true},
         {0xFFFFFFFFu, 0, false}, {4294967295u, 96, true}, // 4294967295 % 100 = 95
     };
     for (const ChanceCase& c : chances) {

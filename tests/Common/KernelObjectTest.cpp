@@ -23,10 +23,7 @@ unsigned CountRun(void* raw)
     return 0;
 }
 
-unsigned Other(void*)
-{
-    return 0;
-}
+unsigned Other(void*) { return 0; }
 
 } // namespace
 

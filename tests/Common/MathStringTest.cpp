@@ -48,7 +48,9 @@ TEST(MathUtil, FloatRoutines)
     EXPECT_FALSE(IsNearlyZero(-2e-6f));
 
     const float pi = static_cast<float>(M_PI);
-    struct { float y, x, expected; } atans[] = {
+    struct {
+        float y, x, expected;
+    } atans[] = {
         {0, 1, 0}, {1, 0, pi / 2}, {0, -1, pi}, {-1, -1, -3 * pi / 4}, {1, 1, pi / 4}, {-1, 0, -pi / 2},
     };
     for (auto& c : atans)
@@ -59,7 +61,9 @@ TEST(MathUtil, FloatRoutines)
     // Exact results, worked out by hand in 64-bit-mantissa arithmetic from the first estimate
     // (0xBE6EB508 - bits) >> 1 and h as the bits lowered by one exponent step. Where h becomes
     // 0 or infinite the estimate is all there is, so the constant shows through.
-    struct { uint32_t x, expected; } invSqrts[] = {
+    struct {
+        uint32_t x, expected;
+    } invSqrts[] = {
         {0x3F800000u, 0x3F800000u}, // 1 -> 1
         {0x40000000u, 0x3F3504F3u}, // 2 -> 0.70710677
         {0x40400000u, 0x3F13CD3Au}, // 3 -> 0.57735026
@@ -74,7 +78,9 @@ TEST(MathUtil, FloatRoutines)
         EXPECT_EQ(std::bit_cast<uint32_t>(result), c.expected) << std::hex << c.x;
     }
 
-    struct { float a, b, expected; } mods[] = {
+    struct {
+        float a, b, expected;
+    } mods[] = {
         {5.5f, 2, 1.5f}, {-5.5f, 2, -1.5f}, {5.5f, -2, 1.5f}, {720, 360, 0}, {-0.25f, 360, -0.25f},
     };
     for (auto& c : mods)
@@ -83,8 +89,15 @@ TEST(MathUtil, FloatRoutines)
 
 TEST(StringUtil, PathSplitting)
 {
-    struct { const char* path; const char* dir; const char* name; } paths[] = {
-        {"a\\b/c.txt", "a/b/", "c.txt"}, {"c.txt", "", "c.txt"}, {"dir/", "dir/", ""}, {"", "", ""},
+    struct {
+        const char* path;
+        const char* dir;
+        const char* name;
+    } paths[] = {
+        {"a\\b/c.txt", "a/b/", "c.txt"},
+        {"c.txt", "", "c.txt"},
+        {"dir/", "dir/", ""},
+        {"", "", ""},
     };
     for (auto& c : paths) {
         std::string dir = "x", name = "x";
@@ -93,8 +106,15 @@ TEST(StringUtil, PathSplitting)
         EXPECT_EQ(name, c.name) << c.path;
     }
 
-    struct { const char* file; const char* ext; const char* base; } exts[] = {
-        {"font.fnt", "fnt", "font"}, {"noext", "", "noext"}, {"a.b.c", "c", "a.b"}, {".hidden", "hidden", ""},
+    struct {
+        const char* file;
+        const char* ext;
+        const char* base;
+    } exts[] = {
+        {"font.fnt", "fnt", "font"},
+        {"noext", "", "noext"},
+        {"a.b.c", "c", "a.b"},
+        {".hidden", "hidden", ""},
     };
     for (auto& c : exts) {
         std::string ext = "x", base = "x";
@@ -120,7 +140,11 @@ TEST(StringUtil, FullPathIsLexical)
     std::filesystem::create_directories(root + "/bin");
     ScopedCwd inBin(root + "/bin");
 
-    struct { const char* path; std::string full; const char* part; } cases[] = {
+    struct {
+        const char* path;
+        std::string full;
+        const char* part;
+    } cases[] = {
         {"../", root + "/", ""},
         {"..\\data\\se.pak", root + "/data/se.pak", "se.pak"},
         {"./x/../y.txt", root + "/bin/y.txt", "y.txt"},
@@ -194,7 +218,10 @@ TEST(StringUtil, UnreadableCurrentDirectoryIsAnError)
 TEST(StringUtil, WildcardMatch)
 {
     const std::string prefix = "assets.v1/scripts/prerequisites/*";
-    struct { std::string pattern, name; bool match; } cases[] = {
+    struct {
+        std::string pattern, name;
+        bool match;
+    } cases[] = {
         {prefix, "assets.v1/scripts/prerequisites/", true},
         {prefix, "assets.v1/scripts/prerequisites/init", true},
         {prefix, "assets.v1/scripts/prerequisites/a/b", true},
@@ -219,7 +246,11 @@ TEST(StringUtil, WildcardMatch)
 
 TEST(StringUtil, SplitString)
 {
-    struct { const char* text; const char* delims; std::vector<std::string> parts; } cases[] = {
+    struct {
+        const char* text;
+        const char* delims;
+        std::vector<std::string> parts;
+    } cases[] = {
         {",,a,,b,", ",", {"a", "b"}},
         {"", ",", {}},
         {",,,", ",", {}},
@@ -237,12 +268,15 @@ TEST(StringUtil, SplitString)
 
 TEST(StringUtil, WideToNarrowKeepsTheTerminator)
 {
-    struct { std::wstring wide; std::string narrow; } cases[] = {
+    struct {
+        std::wstring wide;
+        std::string narrow;
+    } cases[] = {
         {L"A", std::string("A\0", 2)},
         {L"", std::string("\0", 1)},
-        {L"\u3042", std::string("\x82\xA0\0", 3)},       // hiragana a in Shift-JIS
-        {L"x\u6F22y", std::string("x\x8A\xBFy\0", 5)},   // a kanji between ASCII
-        {L"\U0001F600", std::string("?\0", 2)},          // not in the code page
+        {L"\u3042", std::string("\x82\xA0\0", 3)},     // hiragana a in Shift-JIS
+        {L"x\u6F22y", std::string("x\x8A\xBFy\0", 5)}, // a kanji between ASCII
+        {L"\U0001F600", std::string("?\0", 2)},        // not in the code page
     };
     for (auto& c : cases) {
         std::string narrow = "junk";
@@ -253,8 +287,11 @@ TEST(StringUtil, WideToNarrowKeepsTheTerminator)
 
 TEST(CodePage, LeadBytes)
 {
-    struct { int b; bool lead; } cases[] = {
-        {0x41, false}, {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+    struct {
+        int b;
+        bool lead;
+    } cases[] = {
+        {0x41, false}, {0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false},
         {0xDF, false}, {0xE0, true},  {0xFC, true}, {0xFD, false},
     };
     for (auto& c : cases)

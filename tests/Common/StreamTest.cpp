@@ -27,10 +27,12 @@ std::string Bytes(uint32_t n)
 
 TEST(StreamIO, EveryModeString)
 {
-    struct { StreamMode mode; const char* text; } modes[] = {
-        {0x1, "r"},       {0x2, "w"},        {0x3, "r+"},       {0x10003, "w+"},   {0x10006, "a"},
-        {0x10007, "a+"},  {0x20001, "rb"},   {0x20002, "wb"},   {0x20003, "rb+"},  {0x30003, "wb+"},
-        {0x30006, "ab"},  {0x30007, "ab+"},
+    struct {
+        StreamMode mode;
+        const char* text;
+    } modes[] = {
+        {0x1, "r"},      {0x2, "w"},      {0x3, "r+"},      {0x10003, "w+"},  {0x10006, "a"},  {0x10007, "a+"},
+        {0x20001, "rb"}, {0x20002, "wb"}, {0x20003, "rb+"}, {0x30003, "wb+"}, {0x30006, "ab"}, {0x30007, "ab+"},
     };
     for (auto& m : modes)
         EXPECT_STREQ(StreamModeString(m.mode), m.text) << std::hex << m.mode;
@@ -47,8 +49,12 @@ TEST(StreamIO, FileModesGateReadsAndWrites)
 {
     TempDir dir;
     dir.WriteFile("in.bin", Bytes(100));
-    struct { StreamMode mode; bool canRead, canWrite; uint32_t sizeAfterOpen; } cases[] = {
-        {0x20001, true, false, 100}, {0x20002, false, true, 0}, {0x20003, true, true, 100},
+    struct {
+        StreamMode mode;
+        bool canRead, canWrite;
+        uint32_t sizeAfterOpen;
+    } cases[] = {
+        {0x20001, true, false, 100}, {0x20002, false, true, 0},   {0x20003, true, true, 100},
         {0x30003, true, true, 0},    {0x30006, false, true, 100}, {0x30007, true, true, 100},
     };
     for (auto& c : cases) {
@@ -123,12 +129,13 @@ TEST(StreamIO, SubFileWindows)
     FileStreamIO parent;
     ASSERT_TRUE(parent.Open(dir.File("pak.bin"), kStreamMode_ReadBinary));
 
-    struct { uint32_t start, size, seek, read, expectRead; } cases[] = {
-        {100, 50, 10, 80, 40},   // the window cuts the read
-        {180, 50, 0, 80, 20},    // the window reaches past the file: only the real bytes count
-        {250, 10, 0, 10, 0},     // wholly past the file
-        {0, 200, 199, 5, 1},
-        {50, 0, 0, 5, 0},
+    struct {
+        uint32_t start, size, seek, read, expectRead;
+    } cases[] = {
+        {100, 50, 10, 80, 40}, // the window cuts the read
+        {180, 50, 0, 80, 20},  // the window reaches past the file: only the real bytes count
+        {250, 10, 0, 10, 0},   // wholly past the file
+        {0, 200, 199, 5, 1},   {50, 0, 0, 5, 0},
     };
     for (auto& c : cases) {
         std::unique_ptr<SubFileStreamIO> s(SubFileStreamIO::Open(parent, c.start, c.size));
@@ -157,11 +164,15 @@ TEST(StreamIO, SubFileWindows)
     EXPECT_EQ(s->Tell(), 50u);
 
     // Skipping backwards stays inside the window: the bytes before it belong to other entries.
-    struct { uint32_t seek; int32_t skip; uint32_t tell; } backwards[] = {
+    struct {
+        uint32_t seek;
+        int32_t skip;
+        uint32_t tell;
+    } backwards[] = {
         {40, -15, 25},
         {10, -10, 0},
-        {10, -20, 0},   // would land at file offset 90
-        {10, -200, 0},  // would wrap below the file's start
+        {10, -20, 0},  // would land at file offset 90
+        {10, -200, 0}, // would wrap below the file's start
     };
     for (auto& b : backwards) {
         s->Seek(b.seek);
@@ -204,7 +215,8 @@ TEST(StreamIO, EveryKindStopsAtBothEndsAndIsEmptyOnceClosed)
              EXPECT_TRUE(f->Open(dir.File("plain.bin"), kStreamMode_ReadBinary));
              return f;
          }},
-        {"sub-file", [&]() -> std::unique_ptr<StreamIO> { return std::unique_ptr<StreamIO>(SubFileStreamIO::Open(pak, 50, 100)); }},
+        {"sub-file",
+         [&]() -> std::unique_ptr<StreamIO> { return std::unique_ptr<StreamIO>(SubFileStreamIO::Open(pak, 50, 100)); }},
         {"memory",
          [&]() -> std::unique_ptr<StreamIO> {
              auto m = std::make_unique<MemoryStreamIO>();
@@ -217,8 +229,8 @@ TEST(StreamIO, EveryKindStopsAtBothEndsAndIsEmptyOnceClosed)
         int32_t skip;
         uint32_t tell;
     } moves[] = {
-        {30, -30, 0},        {30, -31, 0}, {30, -100000, 0}, {30, INT32_MIN, 0}, {30, 20, 50},
-        {90, 9, 99},         {90, 50, 100}, {90, INT32_MAX, 100}, {1000, -1, 99}, {0, 0, 0},
+        {30, -30, 0}, {30, -31, 0},  {30, -100000, 0},     {30, INT32_MIN, 0}, {30, 20, 50},
+        {90, 9, 99},  {90, 50, 100}, {90, INT32_MAX, 100}, {1000, -1, 99},     {0, 0, 0},
     };
     for (const Kind& k : kinds) {
         std::unique_ptr<StreamIO> s = k.open();

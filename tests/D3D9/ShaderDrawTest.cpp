@@ -2,8 +2,8 @@
 // back as pixels, and the sprite batch's instancing scheme (relative constant addressing).
 #include "Platform/D3DX/D3DX9.h"
 #include "Platform/Win32/Windows.h"
-#include "Support/InstancingShaders.h"
 #include "Support/GraphicsFixture.h"
+#include "Support/InstancingShaders.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace {
 
 class ShaderDrawTest : public DeviceTest {
-  protected:
+protected:
     std::vector<DWORD> AssembleText(const std::string& text)
     {
         LPD3DXBUFFER code = nullptr, errors = nullptr;

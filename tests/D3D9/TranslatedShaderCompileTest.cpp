@@ -15,7 +15,7 @@ namespace {
 // Builds plausible streams: real opcodes with operand counts that mostly fit, registers of
 // every type with small numbers, masks, swizzles, negation, saturation and relative reads.
 class StreamMaker {
-  public:
+public:
     explicit StreamMaker(uint32_t seed) : m_Random(seed) {}
 
     std::vector<uint32_t> Make(bool pixel)
@@ -28,7 +28,7 @@ class StreamMaker {
         return t;
     }
 
-  private:
+private:
     int Pick(int n) { return static_cast<int>(m_Random() % static_cast<uint32_t>(n)); }
 
     uint32_t Register(int type, int number) { return 0x80000000u | D3DShaderRegisterBits(type, number); }

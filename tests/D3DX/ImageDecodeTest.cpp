@@ -83,6 +83,7 @@ TEST(ImageDecode, FilesWrittenByImageMagick)
         D3DFORMAT surfaceFormat;
         int tolerance;
     };
+    // clang-format off
     const Case cases[] = {
         {"t.png", "", true, D3DXIFF_PNG, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 0},
         {"t.tga", "-orient TopLeft", true, D3DXIFF_TGA, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 0},
@@ -94,6 +95,7 @@ TEST(ImageDecode, FilesWrittenByImageMagick)
         {"plain.dds", "-define dds:compression=none -define dds:mipmaps=0", true, D3DXIFF_DDS, D3DFMT_A8R8G8B8,
          D3DFMT_A8R8G8B8, 0},
     };
+    // clang-format on
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +223,7 @@ TEST(ImageDecode, RefusesMalformedFiles)
         std::string bytes;
         const char* reason;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty", "", "empty image file"},
         {"short header", good.substr(0, 100), "header truncated"},
@@ -236,6 +239,7 @@ TEST(ImageDecode, RefusesMalformedFiles)
         {"not an image", "hello, world", "unrecognised or corrupt image"},
         {"png signature only", std::string("\x89PNG\r\n\x1a\n", 8), "unrecognised or corrupt image"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DecodedImage image;
@@ -257,8 +261,10 @@ TEST(ImageDecode, RefusesSizesTheFileCannotHold)
     const std::string bmp = Convert(dir, px, 8, 4, "-alpha off -type TrueColor", "t.bmp");
     const std::string jpg = Convert(dir, std::vector<Rgba>(16 * 16, Rgba{9, 9, 9, 255}), 16, 16, "", "t.jpg");
     auto tga = [](uint8_t type, uint32_t width, uint32_t height, size_t dataBytes) {
+        // clang-format off
         std::string t = {0, 0, char(type), 0, 0, 0, 0, 0, 0, 0, 0, 0, char(width & 0xFF), char(width >> 8),
                          char(height & 0xFF), char(height >> 8), 24, 0x20};
+        // clang-format on
         for (size_t i = 0; i < dataBytes; ++i)
             t += (i % 4 == 0) ? char(0xFF) : char(0x40); // runs of 128 pixels
         return t;
@@ -275,6 +281,7 @@ TEST(ImageDecode, RefusesSizesTheFileCannotHold)
         std::string bytes;
         const char* reason;
     };
+    // clang-format off
     const Case cases[] = {
         {"run-length TGA claiming 8192 x 8192 in 243 bytes", tga(10, 8192, 8192, 225), "pixels an image may have"},
         {"run-length TGA claiming 2048 x 2048 in 243 bytes", tga(10, 2048, 2048, 225),
@@ -287,6 +294,7 @@ TEST(ImageDecode, RefusesSizesTheFileCannotHold)
         {"JPEG claiming 8192 x 8192", patched(jpg, sof + 5, {0x20, 0, 0x20, 0}), "pixels an image may have"},
         {"baseline JPEG claiming 1000 x 1000", patched(jpg, sof + 5, {0x03, 0xE8, 0x03, 0xE8}), "more than a JPEG file"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DecodedImage image;
@@ -300,8 +308,8 @@ TEST(ImageDecode, RefusesSizesTheFileCannotHold)
     // exactly as long as its pixels, a run-length file and a progressive JPEG written by ImageMagick.
     const std::string solid = Convert(dir, std::vector<Rgba>(256 * 128, Rgba{0, 128, 255, 255}), 256, 128,
                                       "-alpha off -compress RLE", "solid.tga");
-    const std::string progressive = Convert(dir, std::vector<Rgba>(64 * 64, Rgba{9, 99, 199, 255}), 64, 64,
-                                            "-interlace JPEG", "progressive.jpg");
+    const std::string progressive =
+        Convert(dir, std::vector<Rgba>(64 * 64, Rgba{9, 99, 199, 255}), 64, 64, "-interlace JPEG", "progressive.jpg");
     for (const std::string& file : {tga(10, 128, 8, 32), tga(2, 4, 4, 48), solid, progressive}) {
         DecodedImage image;
         std::string error;
@@ -333,8 +341,11 @@ TEST(ImageDecode, JpegHuffmanTablesPastTheirRoomAreRefused)
             bool movedUp;
             uint8_t count15, count16; // codes of lengths 15 and 16 in that table
             bool decodes;
-        } cases[] = {{false, 0, 0, true}, {false, 1, 255, false}, {false, 255, 255, false},
-                     {true, 0, 0, true},  {true, 255, 255, false}};
+        } cases[] = {{false, 0, 0, true},
+                     {false, 1, 255, false},
+                     {false, 255, 255, false},
+                     {true, 0, 0, true},
+                     {true, 255, 255, false}};
         for (const Case& c : cases) {
             std::string file = c.movedUp ? moved : written;
             const size_t table = c.movedUp ? 2 : last;
@@ -360,8 +371,8 @@ TEST(ImageDecode, JpegHuffmanTablesPastTheirRoomAreRefused)
 TEST(ImageDecode, JpegScansThroughUndefinedTablesAreRefused)
 {
     TempDir dir;
-    const std::string jpg = Convert(dir, std::vector<Rgba>(16 * 16, Rgba{60, 120, 180, 255}), 16, 16,
-                                    "-interlace JPEG", "p.jpg");
+    const std::string jpg =
+        Convert(dir, std::vector<Rgba>(16 * 16, Rgba{60, 120, 180, 255}), 16, 16, "-interlace JPEG", "p.jpg");
     int refused = 0;
     for (size_t at = jpg.find("\xFF\xC4"); at != std::string::npos; at = jpg.find("\xFF\xC4", at + 2)) {
         const size_t length = 2 + (size_t(uint8_t(jpg[at + 2])) << 8 | uint8_t(jpg[at + 3]));
@@ -455,9 +466,11 @@ TEST(ImageDecode, FilesTheLibraryWouldMisreadAreRefused)
     const std::string quant = std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
     const std::string emptyScan = "\xFF\xD8" + progressiveFrame + acTable + acScan + "\xFF\xD9";
     const std::string emptyScanWithTable = "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + "\xFF\xD9";
-    const std::string oneByteScan = "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + std::string(1, '\0') + "\xFF\xD9";
+    const std::string oneByteScan =
+        "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + std::string(1, '\0') + "\xFF\xD9";
     // Fill bytes (0xFF) before the end marker belong to the marker, not to the scan's data.
-    const std::string fillOnlyScan = "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + std::string(9, '\xFF') + "\xD9";
+    const std::string fillOnlyScan =
+        "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + std::string(9, '\xFF') + "\xD9";
 
     struct Case {
         const char* name;

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,7 +131,8 @@ void ExpectFindings(const char* what, const std::vector<DataFinding>& findings, 
     for (const Expected& e : expected) {
         bool found = false;
         for (const DataFinding& f : findings)
-            found = found || (f.file == e.file && f.reason.find(e.reason) != std::string::npos && f.warning == e.warning);
+            found =
+                found || (f.file == e.file && f.reason.find(e.reason) != std::string::npos && f.warning == e.warning);
         EXPECT_TRUE(found) << what << ": no \"" << e.file << ": ..." << e.reason << "...\" among" << all;
     }
 }
@@ -147,10 +148,7 @@ std::string Proto(const std::string& name, const std::string& extra = "")
     return name + " = { object_activity = 1, object_layer = 1" + (extra.empty() ? "" : ", " + extra) + " }\n";
 }
 
-std::string Anim(const std::string& clip)
-{
-    return "animation_table = { bad = " + clip + " }\n";
-}
+std::string Anim(const std::string& clip) { return "animation_table = { bad = " + clip + " }\n"; }
 
 const std::string kObj = "assets.v1/scripts/game_objects/";
 const std::string kAnim = "assets.v1/scripts/animations/anim_more.lua";
@@ -234,9 +232,10 @@ const BrokenCase kCases[] = {
       {kAnimEntry, "run 2 covers cells 0 to 127: only cells 0 to 127"},
       {kAnimEntry, "run 3 covers cells -1 to 3: only cells 0 to 127"}}},
     {"negative frame rates",
-     {{kAnim, "animation_table = { bad = { animationSheet = { frame_per_sec = -10, animation = { { 'dot_0', 2 } } } },\n"
-              "  worse = { sprite_anim = { frame_per_sec = -1, spriteSize = { x = 32, y = 32 },"
-              " animation = { { 'sheet', 0, 1, 1 } } } } }\n"}},
+     {{kAnim,
+       "animation_table = { bad = { animationSheet = { frame_per_sec = -10, animation = { { 'dot_0', 2 } } } },\n"
+       "  worse = { sprite_anim = { frame_per_sec = -1, spriteSize = { x = 32, y = 32 },"
+       " animation = { { 'sheet', 0, 1, 1 } } } } }\n"}},
      {{kAnimEntry, "clip bad animationSheet \"frame_per_sec\" -10 is not positive"},
       {kAnimEntry, "clip worse sprite_anim \"frame_per_sec\" -1 is not positive"}}},
     {"a rectangle on an unknown texture",
@@ -273,37 +272,41 @@ const BrokenCase kCases[] = {
     {"a stage tab listing a stage that no quest is played on",
      {{kObj + "obj_Tabs.lua",
        Proto("obj_Tabs", "components = { UIStageTab = { stage_names = { 'stage_Home', 'stage_Nowhere' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Tabs", "UIStageTab \"stage_names[2]\" lists the stage \"stage_Nowhere\", which no quest"}}},
+     {{"assets.v1/scripts/game_objects/obj_Tabs",
+       "UIStageTab \"stage_names[2]\" lists the stage \"stage_Nowhere\", which no quest"}}},
     {"a report missing a tagged part, and one whose parts are in a child prototype",
      {{kObj + "obj_Report.lua",
        Proto("obj_Report", "components = { UIFrameReport = { label_report = 'label', bg_quest_title = 'banner' } },\n"
                            "  children = { { base_script = 'obj_Label' } }")},
       {kObj + "obj_Label.lua", Proto("obj_Label", "object_tag = 'label'")},
       {kObj + "obj_Whole.lua",
-       Proto("obj_Whole", "components = { UIFrameReport = { label_report = 'label', bg_quest_title = 'banner' } },\n"
-                          "  children = { { base_script = 'obj_Label' }, { base_script = 'obj_Label', object_tag = 'banner' } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Report", "finds its \"bg_quest_title\" by the tag \"banner\", which no object"}}},
+       Proto("obj_Whole",
+             "components = { UIFrameReport = { label_report = 'label', bg_quest_title = 'banner' } },\n"
+             "  children = { { base_script = 'obj_Label' }, { base_script = 'obj_Label', object_tag = 'banner' } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Report",
+       "finds its \"bg_quest_title\" by the tag \"banner\", which no object"}}},
     {"an upgrade screen without its attack row and accessory bar, and a row whose pieces lack a tween or an atlas",
      {{kObj + "obj_Upgrade.lua",
-       Proto("obj_Upgrade", "components = { UIFrameUpgradeParameter = { select = 'hp', table = 'rows',"
-                            " accessory = 'acc', label_experience_cost = 'lab', label_experience_total = 'lab',"
-                            " sprite_rank_badge = 'lab' } },\n"
-                            "  children = { { base_script = 'obj_Lab', object_tag = 'rows' }, { base_script = 'obj_Lab' },"
-                            " { base_script = 'obj_Row', object_tag = 'ui_upgrade_hp_max' },"
-                            " { base_script = 'obj_Row', object_tag = 'ui_upgrade_hp_recharge' },"
-                            " { base_script = 'obj_Row', object_tag = 'ui_upgrade_defense' },"
-                            " { base_script = 'obj_Row', object_tag = 'ui_upgrade_special_attack' },"
-                            " { base_script = 'obj_Row', object_tag = 'ui_upgrade_special_charge' } }")},
+       Proto("obj_Upgrade",
+             "components = { UIFrameUpgradeParameter = { select = 'hp', table = 'rows',"
+             " accessory = 'acc', label_experience_cost = 'lab', label_experience_total = 'lab',"
+             " sprite_rank_badge = 'lab' } },\n"
+             "  children = { { base_script = 'obj_Lab', object_tag = 'rows' }, { base_script = 'obj_Lab' },"
+             " { base_script = 'obj_Row', object_tag = 'ui_upgrade_hp_max' },"
+             " { base_script = 'obj_Row', object_tag = 'ui_upgrade_hp_recharge' },"
+             " { base_script = 'obj_Row', object_tag = 'ui_upgrade_defense' },"
+             " { base_script = 'obj_Row', object_tag = 'ui_upgrade_special_attack' },"
+             " { base_script = 'obj_Row', object_tag = 'ui_upgrade_special_charge' } }")},
       {kObj + "obj_Lab.lua", Proto("obj_Lab", "object_tag = 'lab'")},
       {kObj + "obj_Row.lua",
        Proto("obj_Row", "object_tag = 'hp', components = { UIUpgradeBar = { label_title = 'lab', label_num = 'lab',"
                         " sprite_select = 'lab', sprite_arrow_left = 'lab', sprite_arrow_right = 'lab',"
                         " table_piece = 'pieces' } },\n"
                         "  children = { { base_script = 'obj_Lab' }, { base_script = 'obj_Pieces' } }")},
-      {kObj + "obj_Pieces.lua",
-       Proto("obj_Pieces", "object_tag = 'pieces', children = { { base_script = 'obj_Piece' },"
-                           " { base_script = 'obj_Bare' } }")},
-      {kObj + "obj_Piece.lua", Proto("obj_Piece", "components = { TextureAtlas = { atlasName = 'dot_0' }, TweenColor = {} }")},
+      {kObj + "obj_Pieces.lua", Proto("obj_Pieces", "object_tag = 'pieces', children = { { base_script = 'obj_Piece' },"
+                                                    " { base_script = 'obj_Bare' } }")},
+      {kObj + "obj_Piece.lua",
+       Proto("obj_Piece", "components = { TextureAtlas = { atlasName = 'dot_0' }, TweenColor = {} }")},
       {kObj + "obj_Bare.lua", Proto("obj_Bare", "components = { TextureAtlas = { atlasName = 'dot_0' } }")}},
      {{"assets.v1/scripts/game_objects/obj_Upgrade", "finds its \"accessory\" by the tag \"acc\", which no object"},
       {"assets.v1/scripts/game_objects/obj_Upgrade", "finds its \"row\" by the tag \"ui_upgrade_attack\", which no"},
@@ -419,7 +422,8 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { ObjectiveController = { buildUpSpawnFrequency = 0,"
                            " sustainPeakSpawnFrequency = 0, enemyThreat = -1, intensityMax = 0 } }")}},
-     {{"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"buildUpSpawnFrequency\" 0 is not from 0.05 to 3600"},
+     {{"assets.v1/scripts/stage/stage_Home",
+       "ObjectiveController \"buildUpSpawnFrequency\" 0 is not from 0.05 to 3600"},
       {"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"enemyThreat\" -1 is not above 0"},
       {"assets.v1/scripts/stage/stage_Home", "ObjectiveController \"intensityMax\" 0 is not above 0"}}},
     {"a director whose companion count reads 0 as a byte",
@@ -431,13 +435,16 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/stage/stage_More", "\"noticeHuntCount\" 0 is not from 1 to 255"}}},
     {"a title and an ending whose movies and music are missing",
      {{kObj + "obj_Title.lua",
-       Proto("obj_Title", "components = { TitleController = { logoMovie = 'assets.v1/2d/sprites/sheet',\n"
-                          "  openingMovie = 'assets.v1/movies/gone', titleMovie = 'assets.v1/2d/sprites/sheet',\n"
-                          "  logoBgm = 'assets.v1/2d/sprites/sheet', openingBgm = 'assets.v1/sounds/bgm/gone' },\n"
-                          "  EndingController = { { bgm = 'assets.v1/sounds/bgm/gone', se = 'assets.v1/2d/sprites/sheet' },\n"
-                          "    { title = 'assets.v1/2d/sprites/sheet' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Title", "\"openingMovie\" names the movie \"assets.v1/movies/gone\", which the data lacks"},
-      {"assets.v1/scripts/game_objects/obj_Title", "\"openingBgm\" names the sound \"assets.v1/sounds/bgm/gone\", which the data lacks"},
+       Proto("obj_Title",
+             "components = { TitleController = { logoMovie = 'assets.v1/2d/sprites/sheet',\n"
+             "  openingMovie = 'assets.v1/movies/gone', titleMovie = 'assets.v1/2d/sprites/sheet',\n"
+             "  logoBgm = 'assets.v1/2d/sprites/sheet', openingBgm = 'assets.v1/sounds/bgm/gone' },\n"
+             "  EndingController = { { bgm = 'assets.v1/sounds/bgm/gone', se = 'assets.v1/2d/sprites/sheet' },\n"
+             "    { title = 'assets.v1/2d/sprites/sheet' } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Title",
+       "\"openingMovie\" names the movie \"assets.v1/movies/gone\", which the data lacks"},
+      {"assets.v1/scripts/game_objects/obj_Title",
+       "\"openingBgm\" names the sound \"assets.v1/sounds/bgm/gone\", which the data lacks"},
       {"assets.v1/scripts/game_objects/obj_Title", "\"[1].title\" is missing"},
       {"assets.v1/scripts/game_objects/obj_Title", "\"[1].bgm\" names the sound \"assets.v1/sounds/bgm/gone\""}}},
     {"no quest501",
@@ -450,15 +457,18 @@ const BrokenCase kCases[] = {
      {{kObj + "obj_Area.lua", Proto("obj_Area", "components = { TerrainFactory = { terrain = {\n"
                                                 "  { cullingMask = 1, polyline = { { x = 0, y = 0 } } },\n"
                                                 "  { polyline = { { x = 0, y = 0 }, { x = 9, y = 0 } } } } } }")},
-      {kObj + "terrain_template.lua", "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
-     {{"assets.v1/scripts/game_objects/obj_Area", "TerrainFactory \"terrain[1].polyline\" lists 1 items, not at least 2"},
+      {kObj + "terrain_template.lua",
+       "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
+     {{"assets.v1/scripts/game_objects/obj_Area",
+       "TerrainFactory \"terrain[1].polyline\" lists 1 items, not at least 2"},
       {"assets.v1/scripts/game_objects/obj_Area", "TerrainFactory \"terrain[2].cullingMask\" is missing"},
       {"assets.v1/scripts/game_objects/obj_Area", "floor from (0, 0) to (9, 0) has no sprite of the area's children"}}},
     {"terrain points with holes",
      {{kObj + "obj_Area.lua", Proto("obj_Area", "components = { TerrainFactory = { terrain = {\n"
-                                               "  { cullingMask = 3, polyline = { [1] = { x = 2, y = 0 },"
-                                               " [2] = { x = 1, y = 0 }, [4] = { x = 0, y = 0 } } } } } }")},
-      {kObj + "terrain_template.lua", "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
+                                                "  { cullingMask = 3, polyline = { [1] = { x = 2, y = 0 },"
+                                                " [2] = { x = 1, y = 0 }, [4] = { x = 0, y = 0 } } } } } }")},
+      {kObj + "terrain_template.lua",
+       "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
      {{"assets.v1/scripts/game_objects/obj_Area", "\"terrain[1].polyline\" has holes: 3 entries up to position 4"}}},
     {"stage rules, areas and tab stages with holes",
      {{kObj + "obj_Gen.lua",
@@ -470,7 +480,8 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Gen", "\"stage_names\" has holes: 2 entries up to position 3"}}},
     {"a digit list with holes",
      {{kObj + "obj_Num.lua",
-       Proto("obj_Num", "components = { SpriteNumberRenderer = { sprite_names = { [1] = 'dot_0', [12] = 'dot_0' } } }")}},
+       Proto("obj_Num",
+             "components = { SpriteNumberRenderer = { sprite_names = { [1] = 'dot_0', [12] = 'dot_0' } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Num", "\"sprite_names\" has holes: 2 entries up to position 12"},
       {"assets.v1/scripts/game_objects/obj_Num", "\"sprite_names\" lists 1 items, not from 10 to 10"}}},
     // One fault of each kind the declared keys catch, beside the range above: a value of the
@@ -479,7 +490,8 @@ const BrokenCase kCases[] = {
     {"a wrong kind, an unknown key, a missing required key, a dangling name, a boss without a next stage",
      {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { mass = 'heavy', maxSpeeed = 5 } }")},
       {kObj + "obj_Combo.lua", Proto("obj_Combo", "components = { ComboController = { maxComboCount = 5 } }")},
-      {kObj + "obj_Tune.lua", Proto("obj_Tune", "components = { MusicPlayer = { name = 'assets.v1/sounds/bgm/gone' } }")},
+      {kObj + "obj_Tune.lua",
+       Proto("obj_Tune", "components = { MusicPlayer = { name = 'assets.v1/sounds/bgm/gone' } }")},
       {"assets.v1/scripts/quest/quest501.lua",
        "quest501 = { questId = 1, questName = 'cave', stage = { name = 'stage_TitleScene' },\n"
        "  enemyList = { boss = { name = 'obj_Foe' } } }\n"}},
@@ -497,17 +509,20 @@ const BrokenCase kCases[] = {
     // A strip (its sprite from its base prototype) drawn on the flat floor; the wall is no
     // floor; the slope up from the wall's top has nothing drawn along it, nor the ceiling.
     {"a floor of the terrain with nothing drawn along it",
-     {{kObj + "obj_Strip.lua", Proto("obj_Strip", "components = { SpriteRenderer = {}, TextureAtlas = { atlasName = 'dot_0' } }")},
+     {{kObj + "obj_Strip.lua",
+       Proto("obj_Strip", "components = { SpriteRenderer = {}, TextureAtlas = { atlasName = 'dot_0' } }")},
       {kObj + "obj_Yard.lua",
-       Proto("obj_Yard", "components = { TerrainFactory = { terrain = {\n"
-                         "  { cullingMask = 1, polyline = { { x = 0, y = 512 }, { x = 64, y = 512 }, { x = 64, y = 400 },\n"
-                         "                                  { x = 164, y = 300 } } },\n"
-                         "  { cullingMask = 1, polyline = { { x = 900, y = 100 }, { x = 800, y = 100 } } } } } },\n"
-                         "  children = { { base_script = 'obj_Strip', components = { Transform = {\n"
-                         "    position = { x = -480, y = -248 }, scaling = { x = 2, y = 0.5 } } } } }")},
-      {kObj + "terrain_template.lua", "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
-     {{"assets.v1/scripts/game_objects/obj_Yard",
-       "the terrain's floor from (64, 400) to (164, 300) has no sprite of the area's children along it between x 65 and 163"}}},
+       Proto("obj_Yard",
+             "components = { TerrainFactory = { terrain = {\n"
+             "  { cullingMask = 1, polyline = { { x = 0, y = 512 }, { x = 64, y = 512 }, { x = 64, y = 400 },\n"
+             "                                  { x = 164, y = 300 } } },\n"
+             "  { cullingMask = 1, polyline = { { x = 900, y = 100 }, { x = 800, y = 100 } } } } } },\n"
+             "  children = { { base_script = 'obj_Strip', components = { Transform = {\n"
+             "    position = { x = -480, y = -248 }, scaling = { x = 2, y = 0.5 } } } } }")},
+      {kObj + "terrain_template.lua",
+       "terrain_template = { object_tag = 'Terrain', object_activity = 1, object_layer = 4 }"}},
+     {{"assets.v1/scripts/game_objects/obj_Yard", "the terrain's floor from (64, 400) to (164, 300) has no sprite of "
+                                                  "the area's children along it between x 65 and 163"}}},
     {"terrain without its template",
      {{kObj + "obj_Area.lua", Proto("obj_Area", "components = { TerrainFactory = { terrain = {} } }")}},
      {{"assets.v1/scripts/game_objects/", "no prototype terrain_template"}}},
@@ -517,12 +532,15 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/game_objects/", "terrain_template is not tagged \"Terrain\""},
       {"assets.v1/scripts/game_objects/", "terrain_template carries a SegmentCollider"}}},
     {"a rule-driven generator without rules, and an unknown area",
-     {{kObj + "obj_Gen.lua", Proto("obj_Gen", "components = { StageGenerator = { areas = { 'camera', 'area_Gone' } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Gen", "\"areas[2]\" names the prototype \"area_Gone\", which the data lacks"},
+     {{kObj + "obj_Gen.lua",
+       Proto("obj_Gen", "components = { StageGenerator = { areas = { 'camera', 'area_Gone' } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Gen",
+       "\"areas[2]\" names the prototype \"area_Gone\", which the data lacks"},
       {"assets.v1/scripts/game_objects/obj_Gen", "draws its areas by rules but has 0 rules and 2 areas"}}},
     {"text in a font past the font set",
      {{kObj + "obj_Text.lua", Proto("obj_Text", "components = { FontRenderer = { font = 2, text = 'a' } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Text", "FontRenderer \"font\" 2 is not from 0 to 1 (the value as written is used)"}}},
+     {{"assets.v1/scripts/game_objects/obj_Text",
+       "FontRenderer \"font\" 2 is not from 0 to 1 (the value as written is used)"}}},
     {"a trail without interval under an object without a sprite",
      {{kObj + "obj_Star.lua", Proto("obj_Star", "children = { { base_script = 'obj_Tail' } }")},
       {kObj + "obj_Tail.lua", Proto("obj_Tail", "components = { SpriteBlurRenderer = { intervalTime = 0 } }")}},
@@ -548,7 +566,8 @@ const BrokenCase kCases[] = {
     {"a movie that no archive holds",
      {{kObj + "obj_Film.lua",
        Proto("obj_Film", "components = { MovieRenderer = { title = 'assets.v1/movies/none' } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Film", "\"title\" names the movie \"assets.v1/movies/none\", which the data lacks"}}},
+     {{"assets.v1/scripts/game_objects/obj_Film",
+       "\"title\" names the movie \"assets.v1/movies/none\", which the data lacks"}}},
     {"a movie placed at a depth the projection does not keep (z left out is 0)",
      {{kObj + "obj_Page.lua",
        Proto("obj_Page", "components = { MovieRenderer = { position = { x = 240, y = 135 } } }")},
@@ -575,14 +594,18 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/game_objects/obj_Bg", "its SpriteRenderer has no \"addressU\""},
       {"assets.v1/scripts/game_objects/obj_Bg", "must show a whole texture of its own"}}},
     {"a backdrop added to an instance takes its base's sprite; a rectangle is not a texture of its own",
-     {{kObj + "obj_Pic.lua", Proto("obj_Pic", "components = { SpriteRenderer = { addressU = 1 },\n"
-                                              "  TextureAtlas = { atlasInfo = { texture = 'sheet', uvRect = { x = 0 } } } }")},
+     {{kObj + "obj_Pic.lua",
+       Proto("obj_Pic", "components = { SpriteRenderer = { addressU = 1 },\n"
+                        "  TextureAtlas = { atlasInfo = { texture = 'sheet', uvRect = { x = 0 } } } }")},
       {kObj + "obj_Holder.lua",
-       Proto("obj_Holder", "children = { { base_script = 'obj_Pic', components = { BackgroundLayer = { scroll = 2 } } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Holder", "child 1 BackgroundLayer: its TextureAtlas must show a whole texture"}}},
+       Proto("obj_Holder",
+             "children = { { base_script = 'obj_Pic', components = { BackgroundLayer = { scroll = 2 } } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Holder",
+       "child 1 BackgroundLayer: its TextureAtlas must show a whole texture"}}},
     {"a stage showing a backdrop with no game camera to follow",
-     {{kObj + "obj_Bg.lua", Proto("obj_Bg", "components = { BackgroundLayer = { scroll = 4 },\n"
-                                            "  SpriteRenderer = { addressU = 1 }, TextureAtlas = { atlasInfo = { texture = 'sheet' } } }")},
+     {{kObj + "obj_Bg.lua",
+       Proto("obj_Bg", "components = { BackgroundLayer = { scroll = 4 },\n"
+                       "  SpriteRenderer = { addressU = 1 }, TextureAtlas = { atlasInfo = { texture = 'sheet' } } }")},
       {"assets.v1/scripts/stage/stage_Home.lua", Proto("stage_Home", "children = { { base_script = 'obj_Bg' } }")}},
      {{"assets.v1/scripts/stage/stage_Home", "shows a BackgroundLayer but holds no camera tagged \"GameCamera\""}}},
     {"landscape naming no prototype, and a manual entry without a chance",
@@ -595,12 +618,14 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/game_objects/obj_Land", "\"manual[1].name\" names the prototype \"obj_Gone\""},
       {"assets.v1/scripts/game_objects/obj_Land", "obj_Land LandscapeFactory \"manual[2].rate\" is missing"},
       {"assets.v1/scripts/game_objects/obj_Land", "\"procedural[1].name\" names the prototype \"obj_Nope\""},
-      {"assets.v1/scripts/game_objects/obj_Land", "\"conditional[1].alternative.name\" names the prototype \"obj_Away\""}}},
+      {"assets.v1/scripts/game_objects/obj_Land",
+       "\"conditional[1].alternative.name\" names the prototype \"obj_Away\""}}},
     {"music off the stage root, and a track in no archive",
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { MusicPlayer = { name = 'assets.v1/sounds/bgm/none' } },\n"
                            "  children = { { base_script = 'camera', components = { MusicPlayer = {} } } }")}},
-     {{"assets.v1/scripts/stage/stage_Home", "MusicPlayer \"name\" names the sound \"assets.v1/sounds/bgm/none\", which the data lacks"},
+     {{"assets.v1/scripts/stage/stage_Home",
+       "MusicPlayer \"name\" names the sound \"assets.v1/sounds/bgm/none\", which the data lacks"},
       {"assets.v1/scripts/stage/stage_Home", "child 1 MusicPlayer is not on a stage's root object"}}},
     {"a stranger without an enemy controller and with a theme in no archive",
      {{kObj + "obj_Visitor.lua",
@@ -615,16 +640,18 @@ const BrokenCase kCases[] = {
      {{kObj + "camera.lua", "camera = { object_tag = 'Camera', object_activity = 1, object_layer = 4 }"}},
      {{"assets.v1/scripts/game_objects/", "the prototype camera is not tagged \"GameCamera\""}}},
     {"a camera without a screen size",
-     {{kObj + "camera.lua",
-       "camera = { object_tag = 'GameCamera', object_activity = 1, object_layer = 4, components = { Camera2D = {} } }"}},
+     {{kObj + "camera.lua", "camera = { object_tag = 'GameCamera', object_activity = 1, object_layer = 4, components = "
+                            "{ Camera2D = {} } }"}},
      {{"assets.v1/scripts/game_objects/camera", "Camera2D \"screenSize\" is missing"}}},
     {"animation lists: an unknown clip, a name that is not a list, an unknown collision clip",
      {{kObj + "obj_Anim.lua",
-       Proto("obj_Anim", "components = { SpriteAnimation = { stand_loop = { 'dot_blink', 'dot_gone' }, hit = 'dot_blink' },"
-                         " CollisionAnimation = { default = { 'nope' } } }")}},
+       Proto("obj_Anim",
+             "components = { SpriteAnimation = { stand_loop = { 'dot_blink', 'dot_gone' }, hit = 'dot_blink' },"
+             " CollisionAnimation = { default = { 'nope' } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Anim", "\"stand_loop[2]\" names the animation clip \"dot_gone\""},
       {"assets.v1/scripts/game_objects/obj_Anim", "SpriteAnimation \"hit\" \"dot_blink\" is no table"},
-      {"assets.v1/scripts/game_objects/obj_Anim", "CollisionAnimation \"default[1]\" names the animation clip \"nope\""}}},
+      {"assets.v1/scripts/game_objects/obj_Anim",
+       "CollisionAnimation \"default[1]\" names the animation clip \"nope\""}}},
     {"atlas images: an unknown sprite, an unknown texture, neither",
      {{kObj + "obj_A1.lua", Proto("obj_A1", "components = { TextureAtlas = { atlasName = 'dot_9' } }")},
       {kObj + "obj_A2.lua", Proto("obj_A2", "components = { TextureAtlas = { atlasInfo = { texture = 'ghost' } } }")},
@@ -638,9 +665,8 @@ const BrokenCase kCases[] = {
      {{kObj + "obj_Sliced.lua", Proto("obj_Sliced", "components = { SlicedSpriteRenderer = {} }")},
       {"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { SlideBarRenderer = { color = { r = 1, g = 2, b = 3 } } }")},
-      {kObj + "obj_Bar.lua",
-       Proto("obj_Bar", "components = { SlideBarRenderer = { size = { width = 9, height = 2 },"
-                        " undercoatCol = { r = 0, g = 0, b = 0, a = 255 } } }")}},
+      {kObj + "obj_Bar.lua", Proto("obj_Bar", "components = { SlideBarRenderer = { size = { width = 9, height = 2 },"
+                                              " undercoatCol = { r = 0, g = 0, b = 0, a = 255 } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Sliced", "SlicedSpriteRenderer \"border\" is missing"},
       {"assets.v1/scripts/stage/stage_Home", "SlideBarRenderer \"size\" is missing"},
       {"assets.v1/scripts/stage/stage_Home", "\"color\" has no \"a\""},
@@ -658,16 +684,18 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Holder", "child 2 has two renderers"}}},
     {"an instance's position without z over a prototype with a depth (an empty Transform too; a z, or a "
      "prototype at depth 0, is fine)",
-     {{kObj + "obj_Deep.lua", Proto("obj_Deep", "components = { Transform = { position = { z = 10 } }, SpriteRenderer = {} }")},
+     {{kObj + "obj_Deep.lua",
+       Proto("obj_Deep", "components = { Transform = { position = { z = 10 } }, SpriteRenderer = {} }")},
       {kObj + "obj_Flat.lua", Proto("obj_Flat", "components = { Transform = {}, SpriteRenderer = {} }")},
       {kObj + "obj_Yard.lua",
-       Proto("obj_Yard", "children = { { base_script = 'obj_Deep', components = { Transform = { position = { x = 1 } } } },"
-                         " { base_script = 'obj_Deep', components = { Transform = {} } },"
-                         " { base_script = 'obj_Deep', components = { Transform = { position = { x = 1, z = 10 } } } },"
-                         " { base_script = 'obj_Deep' },"
-                         " { base_script = 'obj_Flat', components = { Transform = { position = { x = 1 } } } } }")}},
+       Proto("obj_Yard",
+             "children = { { base_script = 'obj_Deep', components = { Transform = { position = { x = 1 } } } },"
+             " { base_script = 'obj_Deep', components = { Transform = {} } },"
+             " { base_script = 'obj_Deep', components = { Transform = { position = { x = 1, z = 10 } } } },"
+             " { base_script = 'obj_Deep' },"
+             " { base_script = 'obj_Flat', components = { Transform = { position = { x = 1 } } } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Yard", "child 1 Transform has no position \"z\": it replaces the whole "
-                                                   "Transform of obj_Deep, whose depth 10 becomes 0"},
+                                                  "Transform of obj_Deep, whose depth 10 becomes 0"},
       {"assets.v1/scripts/game_objects/obj_Yard", "child 2 Transform has no position \"z\""}}},
     {"a fighter missing its parts, with a blink and a regeneration that never tick",
      {{kObj + "obj_Fighter.lua",
@@ -716,7 +744,8 @@ const BrokenCase kCases[] = {
                           "            changeState = { { state = 'walk' }, { state = 'fly' } } } } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Enemy", "\"initState\" \"sleep\" is no state of its machine"},
       {"assets.v1/scripts/game_objects/obj_Enemy", "transition 2 goes to \"fly\", no state of its machine"},
-      {"assets.v1/scripts/game_objects/obj_Enemy", "\"stateMachine.walk.enterState.attendantObject.name\" names the prototype \"obj_NoBite\""},
+      {"assets.v1/scripts/game_objects/obj_Enemy",
+       "\"stateMachine.walk.enterState.attendantObject.name\" names the prototype \"obj_NoBite\""},
       {"assets.v1/scripts/game_objects/obj_Enemy", "\"items[1].name\" names the prototype \"obj_NoHeart\""},
       {"assets.v1/scripts/game_objects/obj_Enemy", "\"hitEffects[1].name\" names the prototype \"obj_NoSpark\""},
       {"assets.v1/scripts/game_objects/obj_Enemy", "\"particle_name\" names the prototype \"obj_NoMote\""}}},
@@ -733,9 +762,10 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Pattern", "\"timeline[3][4]\" a boolean is no number or range"}}},
     {"a bullet pattern with a missing bullet and timeline entries naming shots it lacks",
      {{kObj + "obj_Pattern.lua",
-       Proto("obj_Pattern", "components = { BulletHellController = {"
-                            " createShots = { { 0, 'obj_Pattern', 0, 0, 0, 0 }, { 0, 'obj_NoBullet', 0, 0, 0, 0 } },"
-                            " timeline = { { 4, 0, 0 }, { 4, 2, 0 }, { 5, 0, 1, 1 }, { 5, 1, 1, { 0, 2 } }, { 2, -1, 0 } } } }")}},
+       Proto("obj_Pattern",
+             "components = { BulletHellController = {"
+             " createShots = { { 0, 'obj_Pattern', 0, 0, 0, 0 }, { 0, 'obj_NoBullet', 0, 0, 0, 0 } },"
+             " timeline = { { 4, 0, 0 }, { 4, 2, 0 }, { 5, 0, 1, 1 }, { 5, 1, 1, { 0, 2 } }, { 2, -1, 0 } } } }")}},
      {{"assets.v1/scripts/game_objects/obj_Pattern", "\"createShots[2][2]\" names the prototype \"obj_NoBullet\""},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 2 acts on no shot of \"createShots\" (2 shots)"},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 4 fires no shot"},
@@ -750,35 +780,45 @@ const BrokenCase kCases[] = {
       {kObj + "obj_Panel.lua", Proto("obj_Panel", "object_tag = 'ui_quest_select', components = { UIFrame = {} }")}},
      {{"assets.v1/scripts/game_objects/obj_UIRoot", "names the camera \"NoSuchCamera\""},
       {"assets.v1/scripts/game_objects/obj_UIRoot", "child 2 has the panel tag \"ui_quest_select\" of child 1"},
-      {"assets.v1/scripts/game_objects/obj_UIRoot", "child 1 is the panel \"ui_quest_select\", opened by tag, and active"},
-      {"assets.v1/scripts/game_objects/obj_UIRoot", "child 2 is the panel \"ui_quest_select\", opened by tag, and active"},
-      {"assets.v1/scripts/game_objects/obj_UIRoot", "child 5 is the panel \"ui_exit_yes_no\", opened by tag, and active"}}},
+      {"assets.v1/scripts/game_objects/obj_UIRoot",
+       "child 1 is the panel \"ui_quest_select\", opened by tag, and active"},
+      {"assets.v1/scripts/game_objects/obj_UIRoot",
+       "child 2 is the panel \"ui_quest_select\", opened by tag, and active"},
+      {"assets.v1/scripts/game_objects/obj_UIRoot",
+       "child 5 is the panel \"ui_exit_yes_no\", opened by tag, and active"}}},
     {"a gauge with the key the game does not read, a table that lays nothing out",
      {{kObj + "obj_Gauge.lua",
        Proto("obj_Gauge", "components = { UISlider = { direction = 1 }, UITable = { alignment = 1 } },"
                           " children = { { base_script = 'obj_Table' } }")},
       {kObj + "obj_Table.lua",
-       Proto("obj_Table", "components = { UISlider = { direction = 1, direciton = 1 }, UITable = { direction = 2 } }")}},
+       Proto("obj_Table",
+             "components = { UISlider = { direction = 1, direciton = 1 }, UITable = { direction = 2 } }")}},
      {{"assets.v1/scripts/game_objects/obj_Gauge", "UISlider \"direction\" is a key no reader reads"},
       {"assets.v1/scripts/game_objects/obj_Table", "UISlider \"direction\" is a key no reader reads"},
       {"assets.v1/scripts/game_objects/obj_Gauge", "UITable has direction 0"}}},
     {"a menu and a button whose sounds have no file",
      {{kObj + "obj_Menu.lua",
-       Proto("obj_Menu", "components = { UIFrameTitleSelect = { sound_effect = { select = 'assets.v1/sounds/se/nothing' } },"
-                         " UITriggerSound = { { trigger = 0, sound = 'assets.v1/sounds/se/none' }, 'odd', { trigger = 1 } } }")}},
-     {{"assets.v1/scripts/game_objects/obj_Menu", "\"sound_effect.select\" names the sound \"assets.v1/sounds/se/nothing\", which the data lacks"},
-      {"assets.v1/scripts/game_objects/obj_Menu", "\"[1].sound\" names the sound \"assets.v1/sounds/se/none\", which the data lacks"},
+       Proto("obj_Menu",
+             "components = { UIFrameTitleSelect = { sound_effect = { select = 'assets.v1/sounds/se/nothing' } },"
+             " UITriggerSound = { { trigger = 0, sound = 'assets.v1/sounds/se/none' }, 'odd', { trigger = 1 } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Menu",
+       "\"sound_effect.select\" names the sound \"assets.v1/sounds/se/nothing\", which the data lacks"},
+      {"assets.v1/scripts/game_objects/obj_Menu",
+       "\"[1].sound\" names the sound \"assets.v1/sounds/se/none\", which the data lacks"},
       {"assets.v1/scripts/game_objects/obj_Menu", "UITriggerSound \"[2]\" \"odd\" is no table"}}},
     {"a dialog whose sound table names a sound with no file",
      {{kObj + "obj_Dialog.lua",
-       Proto("obj_Dialog", "components = { UIFrameCommonYesNo = { window_root = 'obj_Dialog', label_info = 'obj_Dialog',"
-                           " sound_effect = { open = 'assets.v1/sounds/se/gone', select = '' } } },"
-                           " object_tag = 'obj_Dialog'")}},
-     {{"assets.v1/scripts/game_objects/obj_Dialog", "\"sound_effect.open\" names the sound \"assets.v1/sounds/se/gone\", which the data lacks"}}},
+       Proto("obj_Dialog",
+             "components = { UIFrameCommonYesNo = { window_root = 'obj_Dialog', label_info = 'obj_Dialog',"
+             " sound_effect = { open = 'assets.v1/sounds/se/gone', select = '' } } },"
+             " object_tag = 'obj_Dialog'")}},
+     {{"assets.v1/scripts/game_objects/obj_Dialog",
+       "\"sound_effect.open\" names the sound \"assets.v1/sounds/se/gone\", which the data lacks"}}},
     {"a table read at opening that is laid out only on its first update",
      {{kObj + "obj_Select.lua",
-       Proto("obj_Select", "components = { UIFrameQuestSelect = { tab_table = 'tabs' } },"
-                           " children = { { base_script = 'obj_Tabs' }, { base_script = 'obj_Tabs', object_tag = 'spare' } }")},
+       Proto("obj_Select",
+             "components = { UIFrameQuestSelect = { tab_table = 'tabs' } },"
+             " children = { { base_script = 'obj_Tabs' }, { base_script = 'obj_Tabs', object_tag = 'spare' } }")},
       {kObj + "obj_Tabs.lua", Proto("obj_Tabs", "object_tag = 'tabs', components = { UITable = { direction = 1 } }")},
       {kObj + "obj_Select2.lua",
        Proto("obj_Select2", "components = { UIFrameQuestSelect = { tab_table = 'tabs' } },"
@@ -787,9 +827,8 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/game_objects/obj_Select", "reads its \"tab_table\" table \"tabs\" at opening, but that "
                                                     "UITable has no \"on_start\""}}},
     {"a screen whose table read at opening is no object of it",
-     {{kObj + "obj_Lost.lua",
-       Proto("obj_Lost", "components = { UIFrameQuestSelect = { tab_table = 'tabs' } },"
-                         " children = { { base_script = 'obj_Rack' } }")},
+     {{kObj + "obj_Lost.lua", Proto("obj_Lost", "components = { UIFrameQuestSelect = { tab_table = 'tabs' } },"
+                                                " children = { { base_script = 'obj_Rack' } }")},
       {kObj + "obj_Rack.lua", Proto("obj_Rack", "object_tag = 'rack', components = { UITable = { direction = 1 } }")}},
      {{"assets.v1/scripts/game_objects/obj_Lost", "UIFrameQuestSelect finds its \"tab_table\" by the tag \"tabs\", "
                                                   "which no object in it has"}}},
@@ -799,12 +838,12 @@ const BrokenCase kCases[] = {
                           " children = { { base_script = 'obj_Rack', children = { { base_script = 'obj_Off' } } },"
                           " { base_script = 'obj_Spare' } }")},
       {kObj + "obj_Rack.lua",
-       Proto("obj_Rack", "object_tag = 'rack', components = { UITable = { direction = 1, on_start = true } },"
-                         " children = { { base_script = 'obj_Cell' }, { base_script = 'obj_Cell', object_activity = 0 },"
-                         " { base_script = 'obj_Lit', object_activity = 1 } }")},
-      {kObj + "obj_Spare.lua",
-       Proto("obj_Spare", "object_tag = 'spare', components = { UITable = { direction = 1 } },"
-                          " children = { { base_script = 'obj_Off' } }")},
+       Proto("obj_Rack",
+             "object_tag = 'rack', components = { UITable = { direction = 1, on_start = true } },"
+             " children = { { base_script = 'obj_Cell' }, { base_script = 'obj_Cell', object_activity = 0 },"
+             " { base_script = 'obj_Lit', object_activity = 1 } }")},
+      {kObj + "obj_Spare.lua", Proto("obj_Spare", "object_tag = 'spare', components = { UITable = { direction = 1 } },"
+                                                  " children = { { base_script = 'obj_Off' } }")},
       {kObj + "obj_Cell.lua", Proto("obj_Cell")},
       {kObj + "obj_Lit.lua", "obj_Lit = { object_activity = 0, object_layer = 1 }\n"},
       {kObj + "obj_Off.lua", "obj_Off = { object_activity = 0, object_layer = 1 }\n"}},
@@ -826,11 +865,13 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Pane", "UITriggerTween \"target\" names the tag \"lamp\""}}},
     {"a pose track that leaves scale y and alpha unkeyed",
      {{kAnim, Anim("{ texcoord = { 'sheet', 0, 0, 32, 32 }, pose_anim = { { 3, 0, 1, 0, 1, 1 } } }")}},
-     {{kAnimEntry, "leaves channel 4 (scale y) unkeyed", true}, {kAnimEntry, "leaves channel 5 (alpha) unkeyed", true}}},
+     {{kAnimEntry, "leaves channel 4 (scale y) unkeyed", true},
+      {kAnimEntry, "leaves channel 5 (alpha) unkeyed", true}}},
     // The game builds a prototype from the table its file left behind, whether or not the file
     // ran to its end.
     {"a stage that raises after defining its table",
-     {{"assets.v1/scripts/stage/stage_Home.lua", "stage_Home = { object_activity = 1, object_layer = 0 }\nerror('late')\n"}},
+     {{"assets.v1/scripts/stage/stage_Home.lua",
+       "stage_Home = { object_activity = 1, object_layer = 0 }\nerror('late')\n"}},
      {{"assets.v1/scripts/stage/stage_Home", "fails to run"}}},
     {"a fixed-layout stage generator without areas, and one with an empty list",
      {{kObj + "obj_Row.lua", Proto("obj_Row", "components = { StageGenerator = { generateType = 1 } }")},
@@ -842,7 +883,8 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/quest/quest501.lua",
        "quest501 = { questId = 1, questName = 'cave', stage = { name = 'stage_TitleScene' },\n"
        "  enemyList = { boss = { name = 'obj_Foe', nextStage = 'stage_Home' } },\n"
-       "  rewards = { { rewardType = 7, rewardInfo = { { name = 'n', suggestion = 's' }, { name = 'n', suggestion = 'h' } } },\n"
+       "  rewards = { { rewardType = 7, rewardInfo = { { name = 'n', suggestion = 's' }, { name = 'n', suggestion = "
+       "'h' } } },\n"
        "    { rewardInfo = { { name = 'n', suggestion = 's' }, { name = 'n', suggestion = 'h' } } } } }\n"}},
      {{"assets.v1/scripts/quest/quest501", "reward 1 has the unknown \"rewardType\" 7 (1 to 4 are known): it gives "
                                            "nothing"},
@@ -953,9 +995,10 @@ TEST(DataCheckTest, EachDamagedAssetOfTheBuiltGameIsFound)
          {{"assets.v1/2d/sprites/bg_sky", "cannot be decoded (texture bg_sky of assets.v1/scripts/textures/"}}},
         {"a TGA whose header is random bytes that still give a size",
          [&](const PrivateGameFolder& game) {
-             game.WriteFile(tga, GameFile(tga).replace(0, 18, "\x5d\x91\x0e\xa7\x33\xc8\x19\x62\xf4\x0b\x7e\x2a\x40"
-                                                              "\x01\x20\x00\xd3\x58",
-                                                      18));
+             game.WriteFile(tga, GameFile(tga).replace(0, 18,
+                                                       "\x5d\x91\x0e\xa7\x33\xc8\x19\x62\xf4\x0b\x7e\x2a\x40"
+                                                       "\x01\x20\x00\xd3\x58",
+                                                       18));
          },
          {{"assets.v1/2d/sprites/props", "cannot be decoded"}}},
         {"a JPEG whose header gives a size but whose data cannot be decoded",
@@ -1050,13 +1093,14 @@ TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
         {"an animation with a negative rate", "animations/anim_player.lua", "frame_per_sec = 4,", "frame_per_sec = -4,",
          "clip player_idle animationSheet \"frame_per_sec\" -4 is not positive"},
         {"an animation with cells past 127", "animations/anim_player.lua", "animation_table = {",
-         "animation_table = {\n  cells_past = { wrapMode = 1, sprite_anim = { frame_per_sec = 6, spriteSize = { x = 64, "
+         "animation_table = {\n  cells_past = { wrapMode = 1, sprite_anim = { frame_per_sec = 6, spriteSize = { x = "
+         "64, "
          "y = 64 }, animation = { { \"chara_enemies\", 0, 200, 2 } } } },",
          "clip cells_past run 1 covers cells 0 to 200"},
         {"a huge area count", "quest/quest501.lua", "areaCount = 2", "areaCount = 2000000000",
          "\"stage.areaCount\" 2000000000 is more than 256"},
-        {"a combo without its acceptance time", "game_objects/gameobj_player_pemba.lua", "comboAcceptableTime = 2, ", "",
-         "ComboController \"comboAcceptableTime\" is missing"},
+        {"a combo without its acceptance time", "game_objects/gameobj_player_pemba.lua", "comboAcceptableTime = 2, ",
+         "", "ComboController \"comboAcceptableTime\" is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1091,9 +1135,8 @@ TEST(DataCheckTest, EndlessGreedyDeepAndWideDataIsReportedInGoodTime)
     Case chain{"a chain of prototypes 10,000 deep", {}, {}};
     for (int i = 0; i < 10000; ++i)
         chain.files[kObj + "obj_C" + std::to_string(i) + ".lua"] =
-            Proto("obj_C" + std::to_string(i), i + 1 < 10000 ? "children = { { base_script = 'obj_C" +
-                                                                 std::to_string(i + 1) + "' } }"
-                                                           : "");
+            Proto("obj_C" + std::to_string(i),
+                  i + 1 < 10000 ? "children = { { base_script = 'obj_C" + std::to_string(i + 1) + "' } }" : "");
     chain.findings = {{"assets.v1/scripts/game_objects/obj_C0",
                        "nests prototypes 10000 deep, past the game's bound of " + std::to_string(256) +
                            ": obj_C256 and what lies below it are not built"}};
@@ -1140,9 +1183,12 @@ TEST(DataCheckTest, EndlessGreedyDeepAndWideDataIsReportedInGoodTime)
             ++count;
         EXPECT_EQ(count, c.findings.size()) << c.what << "\n" << result.output.substr(0, 4000);
         for (const Expected& e : c.findings)
-            EXPECT_NE(result.output.find("FINDING " + e.file + ": " + (e.warning ? "warning: " : "")), std::string::npos)
-                << c.what << "\n" << result.output.substr(0, 4000);
+            EXPECT_NE(result.output.find("FINDING " + e.file + ": " + (e.warning ? "warning: " : "")),
+                      std::string::npos)
+                << c.what << "\n"
+                << result.output.substr(0, 4000);
         for (const Expected& e : c.findings)
-            EXPECT_NE(result.output.find(e.reason), std::string::npos) << c.what << "\n" << result.output.substr(0, 4000);
+            EXPECT_NE(result.output.find(e.reason), std::string::npos) << c.what << "\n"
+                                                                       << result.output.substr(0, 4000);
     }
 }

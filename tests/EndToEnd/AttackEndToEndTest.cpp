@@ -4,13 +4,13 @@
 // hits and gives the world back. Screenshots through the game's own F12 path at each point.
 #include "Components/Core/Kinematics.h"
 #include "Components/Game/ActorController.h"
+#include "Components/Game/AttemptDamageController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/PlayerController.h"
 #include "Components/Game/PlayerStates.h"
 #include "Components/Game/PowerController.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
-#include "Components/Game/AttemptDamageController.h"
 #include "World/GameObj.h"
 #include "World/MessageManager.h"
 #include "World/SceneManager.h"
@@ -120,7 +120,8 @@ TEST(AttackEndToEndTest, ChainSlashHomingAndTheSpecialMove)
 
     // The special move with a full gauge: enemies and bullets stop, the power goes after the
     // wind-up, the hit lands on the bat once the last effect ends, and the mask comes back.
-    GameObj* fresh = g_pSceneManager->Spawn("enemy_Bat", game.Root(), driver.PlayerX() + 160.0f * side, driver.PlayerY() + 40.0f);
+    GameObj* fresh =
+        g_pSceneManager->Spawn("enemy_Bat", game.Root(), driver.PlayerX() + 160.0f * side, driver.PlayerY() + 40.0f);
     ASSERT_NE(fresh, nullptr);
     const int32_t freshId = fresh->GetId();
     GameObj* fan = g_pSceneManager->Instantiate("enemy_Pattern_Fan", game.Root(), nullptr);

@@ -38,7 +38,8 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
     const int32_t full = driver.Health();
 
     const float side = driver.PlayerX() < 1536.0f ? 1.0f : -1.0f;
-    GameObj* bat = g_pSceneManager->Spawn("enemy_Bat", game.Root(), driver.PlayerX() + 200.0f * side, driver.PlayerY() + 60.0f);
+    GameObj* bat =
+        g_pSceneManager->Spawn("enemy_Bat", game.Root(), driver.PlayerX() + 200.0f * side, driver.PlayerY() + 60.0f);
     ASSERT_NE(bat, nullptr);
     // The bat's attack state spawns its fan as an attendant; here the same attendant is put down
     // at once, so that the shot does not wait on the bat's wandering.

@@ -23,10 +23,10 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -140,32 +140,32 @@ TEST(DrawEndToEndTest, TheTitleShowcaseIsDrawnWhereItsDataPutsIt)
 
     const HarnessFrame frame = game.ReadFrame();
     ExpectProbes(frame, {
-        // The sky, 256 x 256 stretched to 960 x 540: texel row t of the gradient is
-        // (0x60 + 96 t / 256, 0xA0 + 48 t / 256, 0xE8).
-        {"sky, top left (row 9)", 20, 20, 0xFF63A1E8},
-        {"sky, bottom right (row 237)", 900, 500, 0xFFB8CCE8},
-        // The logo, 384 x 96, centred at world (480, 460): screen (480, 80).
-        {"logo, middle block", 480, 80, kRed},
-        {"logo, left block", 424, 80, kBlue},
-        {"logo, plate", 348, 42, kYellow},
-        {"logo, rim", 289, 80, kInk},
-        {"logo, left star", 336, 80, kOrange},
-        // The panel: 420 x 140 at world (480, 150), screen (480, 390), drawn from the 64 x 64
-        // frame with 8-texel borders: 3 rows of ink, 2 of white, then the panel colour.
-        {"panel, left rim", 271, 390, kInk},
-        {"panel, left inner line", 274, 390, kWhite},
-        {"panel, top rim", 480, 321, kInk},
-        {"panel, bottom inner line", 480, 456, kWhite},
-        {"panel, right rim", 688, 390, kInk},
-        // The gauge, full: 360 x 16 at the panel's place + (0, -30), screen (480, 420).
-        {"gauge, left end", 302, 420, kGreen},
-        {"gauge, right end", 657, 420, kGreen},
-        {"gauge's undercoat is covered", 480, 413, kGreen},
-        // The heroine at world (150, 100), screen (150, 440), in her first idle frame: the
-        // scarf 8 rows above her centre is red.
-        {"heroine's scarf, first frame", 150, 432, kRed},
-        {"heroine's body", 150, 437, kBlue},
-    });
+                            // The sky, 256 x 256 stretched to 960 x 540: texel row t of the gradient is
+                            // (0x60 + 96 t / 256, 0xA0 + 48 t / 256, 0xE8).
+                            {"sky, top left (row 9)", 20, 20, 0xFF63A1E8},
+                            {"sky, bottom right (row 237)", 900, 500, 0xFFB8CCE8},
+                            // The logo, 384 x 96, centred at world (480, 460): screen (480, 80).
+                            {"logo, middle block", 480, 80, kRed},
+                            {"logo, left block", 424, 80, kBlue},
+                            {"logo, plate", 348, 42, kYellow},
+                            {"logo, rim", 289, 80, kInk},
+                            {"logo, left star", 336, 80, kOrange},
+                            // The panel: 420 x 140 at world (480, 150), screen (480, 390), drawn from the 64 x 64
+                            // frame with 8-texel borders: 3 rows of ink, 2 of white, then the panel colour.
+                            {"panel, left rim", 271, 390, kInk},
+                            {"panel, left inner line", 274, 390, kWhite},
+                            {"panel, top rim", 480, 321, kInk},
+                            {"panel, bottom inner line", 480, 456, kWhite},
+                            {"panel, right rim", 688, 390, kInk},
+                            // The gauge, full: 360 x 16 at the panel's place + (0, -30), screen (480, 420).
+                            {"gauge, left end", 302, 420, kGreen},
+                            {"gauge, right end", 657, 420, kGreen},
+                            {"gauge's undercoat is covered", 480, 413, kGreen},
+                            // The heroine at world (150, 100), screen (150, 440), in her first idle frame: the
+                            // scarf 8 rows above her centre is red.
+                            {"heroine's scarf, first frame", 150, 432, kRed},
+                            {"heroine's body", 150, 437, kBlue},
+                        });
 
     // The second idle frame (0.5 s to 1 s) has an orange scarf.
     auto* idle = static_cast<SpriteAnimation*>(game.FindObject("title_Player")->GetSpriteAnimation());
@@ -289,9 +289,8 @@ TEST(DrawEndToEndTest, TheTitleShowcasePlaysItsMovieAndShowsItsTexts)
         for (const auto& [x, y] : probes) {
             const uint32_t pixel = frame.Pixel(x, y);
             const uint32_t painted = TitleMovieColour(shown, x - 480, y + 270);
-            EXPECT_LE(Distance(pixel, painted), 24)
-                << when << ": frame " << shown << " at (" << x << ", " << y << ") " << Hex(pixel) << " for "
-                << Hex(painted);
+            EXPECT_LE(Distance(pixel, painted), 24) << when << ": frame " << shown << " at (" << x << ", " << y << ") "
+                                                    << Hex(pixel) << " for " << Hex(painted);
             uint8_t bgra[4] = {};
             texture->ReadPixels((uint32_t(y + 270) * 960u + uint32_t(x - 480)) * 4u, 4, bgra);
             const uint32_t texel = 0xFF000000u | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
@@ -404,8 +403,7 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     GameObj* lifeObject = game.FindObjectByTag("sprite_number_life");
     ASSERT_NE(counterObject, nullptr);
     ASSERT_NE(lifeObject, nullptr);
-    auto* counter =
-        static_cast<SpriteNumberRenderer*>(counterObject->GetComponent(SpriteNumberRenderer::s_Class.Key));
+    auto* counter = static_cast<SpriteNumberRenderer*>(counterObject->GetComponent(SpriteNumberRenderer::s_Class.Key));
     auto* life = static_cast<SpriteNumberRenderer*>(lifeObject->GetComponent(SpriteNumberRenderer::s_Class.Key));
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(life, nullptr);
@@ -433,8 +431,8 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
             mismatched += lifeInk != counterInk;
         }
     EXPECT_GT(inkInLife, 40) << "the life number's digits were not found";
-    EXPECT_LE(mismatched, inkInLife / 20) << "the counter's digits differ from the HUD's (" << mismatched << " of "
-                                          << inkInLife << " outline pixels)";
+    EXPECT_LE(mismatched, inkInLife / 20)
+        << "the counter's digits differ from the HUD's (" << mismatched << " of " << inkInLife << " outline pixels)";
 
     // The signpost's two lines, each centred on the post.
     GameObj* signText = game.FindObject("signpost_Text");

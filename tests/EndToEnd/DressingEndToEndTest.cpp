@@ -104,9 +104,10 @@ TEST(DressingEndToEndTest, TheMeadowsLandscapeIsDrawnWhereTheSeedPutsIt)
             game.Ticks(2);
             float sx = 0, sy = 0;
             MapToScreen(*camera, p.x, p.y, sx, sy);
-            const std::vector<uint32_t> colours = p.prototype == "land_Grass"   ? std::vector<uint32_t>{kGreen}
-                                                  : p.prototype == "land_Stone" ? std::vector<uint32_t>{kGrey, kInk}
-                                                                                : std::vector<uint32_t>{kPink, kYellow, kGreen};
+            const std::vector<uint32_t> colours = p.prototype == "land_Grass" ? std::vector<uint32_t>{kGreen}
+                                                  : p.prototype == "land_Stone"
+                                                      ? std::vector<uint32_t>{kGrey, kInk}
+                                                      : std::vector<uint32_t>{kPink, kYellow, kGreen};
             EXPECT_TRUE(ColourAround(game.ReadFrame(), int(sx), int(sy) - 2, 6, colours))
                 << p.prototype << " at " << p.x << ", screen " << sx << ", " << sy;
         }

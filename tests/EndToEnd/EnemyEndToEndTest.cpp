@@ -8,9 +8,9 @@
 #include "Components/Game/KnockbackController.h"
 #include "Components/Game/PlayerController.h"
 #include "Components/Game/TalkChannel.h"
-#include "System/Common/NameHash.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
+#include "System/Common/NameHash.h"
 #include "World/GameObj.h"
 #include "World/SceneManager.h"
 #include "World/TextTable.h"
@@ -74,10 +74,11 @@ TEST(EnemyEndToEndTest, ASlimeBitesThePlayerAHeartHealsItAndMoreBitesKillIt)
 
     // A bite says the slime's own line or one of the attacked lines; taking the heart says the
     // heart's line or a healing line; the overkill line belongs to the player's hits only.
-    const std::set<std::string> bitten =
-        LinesOf({"enemy_slime_bite", "attacked_health_1", "attacked_health_2", "attacked_health_3", "attacked_health_4"});
-    const std::set<std::string> healed = LinesOf({"take_heart", "take_heal_item_0", "take_heal_item_1", "take_heal_item_2",
-                                                  "take_heal_item_3", "take_heal_item_4", "take_heal_item_5"});
+    const std::set<std::string> bitten = LinesOf(
+        {"enemy_slime_bite", "attacked_health_1", "attacked_health_2", "attacked_health_3", "attacked_health_4"});
+    const std::set<std::string> healed =
+        LinesOf({"take_heart", "take_heal_item_0", "take_heal_item_1", "take_heal_item_2", "take_heal_item_3",
+                 "take_heal_item_4", "take_heal_item_5"});
     ASSERT_EQ(bitten.size(), 6u) << "the talk table holds the bite lines";
     ASSERT_EQ(healed.size(), 7u) << "the talk table holds the healing lines";
     g_TalkChannelQueue.Clear(0);
@@ -86,33 +87,52 @@ TEST(EnemyEndToEndTest, ASlimeBitesThePlayerAHeartHealsItAndMoreBitesKillIt)
     const float side = driver.PlayerX() < 1536.0f ? 1.0f : -1.0f;
     GameObj* slime = g_pSceneManager->Spawn("enemy_Slime", game.Root(), driver.PlayerX() + 250.0f * side, 40.0f);
     ASSERT_NE(slime, nullptr);
-    ASSERT_TRUE(driver.WaitUntil([&] { Hear(heardBitten); return driver.Health() < full; }, "the slime bites", 900));
+    ASSERT_TRUE(driver.WaitUntil(
+        [&] {
+            Hear(heardBitten);
+            return driver.Health() < full;
+        },
+        "the slime bites", 900));
     PlayerController& player = *driver.Controller();
     EXPECT_TRUE(player.m_pKnockback->IsEnabled()) << "the bite throws the player";
     EXPECT_TRUE(player.m_pInvincible->IsEnabled()) << "and it blinks";
     EXPECT_GE(CountBuilt(game.Root(), "gameobj_effect_hit_spark"), 1) << "sparks where the bite landed";
     EXPECT_TRUE(driver.ScreenshotSaved("bitten"));
 
-    ASSERT_TRUE(driver.WaitUntil([&] { Hear(heardBitten); return !player.m_pInvincible->IsEnabled(); },
-                                 "the blinking ends", 200));
+    ASSERT_TRUE(driver.WaitUntil(
+        [&] {
+            Hear(heardBitten);
+            return !player.m_pInvincible->IsEnabled();
+        },
+        "the blinking ends", 200));
     ExpectSaidFrom(heardBitten, bitten, "bitten");
     const int32_t hurt = driver.Health();
     ASSERT_LT(hurt, full);
     g_pSceneManager->Spawn("item_Heart", game.Root(), driver.PlayerX(), driver.PlayerY());
-    ASSERT_TRUE(driver.WaitUntil([&] { Hear(heardHealed); return driver.Health() > hurt; }, "the heart heals", 60));
+    ASSERT_TRUE(driver.WaitUntil(
+        [&] {
+            Hear(heardHealed);
+            return driver.Health() > hurt;
+        },
+        "the heart heals", 60));
     EXPECT_EQ(CountBuilt(game.Root(), "item_Heart"), 0) << "the heart is taken";
     Hear(heardHealed);
     // The slime may bite again meanwhile.
     std::set<std::string> healedOrBitten = healed;
     healedOrBitten.insert(bitten.begin(), bitten.end());
     ExpectSaidFrom(heardHealed, healedOrBitten, "healed");
-    EXPECT_EQ(std::count_if(heardHealed.begin(), heardHealed.end(), [&](const std::string& l) { return healed.count(l) > 0; }),
+    EXPECT_EQ(std::count_if(heardHealed.begin(), heardHealed.end(),
+                            [&](const std::string& l) { return healed.count(l) > 0; }),
               1)
         << "taking the heart says one line";
     EXPECT_TRUE(driver.ScreenshotSaved("healed"));
 
-    ASSERT_TRUE(driver.WaitUntil([&] { Hear(heardDying); return !driver.Player()->IsActive(); },
-                                 "the bites kill the player", 6000));
+    ASSERT_TRUE(driver.WaitUntil(
+        [&] {
+            Hear(heardDying);
+            return !driver.Player()->IsActive();
+        },
+        "the bites kill the player", 6000));
     EXPECT_EQ(driver.Health(), 0);
     EXPECT_GE(CountBuilt(game.Root(), "gameobj_effect_dead_with_flower"), 1) << "the dead effect";
     EXPECT_TRUE(driver.ScreenshotSaved("dead"));

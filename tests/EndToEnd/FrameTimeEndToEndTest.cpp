@@ -3,8 +3,8 @@
 // seconds each, timed per stage by the harness's recorder. The table is printed; in an optimised
 // build without sanitizers each stage's slowest steady frames (p99) must stay within twice its
 // median. `scripts/frame-times` runs this test from the Release build.
-#include "Components/Game/PlayerStates.h"
 #include "Components/Core/Kinematics.h"
+#include "Components/Game/PlayerStates.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
 #include "World/GameObj.h"
@@ -51,10 +51,7 @@ int StageTicks()
     return ticks > 0 ? ticks : kOptimised ? 300 : 150;
 }
 
-float XOf(GameObj* object)
-{
-    return object && object->GetKinematics() ? object->GetKinematics()->m_fPosX : 0.0f;
-}
+float XOf(GameObj* object) { return object && object->GetKinematics() ? object->GetKinematics()->m_fPosX : 0.0f; }
 
 // The player by pad alone for `ticks` frames: toward the nearest enemy and attacking in rhythm
 // when one is near, otherwise running to and fro.
@@ -144,8 +141,8 @@ TEST(FrameTimeEndToEndTest, EveryStageOfTheFlowKeepsItsSlowFramesWithinTwiceItsM
             built = built || (sample.events & eFrameEvent_StageSwitch);
         EXPECT_TRUE(built) << "the frame that built the stage is reported apart";
         if (JudgeFrameTimes()) {
-            EXPECT_TRUE(stage->MeetsGoal(2.0)) << "p99 " << stage->frame.p99 << " ms, median " << stage->frame.median
-                                               << " ms";
+            EXPECT_TRUE(stage->MeetsGoal(2.0))
+                << "p99 " << stage->frame.p99 << " ms, median " << stage->frame.median << " ms";
         }
     }
 }

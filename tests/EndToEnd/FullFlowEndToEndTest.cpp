@@ -16,8 +16,8 @@
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIUpgradeParameter.h"
 #include "Support/GameHarness.h"
-#include "Support/UIRecorder.h"
 #include "Support/GameplayDriver.h"
+#include "Support/UIRecorder.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/ScreenFader.h"
 #include "World/GameObj.h"
@@ -32,8 +32,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <iostream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +75,6 @@ PlayerSaveData SavedOnDisk()
     return saved;
 }
 
-
 class FullFlowEndToEndTest : public testing::Test {
 public:
     FullFlowEndToEndTest() { Fresh(); }
@@ -91,7 +90,8 @@ public:
     GameHarness& Game() const { return *m_pGame; }
     GameplayDriver& Pad() const { return *m_pPad; }
 
-    template <class T> T* RootComponent() const
+    template <class T>
+    T* RootComponent() const
     {
         GameObj* root = Game().Root();
         return root ? static_cast<T*>(root->GetComponent(T::s_Class.Key)) : nullptr;
@@ -145,9 +145,9 @@ public:
         ASSERT_NE(panel, nullptr);
         auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
         ASSERT_NE(slide, nullptr);
-        ASSERT_TRUE(Game().TickUntil(
-            [&] { return panel->IsActive() && slide->IsFinished() && slide->GetFactor() == 1.0f; },
-            "the title menu slides in", 120));
+        ASSERT_TRUE(
+            Game().TickUntil([&] { return panel->IsActive() && slide->IsFinished() && slide->GetFactor() == 1.0f; },
+                             "the title menu slides in", 120));
         Game().Ticks(10);
     }
     void StartHome()
@@ -179,7 +179,7 @@ public:
     void OpenAt(float x, const char* tag)
     {
         ASSERT_TRUE(Pad().WalkTo(x)) << "player state " << Pad().PlayerState() << ", mask " << std::hex
-                                      << g_pSceneManager->m_nUpdateMask;
+                                     << g_pSceneManager->m_nUpdateMask;
         Game().Ticks(2);
         Pad().Press("up");
         ASSERT_TRUE(WaitOpen(tag, true, 30));
@@ -193,8 +193,8 @@ public:
         Game().Ticks(2);
         Pad().Press("up");
         ASSERT_TRUE(WaitOpen("ui_lisvet_window", true, 60));
-        ASSERT_TRUE(Game().TickUntil([&] { return CompanionTalkSelected(); },
-                                     "the talk window holds the selection", 30));
+        ASSERT_TRUE(
+            Game().TickUntil([&] { return CompanionTalkSelected(); }, "the talk window holds the selection", 30));
     }
     bool CompanionTalkSelected() const
     {
@@ -211,8 +211,7 @@ public:
     UIFrameQuestSelect* QuestSelect() const
     {
         GameObj* panel = Panel("ui_quest_select");
-        return panel ? static_cast<UIFrameQuestSelect*>(panel->GetComponent(UIFrameQuestSelect::s_Class.Key))
-                     : nullptr;
+        return panel ? static_cast<UIFrameQuestSelect*>(panel->GetComponent(UIFrameQuestSelect::s_Class.Key)) : nullptr;
     }
     NameId ShownQuest() const
     {
@@ -257,8 +256,9 @@ public:
             [&] {
                 for (int k = 0; k < kUpgradeRowCount; ++k) {
                     UIUpgradeBar* row = frame->GetRow(k);
-                    auto* slide = row ? static_cast<UITweener*>(row->GetOwner()->GetComponent(TweenPosition::s_Class.Key))
-                                      : nullptr;
+                    auto* slide =
+                        row ? static_cast<UITweener*>(row->GetOwner()->GetComponent(TweenPosition::s_Class.Key))
+                            : nullptr;
                     if (!slide || !slide->IsFinished())
                         return false;
                 }
@@ -297,8 +297,9 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
         // The plate above the start button's label, clear of the cursor beside it.
         const GameObj* start = Game().FindObjectByTag("select_start");
         ASSERT_NE(start, nullptr);
-        EXPECT_TRUE(Pad().Checkpoint("title menu", {{"start button", UIScreenX(start) - 50, UIScreenY(start) - 16, kStartPlate, 12},
-                                                           {"emblem", 640, 270, kTitleSun, 12}}));
+        EXPECT_TRUE(Pad().Checkpoint("title menu",
+                                     {{"start button", UIScreenX(start) - 50, UIScreenY(start) - 16, kStartPlate, 12},
+                                      {"emblem", 640, 270, kTitleSun, 12}}));
     }
 
     // Start: home, a new game saved on arrival.
@@ -314,8 +315,9 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
 
     // The quest board: the meadow's quest, taken.
     ASSERT_NO_FATAL_FAILURE(OpenQuestSelect());
-    EXPECT_TRUE(Pad().Checkpoint("quest select", With(kHud, {{"plate", 480, 400, kScreenPlate, 12},
-                                                                  {"meadow banner, left of its name", 480, 140, kLifeGreen}})));
+    EXPECT_TRUE(
+        Pad().Checkpoint("quest select", With(kHud, {{"plate", 480, 400, kScreenPlate, 12},
+                                                     {"meadow banner, left of its name", 480, 140, kLifeGreen}})));
     ASSERT_NO_FATAL_FAILURE(TakeQuest(kMeadow, "stage_Meadow"));
 
     // The meadow: waves of slimes and the targets, fought down.
@@ -345,9 +347,9 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
     {
         const GameObj* banner = Game().FindObjectByTag("bg_quest_title");
         ASSERT_NE(banner, nullptr);
-        EXPECT_TRUE(Pad().Checkpoint("report", With(kHud, {{"the meadow's banner", UIScreenX(banner) - 70, UIScreenY(banner),
-                                                             kLifeGreen},
-                                                            {"plate", 480, 300, kReportPlate, 12}})));
+        EXPECT_TRUE(Pad().Checkpoint(
+            "report", With(kHud, {{"the meadow's banner", UIScreenX(banner) - 70, UIScreenY(banner), kLifeGreen},
+                                  {"plate", 480, 300, kReportPlate, 12}})));
     }
     Pad().Press("B");
     ASSERT_TRUE(WaitOpen("ui_report", false, 120));
@@ -432,8 +434,8 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
     auto* ending = RootComponent<EndingController>();
     ASSERT_NE(ending, nullptr);
     EXPECT_TRUE(ending->m_bUnskippable) << "a first clear cannot skip the ending";
-    ASSERT_TRUE(Game().TickUntil([&] { return ending->m_nStep == 2 && ending->m_nNextPage == 1; }, "the first page",
-                                 120));
+    ASSERT_TRUE(
+        Game().TickUntil([&] { return ending->m_nStep == 2 && ending->m_nNextPage == 1; }, "the first page", 120));
     // Once the screen has cleared: black beside the page.
     ASSERT_TRUE(Game().TickUntil([&] { return g_pScreenFader->m_nMode == eScreenFade_Idle || ending->m_nNextPage > 1; },
                                  "the ending's screen clears", 120));

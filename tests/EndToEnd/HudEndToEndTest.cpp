@@ -12,8 +12,8 @@
 #include "Components/UI/UITalkWindow.h"
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
-#include "Support/UIRecorder.h"
 #include "Support/GameplayDriver.h"
+#include "Support/UIRecorder.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
 #include "World/SceneManager.h"
@@ -23,8 +23,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -99,8 +97,8 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     const float y0 = driver.PlayerY();
     h.health->ApplyDamage(quarter, eDamageType_Player);
     h.Ticks(1);
-    EXPECT_FLOAT_EQ(h.bar->GetLifeSlider()->GetValue(), 1.0f - float(h.health->m_nMaxHealth - quarter) /
-                                                                   float(h.health->m_nMaxHealth));
+    EXPECT_FLOAT_EQ(h.bar->GetLifeSlider()->GetValue(),
+                    1.0f - float(h.health->m_nMaxHealth - quarter) / float(h.health->m_nMaxHealth));
     EXPECT_EQ(h.bar->GetLifeSlider()->GetForeground()->GetWidth(),
               float(int(h.bar->GetLifeSlider()->GetWidth() * h.bar->GetLifeSlider()->GetValue())));
     EXPECT_NEAR(h.bar->GetLifeSlider()->GetValue(), 0.25f, 0.01f);
@@ -152,8 +150,8 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     float shaken = 0.0f;
     for (int i = 0; i < 20; ++i) {
         h.Ticks(1);
-        shaken = std::max(shaken, std::hypot(comboAt->WorldMatrix().m[3][0] - comboX,
-                                             comboAt->WorldMatrix().m[3][1] - comboY));
+        shaken = std::max(shaken,
+                          std::hypot(comboAt->WorldMatrix().m[3][0] - comboX, comboAt->WorldMatrix().m[3][1] - comboY));
     }
     EXPECT_GT(shaken, 2.0f) << "the combo count shakes";
     EXPECT_FLOAT_EQ(comboAt->WorldMatrix().m[3][0], comboX);
@@ -171,8 +169,9 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     window->SetListener(ear->GetOwner());
     window->m_Text = "\x82\xa8\x82\xcd\x82\xe6\x82\xa4 <F2C94C>ok";
     ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_lisvet_window")), panel);
-    ASSERT_TRUE(driver.WaitUntil([&] { return window->GetLength() > 0 && window->GetRevealed() == window->GetLength(); },
-                                 "the line is revealed", 120));
+    ASSERT_TRUE(
+        driver.WaitUntil([&] { return window->GetLength() > 0 && window->GetRevealed() == window->GetLength(); },
+                         "the line is revealed", 120));
     h.Ticks(2);
     EXPECT_TRUE(window->GetNext()->GetOwner()->IsActive());
     EXPECT_EQ(Heard(), "W");

@@ -57,7 +57,7 @@ std::map<std::string, std::set<std::string>> IniKeys(const std::string& text)
 }
 
 class Program {
-  public:
+public:
     // Starts the program in the folder, its output going to a file; extra environment as "NAME=value".
     Program(const std::string& program, const std::string& workingDir, const std::string& outputPath,
             const std::string& environment = "")
@@ -135,7 +135,7 @@ class Program {
         return -1;
     }
 
-  private:
+private:
     pid_t m_Pid = -1;
     bool m_bReaped = false;
 };

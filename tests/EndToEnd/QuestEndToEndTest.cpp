@@ -4,9 +4,9 @@
 // the cave's master to its next stage. Screenshots through the game's own F12 path at each point.
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Flow/BossBattleController.h"
-#include "Components/Game/KnockbackController.h"
 #include "Components/Flow/ObjectiveController.h"
 #include "Components/Flow/QuestController.h"
+#include "Components/Game/KnockbackController.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIRoot.h"
 #include "Support/GameHarness.h"
@@ -20,9 +20,9 @@
 #include "World/QuestTable.h"
 #include "World/SceneManager.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,12 +31,12 @@ namespace {
 
 // The image generator's palette and the demo's sky, as the frames show them.
 constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kSky = 0xFF71A8E8;            // the meadow's and home's sky 100 rows down
-constexpr uint32_t kFlowerYellow = 0xFFF2C94C;   // the HUD flower's middle
-constexpr uint32_t kLifeGreen = 0xFF5DAA4F;      // the HUD's life bar, the meadow's banner
+constexpr uint32_t kSky = 0xFF71A8E8;          // the meadow's and home's sky 100 rows down
+constexpr uint32_t kFlowerYellow = 0xFFF2C94C; // the HUD flower's middle
+constexpr uint32_t kLifeGreen = 0xFF5DAA4F;    // the HUD's life bar, the meadow's banner
 constexpr uint32_t kReportPlate = 0xFF33405B;
 constexpr uint32_t kDialogTeal = 0xFF3BA3A3;
-constexpr uint32_t kTalkPlate = 0xFF465C7E;      // the companion's talk window, over the sky 195 rows down
+constexpr uint32_t kTalkPlate = 0xFF465C7E; // the companion's talk window, over the sky 195 rows down
 
 const NameId kMeadow = HashName("quest_Meadow");
 const NameId kCave = HashName("quest501");
@@ -147,8 +147,7 @@ public:
     ObjectiveController* Director() const
     {
         GameObj* root = m_Game.Root();
-        return root ? static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key))
-                    : nullptr;
+        return root ? static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key)) : nullptr;
     }
     std::string StageName() const
     {
@@ -194,8 +193,8 @@ TEST_F(QuestEndToEndTest, TheMeadowFromItsFadeInToTheRewardsInTheSave)
     // The stage fades in from black, then play starts.
     ASSERT_TRUE(m_Driver.WaitUntil([&] { return g_pScreenFader->m_nMode == eScreenFade_FadeIn; }, "the fade-in", 10));
     EXPECT_EQ(Quest()->m_nState, eQuest_Start);
-    EXPECT_TRUE(m_Driver.Checkpoint("fade-in", {{"black over everything", 480, 100, kBlack, 24},
-                                                 {"black over the HUD", 40, 40, kBlack, 24}}));
+    EXPECT_TRUE(m_Driver.Checkpoint(
+        "fade-in", {{"black over everything", 480, 100, kBlack, 24}, {"black over the HUD", 40, 40, kBlack, 24}}));
     ASSERT_TRUE(WaitPlay());
     EXPECT_TRUE(m_Driver.Checkpoint("play", With(kHud, {{"sky", 480, 100, kSky}})));
 
@@ -279,8 +278,7 @@ TEST_F(QuestEndToEndTest, TheTalkWindowHidesNoneOfTheMeadowFight)
     const ScreenBox talk = GameplayDriver::ScreenSpriteBox(frame);
     const ScreenBox player = m_Driver.BodyOnScreen(m_Driver.Player());
     EXPECT_TRUE(m_Driver.Checkpoint(
-        "the opening talk", With(kHud, {{"sky", 480, 100, kSky},
-                                        {"the talk window", 900, 195, kTalkPlate, 12}})));
+        "the opening talk", With(kHud, {{"sky", 480, 100, kSky}, {"the talk window", 900, 195, kTalkPlate, 12}})));
     EXPECT_FALSE(talk.Overlaps(player)) << "the player at " << player << " under the talk at " << talk;
 
     ASSERT_TRUE(m_Driver.FightUntil(
@@ -317,8 +315,8 @@ TEST_F(QuestEndToEndTest, StandingStillUntilDeathGoesHomeWithNothing)
     StartQuest("quest_Meadow", "stage_Meadow");
     ASSERT_TRUE(WaitPlay());
     const Gains before = GainsOf(g_PlayerSaveData, kMeadow);
-    ASSERT_TRUE(m_Driver.WaitUntil([&] { return !m_Driver.Player()->IsActive(); }, "the slimes bring the player down",
-                                   3000));
+    ASSERT_TRUE(
+        m_Driver.WaitUntil([&] { return !m_Driver.Player()->IsActive(); }, "the slimes bring the player down", 3000));
     // The companion's line on the death, shown in its window.
     ASSERT_TRUE(m_Driver.WaitUntil([&] { return Quest()->m_nStep == 3; }, "the death is seen", 5));
     m_Driver.Wait(20);
@@ -403,7 +401,8 @@ TEST_F(QuestEndToEndTest, TheCaveMasterFallsAndItsNextStageIsRequested)
     EXPECT_GE(g_PlayerSaveData.m_nHonourLevel, 1) << "the explorer's title";
     m_Game.Ticks(30);
     // The ending opens on its first page, black around it, the quest's HUD gone with its stage.
-    EXPECT_TRUE(m_Driver.Checkpoint("ending", {{"black beside the page", 100, 100, kBlack}, {"no HUD flower", 40, 40, kBlack}}));
+    EXPECT_TRUE(m_Driver.Checkpoint("ending",
+                                    {{"black beside the page", 100, 100, kBlack}, {"no HUD flower", 40, 40, kBlack}}));
     EXPECT_LT(m_Game.ReadFrame().Share(240, 135, 480, 270, kBlack, 4), 0.1) << "the ending's page is black";
 }
 

@@ -57,8 +57,11 @@ void Press(GameHarness& game, SDL_Scancode key)
 bool GoTo(GameHarness& game, const char* quest)
 {
     return game.MakeQuestCurrent(quest) && game.RequestStage(g_pQuestTable->m_pCurrentQuest->m_StageName) &&
-           game.TickUntil([&] { return game.Root() && game.Root()->GetPrototypeName() == g_pQuestTable->m_pCurrentQuest->m_StageName; },
-                          std::string("the stage of ") + quest, 30);
+           game.TickUntil(
+               [&] {
+                   return game.Root() && game.Root()->GetPrototypeName() == g_pQuestTable->m_pCurrentQuest->m_StageName;
+               },
+               std::string("the stage of ") + quest, 30);
 }
 
 } // namespace
@@ -100,13 +103,15 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     while (frames < 30 && !(frame->GetQuestWindow() && frame->GetQuestWindow()->GetQuest())) {
         const auto t0 = std::chrono::steady_clock::now();
         game.Tick();
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        slowest =
+            std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         ++frames;
     }
     ASSERT_LT(frames, 30) << "the first quest never showed";
     std::printf("quest select: %d frame(s) from the request to the first quest shown; slowest of them %.2f ms\n",
                 frames, slowest);
-    ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished() && UIScreenX(panel) == 480; }, "the screen slides in", 60));
+    ASSERT_TRUE(
+        game.TickUntil([&] { return slide->IsFinished() && UIScreenX(panel) == 480; }, "the screen slides in", 60));
     game.Ticks(8); // the tab's light settles
 
     {
@@ -119,17 +124,19 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
         const GameObj* rewardInfo = game.FindObjectByTag("label_reward_info");
         ASSERT_NE(rewardInfo, nullptr);
         const int infoX = UIScreenX(rewardInfo), infoY = UIScreenY(rewardInfo);
-        const auto screenText = [&](int x, int y) { return x >= infoX && x < infoX + 300 && y >= infoY && y < infoY + 60; };
+        const auto screenText = [&](int x, int y) {
+            return x >= infoX && x < infoX + 300 && y >= infoY && y < infoY + 60;
+        };
         int covered = 0;
         std::function<void(GameObj*)> check = [&](GameObj* o) {
             auto* sprite = static_cast<SpriteRenderer*>(o->GetComponent(SpriteRenderer::s_Class.Key));
             // The yard's props and the player (the sky and the comet lie under the screen's
             // bright texts and pictures, which this check cannot tell apart).
             const std::string& name = o->GetPrototypeName();
-            const bool prop = name == "prop_Post" || name == "prop_Crate" || name == "prop_Ball" ||
-                              name == "gameobj_player_pemba";
-            if (prop && o->IsActive() && sprite && sprite->GetCamera() &&
-                sprite->GetCameraTag() == GameCameraTag() && (sprite->GetColor() >> 24) != 0) {
+            const bool prop =
+                name == "prop_Post" || name == "prop_Crate" || name == "prop_Ball" || name == "gameobj_player_pemba";
+            if (prop && o->IsActive() && sprite && sprite->GetCamera() && sprite->GetCameraTag() == GameCameraTag() &&
+                (sprite->GetColor() >> 24) != 0) {
                 float sx = 0, sy = 0;
                 const Matrix4x4& world = o->GetTransform()->WorldMatrix();
                 MapToScreen(*sprite->GetCamera(), world.m[3][0], world.m[3][1], sx, sy);
@@ -140,7 +147,8 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) {
                         const uint32_t p = f.Pixel(x, y);
-                        bright += !screenText(x, y) && (((p >> 16) & 0xFF) > 110 || ((p >> 8) & 0xFF) > 110 || (p & 0xFF) > 120);
+                        bright += !screenText(x, y) &&
+                                  (((p >> 16) & 0xFF) > 110 || ((p >> 8) & 0xFF) > 110 || (p & 0xFF) > 120);
                     }
                 if (x0 < x1 && y0 < y1) {
                     ++covered;
@@ -168,7 +176,8 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     ASSERT_EQ(frame->GetQuests().size(), 2u) << "the meadow tab's quests";
     Press(game, SDL_SCANCODE_DOWN);
     EXPECT_EQ(frame->GetQuestWindow()->GetQuest()->m_nKey, HashName("quest_MeadowFlowers"));
-    EXPECT_TRUE(game.ReadFrame().Probe(UIScreenX(banner) - 70, UIScreenY(banner), kFlowersPink)) << "second meadow quest";
+    EXPECT_TRUE(game.ReadFrame().Probe(UIScreenX(banner) - 70, UIScreenY(banner), kFlowersPink))
+        << "second meadow quest";
 
     Press(game, SDL_SCANCODE_U); // RB
     game.Ticks(8);

@@ -52,8 +52,8 @@ public:
     float ExpectedY(GameObj* other) const
     {
         auto* seg = other->GetCollider() && other->GetCollider()->GetShape() == eColliderShape_Segment
-            ? static_cast<SegmentCollider*>(other->GetCollider())
-            : nullptr;
+                        ? static_cast<SegmentCollider*>(other->GetCollider())
+                        : nullptr;
         auto* box = static_cast<Box2DCollider*>(GetOwner()->GetCollider());
         const Kinematics* body = GetOwner()->GetKinematics();
         if (!seg || !body || box->GetShape() != eColliderShape_Box)
@@ -182,7 +182,8 @@ TEST(StageEndToEndTest, HomeBasePropsFallOnItsTerrain)
     // it overlaps the post: the post has no body to push from, and is passed over.
     const Kinematics& b = *ball->GetKinematics();
     const Kinematics& c = *onFloor->GetKinematics();
-    const float apart = std::sqrt((b.m_fPosX - c.m_fPosX) * (b.m_fPosX - c.m_fPosX) + (b.m_fPosY - c.m_fPosY) * (b.m_fPosY - c.m_fPosY));
+    const float apart = std::sqrt((b.m_fPosX - c.m_fPosX) * (b.m_fPosX - c.m_fPosX) +
+                                  (b.m_fPosY - c.m_fPosY) * (b.m_fPosY - c.m_fPosY));
     EXPECT_GE(apart, 16.0f + std::sqrt(24.0f * 24.0f + 20.0f * 20.0f) - 1.0f);
     EXPECT_GT(b.m_fPosX, ballStartX + 20.0f);
     EXPECT_NEAR(b.m_fPosY, 16.0f, 1e-3f);

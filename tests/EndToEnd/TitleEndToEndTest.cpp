@@ -6,8 +6,8 @@
 #include "Components/Flow/TitleController.h"
 #include "Components/UI/UIMenuFrames.h"
 #include "Components/UI/UIQuestSelect.h"
-#include "Support/GameHarness.h"
 #include "Platform/Win32/FileSystem.h"
+#include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/ScreenFader.h"
@@ -20,10 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
-#include <sstream>
-#include <memory>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,8 +55,7 @@ public:
     UIFrameTitleSelect* Menu() const
     {
         GameObj* panel = Game().FindObjectByTag("ui_title_select");
-        return panel ? static_cast<UIFrameTitleSelect*>(panel->GetComponent(UIFrameTitleSelect::s_Class.Key))
-                     : nullptr;
+        return panel ? static_cast<UIFrameTitleSelect*>(panel->GetComponent(UIFrameTitleSelect::s_Class.Key)) : nullptr;
     }
     NameId CurrentBgm() const
     {
@@ -85,9 +84,8 @@ public:
     }
     testing::AssertionResult WaitTitle(int32_t state, int32_t step, int frameLimit = 600)
     {
-        return Game().TickUntil(
-            [&] { return Title() && Title()->m_nState == state && Title()->m_nStep == step; },
-            "title state " + std::to_string(state) + " step " + std::to_string(step), frameLimit);
+        return Game().TickUntil([&] { return Title() && Title()->m_nState == state && Title()->m_nStep == step; },
+                                "title state " + std::to_string(state) + " step " + std::to_string(step), frameLimit);
     }
     // The logo and the opening cut by A, up to the menu taking input.
     void ReachMenu()

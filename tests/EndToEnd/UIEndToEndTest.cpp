@@ -51,7 +51,7 @@ test_FlatBackdrop = {
 // The screen camera sees 0..960 by 0..540 with y up.
 // The emblem's plate is probed 24 rows above its middle, clear of the game's name lettered on it.
 constexpr int kFinalX = 480, kFinalY = 540 - 270 - 24; // where the emblem ends
-constexpr int kStartY = 540 - 370 - 24;                 // where its drop begins
+constexpr int kStartY = 540 - 370 - 24;                // where its drop begins
 
 // The button plate's grey, lit by the buttons' TweenColor "to" (255, 170, 40); the cursor's
 // yellow.
@@ -209,8 +209,10 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     const HarnessFrame after = game.ReadFrame();
     ASSERT_EQ(before.width, after.width);
     ASSERT_EQ(before.height, after.height);
-    const int left = std::min(UIScreenX(start), UIScreenX(exit)) - 100, right = std::max(UIScreenX(start), UIScreenX(exit)) + 100;
-    const int top = std::min(UIScreenY(start), UIScreenY(exit)) - 40, bottom = std::max(UIScreenY(start), UIScreenY(exit)) + 40;
+    const int left = std::min(UIScreenX(start), UIScreenX(exit)) - 100,
+              right = std::max(UIScreenX(start), UIScreenX(exit)) + 100;
+    const int top = std::min(UIScreenY(start), UIScreenY(exit)) - 40,
+              bottom = std::max(UIScreenY(start), UIScreenY(exit)) + 40;
     int changed = 0;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)

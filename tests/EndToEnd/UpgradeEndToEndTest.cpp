@@ -8,8 +8,8 @@
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIUpgradeParameter.h"
 #include "Support/GameHarness.h"
-#include "Support/UIRecorder.h"
 #include "Support/GameplayDriver.h"
+#include "Support/UIRecorder.h"
 #include "System/Common/NameHash.h"
 #include "World/GameObj.h"
 #include "World/PlayerSaveData.h"
@@ -28,7 +28,6 @@ namespace {
 // Where the training spot stands on the home stage (its script's x): the player walks there from
 // the quest board.
 constexpr float kUpgradeStandX = 600.0f;
-
 
 uint32_t Sum(const HarnessFrame& frame, int x0, int y0, int w, int h)
 {
@@ -76,7 +75,8 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
     int slideFrames = 1;
     auto slid = [&] {
         for (int k = 0; k < kUpgradeRowCount; ++k) {
-            auto* slide = static_cast<UITweener*>(frame->GetRow(k)->GetOwner()->GetComponent(TweenPosition::s_Class.Key));
+            auto* slide =
+                static_cast<UITweener*>(frame->GetRow(k)->GetOwner()->GetComponent(TweenPosition::s_Class.Key));
             if (!slide || !slide->IsFinished())
                 return false;
         }
@@ -255,8 +255,8 @@ TEST(UpgradeEndToEndTest, EachHomeSpotIsDrawnWithItsKeyHintWhileThePlayerStandsB
         const char* prototype;
         float x;
     };
-    const Spot spots[] = {{"gimmick_QuestBoard", 732.0f}, {"gimmick_UpgradeStand", kUpgradeStandX},
-                          {"gimmick_SavePoint", 470.0f}};
+    const Spot spots[] = {
+        {"gimmick_QuestBoard", 732.0f}, {"gimmick_UpgradeStand", kUpgradeStandX}, {"gimmick_SavePoint", 470.0f}};
     // Where each hint stood and how many dark pixels its box held while it showed.
     struct HintSeen {
         int x, y, dark;

@@ -7,8 +7,6 @@
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
-#include "System/Common/Random.h"
-#include "System/Common/Random.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/D3D9RenderSystem.h"
 #include "System/Graphics/FontSet.h"
@@ -145,7 +143,7 @@ TEST(WorldEndToEndTest, TheFirstTickBuildsTheTitleStageAsItsLuaSays)
         const char* name; // UTF-8
         const char* tag;
         uint32_t layer;
-        float x, y; // world position
+        float x, y;       // world position
         bool live = true; // active, with every component started by the first tick's start pass
     } expected[] = {
         {0, "stage_TitleScene", "タイトル画面", "Stage", 1, 0, 0},

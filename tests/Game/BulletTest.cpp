@@ -33,20 +33,21 @@ protected:
     void BuildWith(const std::map<std::string, std::string>& prototypes)
     {
         auto files = GameFiles(PlayerPrototype(PlayerTuning()));
-        files["game_objects/camera"] = "camera = { object_name = 'camera', object_tag = 'GameCamera', object_layer = 4,"
-                                       "  object_activity = 1, components = { Transform = { position = { x = 10, y = 20 } },"
-                                       "  Camera2D = {} } }";
+        files["game_objects/camera"] =
+            "camera = { object_name = 'camera', object_tag = 'GameCamera', object_layer = 4,"
+            "  object_activity = 1, components = { Transform = { position = { x = 10, y = 20 } },"
+            "  Camera2D = {} } }";
         files["game_objects/test_shooter"] =
             "test_shooter = { object_name = 'shooter', object_layer = 4, object_activity = 1, components = {"
             "  Transform = { position = { x = 300, y = 200 } }, Kinematics = { useGravity = false, needClamp = false },"
             "  StatusParameter = { health = { init = 10, max = 10 } }, TestActor = {} } }";
         for (const auto& [name, table] : prototypes)
             files["game_objects/" + name] = table;
-        files["stage/stage_Test"] =
-            "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
-            "  components = { Transform = {}, TestStageSize = {}, QuestController = {} },"
-            "  children = { { base_script = 'test_player' }, { base_script = 'test_floor' }, { base_script = 'test_wall' },"
-            "               { base_script = 'camera' }, { base_script = 'test_shooter' } } }";
+        files["stage/stage_Test"] = "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
+                                    "  components = { Transform = {}, TestStageSize = {}, QuestController = {} },"
+                                    "  children = { { base_script = 'test_player' }, { base_script = 'test_floor' }, { "
+                                    "base_script = 'test_wall' },"
+                                    "               { base_script = 'camera' }, { base_script = 'test_shooter' } } }";
         Build(files);
     }
     GameObj* Spawn(const std::string& name)
@@ -88,10 +89,10 @@ TEST_F(BulletTest, HomingTurnsByTheRateAndSnapsWithinIt)
     struct Case {
         float targetAngle, expected;
     } cases[] = {
-        {0.04f, 0.04f},          // within 3 rad/s x 1/60: snaps
-        {1.0f, 0.05f},           // beyond: turns left by the limit
-        {-1.0f, -0.05f},         // and right
-        {kPi, 0.05f},            // straight behind (no side): the positive way
+        {0.04f, 0.04f},  // within 3 rad/s x 1/60: snaps
+        {1.0f, 0.05f},   // beyond: turns left by the limit
+        {-1.0f, -0.05f}, // and right
+        {kPi, 0.05f},    // straight behind (no side): the positive way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetAngle);
@@ -121,12 +122,9 @@ TEST_F(BulletTest, OrbitAndWaveFollowTheirPeriods)
         float period, speed;
         float dirX, dirY;
     } cases[] = {
-        {eBulletMotion_Orbit, 1.0f, 0.0f, 1.0f, 0.0f},
-        {eBulletMotion_Orbit, -1.0f, 0.0f, 1.0f, 0.0f},
-        {eBulletMotion_Orbit, 0.0f, 0.0f, 1.0f, 0.0f},
-        {eBulletMotion_Wave, 0.5f, 60.0f, 0.0f, 1.0f},
-        {eBulletMotion_Wave, -0.5f, 60.0f, 0.0f, 1.0f},
-        {eBulletMotion_Wave, 0.0f, 60.0f, 0.0f, 1.0f},
+        {eBulletMotion_Orbit, 1.0f, 0.0f, 1.0f, 0.0f},  {eBulletMotion_Orbit, -1.0f, 0.0f, 1.0f, 0.0f},
+        {eBulletMotion_Orbit, 0.0f, 0.0f, 1.0f, 0.0f},  {eBulletMotion_Wave, 0.5f, 60.0f, 0.0f, 1.0f},
+        {eBulletMotion_Wave, -0.5f, 60.0f, 0.0f, 1.0f}, {eBulletMotion_Wave, 0.0f, 60.0f, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.motion << " period " << c.period);
@@ -142,7 +140,8 @@ TEST_F(BulletTest, OrbitAndWaveFollowTheirPeriods)
         for (int n = 1; n <= 90; ++n) {
             Tick();
             const Kinematics& k = *bullet.m_pKinematics;
-            const float a = c.period == 0.0f ? 0.0f : 2.0f * kPi * std::fmod(float(n) * kDt, std::fabs(c.period)) / c.period;
+            const float a =
+                c.period == 0.0f ? 0.0f : 2.0f * kPi * std::fmod(float(n) * kDt, std::fabs(c.period)) / c.period;
             if (c.motion == eBulletMotion_Orbit) {
                 const float expectX = c.period == 0.0f ? 1000.0f : 1000.0f + 50.0f * std::cos(a);
                 const float expectY = c.period == 0.0f ? 1000.0f : 1000.0f + 50.0f * std::sin(a);
@@ -163,10 +162,11 @@ TEST_F(BulletTest, OrbitAndWaveFollowTheirPeriods)
 // of its damage unless it penetrates.
 TEST_F(BulletTest, UpdateErasesOffScreenAndAfterAHit)
 {
-    BuildWith({{"test_far", BulletPrototype("test_far", "removeWhenOffScreen = 1")},
-               {"test_near", BulletPrototype("test_near", "")},
-               {"test_hit", BulletPrototype("test_hit", "", "AttemptDamageController = {},")},
-               {"test_pierce", BulletPrototype("test_pierce", "penetrateTarget = true", "AttemptDamageController = {},")}});
+    BuildWith(
+        {{"test_far", BulletPrototype("test_far", "removeWhenOffScreen = 1")},
+         {"test_near", BulletPrototype("test_near", "")},
+         {"test_hit", BulletPrototype("test_hit", "", "AttemptDamageController = {},")},
+         {"test_pierce", BulletPrototype("test_pierce", "penetrateTarget = true", "AttemptDamageController = {},")}});
     // Distances count from the camera (which follows the player standing on the floor), upwards
     // so that no bullet touches the floor.
     const Vec2 eye = WorldPosition(Find("camera"));
@@ -175,19 +175,17 @@ TEST_F(BulletTest, UpdateErasesOffScreenAndAfterAHit)
         float distance, degrees;
         bool hit, erased;
     } cases[] = {
-        {"test_far", 1536.0f, 60.0f, false, true},
-        {"test_far", 1535.0f, 60.0f, false, false},
-        {"test_far", 1536.0f, 90.0f, false, true},
-        {"test_far", 1535.9f, 45.0f, false, false},
+        {"test_far", 1536.0f, 60.0f, false, true},   {"test_far", 1535.0f, 60.0f, false, false},
+        {"test_far", 1536.0f, 90.0f, false, true},   {"test_far", 1535.9f, 45.0f, false, false},
         {"test_near", 1800.0f, 60.0f, false, false}, // not asked to leave
-        {"test_hit", 100.0f, 90.0f, true, true},
-        {"test_hit", 100.0f, 90.0f, false, false},
+        {"test_hit", 100.0f, 90.0f, true, true},     {"test_hit", 100.0f, 90.0f, false, false},
         {"test_pierce", 100.0f, 90.0f, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.prototype << " at " << c.distance << " pixels, " << c.degrees);
         const float a = c.degrees * kPi / 180.0f;
-        BulletController& bullet = Ready(c.prototype, eye.x + c.distance * std::cos(a), eye.y + c.distance * std::sin(a));
+        BulletController& bullet =
+            Ready(c.prototype, eye.x + c.distance * std::cos(a), eye.y + c.distance * std::sin(a));
         if (c.hit) {
             ASSERT_NE(bullet.m_pDamage, nullptr);
             bullet.m_pDamage->m_bHasHit = true;
@@ -212,7 +210,7 @@ TEST_F(BulletTest, TerrainErasesBouncesOrIsIgnored)
         int32_t collideTerrain;
         bool maskBit;
     } rules[] = {
-        {"test_none", eBulletMotion_Straight, 0, false}, {"test_erase", eBulletMotion_Homing, 1, true},
+        {"test_none", eBulletMotion_Straight, 0, false},  {"test_erase", eBulletMotion_Homing, 1, true},
         {"test_bounce", eBulletMotion_Straight, 2, true}, {"test_bounce", eBulletMotion_Homing, 0, false},
         {"test_bounce", eBulletMotion_Orbit, 0, false},   {"test_bounce", eBulletMotion_Wave, 0, false},
     };
@@ -290,12 +288,11 @@ protected:
 // later-loaded events by its own time; a range is drawn once per load and shared by the events.
 TEST_F(PatternTest, EventTimesCountFromBaseTimesAndFiringEvents)
 {
-    BuildWith({{"test_pattern",
-                PatternPrototype("test_pattern",
-                                 "{ 0, 'test_bullet', 1.0, 0, 0, 0 }, { 0, 'test_bullet', 0, 0, 0, 0 },"
-                                 "{ 0, 'test_bullet', { 1, 2 }, 0, 0, 0 }",
-                                 "{ 4, 0, 0.5 }, { 2, 1, 0.25 }, { 5, 0, 2.0, 1 }, { 2, 1, 0.25 },"
-                                 "{ 4, 2, 0 }, { 2, 2, 0.5 }")},
+    BuildWith({{"test_pattern", PatternPrototype("test_pattern",
+                                                 "{ 0, 'test_bullet', 1.0, 0, 0, 0 }, { 0, 'test_bullet', 0, 0, 0, 0 },"
+                                                 "{ 0, 'test_bullet', { 1, 2 }, 0, 0, 0 }",
+                                                 "{ 4, 0, 0.5 }, { 2, 1, 0.25 }, { 5, 0, 2.0, 1 }, { 2, 1, 0.25 },"
+                                                 "{ 4, 2, 0 }, { 2, 2, 0.5 }")},
                {"test_bullet", BulletPrototype("test_bullet", "")}});
     SfmtInit(20261210);
     const BulletHellController& first = Pattern(Spawn("test_pattern"));
@@ -508,8 +505,9 @@ TEST_F(PatternTest, AShooterOrPlayerDeletedWhileThePatternIsFrozenIsLetGo)
     }
 
     // One of the pattern's own bullets deleted by other means meanwhile leaves its slot empty.
-    BuildWith({{"test_pattern", PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 1, 0, 0 },"
-                                                                 "{ 0, 'test_bullet', 0, 1, 0, 0 }",
+    BuildWith({{"test_pattern", PatternPrototype("test_pattern",
+                                                 "{ 0, 'test_bullet', 0, 1, 0, 0 },"
+                                                 "{ 0, 'test_bullet', 0, 1, 0, 0 }",
                                                  "{ 4, 0, 0 }, { 4, 1, 0 }")},
                {"test_bullet", BulletPrototype("test_bullet", "")}});
     BulletHellController& pattern = Shoot("test_pattern");

@@ -58,12 +58,11 @@ protected:
     {
         auto files = GameFiles(PlayerPrototype(PlayerTuning(), "ComboController = { comboAcceptableTime = 2,"
                                                                " maxComboCount = 3, comboNotice = 50 },"));
-        files["stage/stage_Test"] =
-            "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
-            "  components = { Transform = {}, TestStageSize = {} },"
-            "  children = { { base_script = 'test_player' }, { base_script = 'test_floor' },"
-            "               { base_script = 'test_victim' }, { base_script = 'test_attacker' },"
-            "               { base_script = 'test_hit' } } }";
+        files["stage/stage_Test"] = "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
+                                    "  components = { Transform = {}, TestStageSize = {} },"
+                                    "  children = { { base_script = 'test_player' }, { base_script = 'test_floor' },"
+                                    "               { base_script = 'test_victim' }, { base_script = 'test_attacker' },"
+                                    "               { base_script = 'test_hit' } } }";
         files["game_objects/test_victim"] =
             "test_victim = { object_name = 'victim', object_tag = 'Enemy', object_layer = 4, object_activity = 1,"
             "  components = { Transform = { position = { x = 300, y = 300 } },"
@@ -95,8 +94,9 @@ protected:
         files["game_objects/test_spark_picture"] =
             "test_spark_picture = { object_name = 'picture', object_layer = 1, object_activity = 1,"
             "  components = { Transform = {}, SpriteRenderer = {} } }";
-        files["game_objects/test_spark"] = "test_spark = { object_name = 'spark', object_layer = 1, object_activity = 1,"
-                                           "  components = { Transform = {} } }";
+        files["game_objects/test_spark"] =
+            "test_spark = { object_name = 'spark', object_layer = 1, object_activity = 1,"
+            "  components = { Transform = {} } }";
         Build(files);
     }
     AttemptDamageController& Hit() const

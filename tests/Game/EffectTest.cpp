@@ -16,7 +16,8 @@ protected:
         GameTest::TearDown();
     }
     // The player on the floor and the given objects on the stage.
-    void BuildWith(const std::map<std::string, std::string>& placed, const std::map<std::string, std::string>& others = {})
+    void BuildWith(const std::map<std::string, std::string>& placed,
+                   const std::map<std::string, std::string>& others = {})
     {
         auto files = GameFiles(PlayerPrototype(PlayerTuning()));
         std::string children = "{ base_script = 'test_player' }, { base_script = 'test_floor' }";
@@ -26,10 +27,11 @@ protected:
         }
         for (const auto& [name, table] : others)
             files["game_objects/" + name] = table;
-        files["stage/stage_Test"] = "stage_Test = { object_name = 'stage', object_layer = 1, object_layer = 1, object_activity = 1,"
-                                    "  components = { Transform = {}, TestStageSize = {}, QuestController = {} },"
-                                    "  children = { " +
-                                    children + " } }";
+        files["stage/stage_Test"] =
+            "stage_Test = { object_name = 'stage', object_layer = 1, object_layer = 1, object_activity = 1,"
+            "  components = { Transform = {}, TestStageSize = {}, QuestController = {} },"
+            "  children = { " +
+            children + " } }";
         Build(files);
     }
     template <class T>
@@ -96,7 +98,8 @@ TEST_F(EffectTest, Emitter)
     BuildWith({{"test_emit", "test_emit = { object_name = 'emit', object_layer = 1, object_activity = 1,"
                              "  components = { Transform = { position = { x = 40, y = 60 } },"
                              "    EffectEmitter = { count = 3, particle_name = 'test_mote' } } }"}},
-              {{"test_mote", "test_mote = { object_name = 'mote', object_layer = 1, object_activity = 1, components = { Transform = {} } }"}});
+              {{"test_mote", "test_mote = { object_name = 'mote', object_layer = 1, object_activity = 1, components = "
+                             "{ Transform = {} } }"}});
     Tick();
     EXPECT_EQ(CountNamed("mote"), 3);
     EXPECT_FLOAT_EQ(WorldPosition(Find("mote")).x, 40.0f);
@@ -169,9 +172,10 @@ TEST_F(EffectTest, ItemsHeal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildWith({{"test_item", std::string("test_item = { object_name = 'item', object_layer = 1, object_activity = 1,"
-                                             "  components = { Transform = {}, ItemController = { layerMask = 2, ") +
-                                     c.keys + " } } }"}});
+        BuildWith(
+            {{"test_item", std::string("test_item = { object_name = 'item', object_layer = 1, object_activity = 1,"
+                                       "  components = { Transform = {}, ItemController = { layerMask = 2, ") +
+                               c.keys + " } } }"}});
         Player().m_pStatus->m_fHealthRecharge = 1.0f;
         Player().m_pHealth->m_nHealth = c.before;
         Get<ItemController>("item").Take(Find("player"));

@@ -82,16 +82,17 @@ protected:
 // (defaults included) and transitions in order; a prototype without one adds nothing.
 TEST_F(EnemyTest, MachineFromLua)
 {
-    BuildEnemies({{"test_enemy", EnemyPrototype("test_enemy",
-                                                "idle = { enterState = { animationName = 'stand_loop', threatRange = 120,"
-                                                "           attendantObject = { delay = 0.25, name = 'test_bite' } },"
-                                                "         steeringBehavior = { { behaviorType = 2, target = 2,"
-                                                "             crosshair = { x = 3, y = 4 } }, { weight = 0.5 } },"
-                                                "         changeState = { { state = 'run', condition = { {} } },"
-                                                "                         { state = 'idle', condition = {} } } },"
-                                                "run = {}")},
-                  {"test_plain", "test_plain = { object_name = 'plain', object_activity = 1,"
-                                 "  components = { Transform = {} } }"}});
+    BuildEnemies(
+        {{"test_enemy",
+          EnemyPrototype("test_enemy", "idle = { enterState = { animationName = 'stand_loop', threatRange = 120,"
+                                       "           attendantObject = { delay = 0.25, name = 'test_bite' } },"
+                                       "         steeringBehavior = { { behaviorType = 2, target = 2,"
+                                       "             crosshair = { x = 3, y = 4 } }, { weight = 0.5 } },"
+                                       "         changeState = { { state = 'run', condition = { {} } },"
+                                       "                         { state = 'idle', condition = {} } } },"
+                                       "run = {}")},
+         {"test_plain", "test_plain = { object_name = 'plain', object_activity = 1,"
+                        "  components = { Transform = {} } }"}});
     EXPECT_EQ(g_EnemyStateMachineCache.Find(HashName("test_plain")), nullptr);
     const EnemyStateMachine* machine = g_EnemyStateMachineCache.Find(HashName("test_enemy"));
     ASSERT_NE(machine, nullptr);
@@ -121,13 +122,13 @@ TEST_F(EnemyTest, MachineFromLua)
 // wins; time in state drives the next.
 TEST_F(EnemyTest, FirstHoldingTransitionWins)
 {
-    BuildEnemies({{"test_enemy",
-                   EnemyPrototype("test_enemy", std::string("idle = { changeState = { { state = 'never', condition = {} },"
-                                                            "  { state = 'b', condition = { {} } },"
-                                                            "  { state = 'c', condition = { {} } } } },"
-                                                            "b = { changeState = { { state = 'c', condition = ") +
-                                                    kAfterHalfSecond +
-                                                    " } } }, c = {}, never = {}")}});
+    BuildEnemies(
+        {{"test_enemy",
+          EnemyPrototype("test_enemy", std::string("idle = { changeState = { { state = 'never', condition = {} },"
+                                                   "  { state = 'b', condition = { {} } },"
+                                                   "  { state = 'c', condition = { {} } } } },"
+                                                   "b = { changeState = { { state = 'c', condition = ") +
+                                           kAfterHalfSecond + " } } }, c = {}, never = {}")}});
     EXPECT_EQ(Enemy().m_nStateId, HashName("b")); // the first frame
     Ticks(28);
     EXPECT_EQ(Enemy().m_nStateId, HashName("b"));
@@ -147,21 +148,25 @@ TEST_F(EnemyTest, SteeringSetUp)
     };
     // The player stands at (500, 0).
     const Case cases[] = {
-        {"point then player", "{ behaviorType = 0, target = 4, crosshair = { x = 10, y = 20 }, weight = 2 },"
-                              "{ behaviorType = 2, target = 2, crosshair = { x = 0, y = 5 } }, { behaviorType = 3 }",
+        {"point then player",
+         "{ behaviorType = 0, target = 4, crosshair = { x = 10, y = 20 }, weight = 2 },"
+         "{ behaviorType = 2, target = 2, crosshair = { x = 0, y = 5 } }, { behaviorType = 3 }",
          eSteering_Seek | eSteering_Arrive | eSteering_Wander, 500.0f, 5.0f},
-        {"player then point", "{ behaviorType = 2, target = 2 }, { behaviorType = 1, target = 4, crosshair = { x = 7, y = 8 } }",
+        {"player then point",
+         "{ behaviorType = 2, target = 2 }, { behaviorType = 1, target = 4, crosshair = { x = 7, y = 8 } }",
          eSteering_Arrive | eSteering_Flee, 7.0f, 8.0f},
         {"self", "{ behaviorType = 0, target = 1, crosshair = { x = 1, y = 2 } }", eSteering_Seek, 301.0f, 302.0f},
-        {"pursuit does not move the point", "{ behaviorType = 0, target = 4, crosshair = { x = 9, y = 9 } },"
-                                            "{ behaviorType = 4, target = 2 }",
+        {"pursuit does not move the point",
+         "{ behaviorType = 0, target = 4, crosshair = { x = 9, y = 9 } },"
+         "{ behaviorType = 4, target = 2 }",
          eSteering_Seek | eSteering_Pursuit, 9.0f, 9.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildEnemies({{"test_enemy", EnemyPrototype("test_enemy", std::string("idle = { enterState = { threatRange = 100 },"
-                                                                              " steeringBehavior = { ") +
-                                                                      c.entries + " } }")}});
+        BuildEnemies(
+            {{"test_enemy", EnemyPrototype("test_enemy", std::string("idle = { enterState = { threatRange = 100 },"
+                                                                     " steeringBehavior = { ") +
+                                                             c.entries + " } }")}});
         // Enemies start before the player registers (children start last-attached first).
         Enemy().EnterState(HashName("idle"));
         ZEV::SteeringBehavior* s = Find("test_enemy")->GetKinematics()->GetSteering();
@@ -189,11 +194,11 @@ TEST_F(EnemyTest, SteeringLetsGoOfADeletedAgent)
     } cases[] = {{"pursuit", eSteerEntry_Pursuit, 1.0f}, {"evade", eSteerEntry_Evade, -1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildEnemies({{"test_enemy", EnemyPrototype("test_enemy", "idle = { enterState = { threatRange = 1000 },"
-                                                                  " steeringBehavior = { { behaviorType = " +
-                                                                      std::to_string(c.behaviorType) +
-                                                                      ", target = 3 } } }")},
-                      {"test_guard", EnemyPrototype("test_guard", "idle = {}", "", 600.0f)}});
+        BuildEnemies(
+            {{"test_enemy", EnemyPrototype("test_enemy", "idle = { enterState = { threatRange = 1000 },"
+                                                         " steeringBehavior = { { behaviorType = " +
+                                                             std::to_string(c.behaviorType) + ", target = 3 } } }")},
+             {"test_guard", EnemyPrototype("test_guard", "idle = {}", "", 600.0f)}});
         auto& quest = *static_cast<QuestController*>(Find("stage")->GetComponent(QuestController::s_Class.Key));
         quest.m_pSecondObj = Find("test_guard");
         Enemy().EnterState(HashName("idle"));
@@ -346,7 +351,7 @@ TEST(EnemyPick, Weighted)
     const Case cases[] = {
         {{}, 7, -1},
         {{10, 20, 70}, 0, 0},
-        {{10, 20, 70}, 0x20000000u, 1},      // r = 12.5
+        {{10, 20, 70}, 0x20000000u, 1}, // r = 12.5
         {{10, 20, 70}, 0xFFFFFFFFu, 2},
         {{10, 20, 0}, 0xFFFFFFFFu, 1},
         {{0, 5}, 0, 1},
@@ -368,20 +373,17 @@ TEST_F(EnemyTest, DefeatRewards)
 {
     struct Case {
         const char* name;
-        int32_t health;        // of the player's 100
+        int32_t health; // of the player's 100
         uint32_t chanceWord;
         bool drop;
-        int32_t abilityType;   // 16 on the player's accessory; 0 none
+        int32_t abilityType; // 16 on the player's accessory; 0 none
         uint32_t savedBefore;
         uint32_t savedAfter;
     };
     const Case cases[] = {
-        {"full health", 100, 0, false, 0, 0, 50},
-        {"half, inside", 50, 49, true, 0, 0, 50},
-        {"half, outside", 50, 50, false, 0, 0, 50},
-        {"none left", 0, 99, true, 0, 0, 50},
-        {"ability doubles", 100, 0, false, 3, 0, 100},
-        {"the cap", 100, 0, false, 0, 99999990u, 99999999u},
+        {"full health", 100, 0, false, 0, 0, 50},      {"half, inside", 50, 49, true, 0, 0, 50},
+        {"half, outside", 50, 50, false, 0, 0, 50},    {"none left", 0, 99, true, 0, 0, 50},
+        {"ability doubles", 100, 0, false, 3, 0, 100}, {"the cap", 100, 0, false, 0, 99999990u, 99999999u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,9 +416,11 @@ TEST_F(EnemyTest, DefeatRewards)
 TEST_F(EnemyTest, MissingStateNamedOnce)
 {
     testing::internal::CaptureStdout();
-    BuildEnemies({{"test_lost", EnemyPrototype("test_lost", "idle = { changeState = { { state = 'gone', condition = { {} } } } }")},
-                  {"test_bare", "test_bare = { object_name = 'test_bare', object_tag = 'Enemy', object_layer = 4,"
-                                " object_activity = 1, components = { Transform = {}, EnemyController = { initState = 'a' } } }"}});
+    BuildEnemies({{"test_lost",
+                   EnemyPrototype("test_lost", "idle = { changeState = { { state = 'gone', condition = { {} } } } }")},
+                  {"test_bare",
+                   "test_bare = { object_name = 'test_bare', object_tag = 'Enemy', object_layer = 4,"
+                   " object_activity = 1, components = { Transform = {}, EnemyController = { initState = 'a' } } }"}});
     Ticks(10);
     const std::string log = testing::internal::GetCapturedStdout();
     auto count = [&](const std::string& what) {

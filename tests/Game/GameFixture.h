@@ -12,6 +12,7 @@
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Core/SpriteBlurRenderer.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/ActorController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/InvincibleController.h"
@@ -20,7 +21,6 @@
 #include "Components/Game/PlayerPad.h"
 #include "Components/Game/PlayerStates.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Flow/QuestController.h"
 #include "Components/Game/StatusParameter.h"
 #include "System/Common/NameHash.h"
 #include "World/AccessoryTable.h"
@@ -123,10 +123,11 @@ inline std::map<std::string, std::string> GameFiles(const std::string& player)
          "  components = { Transform = {}, SegmentCollider = { s = { x = 0, y = 0 }, e = { x = 4000, y = 0 } } } }"},
         {"game_objects/test_wall",
          "test_wall = { object_name = 'wall', object_tag = 'Terrain', object_layer = 1, object_activity = 1,"
-         "  components = { Transform = {}, SegmentCollider = { s = { x = 1000, y = 0 }, e = { x = 1000, y = 400 } } } }"},
-        {"game_objects/test_trail",
-         "test_trail = { object_name = 'trail', object_layer = 2, object_activity = 1,"
-         "  components = { Transform = {}, SpriteBlurRenderer = { maxBlurs = 4, baseAlpha = 200, intervalTime = 0.05 } } }"},
+         "  components = { Transform = {}, SegmentCollider = { s = { x = 1000, y = 0 }, e = { x = 1000, y = 400 } } } "
+         "}"},
+        {"game_objects/test_trail", "test_trail = { object_name = 'trail', object_layer = 2, object_activity = 1,"
+                                    "  components = { Transform = {}, SpriteBlurRenderer = { maxBlurs = 4, baseAlpha = "
+                                    "200, intervalTime = 0.05 } } }"},
         {"game_objects/test_dead_effect",
          "test_dead_effect = { object_name = 'dead', object_layer = 1, object_activity = 1,"
          "  components = { Transform = {} } }"},

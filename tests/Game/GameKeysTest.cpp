@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Components/Flow/EndingController.h"
 #include "Components/Game/AttemptDamageController.h"
 #include "Components/Game/EffectController.h"
-#include "Components/Flow/EndingController.h"
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/InvincibleController.h"
@@ -89,31 +89,42 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
     const Case cases[] = {
         // Speeds, drags and the jump: below 0 a motion runs away or the square root fails.
         {PlayerController::s_Keys, "{ run = { speed = 360, drag = 8, threshold = 20 } }", "run.speed", 360, ""},
-        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", 0, "\"speed\" -360 is not from 0 to 1000000; 0 is used"},
-        {PlayerController::s_Keys, "{ dash = { brakingDrag = -1 } }", "dash.brakingDrag", 0, "\"brakingDrag\" -1 is not at least 0"},
+        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", 0,
+         "\"speed\" -360 is not from 0 to 1000000; 0 is used"},
+        {PlayerController::s_Keys, "{ dash = { brakingDrag = -1 } }", "dash.brakingDrag", 0,
+         "\"brakingDrag\" -1 is not at least 0"},
         {PlayerController::s_Keys, "{ jumpHeight = -1 }", "jumpHeight", 0, "\"jumpHeight\" -1 is not at least 0"},
-        {PlayerController::s_Keys, "{ maxAirActionCount = -3 }", "maxAirActionCount", 0, "\"maxAirActionCount\" -3 is not at least 0"},
+        {PlayerController::s_Keys, "{ maxAirActionCount = -3 }", "maxAirActionCount", 0,
+         "\"maxAirActionCount\" -3 is not at least 0"},
         // Intervals a timer is brought below by its remainder: below 0 it never runs down.
-        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", 0, "is not at least 0"},
-        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f, ""},
-        {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0, "\"blinkInterval\" 0 is not above 0"},
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", 0,
+         "is not at least 0"},
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f,
+         ""},
+        {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0,
+         "\"blinkInterval\" 0 is not above 0"},
         {InvincibleController::s_Keys, "{ blinkInterval = 0.08 }", "blinkInterval", 0.08f, ""},
-        {HealthController::s_Keys, "{ regen = { interval = -2 } }", "regen.interval", 0, "\"interval\" -2 is not at least 0"},
+        {HealthController::s_Keys, "{ regen = { interval = -2 } }", "regen.interval", 0,
+         "\"interval\" -2 is not at least 0"},
         {HealthController::s_Keys, "{ regen = { duration = -1 } }", "regen.duration", -1, ""},
         {ItemController::s_Keys, "{ interval = -0.5 }", "interval", 0, "\"interval\" -0.5 is not at least 0"},
         // Counts that size a loop or an allocation, percentages drawn against 0 to 99.
         {EffectEmitter::s_Keys, "{ count = -100000 }", "count", 0, "\"count\" -100000 is not at least 0"},
         {EffectEmitter::s_Keys, "{ count = 12 }", "count", 12, ""},
-        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 101 }", "notifyAttackedPercentile", 30, "is not from 0 to 100; 30 is used"},
-        {AttemptDamageController::s_Keys, "{ cameraShake = { count = -4 } }", "cameraShake.count", 0, "\"count\" -4 is not at least 0"},
+        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 101 }", "notifyAttackedPercentile", 30,
+         "is not from 0 to 100; 30 is used"},
+        {AttemptDamageController::s_Keys, "{ cameraShake = { count = -4 } }", "cameraShake.count", 0,
+         "\"count\" -4 is not at least 0"},
         {PowerController::s_Keys, "{ maxPower = -5 }", "maxPower", 0, "\"maxPower\" -5 is not at least 0"},
         // Durations.
-        {KnockbackController::s_Keys, "{ knockbackDuration = -0.8 }", "knockbackDuration", 0, "\"knockbackDuration\" -0.8 is not at least 0"},
+        {KnockbackController::s_Keys, "{ knockbackDuration = -0.8 }", "knockbackDuration", 0,
+         "\"knockbackDuration\" -0.8 is not at least 0"},
         {StrangerController::s_Keys, "{ duration = -20 }", "duration", 0, "\"duration\" -20 is not at least 0"},
         {StrangerController::s_Keys, "{ duration = { 20, -30 } }", "duration", 20, ""},
         {EffectController::s_Keys, "{ delay = -1 }", "delay", 0, "\"delay\" -1 is not at least 0"},
         // Upgrade costs: the screen takes them off the points held.
-        {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0, "\"cost\" -400 is not at least 0"},
+        {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0,
+         "\"cost\" -400 is not at least 0"},
         {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
         // Health that never falls.
         {StatusParameter::s_Keys, "{ health = { init = 1/0 } }", "health.init", 0, "\"init\" inf is not from"},
@@ -230,10 +241,8 @@ TEST_F(GameKeysTest, TheNamedTablesOfAStateMachineAreReadEachWithTheStatesKeys)
     LogCapture capture;
     const LuaKeyReader in(L, EnemyController::s_Keys, "probe");
     std::map<std::string, EnemyStateDef> states;
-    EXPECT_EQ(in.ForEachKey("stateMachine",
-                            [&](const std::string& name, const LuaKeyReader& state) {
-                                LoadEnemyState(state, states[name]);
-                            }),
+    EXPECT_EQ(in.ForEachKey("stateMachine", [&](const std::string& name,
+                                                const LuaKeyReader& state) { LoadEnemyState(state, states[name]); }),
               2u);
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states["visit"].clip, HashName("run_loop"));

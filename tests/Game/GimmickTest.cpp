@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The stage: a UI root with its panels, a toucher on the player's layer, one on the stage's,
 // and the gimmick under test.
 std::map<std::string, std::string> GimmickFiles(const std::string& gimmick, const std::string& panels = "")
@@ -33,8 +32,10 @@ std::map<std::string, std::string> GimmickFiles(const std::string& gimmick, cons
         {"game_objects/gimmick", gimmick},
         // UI pieces to build on: a prototype may not contain itself, so one per level.
         {"game_objects/piece", "piece = { object_layer = 2048, object_activity = 1, components = { Transform = {} } }"},
-        {"game_objects/piece2", "piece2 = { object_layer = 2048, object_activity = 1, components = { Transform = {} } }"},
-        {"game_objects/piece3", "piece3 = { object_layer = 2048, object_activity = 1, components = { Transform = {} } }"},
+        {"game_objects/piece2",
+         "piece2 = { object_layer = 2048, object_activity = 1, components = { Transform = {} } }"},
+        {"game_objects/piece3",
+         "piece3 = { object_layer = 2048, object_activity = 1, components = { Transform = {} } }"},
     };
 }
 
@@ -93,14 +94,15 @@ TEST_F(GimmickTest, ActivateObjectShowsAndHides)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Build(GimmickFiles(std::string("gimmick = { object_name = 'board', object_layer = 1, object_activity = 1,"
-                                       "  components = { Transform = { position = { x = 100, y = 50 } },"
-                                       "    GimmickActivateObject = { target = 'hint', target_offset = { x = 5, y = 7 }, ") +
-                           c.keys +
-                           " } },"
-                           "  children = { { base_script = 'piece', object_name = 'hint', object_tag = 'hint',"
-                           "    components = { " +
-                           c.targetMore + " } } } }"));
+        Build(GimmickFiles(
+            std::string("gimmick = { object_name = 'board', object_layer = 1, object_activity = 1,"
+                        "  components = { Transform = { position = { x = 100, y = 50 } },"
+                        "    GimmickActivateObject = { target = 'hint', target_offset = { x = 5, y = 7 }, ") +
+            c.keys +
+            " } },"
+            "  children = { { base_script = 'piece', object_name = 'hint', object_tag = 'hint',"
+            "    components = { " +
+            c.targetMore + " } } } }"));
         GameObj* hint = Find("hint");
         EXPECT_FALSE(hint->IsActive());
         EXPECT_FLOAT_EQ(WorldPosition(hint).x, 105.0f);
@@ -177,8 +179,9 @@ TEST_F(GimmickTest, OpenMenuOnPressEdge)
         {"released", true, false, false, false},
         {"pressed on it", true, true, true, true},
     };
-    const std::string menu = "{ base_script = 'piece', object_name = 'menu', object_tag = 'ui_menu', object_activity = 0,"
-                             "  components = { UIFrame = {} } }";
+    const std::string menu =
+        "{ base_script = 'piece', object_name = 'menu', object_tag = 'ui_menu', object_activity = 0,"
+        "  components = { UIFrame = {} } }";
     for (const char* tag : {"ui_menu", "ui_nothing"}) {
         SCOPED_TRACE(tag);
         Build(GimmickFiles(std::string("gimmick = { object_name = 'pad', object_layer = 1, object_activity = 1,"
@@ -214,10 +217,19 @@ TEST_F(GimmickTest, TalkMessageSteps)
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"random text, press and overlap", "open_pad = 16, random_texts = { 'hello' }",
-         "Box2DCollider = { size = { width = 10, height = 10 }, cullingMask = 0 },", {}, true, true, {"hello"}},
-        {"waiting lines, no random text", "open_pad = 16, random_texts = { 'hello' }",
-         "Box2DCollider = { size = { width = 10, height = 10 }, cullingMask = 0 },", {"one", "two"}, true, true,
+        {"random text, press and overlap",
+         "open_pad = 16, random_texts = { 'hello' }",
+         "Box2DCollider = { size = { width = 10, height = 10 }, cullingMask = 0 },",
+         {},
+         true,
+         true,
+         {"hello"}},
+        {"waiting lines, no random text",
+         "open_pad = 16, random_texts = { 'hello' }",
+         "Box2DCollider = { size = { width = 10, height = 10 }, cullingMask = 0 },",
+         {"one", "two"},
+         true,
+         true,
          {"one", "two"}},
         {"no collider, open_pad 0", "open_pad = 0, auto_display_time = 3", "", {"only"}, false, false, {"only"}},
     };
@@ -226,13 +238,14 @@ TEST_F(GimmickTest, TalkMessageSteps)
     const NameId channel = HashName("HomeBaseLisvet");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto files = GimmickFiles(std::string("gimmick = { object_name = 'lisvet', object_layer = 1, object_activity = 1,"
-                                              "  components = { Transform = {}, ") +
-                                      c.collider +
-                                      " GimmickTalkMessage = { talk_window = 'ui_lisvet_window',"
-                                      "   message_type = 'HomeBaseLisvet', " +
-                                      c.keys + " } } }",
-                                  window);
+        auto files =
+            GimmickFiles(std::string("gimmick = { object_name = 'lisvet', object_layer = 1, object_activity = 1,"
+                                     "  components = { Transform = {}, ") +
+                             c.collider +
+                             " GimmickTalkMessage = { talk_window = 'ui_lisvet_window',"
+                             "   message_type = 'HomeBaseLisvet', " +
+                             c.keys + " } } }",
+                         window);
         Build(files);
         g_TalkChannelQueue.Clear(0);
         for (const std::string& line : c.waiting)
@@ -288,12 +301,14 @@ TEST_F(GimmickTest, TalkMessageIdleCases)
         bool error;
     };
     const Case cases[] = {
-        {"nothing to say", "{ base_script = 'piece', object_name = 'talk', object_tag = 'ui_lisvet_window',"
-                           "  object_activity = 0, components = { UIActivateTween = {}, UITalkWindow = {} } }",
+        {"nothing to say",
+         "{ base_script = 'piece', object_name = 'talk', object_tag = 'ui_lisvet_window',"
+         "  object_activity = 0, components = { UIActivateTween = {}, UITalkWindow = {} } }",
          false},
         {"no panel", "", true},
-        {"panel without window", "{ base_script = 'piece', object_name = 'talk', object_tag = 'ui_lisvet_window',"
-                                 "  object_activity = 0, components = { UIFrame = {} } }",
+        {"panel without window",
+         "{ base_script = 'piece', object_name = 'talk', object_tag = 'ui_lisvet_window',"
+         "  object_activity = 0, components = { UIFrame = {} } }",
          true},
     };
     for (const Case& c : cases) {

@@ -31,10 +31,9 @@ protected:
     {
         auto files = GameFiles(PlayerPrototype(PlayerTuning()));
         files["game_objects/test_actor"] = ActorFiles(invincible, actor);
-        files["stage/stage_Test"] =
-            "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
-            "  components = { Transform = {}, TestStageSize = {} },"
-            "  children = { { base_script = 'test_actor' }, { base_script = 'test_floor' } } }";
+        files["stage/stage_Test"] = "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
+                                    "  components = { Transform = {}, TestStageSize = {} },"
+                                    "  children = { { base_script = 'test_actor' }, { base_script = 'test_floor' } } }";
         Build(files);
     }
     ActorController& Actor() const { return *Find("actor")->GetActorController(); }
@@ -50,7 +49,8 @@ protected:
     Collider& ActorCollider() const { return *Find("actor")->GetCollider(); }
     SpriteBlurRenderer& ActorTrail() const
     {
-        return *static_cast<SpriteBlurRenderer*>(Find("actor")->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key));
+        return *static_cast<SpriteBlurRenderer*>(
+            Find("actor")->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key));
     }
 };
 
@@ -70,6 +70,7 @@ TEST_F(HitReactionTest, TerrainBounces)
         bool finished;
         bool blownAfter; // flights start blown
     };
+    // clang-format off
     const Case cases[] = {
         // A wall facing left (normal -x).
         {"wall, into it", 0, 0, 0, 100, 1, 300, 100, 10, 50, 5, 50, 0, 100, -300, 100, 5, 50, 0, false, false},
@@ -99,6 +100,7 @@ TEST_F(HitReactionTest, TerrainBounces)
         {"slope, falling, budget spent: lands", 0, 0, 100, 100, 0, 0, -100, 50, 40, 50, 50, 0, 0, 0, 0, 50, 50, 0,
          true, true},
     };
+    // clang-format on
     BuildActor();
     GameObj* seg = Find("floor");
     auto* segment = static_cast<SegmentCollider*>(seg->GetCollider());
@@ -163,8 +165,7 @@ TEST_F(HitReactionTest, FlightAndItsEnd)
 {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
-        BuildActor("duration = 1, blinkInterval = 0.25, invincibleMask = 1",
-                   "knockbackType = " + std::to_string(type));
+        BuildActor("duration = 1, blinkInterval = 0.25, invincibleMask = 1", "knockbackType = " + std::to_string(type));
         Kinematics& k = *Find("actor")->GetKinematics();
         Actor().OnDamaged({-200.0f, 300.0f}, -3.0f, 2, true);
         EXPECT_TRUE(Invincible().IsEnabled());

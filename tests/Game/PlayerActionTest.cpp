@@ -86,13 +86,13 @@ protected:
                             " CollisionAnimation = { default = { 'a_loop' } }, MeleeHitController = {}");
         }
         // The slash's hit carries two hit effects; the second one takes the slash's angle.
-        files["game_objects/gameobj_player_hit_slash"] =
-            Plain("gameobj_player_hit_slash",
-                  "Transform = {}, CircleCollider = { radius = 8, cullingMask = 32 },"
-                  " CollisionAnimation = { default = { 'a_loop' } }, MeleeHitController = {},"
-                  " AttemptDamageController = { targetLayer = 32, hitEffects = {"
-                  " { name = 'x', angle = 0 }, { name = 'y', angle = 0 } } }");
-        files["game_objects/test_wave"] = Plain("test_wave", "Transform = {}, EffectController = { removeOnEnded = false }");
+        files["game_objects/gameobj_player_hit_slash"] = Plain(
+            "gameobj_player_hit_slash", "Transform = {}, CircleCollider = { radius = 8, cullingMask = 32 },"
+                                        " CollisionAnimation = { default = { 'a_loop' } }, MeleeHitController = {},"
+                                        " AttemptDamageController = { targetLayer = 32, hitEffects = {"
+                                        " { name = 'x', angle = 0 }, { name = 'y', angle = 0 } } }");
+        files["game_objects/test_wave"] =
+            Plain("test_wave", "Transform = {}, EffectController = { removeOnEnded = false }");
         files["game_objects/gameobj_effect_dash_burst"] = Plain("gameobj_effect_dash_burst");
         files["game_objects/gameobj_effect_vardeki"] = Plain("gameobj_effect_vardeki");
         files["game_objects/gameobj_effect_vardeki_slash1"] = Plain("gameobj_effect_vardeki_slash1");
@@ -150,7 +150,7 @@ TEST(DirectionCodeTest, EveryInput)
 {
     const struct {
         int32_t h, v, code;
-    } cases[] = {{0, 1, 0},  {1, 1, 1},   {1, 0, 2},  {1, -1, 3}, {0, -1, 4},
+    } cases[] = {{0, 1, 0},   {1, 1, 1},  {1, 0, 2},  {1, -1, 3}, {0, -1, 4},
                  {-1, -1, 5}, {-1, 0, 6}, {-1, 1, 7}, {0, 0, -1}, {2, 0, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(DirectionCode(c.h, c.v), c.code) << c.h << ", " << c.v;

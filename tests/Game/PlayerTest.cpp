@@ -81,8 +81,8 @@ TEST_F(PlayerTest, Transitions)
         {"down sits out of a run", false, ePlayerState_Run, 2, kDown, false, ePlayerState_Sit, 2},
         {"up and down is no direction", false, ePlayerState_Stand, 2, kDown | kUp, false, ePlayerState_Stand, 2},
         {"jump from the ground spends", false, ePlayerState_Stand, 2, kJump, false, ePlayerState_Jump, 1},
-        {"jump from a run spends after the landing refill", false, ePlayerState_Run, 0, kJump, false,
-         ePlayerState_Jump, 1},
+        {"jump from a run spends after the landing refill", false, ePlayerState_Run, 0, kJump, false, ePlayerState_Jump,
+         1},
         {"air jump spends", true, ePlayerState_Drop, 1, kJump, false, ePlayerState_Jump, 0},
         {"no air jump without actions", true, ePlayerState_Drop, 0, kJump, false, ePlayerState_Drop, 0},
         {"air jump out of a glide", true, ePlayerState_Gliding, 1, kJump, false, ePlayerState_Jump, 0},
@@ -413,7 +413,8 @@ TEST_F(PlayerTest, PowerCosts)
         int32_t power;
         float pending;
     };
-    const Step steps[] = {{0.4f, 100, 0.4f}, {0.4f, 100, 0.8f}, {0.4f, 99, 0.2f}, {33.3f, 66, 0.5f}, {-1.7f, 67, -0.2f}};
+    const Step steps[] = {
+        {0.4f, 100, 0.4f}, {0.4f, 100, 0.8f}, {0.4f, 99, 0.2f}, {33.3f, 66, 0.5f}, {-1.7f, 67, -0.2f}};
     for (const Step& s : steps) {
         p.SpendPower(s.spend);
         EXPECT_EQ(power.m_nPower, s.power);

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "Components/Flow/BossBattleController.h"
+#include "Components/Flow/ObjectiveController.h"
 #include "Components/Game/EffectController.h"
 #include "Components/Game/EnemyController.h"
-#include "Components/Flow/ObjectiveController.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIHud.h"
 #include "Components/UI/UIRoot.h"
@@ -101,12 +101,12 @@ std::map<std::string, std::string> FlowFiles(const std::string& directors, const
 {
     auto files = GameFiles("");
     files.erase("game_objects/test_player");
-    files["stage/stage_Test"] =
-        "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
-        "  components = { Transform = {}, TestStageSize = {}, QuestController = { initPlayerPos = { x = 0, y = 0 } }, " +
-        directors +
-        " },"
-        "  children = { { base_script = 'test_floor' }, { base_script = 'test_ui' } } }";
+    files["stage/stage_Test"] = "stage_Test = { object_name = 'stage', object_layer = 1, object_activity = 1,"
+                                "  components = { Transform = {}, TestStageSize = {}, QuestController = { "
+                                "initPlayerPos = { x = 0, y = 0 } }, " +
+                                directors +
+                                " },"
+                                "  children = { { base_script = 'test_floor' }, { base_script = 'test_ui' } } }";
     files["game_objects/gameobj_player_pemba"] =
         PlayerPrototype(PlayerTuning(), "").replace(0, std::string("test_player").size(), "gameobj_player_pemba");
     files["game_objects/camera"] = "camera = { object_name = 'camera', object_tag = 'GameCamera', object_layer = 4,"
@@ -142,7 +142,8 @@ std::map<std::string, std::string> FlowFiles(const std::string& directors, const
             "  components = { Transform = {}, StatusParameter = { health = { init = 10, max = 10 },"
             "  experience = { init = 5, max = 5 } }, HealthController = {}, " +
             enemyMore +
-            "  EnemyController = { initState = 'idle', stateMachine = { idle = {} }, deadEffect = 'test_dead_effect' } } }";
+            "  EnemyController = { initState = 'idle', stateMachine = { idle = {} }, deadEffect = 'test_dead_effect' } "
+            "} }";
     files["game_objects/gameobj_effect_dead_with_flower4"] =
         "gameobj_effect_dead_with_flower4 = { object_name = 'flower', object_layer = 1, object_activity = 1,"
         "  components = { Transform = {}, EffectController = { removeOnEnded = false } } }";
@@ -411,10 +412,9 @@ TEST_F(QuestFlowTest, MenuButtonsAndTheLock)
                 "  components = { Transform = {}, UIFrameUpgradeParameter = { updatable = 1 } } }";
         Build(files);
         ASSERT_TRUE(StepUntilState(eQuest_Play));
-        UIFrameUpgradeParameter* screen =
-            upgrade ? static_cast<UIFrameUpgradeParameter*>(
-                          Find(c.panel)->GetComponent(UIFrameUpgradeParameter::s_Class.Key))
-                    : nullptr;
+        UIFrameUpgradeParameter* screen = upgrade ? static_cast<UIFrameUpgradeParameter*>(Find(c.panel)->GetComponent(
+                                                        UIFrameUpgradeParameter::s_Class.Key))
+                                                  : nullptr;
         if (upgrade) {
             ASSERT_NE(screen, nullptr);
             EXPECT_TRUE(screen->m_bUpdatable);
@@ -561,7 +561,6 @@ TEST_F(QuestFlowTest, DirectorWaves)
         }
         if (states.size() >= 6)
             break;
-
     }
     // Init leaves in the first frame.
     const std::vector<int32_t> expected = {eDirector_Relax,    eDirector_BuildUp, eDirector_SustainPeak,
@@ -656,7 +655,8 @@ TEST_F(QuestFlowTest, ObjectivesAndCompletion)
         list.m_Objectives = {{"test_target", 0.5f, 0.5f, HashName("icon_a"), 2},
                              {"test_other", 1.0f, 1.0f, HashName("icon_a"), 1},
                              {"test_target", 0.2f, 0.2f, HashName("icon_b"), 1}};
-        auto files = FlowFiles("ObjectiveController = { relaxTimeMin = 100, relaxTimeMax = 100, relaxSpawnFrequency = 0 }");
+        auto files =
+            FlowFiles("ObjectiveController = { relaxTimeMin = 100, relaxTimeMax = 100, relaxSpawnFrequency = 0 }");
         if (c.flower == kMissing)
             files.erase("game_objects/gameobj_effect_dead_with_flower4");
         testing::internal::CaptureStdout();
@@ -677,7 +677,8 @@ TEST_F(QuestFlowTest, ObjectivesAndCompletion)
         // A mob that left off screen.
         GameObj* mob = m_pWorld->Scene()->Spawn("test_mob", Find("stage"), 0.0f, 0.0f);
         d.m_Mobs.push_back(mob->GetId());
-        static_cast<EnemyController*>(mob->GetComponent(EnemyController::s_Class.Key))->m_nFlags |= eEnemyFlag_Despawned;
+        static_cast<EnemyController*>(mob->GetComponent(EnemyController::s_Class.Key))->m_nFlags |=
+            eEnemyFlag_Despawned;
         mob->Deactivate();
         const float intensity = d.m_fIntensity;
         Steps(2);
@@ -708,14 +709,16 @@ TEST_F(QuestFlowTest, ObjectivesAndCompletion)
         if (c.flower == kEnds) {
             // This flower has nothing to play: it ends at once and stays.
             Steps(3);
-            EXPECT_FALSE(static_cast<EffectController*>(flower->GetComponent(EffectController::s_Class.Key))->m_bActive);
+            EXPECT_FALSE(
+                static_cast<EffectController*>(flower->GetComponent(EffectController::s_Class.Key))->m_bActive);
         } else if (c.flower == kRemoved) {
             m_pWorld->Scene()->DestroyLater(flower, 0.0f);
         }
         Steps(3);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(d.m_bComplete);
-        EXPECT_EQ(log.find("no \"gameobj_effect_dead_with_flower4\"") != std::string::npos, c.flower == kMissing) << log;
+        EXPECT_EQ(log.find("no \"gameobj_effect_dead_with_flower4\"") != std::string::npos, c.flower == kMissing)
+            << log;
         EXPECT_EQ(g_PlayStatistics.m_nKillCount, 4);
     }
 }

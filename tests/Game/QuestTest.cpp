@@ -4,8 +4,8 @@
 
 #include "Components/Core/Camera2D.h"
 #include "GameFixture.h"
-#include "World/PlayerSaveData.h"
 #include "System/Common/Random.h"
+#include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"
 
 namespace {
@@ -41,9 +41,10 @@ std::map<std::string, std::string> QuestFiles(const std::string& quest)
                                 "  children = { { base_script = 'test_floor' } } }";
     files["game_objects/gameobj_player_pemba"] =
         PlayerPrototype(PlayerTuning()).replace(0, std::string("test_player").size(), "gameobj_player_pemba");
-    files["game_objects/camera"] = "camera = { object_name = 'camera', object_tag = 'GameCamera', object_layer = 4,"
-                                   "  object_activity = 1, components = { Transform = { position = { x = 10, y = 20 } },"
-                                   "  Camera2D = {} } }";
+    files["game_objects/camera"] =
+        "camera = { object_name = 'camera', object_tag = 'GameCamera', object_layer = 4,"
+        "  object_activity = 1, components = { Transform = { position = { x = 10, y = 20 } },"
+        "  Camera2D = {} } }";
     files["game_objects/ui_camera"] = "ui_camera = { object_name = 'ui camera', object_layer = 4, object_activity = 1,"
                                       "  components = { Transform = { position = { x = 7, y = 8 } } } }";
     files["game_objects/test_enemy"] =
@@ -198,9 +199,10 @@ TEST_F(QuestTest, APlayerBuiltWithItsStageJoinsThatStage)
 {
     CurrentQuest quest("quest_Test", 1, 1, false);
     auto files = QuestFiles("");
-    files["stage/stage_Next"] = "stage_Next = { object_name = 'next', object_layer = 1, object_activity = 1,"
-                                "  components = { Transform = {}, TestStageSize = {}, QuestController = {} },"
-                                "  children = { { base_script = 'test_floor' }, { base_script = 'gameobj_player_pemba' } } }";
+    files["stage/stage_Next"] =
+        "stage_Next = { object_name = 'next', object_layer = 1, object_activity = 1,"
+        "  components = { Transform = {}, TestStageSize = {}, QuestController = {} },"
+        "  children = { { base_script = 'test_floor' }, { base_script = 'gameobj_player_pemba' } } }";
     Build(files);
     QuestController* old = &Quest();
     m_pWorld->Scene()->RequestStage("stage_Next");

@@ -86,10 +86,10 @@ TEST_F(StatsTest, AccessoryModifiers)
         const char* name;
         int32_t type;
         float point;
-        int32_t health;   // curve value 10.6
-        int32_t attack;   // curve value 7.5
-        int32_t defense;  // no modifier: 4
-        float recharge;   // curve value 30
+        int32_t health;  // curve value 10.6
+        int32_t attack;  // curve value 7.5
+        int32_t defense; // no modifier: 4
+        float recharge;  // curve value 30
     };
     const Case cases[] = {
         {"no modifier", 0, 0.5f, 10, 7, 4, 30},
@@ -187,15 +187,15 @@ TEST_F(StatsTest, Regeneration)
         {"negative point hurts", "duration = 10, interval = 0.5, pointType = 0, point = -4", 50, 61, 42, true, 8},
         {"fraction of the maximum", "duration = 10, interval = 1, pointType = 1, point = 0.1", 50, 61, 60, true, 0},
         {"stops after its duration", "duration = 1, interval = 0.25, pointType = 0, point = 1", 50, 300, 54, false, 0},
-        {"endless with a negative duration", "duration = -1, interval = 1, pointType = 0, point = 1", 50, 300, 55,
-         true, 0},
+        {"endless with a negative duration", "duration = -1, interval = 1, pointType = 0, point = 1", 50, 300, 55, true,
+         0},
         {"no ticks while dead", "duration = 10, interval = 0.5, pointType = 0, point = 3", 0, 61, 0, true, 0},
         {"interval 0 never ticks", "duration = 10, interval = 0, pointType = 0, point = 3", 50, 61, 50, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BuildStats("health = { init = 100, max = 100 }", std::string("HealthController = { regen = { ") + c.regen + " } }",
-                   "PlayerController = {}");
+        BuildStats("health = { init = 100, max = 100 }",
+                   std::string("HealthController = { regen = { ") + c.regen + " } }", "PlayerController = {}");
         Health().m_nHealth = c.start;
         g_PlayStatistics.Reset();
         Ticks(c.frames);

@@ -13,11 +13,21 @@ protected:
     {
         m_pOld = g_pTextTable;
         g_pTextTable = &m_Table;
-        const char* const keys[] = {"attacked_health_1", "attacked_health_2", "attacked_health_3",
-                                    "attacked_health_4", "take_heal_item_0",  "take_heal_item_1",
-                                    "take_heal_item_2",  "take_heal_item_3",  "take_heal_item_4",
-                                    "take_heal_item_5",  "combo_50",          "combo_999",
-                                    "dead",              "long_wait",         "enemy_bites",
+        const char* const keys[] = {"attacked_health_1",
+                                    "attacked_health_2",
+                                    "attacked_health_3",
+                                    "attacked_health_4",
+                                    "take_heal_item_0",
+                                    "take_heal_item_1",
+                                    "take_heal_item_2",
+                                    "take_heal_item_3",
+                                    "take_heal_item_4",
+                                    "take_heal_item_5",
+                                    "combo_50",
+                                    "combo_999",
+                                    "dead",
+                                    "long_wait",
+                                    "enemy_bites",
                                     "herb_taken"};
         for (const char* key : keys)
             m_Table.Insert(HashName(key), {key});

@@ -27,8 +27,8 @@ std::string StillEnemy(const std::string& name, const std::string& tag, int heal
            "    Kinematics = { needClamp = true, useGravity = false },"
            "    Box2DCollider = { size = { width = 20, height = 20 }, cullingMask = 3 },"
            "    StatusParameter = { health = { init = " +
-           std::to_string(health) + ", max = " + std::to_string(health) + " }, experience = { init = " +
-           std::to_string(experience) + " } }, HealthController = {}," + more +
+           std::to_string(health) + ", max = " + std::to_string(health) +
+           " }, experience = { init = " + std::to_string(experience) + " } }, HealthController = {}," + more +
            "    EnemyController = { initState = 'idle', stateMachine = { idle = {}, leave = {} } } } }";
 }
 
@@ -145,7 +145,8 @@ TEST_F(VisitorTest, OskelPhases)
     };
     const Checkpoint points[] = {
         {"the first stands", "", 3, 0, 1, 1.0f, eScreenFade_Idle, 0, true, true, false, true, 0},
-        {"the first falls", "test_oskel", 1, 0, 2, kOskelTimeScale, eScreenFade_FadeOut, 1, false, true, false, true, 0},
+        {"the first falls", "test_oskel", 1, 0, 2, kOskelTimeScale, eScreenFade_FadeOut, 1, false, true, false, true,
+         0},
         {"whited out: the second appears", "", 14, 1, 1, 1.0f, eScreenFade_FadeIn, 1, false, false, true, true, 0},
         {"faded in: the fight goes on", "", 20, 1, 2, 1.0f, eScreenFade_Idle, 0, true, false, true, true, 0},
         {"the second falls", "test_liberated", 1, 1, 3, kOskelTimeScale, eScreenFade_FadeOut, 1, false, false, true,
@@ -302,9 +303,9 @@ TEST_F(VisitorTest, StrangerVisitMusicAndDeparture)
     const NameId theme = HashName("assets.v1/sounds/bgm/theme");
     struct Case {
         const char* name;
-        NameId playing;         // before the stranger comes
-        NameId playingAtLeave;  // set just before it leaves (0: whatever plays)
-        bool stageRestarted;    // a new stage-music source at the departure
+        NameId playing;        // before the stranger comes
+        NameId playingAtLeave; // set just before it leaves (0: whatever plays)
+        bool stageRestarted;   // a new stage-music source at the departure
     };
     const Case cases[] = {
         {"stage music playing", stage, 0, true},
@@ -318,8 +319,8 @@ TEST_F(VisitorTest, StrangerVisitMusicAndDeparture)
         // Sources are told apart by id: a new one may take a freed one's address.
         const int before = sound.GetCurrentBgm()->GetId();
         g_TalkChannelQueue.Clear(0);
-        auto files = VisitorFiles("{ base_script = 'test_stranger' }",
-                                  "MusicPlayer = { name = 'assets.v1/sounds/bgm/stage' }");
+        auto files =
+            VisitorFiles("{ base_script = 'test_stranger' }", "MusicPlayer = { name = 'assets.v1/sounds/bgm/stage' }");
         files["game_objects/test_stranger"] = StillEnemy(
             "test_stranger", "Enemy", 100, 0,
             "StrangerController = { themeSong = 'assets.v1/sounds/bgm/theme', duration = 1, exitState = 'leave' },");

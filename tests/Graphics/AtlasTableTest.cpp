@@ -11,9 +11,8 @@ protected:
     void WriteSheet(const std::string& file, const std::string& texture, const std::string& size,
                     const std::string& sprites)
     {
-        Write("assets.v1/scripts/atlases/" + file,
-              "spriteSheet = { texture = \"" + texture + "\", textureSize = " + size + ", sprites = {" + sprites +
-                  "} }\n");
+        Write("assets.v1/scripts/atlases/" + file, "spriteSheet = { texture = \"" + texture + "\", textureSize = " +
+                                                       size + ", sprites = {" + sprites + "} }\n");
     }
 
     static std::string Sprite(const std::string& name, const std::string& source, const std::string& original,
@@ -91,8 +90,8 @@ TEST_F(AtlasTableTest, SheetsThatCannotBeReadAddNothing)
         std::string text;
     } cases[] = {
         {"atlas_nosize.lua", "spriteSheet = { texture = \"t\", sprites = {" + sprite + "} }"},
-        {"atlas_zero.lua", "spriteSheet = { texture = \"t\", textureSize = { width = 0, height = 8 }, sprites = {" +
-                               sprite + "} }"},
+        {"atlas_zero.lua",
+         "spriteSheet = { texture = \"t\", textureSize = { width = 0, height = 8 }, sprites = {" + sprite + "} }"},
         {"atlas_syntax.lua", "spriteSheet = { texture = "},
         {"atlas_other.lua", "somethingElse = {}"},
         {"atlas_string.lua", "spriteSheet = \"sheet\""},

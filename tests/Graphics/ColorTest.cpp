@@ -16,11 +16,9 @@ TEST(ColorTest, PacksAlphaIntoTheHighByteClampingAndTruncating)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const PackCase cases[] = {
-        {1.0f, 1.0f, 0.0f, 0.0f, 0xFFFF0000u},
-        {0.5f, 0.0f, 0.0f, 1.0f, 0x7F0000FFu},      // 127.5 truncates
-        {1.0f, 1.5f, -0.2f, 0.5f, 0xFFFF007Fu},     // out of range clamps
-        {0.0f, 0.0f, 0.0f, 0.0f, 0x00000000u},
-        {nan, 1.0f, nan, 0.25f, 0x00FF003Fu},       // NaN counts as 0
+        {1.0f, 1.0f, 0.0f, 0.0f, 0xFFFF0000u},         {0.5f, 0.0f, 0.0f, 1.0f, 0x7F0000FFu}, // 127.5 truncates
+        {1.0f, 1.5f, -0.2f, 0.5f, 0xFFFF007Fu},                                               // out of range clamps
+        {0.0f, 0.0f, 0.0f, 0.0f, 0x00000000u},         {nan, 1.0f, nan, 0.25f, 0x00FF003Fu},  // NaN counts as 0
         {1.0f, 0.003921569f, 0.0f, 0.0f, 0xFF010000u},
     };
     for (const PackCase& c : cases)

@@ -72,7 +72,8 @@ TEST_F(DemoDataTest, TablesMatchTheImages)
     ASSERT_GE(textures.GetCount(), 8u);
     ASSERT_GE(atlas.GetCount(), 30u);
 
-    for (const char* name : {"player_idle_0", "enemy_blob_0", "enemy_wisp_damage_0", "bullet_orb", "item_coin", "fx_hit_2", "ui_frame"}) {
+    for (const char* name :
+         {"player_idle_0", "enemy_blob_0", "enemy_wisp_damage_0", "bullet_orb", "item_coin", "fx_hit_2", "ui_frame"}) {
         const AtlasEntry* sprite = atlas.Find(HashName(name));
         ASSERT_NE(sprite, nullptr) << name;
         const TextureEntry* texture = textures.Find(sprite->textureId);
@@ -87,8 +88,8 @@ TEST_F(DemoDataTest, TablesMatchTheImages)
         TextureTable::AddUse(textures.Find(HashName(name)));
 
     EXPECT_TRUE(textures.Update());
-    for (const char* name : {"chara_player", "chara_enemies", "bullets", "items", "effects", "ui_parts", "bg_sky",
-                             "bg_hills", "white"}) {
+    for (const char* name :
+         {"chara_player", "chara_enemies", "bullets", "items", "effects", "ui_parts", "bg_sky", "bg_hills", "white"}) {
         const TextureEntry* entry = textures.Find(HashName(name));
         ASSERT_NE(entry, nullptr) << name;
         ASSERT_NE(entry->texture, nullptr) << name;
@@ -104,15 +105,16 @@ TEST_F(DemoDataTest, TablesMatchTheImages)
     ITexture* sheet = textures.Find(heart->textureId)->texture;
     renderSystem->Clear(0, 0, 0, 1, 1, 0);
     renderSystem->BeginScene();
-    g_pSpriteBatch->DrawSprite(1.0f, sheet, 480, 270, float(heart->sourceWidth), float(heart->sourceHeight), 0, 0, 2,
-                               2, 0, heart->u0, heart->v0, heart->du, heart->dv, 1, 1, 1, 1);
+    g_pSpriteBatch->DrawSprite(1.0f, sheet, 480, 270, float(heart->sourceWidth), float(heart->sourceHeight), 0, 0, 2, 2,
+                               0, heart->u0, heart->v0, heart->du, heart->dv, 1, 1, 1, 1);
     g_pSpriteBatch->Render();
     renderSystem->EndScene();
     IDirect3DDevice9* device = renderSystem->GetDevice();
     IDirect3DSurface9* back = nullptr;
     IDirect3DSurface9* copy = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(960, 540, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(960, 540, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
     ASSERT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);

@@ -23,7 +23,8 @@ class FontDrawTest : public SpriteDeviceTest {
 protected:
     void WriteGameFiles() override
     {
-        for (const char* file : {"nachin_20.fnt", "nachin_20_0.png", "nachin_30.fnt", "nachin_30_0.png", "nachin_30_1.png"})
+        for (const char* file :
+             {"nachin_20.fnt", "nachin_20_0.png", "nachin_30.fnt", "nachin_30_0.png", "nachin_30_1.png"})
             Write(std::string("assets.v1/2d/fonts/") + file, ReadGameFile(std::string("assets.v1/2d/fonts/") + file));
     }
     void SetUp() override
@@ -86,17 +87,15 @@ TEST_F(FontDrawTest, DrawsWhereItMeasures)
         float scale;
         float spacing;
     } cases[] = {
-        {"H", 1.0f, 0.0f},
-        {"HH", 1.0f, 0.0f},
-        {"HH", 2.0f, 2.0f},
-        {"\x82\xa0\x82\xa2", 1.0f, 1.0f}, // hiragana A and I
+        {"H", 1.0f, 0.0f}, {"HH", 1.0f, 0.0f}, {"HH", 2.0f, 2.0f}, {"\x82\xa0\x82\xa2", 1.0f, 1.0f}, // hiragana A and I
     };
     for (const Case& c : cases) {
         Frame(0xFF000000, [&] { font->DrawText(c.text, 100.0f, 200.0f, 0xFFFFFFFF, c.spacing, 0.0f, c.scale, 0.0f); });
         const Box box = Lit();
         ASSERT_GT(box.lit, 0) << c.text;
         // Ink starts at the first glyph's offset and ends within the measured width.
-        const FontGlyph* first = font->FindGlyph(uint16_t(uint8_t(c.text[0]) | (uint8_t(c.text[0]) >= 0x81 ? uint8_t(c.text[1]) << 8 : 0)));
+        const FontGlyph* first =
+            font->FindGlyph(uint16_t(uint8_t(c.text[0]) | (uint8_t(c.text[0]) >= 0x81 ? uint8_t(c.text[1]) << 8 : 0)));
         ASSERT_NE(first, nullptr);
         EXPECT_NEAR(box.x0, 100.0f + float(first->xOffset) * c.scale, 2.0f * c.scale) << c.text;
         EXPECT_NEAR(box.y0, 200.0f + float(first->yOffset) * c.scale, 2.0f * c.scale) << c.text;

@@ -20,7 +20,10 @@ public:
         m_Bytes += magic;
         return *this;
     }
-    FontFileBuilder& Block(uint8_t type, const std::string& body) { return BlockSized(type, int32_t(body.size()), body); }
+    FontFileBuilder& Block(uint8_t type, const std::string& body)
+    {
+        return BlockSized(type, int32_t(body.size()), body);
+    }
     FontFileBuilder& BlockSized(uint8_t type, int32_t size, const std::string& body)
     {
         m_Bytes += char(type);

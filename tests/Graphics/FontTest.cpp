@@ -16,11 +16,8 @@ namespace {
 
 // Glyphs of the test font: 'A', 'B', hiragana A (Shift-JIS 82 A0), half-width katakana A (B1).
 const std::vector<FontCharRecord> kGlyphs = {
-    {'A', 1, 2, 10, 14, -2, 4, 12, 0},
-    {'B', 12, 2, 9, 14, 1, 4, 11, 0},
-    {0x3042, 22, 2, 18, 18, 1, 2, 21, 1},
-    {0xFF71, 41, 2, 8, 14, 0, 4, 10, 1},
-    {'A', 50, 2, 3, 3, 0, 0, 99, 0}, // a second 'A': the first one stays
+    {'A', 1, 2, 10, 14, -2, 4, 12, 0},   {'B', 12, 2, 9, 14, 1, 4, 11, 0}, {0x3042, 22, 2, 18, 18, 1, 2, 21, 1},
+    {0xFF71, 41, 2, 8, 14, 0, 4, 10, 1}, {'A', 50, 2, 3, 3, 0, 0, 99, 0}, // a second 'A': the first one stays
 };
 
 std::string GoodFont()
@@ -51,10 +48,10 @@ TEST(FontKeyTest, CharacterKeysAreTheirShiftJisBytes)
         bool valid;
         uint16_t key;
     } cases[] = {
-        {'A', true, 0x41},       {0x7F, true, 0x7F},       {0x3042, true, 0xA082}, // hiragana A: 82 A0
-        {0x3000, true, 0x4081},  {0x4E00, true, 0xEA88},   // ideographic space 81 40, kanji one 88 EA
-        {0xFF71, true, 0xB1},    {0xFF9F, true, 0xDF},     // half-width kana: one byte
-        {0x00E9, false, 0},      {0x110000, false, 0},     {0xD800, false, 0},
+        {'A', true, 0x41},      {0x7F, true, 0x7F},     {0x3042, true, 0xA082}, // hiragana A: 82 A0
+        {0x3000, true, 0x4081}, {0x4E00, true, 0xEA88}, // ideographic space 81 40, kanji one 88 EA
+        {0xFF71, true, 0xB1},   {0xFF9F, true, 0xDF},   // half-width kana: one byte
+        {0x00E9, false, 0},     {0x110000, false, 0},   {0xD800, false, 0},
     };
     for (const Case& c : cases) {
         bool valid = !c.valid;
@@ -115,8 +112,10 @@ TEST(FontTest, DamagedFilesAreRefused)
         {"empty file", ""},
         {"wrong magic", FontFileBuilder().Magic("BMF\x02").Common(20, 1).Bytes()},
         {"text format", "info face=\"x\" size=20\n"},
-        {"block longer than the file", FontFileBuilder().Magic().BlockSized(4, 400, FontFileBuilder::Record(kGlyphs[0])).Bytes()},
-        {"negative block size", FontFileBuilder().Magic().BlockSized(4, -20, FontFileBuilder::Record(kGlyphs[0])).Bytes()},
+        {"block longer than the file",
+         FontFileBuilder().Magic().BlockSized(4, 400, FontFileBuilder::Record(kGlyphs[0])).Bytes()},
+        {"negative block size",
+         FontFileBuilder().Magic().BlockSized(4, -20, FontFileBuilder::Record(kGlyphs[0])).Bytes()},
         {"short info block", FontFileBuilder().Magic().Block(1, "\x14").Bytes()},
         {"short common block", FontFileBuilder().Magic().Block(2, std::string(9, '\0')).Bytes()},
         {"two common blocks", FontFileBuilder().Magic().Raw(common).Raw(common).Bytes()},
@@ -125,9 +124,14 @@ TEST(FontTest, DamagedFilesAreRefused)
         {"fewer page names than pages", FontFileBuilder().Magic().Common(20, 3).Pages({"a.png", "b.png"}).Bytes()},
         {"unterminated page name", FontFileBuilder().Magic().Raw(common).Block(3, "p.png").Bytes()},
         {"two page blocks", FontFileBuilder().Magic().Raw(common).Raw(pages).Raw(pages).Bytes()},
-        {"character record cut short",
-         FontFileBuilder().Magic().Raw(common).Raw(pages).Block(4, FontFileBuilder::Record(kGlyphs[0]).substr(0, 19)).Bytes()},
-        {"channel other than 15", FontFileBuilder().Magic().Raw(common).Raw(pages).Chars({kGlyphs[0], wrongChannel}).Bytes()},
+        {"character record cut short", FontFileBuilder()
+                                           .Magic()
+                                           .Raw(common)
+                                           .Raw(pages)
+                                           .Block(4, FontFileBuilder::Record(kGlyphs[0]).substr(0, 19))
+                                           .Bytes()},
+        {"channel other than 15",
+         FontFileBuilder().Magic().Raw(common).Raw(pages).Chars({kGlyphs[0], wrongChannel}).Bytes()},
         {"page beyond the page count", FontFileBuilder().Magic().Raw(common).Raw(pages).Chars({wrongPage}).Bytes()},
         {"characters without a page count", FontFileBuilder().Magic().Chars({kGlyphs[0]}).Bytes()},
     };
@@ -150,11 +154,13 @@ TEST(FontTest, MeasuresShiftJisText)
         float spacing;
         float width;
     } cases[] = {
-        {"A B", 1.0f, 12 + 10 + 11 + 3 * 1.0f},        // a space is half the font size
-        {"\x82\xa0\x81\x40", 0.0f, 21 + 20},          // hiragana A, then a full-width space: the size
-        {"\xb1" "A", 2.0f, 10 + 12 + 2 * 2.0f},        // half-width kana is one byte
-        {"C\n", 1.5f, 2 * 1.5f},                       // unknown characters and newlines add only the spacing
-        {"A\x82", 0.0f, 12},                           // a lead byte at the end stops the text
+        {"A B", 1.0f, 12 + 10 + 11 + 3 * 1.0f}, // a space is half the font size
+        {"\x82\xa0\x81\x40", 0.0f, 21 + 20},    // hiragana A, then a full-width space: the size
+        {"\xb1"
+         "A",
+         2.0f, 10 + 12 + 2 * 2.0f}, // half-width kana is one byte
+        {"C\n", 1.5f, 2 * 1.5f},    // unknown characters and newlines add only the spacing
+        {"A\x82", 0.0f, 12},        // a lead byte at the end stops the text
         {"", 5.0f, 0.0f},
     };
     for (const Case& c : cases)

@@ -50,7 +50,7 @@ TEST(RenderViewport, FullScreenKeeps16To9InsideTheDesktop)
 
 // An adapter that offers a fixed list of modes.
 class FakeDirect3D : public IDirect3D9 {
-  public:
+public:
     std::vector<D3DDISPLAYMODE> modes;
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
@@ -91,7 +91,7 @@ TEST(RenderDisplayModes, OneEntryPerSizeWithTheHighestRate)
 }
 
 class NullProc : public IWindowProc {
-  public:
+public:
     LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return DefWindowProcA(hWnd, message, wParam, lParam);
@@ -103,7 +103,7 @@ const uint8_t kTarga[18 + 12] = {0, 0,  2, 0,   0, 0, 0,   0,   0,   0, 0, 0,   
                                  0, 24, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0};
 
 class RenderSystemTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(BackendInitVideo());

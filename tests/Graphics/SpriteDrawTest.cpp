@@ -139,8 +139,8 @@ TEST_F(SpriteDrawTest, TexturesTakeTheirSourceRectangleAndColour)
         uint32_t color;
         uint32_t expected;
     } cases[] = {
-        {0, 0, kWhite, kRed}, {2, 0, kWhite, kGreen}, {0, 2, kWhite, kBlue}, {2, 2, kWhite, kWhite},
-        {2, 2, 0xFF00FF80, 0xFF00FF80}, // white texels take the sprite's colour
+        {0, 0, kWhite, kRed},           {2, 0, kWhite, kGreen},         {0, 2, kWhite, kBlue},
+        {2, 2, kWhite, kWhite},         {2, 2, 0xFF00FF80, 0xFF00FF80}, // white texels take the sprite's colour
         {2, 0, 0xFF808080, 0xFF008000},
     };
     for (const Case& c : cases) {
@@ -149,11 +149,12 @@ TEST_F(SpriteDrawTest, TexturesTakeTheirSourceRectangleAndColour)
         });
         ReadBackBuffer();
         for (auto [x, y] : {std::pair{100, 100}, std::pair{116, 120}, std::pair{132, 132}})
-            EXPECT_TRUE(NearRgb(At(x, y), c.expected, 3)) << c.sx << "," << c.sy << " at " << x << "," << y << ": "
-                                                          << Hex(At(x, y));
+            EXPECT_TRUE(NearRgb(At(x, y), c.expected, 3))
+                << c.sx << "," << c.sy << " at " << x << "," << y << ": " << Hex(At(x, y));
     }
     // A rectangle of the whole texture shows each texel over a quarter of the quad, edge to edge.
-    Frame(kBlack, [&] { g_pSpriteBatch->DrawRect(texture, 200, 200, 64, 64, 32, 32, 0, 0, 4, 4, 1, 1, 0, kWhite, 1.0f); });
+    Frame(kBlack,
+          [&] { g_pSpriteBatch->DrawRect(texture, 200, 200, 64, 64, 32, 32, 0, 0, 4, 4, 1, 1, 0, kWhite, 1.0f); });
     ReadBackBuffer();
     EXPECT_TRUE(NearRgb(At(200, 200), kRed));
     EXPECT_TRUE(NearRgb(At(263, 200), kGreen));
@@ -211,7 +212,10 @@ TEST_F(SpriteDrawTest, FortyTwoSpritesPerDrawCall)
 
 TEST_F(SpriteDrawTest, BatchesLiveWhileUsedAndTakeTheFrameTexture)
 {
-    Frame(kBlack, [&] { Rect(10, 10, 4, 4, 2, 2, kWhite, 1.0f); Rect(10, 10, 4, 4, 2, 2, kWhite, 2.0f); });
+    Frame(kBlack, [&] {
+        Rect(10, 10, 4, 4, 2, 2, kWhite, 1.0f);
+        Rect(10, 10, 4, 4, 2, 2, kWhite, 2.0f);
+    });
     EXPECT_EQ(g_pSpriteBatch->GetBatchCount(), 2u);
     Frame(kBlack, [&] { Rect(10, 10, 4, 4, 2, 2, kWhite, 1.0f); });
     EXPECT_EQ(g_pSpriteBatch->GetBatchCount(), 1u);
@@ -265,7 +269,7 @@ TEST_F(SpriteDrawTest, FadesOutHoldsAndFadesIn)
         float dt;
         uint16_t mode;
         uint32_t alpha;
-        uint32_t pixel; // fade colour blue over a white screen
+        uint32_t pixel;     // fade colour blue over a white screen
         uint32_t drawCalls; // a fade that changes no pixel costs no draw
     } steps[] = {
         {eScreenFade_FadeOut, 0, 0.5f, eScreenFade_FadeOut, 127, 0xFF8080FF, 1},
@@ -366,7 +370,8 @@ TEST_F(SpriteShaderTest, WithoutItsShadersTheBatchDrawsNothing)
         ::mkdir(other.File("assets.v1/shaders").c_str(), 0755);
         if (c.vertexShader)
             other.WriteFile("assets.v1/shaders/instancing_vs.vsh", c.vertexShader);
-        other.WriteFile("assets.v1/shaders/instancing_ps.psh", "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+        other.WriteFile("assets.v1/shaders/instancing_ps.psh",
+                        "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
         delete g_pArchiveSystem;
         ArchiveSystem::GetInstance()->SetRoot(other.Path());
         ArchiveSystem::GetInstance()->Mount(new FileSystemArchive("assets.v1/shaders"));

@@ -14,9 +14,12 @@ TEST(SpriteMathTest, DepthBandsAndKeys)
         float depth;
         uint32_t band;
     } cases[] = {
-        {0.1f, 0},       {0.11f, 6},      {1.0f, 590},
-        {50.0f, 32734},  {100.0f, 65534},
-        {0.05f, 65504},  // nearer than the near plane wraps to the far end, as 16 bits do
+        {0.1f, 0},
+        {0.11f, 6},
+        {1.0f, 590},
+        {50.0f, 32734},
+        {100.0f, 65534},
+        {0.05f, 65504}, // nearer than the near plane wraps to the far end, as 16 bits do
         {std::numeric_limits<float>::quiet_NaN(), 0},
         {1e30f, 0},
     };
@@ -24,7 +27,8 @@ TEST(SpriteMathTest, DepthBandsAndKeys)
         EXPECT_EQ(SpriteDepthBand(c.depth), c.band) << c.depth;
 
     // Far bands first; within a band the render-state word, then the texture's key.
-    EXPECT_EQ(MakeSpriteBatchKey(1.0f, 0x21, 0xCAFEF00D), (uint64_t(((0xFFFFu - 590) << 16) | 0x21) << 32) | 0xCAFEF00D);
+    EXPECT_EQ(MakeSpriteBatchKey(1.0f, 0x21, 0xCAFEF00D),
+              (uint64_t(((0xFFFFu - 590) << 16) | 0x21) << 32) | 0xCAFEF00D);
     EXPECT_LT(MakeSpriteBatchKey(100.0f, 0x3F, 0xFFFFFFFF), MakeSpriteBatchKey(50.0f, 1, 0));
     EXPECT_LT(MakeSpriteBatchKey(1.0f, 1, 0xFFFFFFFF), MakeSpriteBatchKey(1.0f, 2, 0));
     EXPECT_LT(MakeSpriteBatchKey(1.0f, 1, 5), MakeSpriteBatchKey(1.0f, 1, 6));

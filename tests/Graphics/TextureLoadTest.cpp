@@ -32,17 +32,14 @@ TEST_F(TextureLoadTest, LoadsWhileRequestedAndReleasesAfterwards)
     EXPECT_EQ(onDemand->height, 1u);
 
     struct Step {
-        int change;     // use count change of the on-demand entry before the update
-        bool loaded;    // what Update returns
+        int change;  // use count change of the on-demand entry before the update
+        bool loaded; // what Update returns
         bool onDemandLoaded;
     } steps[] = {
-        {0, true, false},   // the resident texture loads at the first update
-        {0, false, false},
-        {+1, true, true},   // requested: loaded
-        {0, false, true},
-        {-1, false, false}, // no longer requested: released
-        {+1, true, true},
-        {-1, false, false},
+        {0, true, false},                      // the resident texture loads at the first update
+        {0, false, false}, {+1, true, true},   // requested: loaded
+        {0, false, true},  {-1, false, false}, // no longer requested: released
+        {+1, true, true},  {-1, false, false},
     };
     for (const Step& s : steps) {
         if (s.change > 0)

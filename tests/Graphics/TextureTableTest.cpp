@@ -15,13 +15,19 @@ std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
 std::string B16(uint32_t v) { return std::string{char((v >> 8) & 0xFF), char(v & 0xFF)}; }
 std::string B32(uint32_t v) { return B16(v >> 16) + B16(v & 0xFFFF); }
 
-std::string DdsHeader(uint32_t w, uint32_t h) { return "DDS " + U32(124) + U32(0x100F) + U32(h) + U32(w) + std::string(108, '\0'); }
+std::string DdsHeader(uint32_t w, uint32_t h)
+{
+    return "DDS " + U32(124) + U32(0x100F) + U32(h) + U32(w) + std::string(108, '\0');
+}
 std::string BmpHeader(int32_t w, int32_t h)
 {
     return "BM" + U32(54) + U32(0) + U32(54) + U32(40) + U32(uint32_t(w)) + U32(uint32_t(h)) + U16(1) + U16(32);
 }
 std::string TgaHeader(uint32_t w, uint32_t h) { return std::string(12, '\0') + U16(w) + U16(h) + "\x20\x28"; }
-std::string PngHeader(uint32_t w, uint32_t h) { return std::string("\x89PNG\r\n\x1a\n", 8) + U32(0x0D000000) + "IHDR" + B32(w) + B32(h) + "\x08\x06"; }
+std::string PngHeader(uint32_t w, uint32_t h)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + U32(0x0D000000) + "IHDR" + B32(w) + B32(h) + "\x08\x06";
+}
 
 StreamIO* Stream(const std::string& bytes)
 {
@@ -82,11 +88,10 @@ TEST_F(TextureTableTest, ReadsEntriesWithSizesAndLoadTypes)
     Write("assets.v1/2d/sprites/sheet.dds", DdsHeader(512, 256));
     Write("assets.v1/2d/sprites/hills.tga", TgaHeader(64, 32));
     Write("assets.v1/2d/sprites/other.png", PngHeader(8, 4));
-    WriteTable("texture_a.lua",
-               "sheet = { texture_name = \"assets.v1/2d/sprites/sheet\", load_type = 1 },"
-               "hills = { texture_name = \"assets.v1/2d/sprites/hills\", load_type = 2.9 },"
-               "gone = { texture_name = \"assets.v1/2d/sprites/missing\", load_type = 0 },"
-               "noname = { load_type = 1 }, notatable = 5,");
+    WriteTable("texture_a.lua", "sheet = { texture_name = \"assets.v1/2d/sprites/sheet\", load_type = 1 },"
+                                "hills = { texture_name = \"assets.v1/2d/sprites/hills\", load_type = 2.9 },"
+                                "gone = { texture_name = \"assets.v1/2d/sprites/missing\", load_type = 0 },"
+                                "noname = { load_type = 1 }, notatable = 5,");
     WriteTable("texture_b.lua", "sheet = { texture_name = \"assets.v1/2d/sprites/other\", load_type = 0 },"
                                 "other = { texture_name = \"assets.v1/2d/sprites/other\" },");
     Mount();

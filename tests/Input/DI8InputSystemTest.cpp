@@ -15,20 +15,11 @@
 
 namespace {
 
-HWND TestWindow()
-{
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x2000));
-}
+HWND TestWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x2000)); }
 
-constexpr uint32_t Bit(int button)
-{
-    return 1u << button;
-}
+constexpr uint32_t Bit(int button) { return 1u << button; }
 
-void PostActivate(EventManager& events, WPARAM wParam)
-{
-    events.Post(new EvtWinMsgActivate(TestWindow(), wParam, 0));
-}
+void PostActivate(EventManager& events, WPARAM wParam) { events.Post(new EvtWinMsgActivate(TestWindow(), wParam, 0)); }
 
 HRESULT ReadKeys(InputDevice* device)
 {
@@ -310,7 +301,7 @@ TEST_F(InputSystemFixture, ControllerDrivesThePad)
 namespace {
 
 class NoDirectInputSystem : public DI8InputSystem {
-  protected:
+protected:
     HRESULT CreateDirectInput(IDirectInput8A** out) override
     {
         *out = nullptr;
@@ -347,7 +338,7 @@ namespace {
 
 // A DirectInput device whose results a test scripts, to drive the devices' poll logic.
 class ScriptedDevice final : public IDirectInputDevice8A {
-  public:
+public:
     HRESULT QueryInterface(REFIID, void**) override { return DIERR_NOINTERFACE; }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
@@ -395,7 +386,7 @@ class ScriptedDevice final : public IDirectInputDevice8A {
 };
 
 class ScriptedDirectInput final : public IDirectInput8A {
-  public:
+public:
     HRESULT QueryInterface(REFIID, void**) override { return DIERR_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }

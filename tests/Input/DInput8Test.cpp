@@ -11,10 +11,7 @@
 
 namespace {
 
-HWND TestWindow()
-{
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000));
-}
+HWND TestWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
 
 // A DirectInput object for one test, released at the end.
 struct DirectInputFixture : ::testing::Test {

@@ -18,7 +18,7 @@ namespace {
 
 // A device whose state the test sets directly.
 class FakeDevice : public InputDevice {
-  public:
+public:
     bool IsDown(int code) const override { return down.count(code) != 0; }
     float GetAxis(int index) const override
     {
@@ -38,7 +38,7 @@ class FakeDevice : public InputDevice {
 
 // An input system over fake devices 0..3.
 class FakeInputSystem : public InputSystem {
-  public:
+public:
     FakeInputSystem()
     {
         for (auto& device : devices)
@@ -69,10 +69,7 @@ struct PadFixture : ::testing::Test {
     VirtualPad* pad = nullptr;
 };
 
-constexpr uint32_t Bit(int button)
-{
-    return 1u << button;
-}
+constexpr uint32_t Bit(int button) { return 1u << button; }
 
 } // namespace
 

@@ -21,25 +21,25 @@ const LuaKeys kCost = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::
 const LuaKeys kStep = LuaKeys::Tuple("step", {LuaKey::Integer("kind"), LuaKey::Number("a", 7), LuaKey::String("b")}, 1);
 
 const LuaKeys kProbe("Probe", {
-    LuaKey::Number("speed", 1000).Range(0, 1e6),
-    LuaKey::Number("interval", 0.5).Above(0),
-    LuaKey::Integer("count", 3).Range(1, 256),
-    LuaKey::Integer("flags"),
-    LuaKey::Byte("level"),
-    LuaKey::Byte("cell").Range(0, 127),
-    LuaKey::Boolean("gravity", true),
-    LuaKey::Boolean("loop"),
-    LuaKey::String("title", "none"),
-    LuaKey::Name("clip", LuaRef::Clip),
-    LuaKey::Point("velocity"),
-    LuaKey::Colour("color"),
-    LuaKey::Number("accept", 1).AtLeast(0).Required(),
-    LuaKey::Table("spring", kSpring),
-    LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(1, 4),
-    LuaKey::ListOf("table", kCost),
-    LuaKey::ListOf("steps", kStep),
-    LuaKey::Number("shared").ReadBy("the object"),
-});
+                                  LuaKey::Number("speed", 1000).Range(0, 1e6),
+                                  LuaKey::Number("interval", 0.5).Above(0),
+                                  LuaKey::Integer("count", 3).Range(1, 256),
+                                  LuaKey::Integer("flags"),
+                                  LuaKey::Byte("level"),
+                                  LuaKey::Byte("cell").Range(0, 127),
+                                  LuaKey::Boolean("gravity", true),
+                                  LuaKey::Boolean("loop"),
+                                  LuaKey::String("title", "none"),
+                                  LuaKey::Name("clip", LuaRef::Clip),
+                                  LuaKey::Point("velocity"),
+                                  LuaKey::Colour("color"),
+                                  LuaKey::Number("accept", 1).AtLeast(0).Required(),
+                                  LuaKey::Table("spring", kSpring),
+                                  LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(1, 4),
+                                  LuaKey::ListOf("table", kCost),
+                                  LuaKey::ListOf("steps", kStep),
+                                  LuaKey::Number("shared").ReadBy("the object"),
+                              });
 
 // A script host with the table `t` (from the chunk) on top of a context's stack, read as the
 // data file "game_objects/probe" for the object "probe".
@@ -68,7 +68,7 @@ TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDe
     struct Case {
         const char* chunk;
         const char* key;
-        double expected;            // numbers and booleans
+        double expected;           // numbers and booleans
         const char* errorFragment; // "" when no error is expected
     };
     const Case cases[] = {
@@ -186,7 +186,7 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
 {
     struct Case {
         const char* chunk;
-        const char* path;    // "" when the table is sound
+        const char* path; // "" when the table is sound
         const char* reason;
     };
     const Case cases[] = {
@@ -244,10 +244,10 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
 TEST_F(KeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
 {
     static const LuaKeys kScreen("Screen", {
-        LuaKey::Name("label", LuaRef::ObjectTag),
-        LuaKey::Name("table", LuaRef::OpeningTable),
-        LuaKey::Name("target", LuaRef::PanelTag),
-    });
+                                               LuaKey::Name("label", LuaRef::ObjectTag),
+                                               LuaKey::Name("table", LuaRef::OpeningTable),
+                                               LuaKey::Name("target", LuaRef::PanelTag),
+                                           });
     struct Case {
         const char* chunk;
         std::vector<std::pair<LuaRef, std::string>> expected; // in the rows' order

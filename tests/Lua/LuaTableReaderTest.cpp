@@ -44,7 +44,12 @@ TEST_F(ReaderTest, NumberFieldsTruncateAsTheirWidthSays)
 {
     Load(kFields);
     const uint32_t kIndefinite32 = 0x80000000u;
-    struct { const char* field; int32_t i; uint32_t u; uint8_t b; } cases[] = {
+    struct {
+        const char* field;
+        int32_t i;
+        uint32_t u;
+        uint8_t b;
+    } cases[] = {
         {"f29", 2, 2, 2},
         {"fm29", -2, 0xFFFFFFFEu, 0xFE},
         {"s7", 7, 7, 7},
@@ -79,18 +84,30 @@ TEST_F(ReaderTest, FloatBoolAndStringFields)
 {
     Load(kFields);
     const float inf = std::numeric_limits<float>::infinity();
-    struct { const char* field; float f; } floats[] = {
-        {"f29", 2.9f}, {"s7", 7.0f}, {"big", inf}, {"nbig", -inf}, {"justOverFloat", FLT_MAX}, {"halfwayPastFloat", inf},
-        {"missing", 0.0f}, {"hello", 0.0f},
+    struct {
+        const char* field;
+        float f;
+    } floats[] = {
+        {"f29", 2.9f},
+        {"s7", 7.0f},
+        {"big", inf},
+        {"nbig", -inf},
+        {"justOverFloat", FLT_MAX},
+        {"halfwayPastFloat", inf},
+        {"missing", 0.0f},
+        {"hello", 0.0f},
     };
     for (auto& c : floats)
         EXPECT_EQ(LuaGetFloatField(L, c.field), c.f) << c.field;
     EXPECT_TRUE(std::isnan(LuaGetFloatField(L, "nan")));
 
-    struct { const char* field; bool b; std::string s; } others[] = {
-        {"yes", true, ""},   {"no", false, ""},         {"missing", false, ""}, {"zero", true, "0"},
-        {"empty", true, ""}, {"hello", true, "hello"},  {"tbl", true, ""},      {"f29", true, "2.9"},
-        {"b300", true, "300"},
+    struct {
+        const char* field;
+        bool b;
+        std::string s;
+    } others[] = {
+        {"yes", true, ""},        {"no", false, ""}, {"missing", false, ""}, {"zero", true, "0"},   {"empty", true, ""},
+        {"hello", true, "hello"}, {"tbl", true, ""}, {"f29", true, "2.9"},   {"b300", true, "300"},
     };
     for (auto& c : others) {
         EXPECT_EQ(LuaGetBoolField(L, c.field), c.b) << c.field;
@@ -104,10 +121,22 @@ TEST_F(ReaderTest, FloatBoolAndStringFields)
 TEST_F(ReaderTest, ItemsAreZeroBasedAndTruncated)
 {
     Load(R"(t = { 10, "20", 2.9, -1, 70000, nil, "x" })");
-    struct { int index; int32_t i; uint32_t u; uint16_t us; std::string s; } cases[] = {
-        {0, 10, 10, 10, "10"},   {1, 20, 20, 20, "20"},           {2, 2, 2, 2, "2.9"},
-        {3, -1, 0xFFFFFFFFu, 0xFFFF, "-1"}, {4, 70000, 70000, 4464, "70000"}, {5, 0, 0, 0, ""},
-        {6, 0, 0, 0, "x"},       {7, 0, 0, 0, ""},                {-1, 0, 0, 0, ""},
+    struct {
+        int index;
+        int32_t i;
+        uint32_t u;
+        uint16_t us;
+        std::string s;
+    } cases[] = {
+        {0, 10, 10, 10, "10"},
+        {1, 20, 20, 20, "20"},
+        {2, 2, 2, 2, "2.9"},
+        {3, -1, 0xFFFFFFFFu, 0xFFFF, "-1"},
+        {4, 70000, 70000, 4464, "70000"},
+        {5, 0, 0, 0, ""},
+        {6, 0, 0, 0, "x"},
+        {7, 0, 0, 0, ""},
+        {-1, 0, 0, 0, ""},
     };
     for (auto& c : cases) {
         EXPECT_EQ(LuaGetIntItem(L, c.index), c.i) << c.index;
@@ -121,12 +150,23 @@ TEST_F(ReaderTest, ItemsAreZeroBasedAndTruncated)
 TEST_F(ReaderTest, ConversionsOfTheEdges)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct { double in; int64_t i64; int32_t i32; } cases[] = {
-        {2.9, 2, 2}, {-2.9, -2, -2}, {nan, INT64_MIN, INT32_MIN}, {1e300, INT64_MIN, INT32_MIN},
-        {-1e300, INT64_MIN, INT32_MIN}, {9223372036854775808.0, INT64_MIN, INT32_MIN},
-        {-9223372036854775808.0, INT64_MIN, INT32_MIN}, {9223372036854774784.0, 9223372036854774784, INT32_MIN},
-        {2147483647.9, 2147483647, INT32_MAX}, {-2147483648.9, -2147483648, INT32_MIN},
-        {2147483648.0, 2147483648, INT32_MIN}, {-2147483649.0, -2147483649, INT32_MIN},
+    struct {
+        double in;
+        int64_t i64;
+        int32_t i32;
+    } cases[] = {
+        {2.9, 2, 2},
+        {-2.9, -2, -2},
+        {nan, INT64_MIN, INT32_MIN},
+        {1e300, INT64_MIN, INT32_MIN},
+        {-1e300, INT64_MIN, INT32_MIN},
+        {9223372036854775808.0, INT64_MIN, INT32_MIN},
+        {-9223372036854775808.0, INT64_MIN, INT32_MIN},
+        {9223372036854774784.0, 9223372036854774784, INT32_MIN},
+        {2147483647.9, 2147483647, INT32_MAX},
+        {-2147483648.9, -2147483648, INT32_MIN},
+        {2147483648.0, 2147483648, INT32_MIN},
+        {-2147483649.0, -2147483649, INT32_MIN},
     };
     for (auto& c : cases) {
         EXPECT_EQ(LuaTruncateToInt64(c.in), c.i64) << c.in;
@@ -137,10 +177,14 @@ TEST_F(ReaderTest, ConversionsOfTheEdges)
 TEST_F(ReaderTest, PathsStopAtNilAndAtValuesThatAreNotTables)
 {
     Load(R"(t = { a = { b = { c = 42 }, n = 5, s = "str" }, x = 1 })");
-    struct { const char* path; bool found; double value; } cases[] = {
-        {"a.b.c", true, 42}, {"x", true, 1}, {"a.b.missing", false, 0}, {"missing.b", false, 0},
-        {"a.n.c", false, 0}, // through a number
-        {"a.s.len", false, 0}, // through a string, whose metatable must not be used
+    struct {
+        const char* path;
+        bool found;
+        double value;
+    } cases[] = {
+        {"a.b.c", true, 42},     {"x", true, 1},      {"a.b.missing", false, 0},
+        {"missing.b", false, 0}, {"a.n.c", false, 0}, // through a number
+        {"a.s.len", false, 0},                        // through a string, whose metatable must not be used
         {"a..b.c", true, 42},
     };
     for (auto& c : cases) {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Support/Deadline.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "System/Common/StreamIO.h"
 #include "System/Lua/LuaScriptLib.h"
 #include "System/Lua/ScriptSystem.h"
-#include "Support/Deadline.h"
 
 namespace {
 
@@ -56,10 +56,14 @@ std::string ReadBytes(const char* path)
 TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
 {
     ScriptSystem host;
-    struct { const char* expression; bool expected; } cases[] = {
-        {"string.format", true}, {"table.insert", true}, {"math.floor", true}, {"pairs", true},
-        {"Script.awakeAt", true}, {"io", false}, {"os", false}, {"debug", false}, {"package", false},
-        {"coroutine", false}, {"bit32", false}, {"require", false}, {"dofile", true},
+    struct {
+        const char* expression;
+        bool expected;
+    } cases[] = {
+        {"string.format", true},  {"table.insert", true}, {"math.floor", true}, {"pairs", true},
+        {"Script.awakeAt", true}, {"io", false},          {"os", false},        {"debug", false},
+        {"package", false},       {"coroutine", false},   {"bit32", false},     {"require", false},
+        {"dofile", true},
     };
     for (auto& c : cases) {
         std::string chunk = std::string("present = ") + c.expression + " ~= nil and 1 or 0";
@@ -70,7 +74,10 @@ TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
 
 TEST(ScriptSystem, RunLeavesTheStateTheScriptEndedIn)
 {
-    struct { const char* script; ScriptState state; } cases[] = {
+    struct {
+        const char* script;
+        ScriptState state;
+    } cases[] = {
         {"x = 1", eScriptState_Finished},
         {"return 1, 2", eScriptState_Finished},
         {"Script.suspend() x = 2", eScriptState_Suspended},
@@ -97,7 +104,11 @@ TEST(ScriptSystem, RunLeavesTheStateTheScriptEndedIn)
 TEST(ScriptSystem, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
 {
     // The frame time is added before the test, and a wait counts from the clock at the call.
-    struct { const char* waits; float dt; int finishesOnUpdate; } cases[] = {
+    struct {
+        const char* waits;
+        float dt;
+        int finishesOnUpdate;
+    } cases[] = {
         {"Script.awakeAt(0.5)", 0.25f, 2},
         {"Script.awakeAt(0.6)", 0.25f, 3},
         {"Script.awakeAt(0)", 0.25f, 1},
@@ -186,7 +197,10 @@ TEST(ScriptLibrary, PrintHashAndRand)
     EXPECT_NE(log.find("INFO:LuaScriptLib(119)] tu\n"), std::string::npos) << log;
     EXPECT_NE(log.find("WARNING"), std::string::npos) << log;
 
-    struct { const char* argument; NameId expected; } hashes[] = {
+    struct {
+        const char* argument;
+        NameId expected;
+    } hashes[] = {
         {"''", 0}, {"'abc'", HashName("abc")}, {"12", HashName("12")}, {"{}", 0}, {"nil", 0},
     };
     lua_State* L = host.GetState();
@@ -199,10 +213,18 @@ TEST(ScriptLibrary, PrintHashAndRand)
         lua_pop(L, 1);
     }
 
-    struct { const char* args; double lo, hi; } rands[] = {
-        {"3, 3", 3, 3}, {"1, 6", 1, 6}, {"-2, 2", -2, 2}, {"2.9, 3.9", 2, 3}, {"'x', nil", 0, 0},
+    struct {
+        const char* args;
+        double lo, hi;
+    } rands[] = {
+        {"3, 3", 3, 3},
+        {"1, 6", 1, 6},
+        {"-2, 2", -2, 2},
+        {"2.9, 3.9", 2, 3},
+        {"'x', nil", 0, 0},
         // A span that wraps to zero gives a.
-        {"-2147483648, 2147483647", INT_MIN, INT_MIN}, {"5, 4", 5, 5},
+        {"-2147483648, 2147483647", INT_MIN, INT_MIN},
+        {"5, 4", 5, 5},
     };
     for (auto& r : rands) {
         std::set<double> seen;
@@ -232,14 +254,18 @@ TEST(ScriptLibrary, RandReducesTheNextPoolWordModuloTheSpan)
     };
 
     // Chosen words: the span and the word are unsigned 32-bit, the sum wraps as a signed one.
-    struct { uint32_t w; int64_t a, b; double expected; } words[] = {
-        {0xFFFFFFFFu, 1, 6, 4},             // 4294967295 mod 6 = 3
-        {0xFFFFFFFFu, -2, 2, -2},           // 4294967295 mod 5 = 0
-        {0x80000000u, -3, 3, -1},           // 2147483648 mod 7 = 2 (a signed word would give -5)
-        {7u, 0, 2147483647, 7},             // a span of 2^31
+    struct {
+        uint32_t w;
+        int64_t a, b;
+        double expected;
+    } words[] = {
+        {0xFFFFFFFFu, 1, 6, 4},   // 4294967295 mod 6 = 3
+        {0xFFFFFFFFu, -2, 2, -2}, // 4294967295 mod 5 = 0
+        {0x80000000u, -3, 3, -1}, // 2147483648 mod 7 = 2 (a signed word would give -5)
+        {7u, 0, 2147483647, 7},   // a span of 2^31
         {0xFFFFFFFFu, 0, 2147483647, 2147483647},
         {0x7FFFFFFFu, 2147483647, 2147483647, 2147483647},
-        {12345u, 5, 4, 5},                  // a span that wraps to zero gives a
+        {12345u, 5, 4, 5}, // a span that wraps to zero gives a
     };
     for (auto& c : words) {
         g_aRandomPool[0] = c.w;
@@ -249,7 +275,9 @@ TEST(ScriptLibrary, RandReducesTheNextPoolWordModuloTheSpan)
     }
 
     // A seeded pool: each call takes the next word of the one shared sequence.
-    struct { int64_t a, b; } spans[] = {{1, 6}, {-2, 2}, {0, 99}, {-1000000000, 1000000000}};
+    struct {
+        int64_t a, b;
+    } spans[] = {{1, 6}, {-2, 2}, {0, 99}, {-1000000000, 1000000000}};
     for (auto& c : spans) {
         SfmtInit(8086);
         std::vector<uint32_t> pool(45);
@@ -331,8 +359,9 @@ TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
         lua_getglobal(host.GetState(), "f");
         EXPECT_TRUE(lua_isnil(host.GetState(), -1)) << script;
         lua_getglobal(host.GetState(), "why");
-        EXPECT_NE(std::string(lua_tostring(host.GetState(), -1) ? lua_tostring(host.GetState(), -1) : "").find("binary"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(lua_tostring(host.GetState(), -1) ? lua_tostring(host.GetState(), -1) : "").find("binary"),
+            std::string::npos)
             << script;
         lua_pop(host.GetState(), 2);
     }
@@ -355,8 +384,7 @@ TEST(ScriptSystem, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
         {"an endless loop around a protected one", "while true do pcall(function() while true do end end) end",
          "instruction"},
         {"an endless error handler",
-         "while true do xpcall(function() while true do end end, function() while true do end end) end",
-         ""},
+         "while true do xpcall(function() while true do end end, function() while true do end end) end", ""},
         {"a string doubled without end", "local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"tables without end", "local t = {} while true do t[#t + 1] = { 1, 2, 3 } end", ""},
     };
@@ -374,8 +402,8 @@ TEST(ScriptSystem, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
         EXPECT_TRUE(result.finished) << c.what << ": still running at the deadline";
         EXPECT_TRUE(result.passed) << c.what << "\n" << result.output;
         EXPECT_NE(result.output.find(":ERROR:"), std::string::npos) << c.what << "\n" << result.output;
-        EXPECT_NE(result.output.find("assets.v1/scripts/prerequisites/endless"), std::string::npos)
-            << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find("assets.v1/scripts/prerequisites/endless"), std::string::npos) << c.what << "\n"
+                                                                                                    << result.output;
         EXPECT_NE(result.output.find(c.reason), std::string::npos) << c.what << "\n" << result.output;
     }
 }

@@ -451,8 +451,9 @@ TEST(MovieDecoder, SoundIsDecodedAndLoopingKeepsMemoryFlat)
         ASSERT_TRUE(WaitUntil([&] {
             return decoder->GetSoundBlocksFilled() >= 15u * (loop + 1) &&
                    decoder->GetSoundBlocksDropped() >= 50u * (loop + 1);
-        })) << "loop " << loop << ": " << decoder->GetSoundBlocksFilled() << " filled, "
-            << decoder->GetSoundBlocksDropped() << " dropped";
+        })) << "loop "
+            << loop << ": " << decoder->GetSoundBlocksFilled() << " filled, " << decoder->GetSoundBlocksDropped()
+            << " dropped";
         // The last run's sound is counted; a restart now would start a 26th.
         if (loop + 1 < 25)
             decoder->Restart();

@@ -28,7 +28,7 @@ std::vector<Taken> TakeAll(MovieDecoder& decoder)
 }
 
 class FfmpegMovie : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         if (!HaveTool("ffmpeg"))

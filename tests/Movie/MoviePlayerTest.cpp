@@ -26,7 +26,7 @@
 namespace {
 
 class NullProc : public IWindowProc {
-  public:
+public:
     LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return DefWindowProcA(hWnd, message, wParam, lParam);
@@ -42,7 +42,7 @@ struct Vertex {
 };
 
 class MoviePlayerTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(BackendInitVideo());
@@ -355,15 +355,15 @@ TEST_F(MoviePlayerTest, AnOpaquePictureDrawsAsTheStatesSetItWhicheverTheyAre)
     struct Case {
         const char* what;
         DWORD blend, source, dest, test, function, reference;
-        bool picture;  // the picture's own colour, else see `pixel`
+        bool picture;   // the picture's own colour, else see `pixel`
         uint32_t pixel; // RGB over the blue clear when not the picture
     } cases[] = {
         {"neither", FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, FALSE, D3DCMP_ALWAYS, 0, true, 0},
         {"the scene's: blended by alpha, alpha of 3 or more", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE,
          D3DCMP_GREATEREQUAL, 3, true, 0},
         {"added", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_ONE, FALSE, D3DCMP_ALWAYS, 0, false, 0xFFDC1EFFu},
-        {"an alpha test that 255 fails", FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE, D3DCMP_LESS, 128,
-         false, blue},
+        {"an alpha test that 255 fails", FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE, D3DCMP_LESS, 128, false,
+         blue},
     };
     IDirect3DDevice9* device = m_pRender->GetDevice();
     uint32_t plain = 0;

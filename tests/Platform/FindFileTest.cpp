@@ -45,7 +45,10 @@ TEST(FindFile, ListsInOneStableCaseInsensitiveOrderAndMatchesPatternsAsWritten)
     TempDir dir;
     for (const char* f : {"b.png", "B.lua", "a.png", "_x.txt", "c.PNG", "ab.png", ".hidden"})
         dir.WriteFile(f, "x");
-    struct { std::string pattern; std::vector<std::string> expected; } cases[] = {
+    struct {
+        std::string pattern;
+        std::vector<std::string> expected;
+    } cases[] = {
         {"*", {".", "..", ".hidden", "_x.txt", "a.png", "ab.png", "B.lua", "b.png", "c.PNG"}},
         {"*.png", {"a.png", "ab.png", "b.png"}},
         {"?.png", {"a.png", "b.png"}},
@@ -75,7 +78,10 @@ TEST(FindFile, AttributesFollowTheKindOfEachItem)
     symlink(dir.File("gone").c_str(), dir.File("dangling").c_str());
     symlink(dir.Path().c_str(), dir.File("sub/loop").c_str());
 
-    struct { const char* name; DWORD attributes; } cases[] = {
+    struct {
+        const char* name;
+        DWORD attributes;
+    } cases[] = {
         {"plain.txt", FILE_ATTRIBUTE_ARCHIVE},
         {"locked.txt", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY},
         {".dot", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},

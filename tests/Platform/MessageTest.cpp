@@ -29,7 +29,7 @@ LRESULT CALLBACK TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 class MessageTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         g_Seen.clear();

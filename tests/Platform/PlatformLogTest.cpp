@@ -28,8 +28,8 @@ TEST(PlatformLog, LinesReachTheGamesLogOrStandardErrorWithoutASink)
     };
     static std::vector<Seen> seen;
     seen.clear();
-    const PlatformLogSink installed = SetPlatformLogSink(
-        [](PlatformLogLevel level, const char* file, int line, const std::string& text) {
+    const PlatformLogSink installed =
+        SetPlatformLogSink([](PlatformLogLevel level, const char* file, int line, const std::string& text) {
             seen.push_back({level, file, text, line});
         });
     ASSERT_NE(installed, nullptr);

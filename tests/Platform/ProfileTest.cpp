@@ -265,10 +265,10 @@ TEST(FileReplace, RemovesTheTemporariesOfEndedProcesses)
     } cases[] = {
         {"t.ini.tmp." + dead + ".0", false},
         {"t.ini.tmp." + dead + ".17", false},
-        {"t.ini.tmp." + self + ".3", true},  // this process may be writing it
-        {"t.ini.tmp.1.0", true},             // a running process
-        {"u.ini.tmp." + dead + ".0", true},  // another file's
-        {"t.ini.tmp." + dead, true},         // not a name this program makes
+        {"t.ini.tmp." + self + ".3", true}, // this process may be writing it
+        {"t.ini.tmp.1.0", true},            // a running process
+        {"u.ini.tmp." + dead + ".0", true}, // another file's
+        {"t.ini.tmp." + dead, true},        // not a name this program makes
         {"t.ini.tmp." + dead + ".0x", true},
         {"t.ini.tmp.+" + dead + ".0", true},
         {"t.ini.bak", true},

@@ -30,7 +30,7 @@ const char* RegisterTestClass()
 }
 
 class WindowTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         g_Seen.clear();

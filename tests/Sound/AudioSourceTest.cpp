@@ -141,7 +141,7 @@ TEST_F(SourceTest, DeviceGroupsAndVolumes)
     EXPECT_FALSE(s->IsStreaming());
     s->SetVolume(0.5f);
     s->Play(0);
-    EXPECT_EQ(2048, PullLeft(10)[0]);  // 16384 x 0.5 x 0.25
+    EXPECT_EQ(2048, PullLeft(10)[0]); // 16384 x 0.5 x 0.25
 }
 
 TEST_F(SourceTest, BufferedPlaysLoopsRewindsAndStops)
@@ -250,7 +250,7 @@ TEST(AudioDeviceStart, FailsWithoutAnOutputDevice)
     NullAudioDevice null;
     EXPECT_TRUE(null.Init());
     std::unique_ptr<IAudioSource> s(null.CreateSource(5, 1, 99));
-    EXPECT_TRUE(s->Create(CreateDecoder(eDecoderKind_Wave)));  // kept and deleted by the source
+    EXPECT_TRUE(s->Create(CreateDecoder(eDecoderKind_Wave))); // kept and deleted by the source
     s->Play(0);
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(5, s->GetId());
@@ -383,7 +383,7 @@ TEST_F(StreamTest, RewindNeverOverwritesTheBufferStillPlaying)
         std::vector<int16_t> pass = PullLeft(441);
         captured.insert(captured.end(), pass.begin(), pass.end());
     };
-    more();  // the pass that drops the flushed buffers
+    more(); // the pass that drops the flushed buffers
     ASSERT_TRUE(WaitFor([&] { return queued() == 7; }));
     ASSERT_TRUE(WaitFor([&] {
         more();
@@ -396,7 +396,7 @@ TEST_F(StreamTest, RewindNeverOverwritesTheBufferStillPlaying)
 
 TEST_F(StreamTest, VorbisLoopsAtLoopStartToTheSample)
 {
-    const size_t frames = 30000, loopFrame = 11025;  // LOOP_START = 0.25 s
+    const size_t frames = 30000, loopFrame = 11025; // LOOP_START = 0.25 s
     std::vector<uint8_t> ogg = MakeVorbis(Tune(frames, 1, 44100), 1, 44100, 0.3f, {"LOOP_START=0.25"});
     VorbisDecoder reference;
     ASSERT_TRUE(reference.Open(MemoryStreamOf(ogg, "m.ogg"), false));

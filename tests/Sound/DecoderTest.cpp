@@ -77,8 +77,20 @@ TEST(WaveDecoder, MalformedHeaders)
         {"canonical", Bytes().fmt16().tag("data").u32(8).raw(8).riff(), true, 8, 44, true},
         {"RIFF size one too big", Bytes().fmt16().tag("data").u32(8).raw(8).riff(1), false, 0, 0, false},
         {"RIFF size one too small", Bytes().fmt16().tag("data").u32(8).raw(8).riff(-1), false, 0, 0, false},
-        {"not RIFF", [] { auto f = Bytes().fmt16().riff(); f[0] = 'X'; return f; }(), false, 0, 0, false},
-        {"not WAVE", [] { auto f = Bytes().fmt16().riff(); f[8] = 'A'; return f; }(), false, 0, 0, false},
+        {"not RIFF",
+         [] {
+             auto f = Bytes().fmt16().riff();
+             f[0] = 'X';
+             return f;
+         }(),
+         false, 0, 0, false},
+        {"not WAVE",
+         [] {
+             auto f = Bytes().fmt16().riff();
+             f[8] = 'A';
+             return f;
+         }(),
+         false, 0, 0, false},
         {"shorter than the RIFF header", {'R', 'I', 'F', 'F', 0, 0}, false, 0, 0, false},
         {"empty", {}, false, 0, 0, false},
         {"LIST before data is skipped", Bytes().fmt16().tag("LIST").u32(6).raw(6).tag("data").u32(4).raw(4).riff(),
@@ -90,12 +102,12 @@ TEST(WaveDecoder, MalformedHeaders)
         {"no data chunk", Bytes().fmt16().riff(), true, 0, 0, true},
         {"data larger than the file", Bytes().fmt16().tag("data").u32(9).raw(8).riff(), true, 0, 0, true},
         {"data size near 4 GiB", Bytes().fmt16().tag("data").u32(0xFFFFFFF9u).raw(8).riff(), true, 0, 0, true},
-        {"chunk past the end before data",
-         Bytes().fmt16().tag("LIST").u32(100).tag("data").u32(2).raw(2).riff(), true, 0, 0, true},
+        {"chunk past the end before data", Bytes().fmt16().tag("LIST").u32(100).tag("data").u32(2).raw(2).riff(), true,
+         0, 0, true},
         {"fmt larger than the file", Bytes().tag("fmt ").u32(16).raw(10).riff(), true, 0, 0, false},
         {"trailing bytes after data", Bytes().fmt16().tag("data").u32(2).raw(2).raw(5).riff(), true, 2, 44, true},
-        {"a later data chunk wins", Bytes().fmt16().tag("data").u32(2).raw(2).tag("data").u32(4).raw(4).riff(), true,
-         4, 54, true},
+        {"a later data chunk wins", Bytes().fmt16().tag("data").u32(2).raw(2).tag("data").u32(4).raw(4).riff(), true, 4,
+         54, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +155,7 @@ TEST(WaveDecoder, ReadsSeeksAndLoops)
         all.insert(all.end(), out.begin(), out.begin() + got / 2);
         ++reads;
     }
-    EXPECT_EQ(6, reads);  // 5 x 8192 + 3140
+    EXPECT_EQ(6, reads); // 5 x 8192 + 3140
     EXPECT_EQ(ramp, all);
     EXPECT_DOUBLE_EQ(1.0, double(d->Tell()));
 
@@ -327,7 +339,7 @@ TEST(VorbisDecoder, LoopsAtLoopStartExactToTheSample)
 {
     const int rate = 44100;
     const size_t frames = 88200;
-    const size_t loopFrame = 33075;  // 0.75 s
+    const size_t loopFrame = 33075; // 0.75 s
     std::vector<uint8_t> file = MakeVorbis(Tune(frames, 2, rate), 2, rate, 0.3f, {"LOOP_START=0.75", "LOOP_END=2"});
     bool opened = false;
     auto plain = OpenVorbis(file, false, &opened);
@@ -373,7 +385,7 @@ TEST(VorbisDecoder, RejectsWhatIsNotVorbis)
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
-        int opens;  // -1: vorbisfile may take it or not
+        int opens; // -1: vorbisfile may take it or not
     };
     std::vector<uint8_t> garbage(5000, 0x42);
     std::vector<uint8_t> wave = MakeWave(Ramp(100, 1), 1, 22050, 16);
@@ -383,8 +395,9 @@ TEST(VorbisDecoder, RejectsWhatIsNotVorbis)
     for (size_t i = good.size() / 3; i < good.size() / 3 + 400; ++i)
         damaged[i] ^= 0xA5;
     const Case cases[] = {
-        {"garbage", garbage, 0},     {"a WAVE file", wave, 0},  {"empty", {}, 0},
-        {"only the first page", headOnly, 0}, {"cut in half", cut, -1}, {"damaged middle", damaged, -1},
+        {"garbage", garbage, 0},  {"a WAVE file", wave, 0},
+        {"empty", {}, 0},         {"only the first page", headOnly, 0},
+        {"cut in half", cut, -1}, {"damaged middle", damaged, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +434,10 @@ TEST(VorbisDecoder, ClosedDecoderReadsNothingAndOpensAgain)
 }
 
 // Files made by other encoders (installed by the bootstrap).
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 TEST(Decoders, FilesFromSoxAndOggenc)
 {

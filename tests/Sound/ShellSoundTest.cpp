@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Platform/Backend/Video.h"
-#include "Platform/XAudio2/XAudio2Output.h"
 #include "Platform/Win32/Windows.h"
+#include "Platform/XAudio2/XAudio2Output.h"
 #include "Support/TempDir.h"
 #include "System/Application/MainApp.h"
 #include "System/Sound/SoundManager.h"
@@ -29,7 +29,7 @@ TEST(ShellSound, StartTickAndShutdown)
     };
     const Case cases[] = {
         {"[Sound]\nBGMVolume=50\nSEVolume=80\n", 0.5f, 0.8f},
-        {"", 0.2f, 0.4f},  // the defaults
+        {"", 0.2f, 0.4f}, // the defaults
         {"[Sound]\nBGMVolume=-30\nSEVolume=-1\n", 0.0f, 0.0f},
         {"[Sound]\nBGMVolume=100000\nSEVolume=101\n", 1.0f, 1.0f}, // a percentage plays at most at full volume
     };

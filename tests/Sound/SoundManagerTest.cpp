@@ -79,8 +79,8 @@ TEST_F(SoundManagerTest, SourcesByKeyFallBackToSilence)
         int group;
         NameId key;
         int kind;
-        bool real;       // an XAudio2 source rather than a silent one
-        bool streaming;  // loose files stream, pak entries in memory play as one buffer
+        bool real;      // an XAudio2 source rather than a silent one
+        bool streaming; // loose files stream, pak entries in memory play as one buffer
     };
     const Case cases[] = {
         {"loose WAVE", eSoundGroup_Se, kLooseSe, eDecoderKind_Wave, true, true},

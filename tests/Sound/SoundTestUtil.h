@@ -10,7 +10,6 @@
 #include "Support/MemoryStream.h"
 #include "System/Common/StreamIO.h"
 
-
 inline FileStreamIO* FileStreamOf(const std::string& path)
 {
     FileStreamIO* stream = new FileStreamIO();

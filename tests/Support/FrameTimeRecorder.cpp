@@ -9,8 +9,7 @@ namespace {
 
 int64_t NowNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -25,10 +24,7 @@ __attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...
 }
 
 // "  1.234 ms (  7.4 %)"
-std::string Cell(double ms)
-{
-    return Printf("%8.3f (%5.1f%%)", ms, 100.0 * ms / FrameTimeRecorder::kFrameBudgetMs);
-}
+std::string Cell(double ms) { return Printf("%8.3f (%5.1f%%)", ms, 100.0 * ms / FrameTimeRecorder::kFrameBudgetMs); }
 
 void PadTo(std::string& line, size_t width)
 {
@@ -160,7 +156,9 @@ std::string FrameTimeRecorder::Report(double factor) const
     for (const StageFrameTimes& stage : stages)
         nameWidth = std::max(nameWidth, stage.stage.size());
     nameWidth += 2;
-    const auto name = [](const StageFrameTimes& stage) { return stage.stage.empty() ? std::string("(none)") : stage.stage; };
+    const auto name = [](const StageFrameTimes& stage) {
+        return stage.stage.empty() ? std::string("(none)") : stage.stage;
+    };
 
     std::string report = "Frame times in ms (share of a 16.67 ms frame), steady frames only\n";
     std::string header = "stage";
@@ -185,7 +183,8 @@ std::string FrameTimeRecorder::Report(double factor) const
         for (const FrameTimeSample& sample : stage.apart) {
             std::string line = "  " + name(stage);
             PadTo(line, nameWidth + 2);
-            line += Printf("frame %5d  whole %8.3f ms  update %8.3f ms  ", sample.tick, sample.frameMs, sample.updateMs);
+            line +=
+                Printf("frame %5d  whole %8.3f ms  update %8.3f ms  ", sample.tick, sample.frameMs, sample.updateMs);
             line += DescribeFrameEvents(sample.events);
             line += "\n";
             apart += line;

@@ -37,7 +37,7 @@ struct TimeSummary {
 TimeSummary Summarize(std::vector<double> values);
 
 struct FrameTimeSample {
-    int tick = 0; // the recorder's own frame number, from 0
+    int tick = 0;     // the recorder's own frame number, from 0
     size_t stage = 0; // index into the recorder's stage names
     double frameMs = 0.0;
     double updateMs = 0.0;
@@ -59,7 +59,7 @@ struct StageFrameTimes {
 };
 
 class FrameTimeRecorder {
-  public:
+public:
     // One frame at 60 Hz, the budget every share is of.
     static constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
@@ -82,7 +82,7 @@ class FrameTimeRecorder {
     // `factor`; then the frames reported apart.
     std::string Report(double factor = 2.0) const;
 
-  private:
+private:
     size_t StageIndex(const std::string& stage);
 
     std::vector<FrameTimeSample> m_Samples;

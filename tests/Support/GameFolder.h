@@ -9,7 +9,7 @@
 #include <string>
 
 class PrivateGameFolder {
-  public:
+public:
     // The game folder is the temporary folder itself, or a folder below it at the relative path
     // given (to run the program from a deep working folder).
     explicit PrivateGameFolder(const std::string& below = "");
@@ -28,7 +28,7 @@ class PrivateGameFolder {
     // Takes one file out of this folder (the shared one keeps it).
     void RemoveFile(const std::string& name) const;
 
-  private:
+private:
     // Turns every linked folder on the way to `name` into a real folder of links.
     void Unshare(const std::string& name) const;
 

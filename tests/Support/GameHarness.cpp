@@ -15,9 +15,9 @@
 #include "World/QuestTable.h"
 #include "World/SceneManager.h"
 
-#include <epoxy/gl.h>
 #include <algorithm>
 #include <cstdio>
+#include <epoxy/gl.h>
 #include <sstream>
 #include <thread>
 
@@ -177,15 +177,9 @@ void GameHarness::Shutdown()
     m_pApp->Shutdown();
 }
 
-void GameHarness::KeyDown(SDL_Scancode scancode)
-{
-    m_Queued.push_back({SDL_KEYDOWN, scancode});
-}
+void GameHarness::KeyDown(SDL_Scancode scancode) { m_Queued.push_back({SDL_KEYDOWN, scancode}); }
 
-void GameHarness::KeyUp(SDL_Scancode scancode)
-{
-    m_Queued.push_back({SDL_KEYUP, scancode});
-}
+void GameHarness::KeyUp(SDL_Scancode scancode) { m_Queued.push_back({SDL_KEYUP, scancode}); }
 
 void GameHarness::Focus(bool gained)
 {
@@ -340,10 +334,7 @@ bool GameHarness::RequestStage(const std::string& stageName, bool keepEntryFade)
     return true;
 }
 
-GameObj* GameHarness::Root() const
-{
-    return g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
-}
+GameObj* GameHarness::Root() const { return g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr; }
 
 std::vector<GameObj*> GameHarness::FindObjects(const std::string& prototypeName) const
 {

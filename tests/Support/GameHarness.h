@@ -24,12 +24,12 @@ class GameObj;
 // The pacer's clock: it stands still except when the harness moves it, and a pacer sleep
 // moves it by the time slept.
 class HarnessClock : public IFrameClock {
-  public:
+public:
     uint32_t Now() override { return m_nNow; }
     void Sleep(uint32_t milliseconds) override { m_nNow += milliseconds; }
     void Advance(uint32_t milliseconds) { m_nNow += milliseconds; }
 
-  private:
+private:
     uint32_t m_nNow = 1000;
 };
 
@@ -53,7 +53,7 @@ struct HarnessFrame {
 };
 
 class GameHarness {
-  public:
+public:
     // Every tick lasts this long on the pacer's clock: one step of 17 ms is never a period
     // behind, so each tick draws and the game sees the same frame time (0.017 s) every time.
     static constexpr uint32_t kStepMilliseconds = 17;
@@ -142,7 +142,7 @@ class GameHarness {
     // The first object of the current tree with the tag, in pre-order and active or not.
     GameObj* FindObjectByTag(const std::string& tag) const;
 
-  private:
+private:
     struct QueuedEvent {
         uint32_t type;  // SDL_KEYDOWN, SDL_KEYUP or SDL_WINDOWEVENT
         int32_t detail; // the scancode, or the window event id

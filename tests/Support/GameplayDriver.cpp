@@ -4,11 +4,11 @@
 #include "Components/Core/Collider.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/ActorController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/PlayerController.h"
 #include "Components/Game/PowerController.h"
-#include "Components/Flow/QuestController.h"
 #include "System/Common/GameSettings.h"
 #include "System/Input/VirtualPad.h"
 #include "World/GameObj.h"
@@ -35,22 +35,14 @@ struct ButtonKey {
 
 // In pad button order: up, down, left, right, A .. RT, LSB, RSB, start, select.
 const ButtonKey kButtons[ePadButton_max] = {
-    {"up", "up", SDL_SCANCODE_UP, 0xC8},
-    {"down", "down", SDL_SCANCODE_DOWN, 0xD0},
-    {"left", "left", SDL_SCANCODE_LEFT, 0xCB},
-    {"right", "right", SDL_SCANCODE_RIGHT, 0xCD},
-    {"slash", "A", SDL_SCANCODE_SEMICOLON, 0x27},
-    {"jump", "B", SDL_SCANCODE_L, 0x26},
-    {"blow", "X", SDL_SCANCODE_K, 0x25},
-    {"attack", "Y", SDL_SCANCODE_J, 0x24},
-    {"special", "LB", SDL_SCANCODE_N, 0x31},
-    {"step", "RB", SDL_SCANCODE_U, 0x16},
-    {"glide", "LT", SDL_SCANCODE_PERIOD, 0x34},
-    {"homing", "RT", SDL_SCANCODE_H, 0x23},
-    {"lsb", "LSB", SDL_SCANCODE_UNKNOWN, 0},
-    {"rsb", "RSB", SDL_SCANCODE_UNKNOWN, 0},
-    {"start", "start", SDL_SCANCODE_E, 0x12},
-    {"select", "select", SDL_SCANCODE_Q, 0x10},
+    {"up", "up", SDL_SCANCODE_UP, 0xC8},          {"down", "down", SDL_SCANCODE_DOWN, 0xD0},
+    {"left", "left", SDL_SCANCODE_LEFT, 0xCB},    {"right", "right", SDL_SCANCODE_RIGHT, 0xCD},
+    {"slash", "A", SDL_SCANCODE_SEMICOLON, 0x27}, {"jump", "B", SDL_SCANCODE_L, 0x26},
+    {"blow", "X", SDL_SCANCODE_K, 0x25},          {"attack", "Y", SDL_SCANCODE_J, 0x24},
+    {"special", "LB", SDL_SCANCODE_N, 0x31},      {"step", "RB", SDL_SCANCODE_U, 0x16},
+    {"glide", "LT", SDL_SCANCODE_PERIOD, 0x34},   {"homing", "RT", SDL_SCANCODE_H, 0x23},
+    {"lsb", "LSB", SDL_SCANCODE_UNKNOWN, 0},      {"rsb", "RSB", SDL_SCANCODE_UNKNOWN, 0},
+    {"start", "start", SDL_SCANCODE_E, 0x12},     {"select", "select", SDL_SCANCODE_Q, 0x10},
 };
 
 } // namespace
@@ -147,8 +139,7 @@ testing::AssertionResult GameplayDriver::WalkTo(float x, float reach, int frameL
     constexpr float kStopSlide = 24.0f;
     if (std::fabs(PlayerX() - x) > reach + kStopSlide || PlayerVelocityX() != 0.0f)
         return testing::AssertionFailure() << "walking " << way << " to x " << x << " stopped at x " << PlayerX()
-                                           << " (velocity " << PlayerVelocityX() << ") after " << frames
-                                           << " frames";
+                                           << " (velocity " << PlayerVelocityX() << ") after " << frames << " frames";
     return testing::AssertionSuccess();
 }
 
@@ -282,8 +273,8 @@ testing::AssertionResult GameplayDriver::Approach(const GameObj* target, float r
         const GameObj* now = LiveObject(id);
         if (!Standing(now)) {
             Release("left+right");
-            return testing::AssertionFailure() << name << " was gone before the player reached it (" << frames
-                                               << " frames)";
+            return testing::AssertionFailure()
+                   << name << " was gone before the player reached it (" << frames << " frames)";
         }
         if (!Standing(Player())) {
             Release("left+right");
@@ -480,8 +471,8 @@ testing::AssertionResult GameplayDriver::PlayerOnScreen() const
     ToScreen(PlayerX() + hw, PlayerY() - hh, right, bottom);
     if (left >= 0 && right <= 960 && top >= 0 && bottom <= 540)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the player's body at (" << PlayerX() << ", " << PlayerY() << ") is drawn at x "
-                                       << left << ".." << right << ", y " << top << ".." << bottom
+    return testing::AssertionFailure() << "the player's body at (" << PlayerX() << ", " << PlayerY()
+                                       << ") is drawn at x " << left << ".." << right << ", y " << top << ".." << bottom
                                        << ", not all inside the 960 x 540 view";
 }
 

@@ -39,7 +39,7 @@ struct ScreenBox {
 std::ostream& operator<<(std::ostream& out, const ScreenBox& box);
 
 class GameplayDriver {
-  public:
+public:
     explicit GameplayDriver(GameHarness& game) : m_Game(game) {}
 
     // Buttons by name, several joined by '+' ("step+right"): up, down, left, right, slash, jump,
@@ -122,7 +122,7 @@ class GameplayDriver {
     // back); nothing about what it shows.
     testing::AssertionResult ScreenshotSaved(const std::string& name);
 
-  private:
+private:
     std::vector<SDL_Scancode> Keys(const std::string& buttons) const;
 
     // Where the fight stands, for failure messages.

@@ -93,10 +93,7 @@ std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice9* device, int* width)
     return pixels;
 }
 
-std::vector<uint32_t> DeviceTest::ReadBackBuffer()
-{
-    return ::ReadBackBuffer(m_pDevice, &m_nBackWidth);
-}
+std::vector<uint32_t> DeviceTest::ReadBackBuffer() { return ::ReadBackBuffer(m_pDevice, &m_nBackWidth); }
 
 IDirect3DVertexBuffer9* DeviceTest::MakeBuffer(const void* data, size_t bytes)
 {

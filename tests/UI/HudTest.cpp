@@ -7,9 +7,9 @@
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteNumberRenderer.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/ComboController.h"
 #include "Components/Game/HealthController.h"
-#include "Components/Flow/QuestController.h"
 #include "Components/UI/UIDamageNumber.h"
 #include "Components/UI/UIHud.h"
 #include "Components/UI/UILayoutWidgets.h"
@@ -125,7 +125,7 @@ TEST(HudTest, StatusBar)
         const char* name;
         bool player;
         float life, prevLife, lifeMax, special;
-        float force;            // the flower's force after the frame
+        float force;             // the flower's force after the frame
         float lifeSlider, scale; // -1: untouched since load
         int32_t number;          // -1: untouched
         float specials[3];
@@ -187,7 +187,8 @@ TEST(HudTest, StatusBarLifePerForceZeroKeepsTheDefault)
     testing::internal::CaptureStdout();
     UIWorld w(files, "stage_H");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("UIHudStatusBar of \"bar\": \"helth_per_force\" 0 is not at least 0.001; 100 is used"), std::string::npos)
+    EXPECT_NE(out.find("UIHudStatusBar of \"bar\": \"helth_per_force\" 0 is not at least 0.001; 100 is used"),
+              std::string::npos)
         << out;
     UIHudStatusBar* bar = w.Get<UIHudStatusBar>("bar");
     EXPECT_EQ(bar->GetLifePerForce(), 100.0f);
@@ -293,9 +294,9 @@ TEST(HudTest, QuestTargets)
     // Laid out one row pitch apart.
     std::vector<GameObj*> rows = targets->GetTable()->GetItems();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_FLOAT_EQ(std::fabs(rows[0]->GetTransform()->WorldMatrix().m[3][1] -
-                              rows[1]->GetTransform()->WorldMatrix().m[3][1]),
-                    28.0f);
+    EXPECT_FLOAT_EQ(
+        std::fabs(rows[0]->GetTransform()->WorldMatrix().m[3][1] - rows[1]->GetTransform()->WorldMatrix().m[3][1]),
+        28.0f);
     // Without its row prototype a list refuses, naming it.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(h.w.Get<UIHudQuestTarget>("targets2")->AddTarget(slime));

@@ -76,10 +76,11 @@ std::map<std::string, std::string> SelectFiles()
                " yes_no_window_offset = { x = 5, y = 6 } } },"
                " children = { { base_script = 'tabs' }, { base_script = 'qwin' }, { base_script = 'qnum' } }",
                false)},
-        {"game_objects/tabs", Proto("tabs", "object_tag = 'tabs', components = { Transform = {},"
-                                            " UITable = { on_start = true, direction = 1, padding = { x = 10, y = 0 } } },"
-                                            " children = { { base_script = 'tab_c' }, { base_script = 'tab_b' },"
-                                            " { base_script = 'tab_a' } }")},
+        {"game_objects/tabs",
+         Proto("tabs", "object_tag = 'tabs', components = { Transform = {},"
+                       " UITable = { on_start = true, direction = 1, padding = { x = 10, y = 0 } } },"
+                       " children = { { base_script = 'tab_c' }, { base_script = 'tab_b' },"
+                       " { base_script = 'tab_a' } }")},
         {"game_objects/tab_a", Tab("tab_a", "stage_A")},
         {"game_objects/tab_b", Tab("tab_b", "stage_B")},
         {"game_objects/tab_c", Tab("tab_c", "stage_C")},
@@ -235,7 +236,7 @@ TEST(UIFrameQuestSelect, UsableTabsAreChainedOnTheShoulderButtons)
     struct Case {
         const char* name;
         std::vector<QuestSpec> quests;
-        const char* selected; // "none" when nothing is
+        const char* selected;     // "none" when nothing is
         std::vector<bool> active; // tab_a, tab_b, tab_c
     };
     const Case cases[] = {
@@ -320,8 +321,10 @@ TEST(UIFrameQuestSelect, StartSelectedTabYieldsToTheLastQuest)
         const char* tab;
         int cursor;
     };
-    const Case cases[] = {
-        {"tab_a", "c2", "tab_c", 1}, {"tab_c", "a2", "tab_a", 1}, {"tab_c", "", "tab_c", 0}, {"tab_c", "zz", "tab_c", 0}};
+    const Case cases[] = {{"tab_a", "c2", "tab_c", 1},
+                          {"tab_c", "a2", "tab_a", 1},
+                          {"tab_c", "", "tab_c", 0},
+                          {"tab_c", "zz", "tab_c", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.startTab) + " last " + c.last);
         auto files = SelectFiles();
@@ -350,7 +353,8 @@ TEST(UIFrameQuestSelect, QuestPagingStopsAtTheEnds)
         int cursor;
         const char* shown;
     };
-    const Step steps[] = {{1, 0, "a1"}, {2, 1, "a2"}, {2, 2, "a3"}, {2, 2, "a3"}, {1, 1, "a2"}, {1, 0, "a1"}, {1, 0, "a1"}};
+    const Step steps[] = {{1, 0, "a1"}, {2, 1, "a2"}, {2, 2, "a3"}, {2, 2, "a3"},
+                          {1, 1, "a2"}, {1, 0, "a1"}, {1, 0, "a1"}};
     for (const Step& st : steps) {
         s.Pad("tab_a", st.pad);
         EXPECT_EQ(s.Frame()->GetCursor(), st.cursor);
@@ -371,8 +375,8 @@ TEST(UIQuestWindow, RewardPagesWrapAndFollowTheRows)
         int page;
         const char* text;
     };
-    const Step steps[] = {{8, 1, "held2\nkept"}, {8, 2, "not3\nget"}, {8, 0, "held1\nkept"}, {4, 2, "not3\nget"},
-                          {4, 1, "held2\nkept"}};
+    const Step steps[] = {
+        {8, 1, "held2\nkept"}, {8, 2, "not3\nget"}, {8, 0, "held1\nkept"}, {4, 2, "not3\nget"}, {4, 1, "held2\nkept"}};
     const char* rows[] = {"r0", "r1", "r2"};
     for (const Step& st : steps) {
         s.Pad("tab_a", st.pad);
@@ -479,8 +483,8 @@ TEST(UIFrameQuestSelect, ConfirmationStartsTheQuestOnYesOnly)
         yn->Deactivate();
         s.w.Ticks(3);
         if (yes) {
-            EXPECT_EQ(Results(), std::vector<std::string>{"StartQuest:" +
-                                                          std::to_string(static_cast<int32_t>(HashName("a2")))});
+            EXPECT_EQ(Results(),
+                      std::vector<std::string>{"StartQuest:" + std::to_string(static_cast<int32_t>(HashName("a2")))});
             EXPECT_TRUE(s.Frame()->IsClosing());
         } else {
             EXPECT_TRUE(Results().empty());
@@ -494,8 +498,8 @@ TEST(UIFrameQuestSelect, ConfirmationStartsTheQuestOnYesOnly)
 TEST(UIStageTab, EmptyStageNamesOfferNothing)
 {
     std::map<std::string, std::string> files = SelectFiles();
-    files["game_objects/tab_b"] =
-        Proto("tab_b", "object_tag = 'tab_b', components = { Transform = {}, UIStageTab = { stage_names = { '', 3 } } }");
+    files["game_objects/tab_b"] = Proto(
+        "tab_b", "object_tag = 'tab_b', components = { Transform = {}, UIStageTab = { stage_names = { '', 3 } } }");
     SelectWorld s({{"a1", "stage_A", 1, 0}}, files);
     EXPECT_TRUE(s.w.Get<UIStageTab>("tab_b")->GetQuests().empty());
     EXPECT_EQ(s.w.Get<UIStageTab>("tab_a")->GetQuests().size(), 1u);
@@ -510,8 +514,8 @@ TEST(UIStageTab, SparseStageNamesReadTheirItemsOnly)
         names += " [" + std::to_string(1 << k) + "] = 'stage_A',";
     std::map<std::string, std::string> files = SelectFiles();
     files["game_objects/tab_b"] =
-        Proto("tab_b", "object_tag = 'tab_b', components = { Transform = {}, UIStageTab = { stage_names = " + names +
-                           " } } }");
+        Proto("tab_b",
+              "object_tag = 'tab_b', components = { Transform = {}, UIStageTab = { stage_names = " + names + " } } }");
     testing::internal::CaptureStdout();
     SelectWorld s({{"a1", "stage_A", 1, 0}}, files);
     const std::string log = testing::internal::GetCapturedStdout();

@@ -98,13 +98,13 @@ TEST(UIFrameReport, StatisticsAndTheRewardsAboutToBeEarned)
     g_PlayerSaveData.m_nHonourLevel = 3;
     g_PlayerSaveData.m_nFlagBits = 2;
     r.m_Quest.m_Rewards = {
-        Reward(eRewardType_Experience, 500, "experience"),  // never listed
-        Reward(eRewardType_Rank, 3, "rank 3"),              // held at rank 3
+        Reward(eRewardType_Experience, 500, "experience"), // never listed
+        Reward(eRewardType_Rank, 3, "rank 3"),             // held at rank 3
         Reward(eRewardType_Rank, 4, "rank 4"),
-        Reward(eRewardType_Flags, 2, "flag 2"),             // held
+        Reward(eRewardType_Flags, 2, "flag 2"), // held
         Reward(eRewardType_Flags, 4, "flag 4"),
         Reward(eRewardType_Accessory, HashName("ring"), "ring"),
-        Reward(eRewardType_Rank, 5, "rank 5", false),       // its condition does not hold
+        Reward(eRewardType_Rank, 5, "rank 5", false), // its condition does not hold
         Reward(9, 1, "unknown type"),
     };
     r.m_Quests.m_pCurrentQuest = &r.m_Quest;

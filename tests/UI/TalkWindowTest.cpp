@@ -48,20 +48,20 @@ std::map<std::string, std::string> TalkFiles(bool encoding, const std::string& w
                                      "components = { UIRoot = {} }, children = { { base_script = 'panel' } } }"},
         {"game_objects/panel", "panel = { object_name = 'panel', object_tag = 'ui_lisvet_window', " + piece +
                                    "components = { UIFrame = {} }, children = { { base_script = 'window' } } }"},
-        {"game_objects/window", "window = { object_name = 'window', " + piece + "components = { UITalkWindow = { " +
-                                    window +
-                                    ", label_text = 'l', sprite_frame = 'f', sprite_frame_arrow = 'a',"
-                                    " sprite_next = 'n' } }, children = { { base_script = 'label' },"
-                                    " { base_script = 'frame' }, { base_script = 'arrow' }, { base_script = 'next' } } }"},
+        {"game_objects/window",
+         "window = { object_name = 'window', " + piece + "components = { UITalkWindow = { " + window +
+             ", label_text = 'l', sprite_frame = 'f', sprite_frame_arrow = 'a',"
+             " sprite_next = 'n' } }, children = { { base_script = 'label' },"
+             " { base_script = 'frame' }, { base_script = 'arrow' }, { base_script = 'next' } } }"},
         {"game_objects/label", "label = { object_name = 'label', object_tag = 'l', " + piece +
                                    "components = { FontRenderer = { encoding = " + (encoding ? "true" : "false") +
                                    " } } }"},
         {"game_objects/frame", "frame = { object_name = 'frame', object_tag = 'f', " + piece +
                                    "components = { SlicedSpriteRenderer = {} } }"},
-        {"game_objects/arrow", "arrow = { object_name = 'arrow', object_tag = 'a', " + piece +
-                                   "components = { SpriteRenderer = {} } }"},
-        {"game_objects/next", "next = { object_name = 'next', object_tag = 'n', " + piece +
-                                  "components = { SpriteRenderer = {} } }"},
+        {"game_objects/arrow",
+         "arrow = { object_name = 'arrow', object_tag = 'a', " + piece + "components = { SpriteRenderer = {} } }"},
+        {"game_objects/next",
+         "next = { object_name = 'next', object_tag = 'n', " + piece + "components = { SpriteRenderer = {} } }"},
         {"game_objects/sink", "sink = { object_name = 'sink', object_layer = 1, object_activity = 1,"
                               " components = { TalkSink = {} } }"},
     };
@@ -94,13 +94,14 @@ TEST(TalkWindowTest, Reveal)
         bool encoding;
         float characterTime, autoTime, dt;
         int frames;
-        std::map<int, uint32_t> pads;       // frame (1-based) -> mask pressed before it
-        std::vector<std::string> labels;    // every change of the label, in order
-        int completeFrame;                  // first frame with all shown (0: at once)
+        std::map<int, uint32_t> pads;    // frame (1-based) -> mask pressed before it
+        std::vector<std::string> labels; // every change of the label, in order
+        int completeFrame;               // first frame with all shown (0: at once)
         std::string heard;
         bool nextShown;
     };
     const std::string tag = "ab<FF0000>cd";
+    // clang-format off
     const Case cases[] = {
         // 0.02 s frames: 0.06 is the first sum over 0.05; the 0.01 left is dropped.
         {"typewriter", "abcd", false, 0.05f, 0.0f, 0.02f, 14, {}, {"a", "ab", "abc", "abcd"}, 12, "W", true},
@@ -119,6 +120,7 @@ TEST(TalkWindowTest, Reveal)
         {"A shows all, then asks for the next", "abcd", false, 0.05f, 0.0f, 0.1f, 4, {{2, 32}, {3, 16}, {4, 16}},
          {"a", "ab", "abcd"}, 3, "WN", true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         char keys[160];

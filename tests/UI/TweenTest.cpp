@@ -13,9 +13,10 @@ std::map<std::string, std::string> TweenFiles(const std::string& tween, const st
         {"stage/stage_T", "stage_T = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                           "  components = { Transform = { position = { x = 100, y = 50 } } },"
                           "  children = { { base_script = 't' } } }"},
-        {"game_objects/t", "t = { object_name = 't', object_layer = 1, object_activity = 1,"
-                           "  components = { Transform = { position = { x = 10, y = 20 } }, TestRenderer = { name = 'r' }," +
-                               tween + " }" + more + " }"},
+        {"game_objects/t",
+         "t = { object_name = 't', object_layer = 1, object_activity = 1,"
+         "  components = { Transform = { position = { x = 10, y = 20 } }, TestRenderer = { name = 'r' }," +
+             tween + " }" + more + " }"},
     };
 }
 
@@ -37,6 +38,7 @@ TEST(TweenTiming, FactorsFrameByFrame)
         std::vector<float> alphas;  // the applied value after each frame (from 0 to 1, linear)
         bool finished;
     };
+    // clang-format off
     const Case cases[] = {
         {"once", "duration = 1", true, 0.25f, {0.25f, 0.5f, 0.75f, 1.0f, 1.0f}, {0.25f, 0.5f, 0.75f, 1.0f, 1.0f}, true},
         {"once backwards ends at 0", "duration = 1", false, 0.25f, {0.75f, 0.5f, 0.25f, 0.0f, 0.0f},
@@ -54,6 +56,7 @@ TEST(TweenTiming, FactorsFrameByFrame)
         {"delay 0.5 counts down three frames of 0.2", "duration = 1, delay = 0.5", true, 0.2f,
          {0.0f, 0.0f, 0.0f, 0.2f, 0.4f}, {1.0f, 1.0f, 1.0f, 0.2f, 0.4f}, false}, // nothing applied while waiting
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UIWorld w(TweenFiles(std::string("TweenAlpha = { from = 0, to = 1, ") + c.keys + " }"), "stage_T");
@@ -104,16 +107,24 @@ TEST(TweenEasing, EndsAndKnownValues)
     };
     const Case cases[] = {
         {eTweenMethod_Linear, 0.3f, 0.3f},
-        {eTweenMethod_EaseIn, 0.0f, 0.0f},         {eTweenMethod_EaseIn, 1.0f, 1.0f},
-        {eTweenMethod_EaseIn, 0.5f, 0.2928932f},   {eTweenMethod_EaseOut, 0.0f, 0.0f},
-        {eTweenMethod_EaseOut, 1.0f, 1.0f},        {eTweenMethod_EaseOut, 0.5f, 0.7071068f},
-        {eTweenMethod_EaseInOut, 0.0f, 0.0f},      {eTweenMethod_EaseInOut, 1.0f, 1.0f},
-        {eTweenMethod_EaseInOut, 0.25f, 0.0908451f}, {eTweenMethod_EaseInOut, 0.5f, 0.5f},
-        {eTweenMethod_Bounce, 0.0f, 0.0f},         {eTweenMethod_Bounce, 1.0f, 1.0f},
+        {eTweenMethod_EaseIn, 0.0f, 0.0f},
+        {eTweenMethod_EaseIn, 1.0f, 1.0f},
+        {eTweenMethod_EaseIn, 0.5f, 0.2928932f},
+        {eTweenMethod_EaseOut, 0.0f, 0.0f},
+        {eTweenMethod_EaseOut, 1.0f, 1.0f},
+        {eTweenMethod_EaseOut, 0.5f, 0.7071068f},
+        {eTweenMethod_EaseInOut, 0.0f, 0.0f},
+        {eTweenMethod_EaseInOut, 1.0f, 1.0f},
+        {eTweenMethod_EaseInOut, 0.25f, 0.0908451f},
+        {eTweenMethod_EaseInOut, 0.5f, 0.5f},
+        {eTweenMethod_Bounce, 0.0f, 0.0f},
+        {eTweenMethod_Bounce, 1.0f, 1.0f},
         // 7.5685 (not 7.5625) x t^2 just below the first break: slightly above 1.
         {eTweenMethod_Bounce, 0.3636355f, 1.0007887f},
-        {eTweenMethod_Bounce, 0.5454540f, 0.75f},  {eTweenMethod_Bounce, 0.8181810f, 0.9375f},
-        {eTweenMethod_BounceInverse, 0.0f, 0.0f},  {eTweenMethod_BounceInverse, 1.0f, 1.0f},
+        {eTweenMethod_Bounce, 0.5454540f, 0.75f},
+        {eTweenMethod_Bounce, 0.8181810f, 0.9375f},
+        {eTweenMethod_BounceInverse, 0.0f, 0.0f},
+        {eTweenMethod_BounceInverse, 1.0f, 1.0f},
         {99, 0.4f, 0.4f},
     };
     for (const Case& c : cases) {
@@ -141,8 +152,10 @@ TEST(TweenColorBlend, ChannelsHalvedAndTruncatedBeforeTheSum)
 
 TEST(TweenAtlasFrames, FramesForwardsAndBackwards)
 {
-    UIWorld w(TweenFiles("TextureAtlas = {}, TweenAtlasAnimation = { frames = { { 'f1', 0.1 }, { 'f2', 0.2 }, { 'f3', 0.1 } } }"),
-              "stage_T");
+    UIWorld w(
+        TweenFiles(
+            "TextureAtlas = {}, TweenAtlasAnimation = { frames = { { 'f1', 0.1 }, { 'f2', 0.2 }, { 'f3', 0.1 } } }"),
+        "stage_T");
     auto* tween = w.Get<TweenAtlasAnimation>("t");
     ASSERT_NE(tween, nullptr);
     EXPECT_NEAR(tween->GetDuration(), 0.4f, 1e-6);
@@ -191,8 +204,7 @@ TEST(TweenShakeWave, StandsAtBaseAtBothEnds)
 
 TEST(TweenAlphaRenderers, CollectedWithAndWithoutChildren)
 {
-    const std::string tree =
-        ", children = { { base_script = 'off' }, { base_script = 'on' } }";
+    const std::string tree = ", children = { { base_script = 'off' }, { base_script = 'on' } }";
     for (bool children : {true, false}) {
         SCOPED_TRACE(children);
         auto files = TweenFiles(std::string("OtherTestRenderer = { name = 'r0b', enabled = false },"
@@ -266,11 +278,12 @@ TEST(TweenPositionLoad, PlayAndFactorWithAndWithoutAListedTransform)
         std::map<std::string, std::string> files = {
             {"stage/stage_P", "stage_P = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                               " children = { { base_script = 'p' } } }"},
-            {"game_objects/p", std::string("p = { object_name = 'p', object_layer = 1, object_activity = 1,"
-                                           " components = { ") +
-                                   (c.transform ? "Transform = {}, " : "") +
-                                   "TweenPosition = { from = { x = 10, y = 20 }, to = { x = 30, y = 40 }, duration = 1, delay = 10, " +
-                                   c.keys + " } } }"},
+            {"game_objects/p",
+             std::string("p = { object_name = 'p', object_layer = 1, object_activity = 1,"
+                         " components = { ") +
+                 (c.transform ? "Transform = {}, " : "") +
+                 "TweenPosition = { from = { x = 10, y = 20 }, to = { x = 30, y = 40 }, duration = 1, delay = 10, " +
+                 c.keys + " } } }"},
         };
         UIWorld w(files, "stage_P");
         Transform* t = w.Find("p")->GetTransform();
@@ -315,17 +328,20 @@ TEST(TweenTargets, AMissingTargetIsOneErrorAndNothingApplied)
         const char* tween;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"TweenColor = { from = { a = 0 }, to = { a = 255 } }", "TweenColor of \"bare\": the object has no renderer"},
         {"TweenAtlasAnimation = { frames = { { 'x', 1 } } }", "TweenAtlasAnimation of \"bare\": the object has no TextureAtlas"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tween);
         std::map<std::string, std::string> files = {
             {"stage/stage_B", "stage_B = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                               " children = { { base_script = 'bare' } } }"},
             {"game_objects/bare", std::string("bare = { object_name = 'bare', object_layer = 1, object_activity = 1,"
-                                              " components = { ") + c.tween + " } }"},
+                                              " components = { ") +
+                                      c.tween + " } }"},
         };
         testing::internal::CaptureStdout();
         {

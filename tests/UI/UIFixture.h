@@ -190,8 +190,7 @@ public:
 // the play statistics cleared. Tick polls the input, then runs one frame of the scene.
 class UIWorld {
 public:
-    explicit UIWorld(const std::map<std::string, std::string>& files, const std::string& stage = "")
-        : m_World(files)
+    explicit UIWorld(const std::map<std::string, std::string>& files, const std::string& stage = "") : m_World(files)
     {
         UIRecords().clear();
         g_PlayStatistics.Reset();

@@ -77,7 +77,8 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
         // A frame's seconds add up to the duration the loop divides by.
         {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, { 'b', -2 } } }", atlasDuration, 0.25,
          "frame of \"probe\": \"seconds\" -2 is not at least 0; 0 is used"},
-        {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, 'b' } }", atlasDuration, 0.25, "\"frames[2]\" \"b\" is no table"},
+        {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, 'b' } }", atlasDuration, 0.25,
+         "\"frames[2]\" \"b\" is no table"},
         {"UIHudCombo = { display_time = -1 }", comboTime, 0, "\"display_time\" -1 is not at least 0"},
         {"UITalkWindow = { character_display_time = -1 }", characterTime, 0,
          "\"character_display_time\" -1 is not at least 0"},
@@ -145,8 +146,8 @@ TEST(UIKeysTest, KeysOfTwoFormsReadEither)
         const char* group;
         int32_t expected;
     };
-    const Case groups[] = {{"group = 2", 2}, {"group = 0", 0}, {"group = true", 1}, {"group = false", 0},
-                           {"group = 'x'", 0}, {"", 0}};
+    const Case groups[] = {{"group = 2", 2},     {"group = 0", 0},   {"group = true", 1},
+                           {"group = false", 0}, {"group = 'x'", 0}, {"", 0}};
     for (const Case& c : groups) {
         SCOPED_TRACE(c.group);
         UIWorld w(ProbeFiles(std::string("UIActivateTween = { ") + c.group + " }"), "stage_K");
@@ -170,8 +171,9 @@ TEST(UIKeysTest, KeysOfTwoFormsReadEither)
     }
     {
         LogCapture capture;
-        UIWorld w(ProbeFiles("UITriggerSound = { { trigger = 5, sound = 'se_a' }, 7, { trigger = 0.9, sound = 'se_b' } }"),
-                  "stage_K");
+        UIWorld w(
+            ProbeFiles("UITriggerSound = { { trigger = 5, sound = 'se_a' }, 7, { trigger = 0.9, sound = 'se_b' } }"),
+            "stage_K");
         const auto& entries = w.Get<UITriggerSound>("probe")->GetEntries();
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].trigger, 5);

@@ -12,19 +12,20 @@ namespace {
 std::map<std::string, std::string> RootFiles(const std::string& extraPanels = "")
 {
     return {
-        {"stage/stage_UI",
-         "stage_UI = { object_name = 'stage', object_layer = 1, object_activity = 1,"
-         "  components = { Transform = {} },"
-         "  children = { { base_script = 'ui_root' }, { base_script = 'listener' } } }"},
+        {"stage/stage_UI", "stage_UI = { object_name = 'stage', object_layer = 1, object_activity = 1,"
+                           "  components = { Transform = {} },"
+                           "  children = { { base_script = 'ui_root' }, { base_script = 'listener' } } }"},
         {"game_objects/ui_root",
          "ui_root = { object_name = 'root', object_layer = 2048, object_activity = 1,"
          "  components = { UIRoot = { camera = 'UICamera' } },"
          "  children = { { base_script = 'w_x' }, { base_script = 'w_y' }, { base_script = 'group' }" +
              extraPanels + " } }"},
-        {"game_objects/w_x", "w_x = { object_name = 'x', object_tag = 'tag_x', object_layer = 2048, object_activity = 1,"
-                             " components = { TestWidget = {} } }"},
-        {"game_objects/w_y", "w_y = { object_name = 'y', object_tag = 'tag_y', object_layer = 2048, object_activity = 1,"
-                             " components = { TestWidget = {} } }"},
+        {"game_objects/w_x",
+         "w_x = { object_name = 'x', object_tag = 'tag_x', object_layer = 2048, object_activity = 1,"
+         " components = { TestWidget = {} } }"},
+        {"game_objects/w_y",
+         "w_y = { object_name = 'y', object_tag = 'tag_y', object_layer = 2048, object_activity = 1,"
+         " components = { TestWidget = {} } }"},
         {"game_objects/group", "group = { object_name = 'group', object_layer = 2048, object_activity = 1,"
                                " children = { { base_script = 'w_z' } } }"},
         {"game_objects/w_z", "w_z = { object_name = 'z', object_layer = 2048, object_activity = 1,"
@@ -35,9 +36,8 @@ std::map<std::string, std::string> RootFiles(const std::string& extraPanels = ""
                                    " object_activity = 1, components = { TestFrame = {} } }"},
         {"game_objects/panel_menu", "panel_menu = { object_name = 'menu', object_tag = 'ui_menu', object_layer = 2048,"
                                     " object_activity = 0, components = { TestFrame = {} } }"},
-        {"game_objects/ui_root2",
-         "ui_root2 = { object_name = 'root2', object_layer = 2048, object_activity = 1,"
-         "  components = { UIRoot = {} }, children = { { base_script = 'panel_hud2' } } }"},
+        {"game_objects/ui_root2", "ui_root2 = { object_name = 'root2', object_layer = 2048, object_activity = 1,"
+                                  "  components = { UIRoot = {} }, children = { { base_script = 'panel_hud2' } } }"},
         {"game_objects/panel_hud2", "panel_hud2 = { object_name = 'hud2', object_tag = 'ui_hud', object_layer = 2048,"
                                     " object_activity = 1, components = { TestWidget = {} } }"},
     };
@@ -80,14 +80,21 @@ TEST(UIRootInput, ConfirmAndPadEventsReachOnlyAnActiveSelection)
         };
     };
     const Case cases[] = {
-        {"Down held 40 frames repeats on hold frames 1, 24, 30 and 36", "x", hold(kKeyDown, 40),
+        {"Down held 40 frames repeats on hold frames 1, 24, 30 and 36",
+         "x",
+         hold(kKeyDown, 40),
          {"1 x:Pad(2)", "24 x:Pad(2)", "30 x:Pad(2)", "36 x:Pad(2)"}},
-        {"A held: one Pad(0x10) and the confirm's press, its release on letting go", "x", hold(kKeyPadA, 30),
+        {"A held: one Pad(0x10) and the confirm's press, its release on letting go",
+         "x",
+         hold(kKeyPadA, 30),
          {"1 x:Pad(16)", "1 x:Press(1)", "31 x:Click", "31 x:Press(0)"}},
-        {"Return pressed and released: Press(true), Press(false), Click", "x", hold(kKeyReturn, 1),
+        {"Return pressed and released: Press(true), Press(false), Click",
+         "x",
+         hold(kKeyReturn, 1),
          {"1 x:Press(1)", "2 x:Click", "2 x:Press(0)"}},
         {"B is no confirm: one Pad(0x20) alone", "x", hold(kKeyPadB, 10), {"1 x:Pad(32)"}},
-        {"selection moved before release: Press(false) to the first widget, no Click", "x",
+        {"selection moved before release: Press(false) to the first widget, no Click",
+         "x",
          [](UIWorld& w, UIRoot& root) {
              w.Keyboard().Hold(kKeyReturn);
              w.Tick();
@@ -96,7 +103,8 @@ TEST(UIRootInput, ConfirmAndPadEventsReachOnlyAnActiveSelection)
              w.Ticks(2);
          },
          {"1 x:Press(1)", "1 x:Select(0)", "1 y:Select(1)", "2 x:Press(0)"}},
-        {"no selection: nothing", "",
+        {"no selection: nothing",
+         "",
          [](UIWorld& w, UIRoot&) {
              w.Keyboard().Hold(kKeyReturn);
              w.Keyboard().Hold(kKeyDown);
@@ -105,7 +113,8 @@ TEST(UIRootInput, ConfirmAndPadEventsReachOnlyAnActiveSelection)
              w.Ticks(2);
          },
          {}},
-        {"inactive selection: nothing", "x",
+        {"inactive selection: nothing",
+         "x",
          [](UIWorld& w, UIRoot&) {
              w.Find("x")->Deactivate();
              w.Keyboard().Hold(kKeyReturn);
@@ -115,7 +124,8 @@ TEST(UIRootInput, ConfirmAndPadEventsReachOnlyAnActiveSelection)
              w.Ticks(2);
          },
          {}},
-        {"inactive ancestor of the selection: nothing", "z",
+        {"inactive ancestor of the selection: nothing",
+         "z",
          [](UIWorld& w, UIRoot&) {
              w.Find("group")->Deactivate();
              w.Keyboard().Hold(kKeyReturn);
@@ -327,7 +337,8 @@ TEST(UIRootCamera, TheNamedCameraElseTheGameCameraElseNone)
         for (const std::string& cam : c.cameras)
             children += ", { base_script = '" + cam + "' }";
         files["stage/stage_Cam"] = "stage_Cam = { object_name = 'stage', object_layer = 1, object_activity = 1,"
-                                   " children = { " + children + " } }";
+                                   " children = { " +
+                                   children + " } }";
         UIWorld w(files, "stage_Cam");
         w.Tick();
         ASSERT_EQ(UIRootList.size(), 1u);

@@ -33,9 +33,9 @@ std::string Numbered(const char* prefix, int number)
 std::pair<std::string, std::string> Obj(const std::string& name, const std::string& tag, bool active,
                                         const std::string& components, const std::vector<std::string>& children = {})
 {
-    std::string text = name + " = { object_name = '" + name + "', object_layer = 2048, object_activity = " +
-                       (active ? "1" : "0") + (tag.empty() ? "" : ", object_tag = '" + tag + "'") +
-                       ", components = { " + components + " }";
+    std::string text = name + " = { object_name = '" + name +
+                       "', object_layer = 2048, object_activity = " + (active ? "1" : "0") +
+                       (tag.empty() ? "" : ", object_tag = '" + tag + "'") + ", components = { " + components + " }";
     if (!children.empty()) {
         text += ", children = {";
         for (const std::string& c : children)
@@ -118,17 +118,22 @@ TEST(UIWidgetTriggers, EachCodeAgainstEachEvent)
     std::vector<std::string> children = {"sink"};
     for (int i = 0; i <= 6; ++i) {
         const std::string n = Numbered("m", i);
-        objects.push_back(Obj(n, "", true, "UIButtonMessage = { trigger = " + std::to_string(i) + ", target = 'sink', click = {} }"));
+        objects.push_back(
+            Obj(n, "", true, "UIButtonMessage = { trigger = " + std::to_string(i) + ", target = 'sink', click = {} }"));
         children.push_back(n);
     }
     for (int i = 0; i <= 9; ++i) {
         const std::string n = Numbered("s", i);
-        objects.push_back(Obj(n, "", true, "UITriggerSound = { { trigger = " + std::to_string(i) + ", sound = 'se" + std::to_string(i) + "' } }"));
+        objects.push_back(
+            Obj(n, "", true,
+                "UITriggerSound = { { trigger = " + std::to_string(i) + ", sound = 'se" + std::to_string(i) + "' } }"));
         children.push_back(n);
     }
     for (int i = 0; i <= 14; ++i) {
         const std::string n = Numbered("t", i);
-        objects.push_back(Obj(n, "", true, "TestRenderer = {}, TweenAlpha = { duration = 1 }, UITriggerTween = { trigger = " + std::to_string(i) + ", direction = 1 }"));
+        objects.push_back(Obj(n, "", true,
+                              "TestRenderer = {}, TweenAlpha = { duration = 1 }, UITriggerTween = { trigger = " +
+                                  std::to_string(i) + ", direction = 1 }"));
         children.push_back(n);
     }
     UIWorld w(PanelFiles(objects, children), "stage_W");
@@ -194,7 +199,7 @@ TEST(UIWidgetTriggers, TweenDirectionToggleAndReset)
         const char* keys;
         bool selected;
         float startFactor;
-        char direction; // '+' forwards, '-' backwards
+        char direction;    // '+' forwards, '-' backwards
         float factorAfter; // right after the trigger
     };
     const Case cases[] = {
@@ -208,8 +213,10 @@ TEST(UIWidgetTriggers, TweenDirectionToggleAndReset)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + (c.selected ? " Select(1)" : " Select(0)"));
-        UIWorld w(PanelFiles({Obj("t", "", true, std::string("TestRenderer = {}, TweenAlpha = { duration = 1 },"
-                                                             " UITriggerTween = { trigger = 11, ") + c.keys + " }")},
+        UIWorld w(PanelFiles({Obj("t", "", true,
+                                  std::string("TestRenderer = {}, TweenAlpha = { duration = 1 },"
+                                              " UITriggerTween = { trigger = 11, ") +
+                                      c.keys + " }")},
                              {"t"}),
                   "stage_W");
         auto* tween = w.Get<TweenAlpha>("t");
@@ -225,15 +232,15 @@ TEST(UIWidgetTriggers, TweenDirectionToggleAndReset)
 // the object is there.
 TEST(UIWidgetTargets, PresetsTagsAndALateTag)
 {
-    UIWorld w(PanelFiles({Obj("to_root", "", true, "UIButtonMessage = { target = 'PresetTarget_UIRoot', click = {} }"),
-                          Obj("to_frame", "", true, "UIButtonMessage = { target = 'PresetTarget_UIFrame', click = {} }"),
-                          Obj("to_tag", "", true, "UIButtonMessage = { target = 'sink', click = {} }"),
-                          Obj("to_late", "", true, "UIButtonMessage = { target = 'late', click = {} }"),
-                          Obj("to_none", "", true, "UIButtonMessage = { click = {} }"),
-                          Obj("sink", "sink", true, "TestWidget = {}"), Obj("late", "late", false, "TestWidget = {}")},
-                         {"to_root", "to_frame", "to_tag", "to_late", "to_none", "sink", "late"},
-                         "TestFrame = {}"),
-              "stage_W");
+    UIWorld w(
+        PanelFiles({Obj("to_root", "", true, "UIButtonMessage = { target = 'PresetTarget_UIRoot', click = {} }"),
+                    Obj("to_frame", "", true, "UIButtonMessage = { target = 'PresetTarget_UIFrame', click = {} }"),
+                    Obj("to_tag", "", true, "UIButtonMessage = { target = 'sink', click = {} }"),
+                    Obj("to_late", "", true, "UIButtonMessage = { target = 'late', click = {} }"),
+                    Obj("to_none", "", true, "UIButtonMessage = { click = {} }"),
+                    Obj("sink", "sink", true, "TestWidget = {}"), Obj("late", "late", false, "TestWidget = {}")},
+                   {"to_root", "to_frame", "to_tag", "to_late", "to_none", "sink", "late"}, "TestFrame = {}"),
+        "stage_W");
     UIRoot::AddListenerToAll(w.Find("listener"));
     w.Find("late")->Activate();
     w.Tick();
@@ -288,7 +295,8 @@ TEST(UIWidgetMessage, TemplatesFromTheirKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        UIWorld w(PanelFiles({Obj("m", "", true, std::string("UIButtonMessage = { ") + c.keys + " }")}, {"m"}), "stage_W");
+        UIWorld w(PanelFiles({Obj("m", "", true, std::string("UIButtonMessage = { ") + c.keys + " }")}, {"m"}),
+                  "stage_W");
         auto* m = w.Get<UIButtonMessage>("m");
         EXPECT_EQ(m->GetKind(), c.kind);
         EXPECT_EQ(m->GetParam(), c.param);
@@ -300,9 +308,10 @@ TEST(UIWidgetMessage, TemplatesFromTheirKeys)
 // Pad navigation between two buttons: only the selected button moves, only on an exact mask.
 TEST(UIWidgetNavigation, PadMovesToTheNeighbour)
 {
-    UIWorld w(PanelFiles({Obj("a", "btn_a", true, "UIButtonKeys = { down = 'btn_b', start_selected = true }, TestWidget = {}"),
-                          Obj("b", "btn_b", true, "UIButtonKeys = { up = 'btn_a' }, TestWidget = {}")},
-                         {"a", "b"}),
+    UIWorld w(PanelFiles(
+                  {Obj("a", "btn_a", true, "UIButtonKeys = { down = 'btn_b', start_selected = true }, TestWidget = {}"),
+                   Obj("b", "btn_b", true, "UIButtonKeys = { up = 'btn_a' }, TestWidget = {}")},
+                  {"a", "b"}),
               "stage_W");
     auto* frame = w.Get<TestFrame>("panel");
     ASSERT_EQ(frame->GetSelected(), w.Find("a"));
@@ -312,16 +321,16 @@ TEST(UIWidgetNavigation, PadMovesToTheNeighbour)
         const char* selected;
     };
     const Case cases[] = {
-        {"a", 3, "a"}, // two buttons held together move nothing
-        {"a", 1, "a"}, // no up neighbour
-        {"b", 2, "a"}, // b is not the selected child
-        {"a", 2, "b"},
-        {"a", 1, "b"}, // a is no longer the selected child
+        {"a", 3, "a"},                // two buttons held together move nothing
+        {"a", 1, "a"},                // no up neighbour
+        {"b", 2, "a"},                // b is not the selected child
+        {"a", 2, "b"}, {"a", 1, "b"}, // a is no longer the selected child
         {"b", 1, "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.to) + " Pad(" + std::to_string(c.mask) + ")");
-        w.Post(w.Find("ui_root") ? w.Find("ui_root") : w.Find("panel"), w.Find(c.to), eUIEvent_Pad, static_cast<int32_t>(c.mask));
+        w.Post(w.Find("ui_root") ? w.Find("ui_root") : w.Find("panel"), w.Find(c.to), eUIEvent_Pad,
+               static_cast<int32_t>(c.mask));
         w.Tick();
         EXPECT_EQ(ObjectLabel(frame->GetSelected()), c.selected);
     }
@@ -423,10 +432,10 @@ TEST(UIRandomAtlasPick, ListedEntriesFromThePool)
         std::string sprites;
         int x = 0;
         for (const auto& [name, width] : widths) {
-            sprites += "{ name = '" + name + ".png', uvRect = { x = " + std::to_string(x) + ", y = 0, width = " +
-                       std::to_string(width) + ", height = 8 }, sourceRect = { x = 0, y = 0, width = " +
-                       std::to_string(width) + ", height = 8 }, originalSize = { width = " + std::to_string(width) +
-                       ", height = 8 } },";
+            sprites += "{ name = '" + name + ".png', uvRect = { x = " + std::to_string(x) +
+                       ", y = 0, width = " + std::to_string(width) +
+                       ", height = 8 }, sourceRect = { x = 0, y = 0, width = " + std::to_string(width) +
+                       ", height = 8 }, originalSize = { width = " + std::to_string(width) + ", height = 8 } },";
             x += width;
         }
         const std::string text =
@@ -444,7 +453,8 @@ TEST(UIRandomAtlasPick, ListedEntriesFromThePool)
         std::vector<std::string> listed; // in the list's order; empty: the width never changes
     };
     const Case cases[] = {
-        {"three entries", "TextureAtlas = {}, UIRandomAtlas = { atlases = { 'tip_a', 'tip_b', 'tip_c' } }",
+        {"three entries",
+         "TextureAtlas = {}, UIRandomAtlas = { atlases = { 'tip_a', 'tip_b', 'tip_c' } }",
          {"tip_a", "tip_b", "tip_c"}},
         {"one entry", "TextureAtlas = {}, UIRandomAtlas = { atlases = { 'tip_b' } }", {"tip_b"}},
         {"an empty list", "TextureAtlas = {}, UIRandomAtlas = { atlases = {} }", {}},
@@ -495,18 +505,23 @@ TEST(UIWidgetClosing, ThroughTheTweensAndWithout)
         bool removed;
     };
     const Case cases[] = {
-        {"UIActivateTween = { disable_condition = -1 }, TestRenderer = {}, TweenAlpha = { duration = 0.05 }", false, false},
+        {"UIActivateTween = { disable_condition = -1 }, TestRenderer = {}, TweenAlpha = { duration = 0.05 }", false,
+         false},
         {"UIActivateTween = { disable_condition = -1, disable_when_remove_gameobj = true }, TestRenderer = {},"
-         " TweenAlpha = { duration = 0.05 }", false, true},
-        {"UIActivateTween = { disable_condition = -1, group = true }, TestRenderer = {}, TweenAlpha = { duration = 0.05 }",
+         " TweenAlpha = { duration = 0.05 }",
+         false, true},
+        {"UIActivateTween = { disable_condition = -1, group = true }, TestRenderer = {}, TweenAlpha = { duration = "
+         "0.05 }",
          true, false}, // its tween is of group 0, so nothing plays
         // A number names its group as it does on the tweens.
         {"UIActivateTween = { disable_condition = -1, group = 1 }, TestRenderer = {}, TweenAlpha = { duration = 0.05 }",
          true, false},
         {"UIActivateTween = { disable_condition = -1, group = 1 }, TestRenderer = {},"
-         " TweenAlpha = { duration = 0.05, group = 1 }", false, false},
+         " TweenAlpha = { duration = 0.05, group = 1 }",
+         false, false},
         {"UIActivateTween = { disable_condition = -1, group = true }, TestRenderer = {},"
-         " TweenAlpha = { duration = 0.05, group = 1 }", false, false},
+         " TweenAlpha = { duration = 0.05, group = 1 }",
+         false, false},
         {"UIActivateTween = { disable_condition = -1, group = 0 }, TestRenderer = {}, TweenAlpha = { duration = 0.05 }",
          false, false},
         {"UIActivateTween = { disable_condition = -1 }", true, false},
@@ -601,7 +616,8 @@ TEST(UITableLayout, AlignmentDirectionAndAnInactiveCell)
             {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                               "  children = { { base_script = 'table' } } }"},
             Obj("table", "", true,
-                std::string("Transform = { position = { x = 100, y = 50 } }, UITable = { padding = { x = 0, y = -40 }, ") +
+                std::string(
+                    "Transform = { position = { x = 100, y = 50 } }, UITable = { padding = { x = 0, y = -40 }, ") +
                     c.keys + " }",
                 {"c2", "c1", "c0"}), // children come out in reverse order: c0 first
             Obj("c0", "c0", true, "Transform = { position = { x = 5, y = 0 } }"),
@@ -635,8 +651,8 @@ TEST(UITableLayout, OnStartAndCellsAddedLater)
     std::map<std::string, std::string> files = {
         {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                           "  children = { { base_script = 'table' }, { base_script = 'extra' } } }"},
-        Obj("table", "", true, "Transform = {}, UITable = { padding = { x = 10, y = 0 }, direction = 1, on_start = true }",
-            {"c1", "c0"}),
+        Obj("table", "", true,
+            "Transform = {}, UITable = { padding = { x = 10, y = 0 }, direction = 1, on_start = true }", {"c1", "c0"}),
         Obj("c0", "c0", true, "Transform = {}"),
         Obj("c1", "c1", true, "Transform = {}"),
         Obj("extra", "extra", true, "Transform = {}"),
@@ -662,7 +678,8 @@ TEST(UISelectorMove, ToCellsByTagWithTheGlide)
     std::map<std::string, std::string> files = {
         {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                           "  children = { { base_script = 'table' } } }"},
-        Obj("table", "", true, "Transform = { position = { x = 0, y = 100 } }, UITable = { padding = { x = 0, y = -50 }, direction = 1 }",
+        Obj("table", "", true,
+            "Transform = { position = { x = 0, y = 100 } }, UITable = { padding = { x = 0, y = -50 }, direction = 1 }",
             {"cur", "c1", "c0"}),
         Obj("c0", "c0", true, "Transform = {}"),
         Obj("c1", "c1", true, "Transform = {}"),

@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kRowTags[kUpgradeRowCount] = {"ui_upgrade_hp_max",  "ui_upgrade_hp_recharge",
-                                                "ui_upgrade_attack",  "ui_upgrade_defense",
+const char* const kRowTags[kUpgradeRowCount] = {"ui_upgrade_hp_max",         "ui_upgrade_hp_recharge",
+                                                "ui_upgrade_attack",         "ui_upgrade_defense",
                                                 "ui_upgrade_special_attack", "ui_upgrade_special_charge"};
 const char* const kPieces[kUpgradeRowCount] = {
     "upgrade_parameter/piece_hp_max",         "upgrade_parameter/piece_hp_cure",
@@ -70,8 +70,8 @@ std::map<std::string, std::string> UpgradeFiles(const std::string& frameExtra = 
         {"stage/stage_U", "stage_U = { object_name = 'stage', object_layer = 1, object_activity = 1,"
                           "  components = { QuestController = {} },"
                           "  children = { { base_script = 'player' }, { base_script = 'ui_root' } } }"},
-        {"game_objects/player", Proto("player", std::string("components = { StatusParameter = { ") + kPlayerCurves +
-                                                    " } }")},
+        {"game_objects/player",
+         Proto("player", std::string("components = { StatusParameter = { ") + kPlayerCurves + " } }")},
         {"game_objects/ui_root", Proto("ui_root", "components = { UIRoot = {} }, children = {"
                                                   " { base_script = 'yn' }, { base_script = 'up' } }")},
         {"game_objects/up",
@@ -101,9 +101,8 @@ std::map<std::string, std::string> UpgradeFiles(const std::string& frameExtra = 
          Proto("al", "object_tag = 'al', components = { Transform = { position = { x = 30, y = 7 } }, "
                      "SpriteRenderer = {} }")},
         {"game_objects/ar", Proto("ar", "object_tag = 'ar', components = { Transform = {}, SpriteRenderer = {} }")},
-        {"game_objects/piece",
-         Proto("piece", "components = { Transform = {}, SpriteRenderer = {}, TextureAtlas = {},"
-                        " TweenColor = { style = 2, duration = 0.25, play = true } }")},
+        {"game_objects/piece", Proto("piece", "components = { Transform = {}, SpriteRenderer = {}, TextureAtlas = {},"
+                                              " TweenColor = { style = 2, duration = 0.25, play = true } }")},
         {"game_objects/pieces",
          Proto("pieces", "object_tag = 'pieces', components = { Transform = {},"
                          " UITable = { on_start = true, direction = 1, padding = { x = 12, y = 0 } } }, children = {"
@@ -122,10 +121,10 @@ std::map<std::string, std::string> UpgradeFiles(const std::string& frameExtra = 
         {"game_objects/total", Proto("total", "object_tag = 'total', components = { FontRenderer = {} }")},
         {"game_objects/rank",
          Proto("rank", "object_tag = 'rank', components = { SpriteRenderer = {}, TextureAtlas = {} }")},
-        {"game_objects/yn",
-         Proto("yn", "object_tag = 'ui_common_yes_no', components = { UIFrameCommonYesNo = {} },"
-                     " children = { { base_script = 'yes' } }",
-               false)},
+        {"game_objects/yn", Proto("yn",
+                                  "object_tag = 'ui_common_yes_no', components = { UIFrameCommonYesNo = {} },"
+                                  " children = { { base_script = 'yes' } }",
+                                  false)},
         {"game_objects/yes", Proto("yes", "object_tag = 'select_yes', components = { TestWidget = {} }")},
     };
     for (int k = 0; k < kUpgradeRowCount; ++k) {
@@ -290,22 +289,21 @@ TEST(UIUpgradeBar, PiecesFollowSavedAndPendingLevels)
             // A piece switched on by this raise misses this frame's step.
             EXPECT_NEAR(tween->GetFactor(), reference->GetFactor(), i == 3 ? 1e-5 : 1.01 / 30.0);
         }
-        EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(pieces[i]->GetComponent(TextureAtlas::s_Class.Key))),
-                  kPieces[0]);
+        EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(pieces[i]->GetComponent(TextureAtlas::s_Class.Key))), kPieces[0]);
     }
-    EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(s.Pieces(4)[0]->GetComponent(TextureAtlas::s_Class.Key))),
-              kPieces[4]);
+    EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(s.Pieces(4)[0]->GetComponent(TextureAtlas::s_Class.Key))), kPieces[4]);
 }
 
 // Without a colour tween on the row's parent, the first pending piece plays and leads the others.
 TEST(UIUpgradeBar, FirstPendingPieceLeadsWithoutAParentBlink)
 {
     auto files = UpgradeFiles();
-    files["game_objects/rows"] = Proto("rows", "object_tag = 'rows', components = { Transform = {},"
-                                               " UITable = { on_start = true, direction = 1, padding = { x = 0, y = 40 } } },"
-                                               " children = { { base_script = 'row5' }, { base_script = 'row4' },"
-                                               " { base_script = 'row3' }, { base_script = 'row2' },"
-                                               " { base_script = 'row1' }, { base_script = 'row0' } }");
+    files["game_objects/rows"] =
+        Proto("rows", "object_tag = 'rows', components = { Transform = {},"
+                      " UITable = { on_start = true, direction = 1, padding = { x = 0, y = 40 } } },"
+                      " children = { { base_script = 'row5' }, { base_script = 'row4' },"
+                      " { base_script = 'row3' }, { base_script = 'row2' },"
+                      " { base_script = 'row1' }, { base_script = 'row0' } }");
     UpgradeWorld s(files);
     g_PlayerSaveData.m_aLevels[2] = 1;
     g_PlayerSaveData.m_nExperience = 1000;
@@ -399,7 +397,7 @@ TEST(UIFrameUpgradeParameter, ExperienceCoversRaisesStepByStep)
     const uint32_t white = g_nUpgradeColorSaved, red = g_nUpgradeColorShort, green = g_nUpgradeColorPending;
     struct Step {
         const char* name;
-        int row;       // -1: the frame
+        int row; // -1: the frame
         uint32_t mask;
         int pending;
         uint32_t costColour;
@@ -456,8 +454,8 @@ TEST(UIFrameUpgradeParameter, CostsAndDisplayValues)
     struct Value {
         int level, kind, value;
     };
-    const Value values[] = {{0, 0, 100}, {2, 0, 120}, {4, 0, 140}, {0, 1, 13}, {1, 1, 25},
-                            {0, 5, 12},  {0, 2, 10},  {0, 6, 0}};
+    const Value values[] = {{0, 0, 100}, {2, 0, 120}, {4, 0, 140}, {0, 1, 13},
+                            {1, 1, 25},  {0, 5, 12},  {0, 2, 10},  {0, 6, 0}};
     for (const Value& v : values)
         EXPECT_EQ(f->DisplayValue(v.level, v.kind), v.value) << v.level << " " << v.kind;
     EXPECT_EQ(Text(s.Row(1)->GetNumberLabel()), "13");
@@ -489,8 +487,8 @@ TEST(UIFrameUpgradeParameter, AccessoryPaging)
         int op, index, count, expected;
     };
     const Case cases[] = {
-        {4, 0, 4, 3}, {4, 3, 4, 2}, {5, 3, 4, 0}, {5, 0, 4, 1}, {2, 3, 4, 0}, {3, 0, 4, 3},
-        {2, 1, 4, 2}, {3, 2, 4, 1}, {4, 0, 1, 0}, {5, 0, 1, 0}, {2, 0, 1, 0}, {3, 0, 1, 0},
+        {4, 0, 4, 3},   {4, 3, 4, 2},   {5, 3, 4, 0}, {5, 0, 4, 1}, {2, 3, 4, 0}, {3, 0, 4, 3},
+        {2, 1, 4, 2},   {3, 2, 4, 1},   {4, 0, 1, 0}, {5, 0, 1, 0}, {2, 0, 1, 0}, {3, 0, 1, 0},
         {4, 0, 20, 10}, {5, 15, 20, 5}, {2, 0, 0, 0}, {5, 0, 0, 0},
     };
     for (const Case& c : cases)
@@ -697,10 +695,10 @@ TEST(UIFrameUpgradeParameter, WorthlessOrFreeRaisesAreRefused)
 {
     struct Case {
         const char* name;
-        const char* health;  // the hit-point curve
+        const char* health; // the hit-point curve
         int savedLevel;
-        int experience;      // after the raise and the confirmation
-        int level;           // saved level after the confirmation
+        int experience; // after the raise and the confirmation
+        int level;      // saved level after the confirmation
     };
     const Case cases[] = {
         {"negative table cost", "init = 100, max = 999, table = { { 110, -100 } }, step = { 10, 75 }", 0, 100, 0},

@@ -317,13 +317,15 @@ TEST_F(DataTableTest, SparseListsAreReadAsFarAsTheirEntries)
         }
         return t + "}";
     };
-    Write("quest/quest_Sparse.lua", "quest_Sparse = { startUpMessage = " + sparse("{'a'}") +
-                                        ", clearImpression = { " + sparse("'b'") + " }, rewards = { { rewardType = 4, "
-                                        "condition = " + sparse("{}") + " }, { rewardType = 1, condition = { " +
-                                        sparse("{compare = 7}") + " } } }, enemyList = { mobs = " +
-                                        sparse("{rate = 1}") + " } }");
+    Write("quest/quest_Sparse.lua",
+          "quest_Sparse = { startUpMessage = " + sparse("{'a'}") + ", clearImpression = { " + sparse("'b'") +
+              " }, rewards = { { rewardType = 4, "
+              "condition = " +
+              sparse("{}") + " }, { rewardType = 1, condition = { " + sparse("{compare = 7}") +
+              " } } }, enemyList = { mobs = " + sparse("{rate = 1}") + " } }");
     Write("text/text_Sparse.lua", "text_Sparse = { lines = " + sparse("'x'") + " }");
-    Write("accessory/accessory_Sparse.lua", "accessory_Sparse = { ability = " + sparse("{target = 1, point = 2}") + " }");
+    Write("accessory/accessory_Sparse.lua",
+          "accessory_Sparse = { ability = " + sparse("{target = 1, point = 2}") + " }");
     Mount();
 
     QuestTable quests;
@@ -368,7 +370,8 @@ TEST_F(DataTableTest, ALuaErrorWhileReadingSkipsItsFileWithAnError)
     } cases[] = {
         {"failing record", "quest/", "quest_Bad", failing, "no field "},
         {"failing sub-table", "quest/", "quest_Deep",
-         "{ questId = 2, enemyList = { boss = setmetatable({}, { __index = function() error('boss unreadable') end }) } }",
+         "{ questId = 2, enemyList = { boss = setmetatable({}, { __index = function() error('boss unreadable') end }) "
+         "} }",
          "boss unreadable"},
         {"error value that is no string", "quest/", "quest_Odd",
          "setmetatable({}, { __index = function() error({}) end })", "error value of type table"},
@@ -420,7 +423,12 @@ TEST_F(DataTableTest, NoScriptContextLoadsNothing)
 TEST(QuestTable, QueryFiltersAndSortsStably)
 {
     QuestTable table;
-    struct { const char* name; int32_t id; uint32_t mask; const char* stage; } quests[] = {
+    struct {
+        const char* name;
+        int32_t id;
+        uint32_t mask;
+        const char* stage;
+    } quests[] = {
         {"q_a", 3, 0, "s1"}, {"q_b", 1, 1, "s1"}, {"q_c", 2, 0, "s2"}, {"q_d", 1, 0, "s1"},
         {"q_e", 1, 0, "s2"}, {"q_f", 0, 6, "s1"}, {"q_g", 2, 4, "s2"},
     };
@@ -439,11 +447,15 @@ TEST(QuestTable, QueryFiltersAndSortsStably)
             v.push_back(r->m_nQuestId);
         return v;
     };
-    struct { uint32_t bits; const char* stage; std::vector<int32_t> expected; } cases[] = {
-        {0, nullptr, {1, 1, 2, 3}},        // only the quests with no mask
+    struct {
+        uint32_t bits;
+        const char* stage;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {0, nullptr, {1, 1, 2, 3}}, // only the quests with no mask
         {1, nullptr, {1, 1, 1, 2, 3}},
         {4, "s2", {1, 2, 2}},
-        {6, "s1", {0, 1, 3}},              // mask 6 needs both bits
+        {6, "s1", {0, 1, 3}}, // mask 6 needs both bits
         {2, "s1", {1, 3}},
         {0, "none", {}},
     };

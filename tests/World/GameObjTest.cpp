@@ -27,6 +27,7 @@ TEST_F(WorldTest, AddComponentFromATable)
         bool enabled;
         Log log;
     };
+    // clang-format off
     const Case cases[] = {
         {"no table: enabled, never loaded", "Probe", nullptr, true, true, {"?:Attach"}},
         {"enabled absent", "Probe", "{name='p'}", true, true, {"p:Load", "p:Attach"}},
@@ -43,6 +44,7 @@ TEST_F(WorldTest, AddComponentFromATable)
         {"unknown class", "Nobody", "{}", false, false, {}},
         {"class names are exact", "probe", "{}", false, false, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProbeLog().clear();
@@ -171,9 +173,9 @@ TEST_F(WorldTest, DestructionGoesChildrenFirstThenComponentsInOrder)
 
     Forget(top);
     delete top;
-    EXPECT_EQ(ProbeLog(), (Log{"a:Detach", "a:delete", "deep:OnDisable", "deep:Detach", "deep:delete",
-                               "b:OnDisable", "b:Detach", "b:delete", "top1:OnDisable", "top1:Detach",
-                               "top1:delete", "top2:Detach", "top2:delete"}));
+    EXPECT_EQ(ProbeLog(),
+              (Log{"a:Detach", "a:delete", "deep:OnDisable", "deep:Detach", "deep:delete", "b:OnDisable", "b:Detach",
+                   "b:delete", "top1:OnDisable", "top1:Detach", "top1:delete", "top2:Detach", "top2:delete"}));
     for (int32_t id : ids)
         EXPECT_EQ(m_pManager->FindObject(id), nullptr);
 }
@@ -223,12 +225,14 @@ TEST_F(WorldTest, SendMessageGoesToLiveComponentsAndDownTheActiveSubtree)
         bool topActive;
         Log log;
     };
+    // clang-format off
     const Case cases[] = {
         {"broadcast", true, true, {"t:OnMessage MsgUIEvent() None", "c2:OnMessage MsgUIEvent() None",
                                    "g:OnMessage MsgUIEvent() None"}},
         {"to the target only", false, true, {"t:OnMessage MsgUIEvent() None"}},
         {"inactive target", true, false, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameObj* top = Root("top", c.topActive);

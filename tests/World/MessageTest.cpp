@@ -124,7 +124,8 @@ TEST_F(WorldTest, DueMeansTimeReachedAndAnEarlierFrame)
     const Case cases[] = {
         {"no delay: next frame", 0.0f, {{1, 0.016f, {}}, {2, 0.016f, {"p:OnMessage n", "~n"}}}},
         {"no delay, frame step 0", 0.0f, {{2, 0.0f, {"p:OnMessage n", "~n"}}}},
-        {"running delay waits through a step of 0", 0.5f,
+        {"running delay waits through a step of 0",
+         0.5f,
          {{2, 0.0f, {}}, {3, 0.25f, {}}, {4, 0.0f, {}}, {5, 0.25f, {"p:OnMessage n", "~n"}}}},
         {"time reached but same frame", 0.1f, {{1, 1.0f, {}}, {1, 1.0f, {}}, {2, 0.0f, {"p:OnMessage n", "~n"}}}},
     };
@@ -191,18 +192,22 @@ TEST_F(WorldTest, DeliveryOrderIsByAddressAndRemovedTargetsGetNothing)
          {{5, eNote, "b", 0.0f}, {1, eNote, "b", 0.3f}, {3, eNote, "a", 0.1f}},
          {"b:OnMessage n1", "~n1", "a:OnMessage n3", "~n3", "b:OnMessage n5", "~n5"}},
         {"removal first: the subtree's later messages die with it, others go on",
-         {{4, eNote, "a", 0.0f}, {2, eRemove, "a", 0.0f}, {1, eNote, "a1", 0.0f}, {5, eNote, "b", 0.0f},
+         {{4, eNote, "a", 0.0f},
+          {2, eRemove, "a", 0.0f},
+          {1, eNote, "a1", 0.0f},
+          {5, eNote, "b", 0.0f},
           {3, eNote, "a1", 0.0f}},
          {"a1:OnMessage n1", "~n1", "a1:OnDisable", "a1:Detach", "a1:delete", "~n3", "a:OnDisable", "a:Detach",
           "a:delete", "~n4", "b:OnMessage n5", "~n5"}},
         {"removal last: earlier messages are delivered",
          {{6, eRemove, "a", 0.0f}, {1, eNote, "a", 0.0f}, {2, eNote, "a1", 0.0f}},
-         {"a:OnMessage n1", "~n1", "a1:OnMessage n2", "~n2", "a1:OnDisable", "a1:Detach", "a1:delete",
-          "a:OnDisable", "a:Detach", "a:delete"}},
+         {"a:OnMessage n1", "~n1", "a1:OnMessage n2", "~n2", "a1:OnDisable", "a1:Detach", "a1:delete", "a:OnDisable",
+          "a:Detach", "a:delete"}},
         {"a removal of a removed object is itself dropped",
          {{1, eRemove, "a", 0.0f}, {2, eRemove, "a1", 0.0f}, {3, eNote, "b", 0.0f}},
          {"a1:OnDisable", "a1:Detach", "a1:delete", "a:OnDisable", "a:Detach", "a:delete", "b:OnMessage n3", "~n3"}},
-        {"removal of the root of all", {{2, eRemove, "top", 0.0f}, {3, eNote, "b", 0.0f}, {1, eNote, "top", 0.0f}},
+        {"removal of the root of all",
+         {{2, eRemove, "top", 0.0f}, {3, eNote, "b", 0.0f}, {1, eNote, "top", 0.0f}},
          {"top:OnMessage n1", "~n1", "a1:OnDisable", "a1:Detach", "a1:delete", "a:OnDisable", "a:Detach", "a:delete",
           "b:OnDisable", "b:Detach", "b:delete", "~n3", "top:OnDisable", "top:Detach", "top:delete"}},
     };
@@ -219,9 +224,8 @@ TEST_F(WorldTest, DeliveryOrderIsByAddressAndRemovedTargetsGetNothing)
         SetStandInFrameCount(1);
         for (const Post& p : c.posts) {
             GameObj* target = objs.at(p.target);
-            IMessage* m = p.kind == eRemove
-                              ? static_cast<IMessage*>(new (Slot{p.slot}) InSlot<MsgRemoveObject>(target))
-                              : new (Slot{p.slot}) InSlot<Note>("n" + std::to_string(p.slot));
+            IMessage* m = p.kind == eRemove ? static_cast<IMessage*>(new (Slot{p.slot}) InSlot<MsgRemoveObject>(target))
+                                            : new (Slot{p.slot}) InSlot<Note>("n" + std::to_string(p.slot));
             target->PostMessage(m, p.delay);
         }
         ProbeLog().clear();

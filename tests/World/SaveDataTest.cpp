@@ -128,12 +128,12 @@ TEST(PlayerSaveData, DamagedFilesReadAsFarAsTheyGo)
     struct Case {
         const char* name;
         std::string bytes;
-        bool changed;            // anything taken from the file at all
+        bool changed; // anything taken from the file at all
         uint32_t experience;
-        size_t owned;            // size of the owned list afterwards
+        size_t owned; // size of the owned list afterwards
         uint32_t equipped;
         uint32_t flags;
-        size_t quests;           // quest records afterwards
+        size_t quests; // quest records afterwards
     };
     PlayerSaveData base = FullRecord();
     const size_t baseQuests = base.m_QuestProgress.size();
@@ -147,9 +147,11 @@ TEST(PlayerSaveData, DamagedFilesReadAsFarAsTheyGo)
         {"cut before count", head, true, 777, 0, empty, 0x105, baseQuests},
         {"cut in count", head + Word(1).substr(0, 3), true, 777, 0, empty, 0x105, baseQuests},
         {"cut in owned key", head + Word(1) + Word(ring).substr(0, 2), true, 777, 0, empty, 0x105, baseQuests},
-        {"huge owned count", head + Word(0xFFFFFFFFu) + Word(ring) + Word(0x40), true, 777, 0, empty, 0x105, baseQuests},
+        {"huge owned count", head + Word(0xFFFFFFFFu) + Word(ring) + Word(0x40), true, 777, 0, empty, 0x105,
+         baseQuests},
         {"cut in flags", afterList + Word(0x40).substr(0, 1), true, 777, 1, empty, 0x140, baseQuests},
-        {"huge quest count", afterList + Word(0x40) + Word(0x7FFFFFFFu) + Word(1), true, 777, 1, empty, 0x40, baseQuests},
+        {"huge quest count", afterList + Word(0x40) + Word(0x7FFFFFFFu) + Word(1), true, 777, 1, empty, 0x40,
+         baseQuests},
         {"cut in quest record", afterList + Word(0x40) + Word(1) + Word(5), true, 777, 1, empty, 0x40, baseQuests},
         {"whole file", full, true, 777, 1, empty, 0x40, baseQuests + 1},
         {"trailing bytes", full + "junk", true, 777, 1, empty, 0x40, baseQuests + 1},
@@ -185,9 +187,11 @@ TEST(PlayerSaveData, ReadingDropsUnknownAccessoriesAndKeepsOtherQuests)
 
 TEST(PlayerSaveData, CountersSaturate)
 {
-    struct { uint32_t start, add, expected; } experience[] = {
-        {99999998, 5, 99999999}, {99999999, 1, 99999999}, {0, 42, 42}, {99999999, 0xFFFFFFFFu, 99999999},
-        {1000, 0xFFFFFFF0u, 99999999},
+    struct {
+        uint32_t start, add, expected;
+    } experience[] = {
+        {99999998, 5, 99999999},           {99999999, 1, 99999999},       {0, 42, 42},
+        {99999999, 0xFFFFFFFFu, 99999999}, {1000, 0xFFFFFFF0u, 99999999},
     };
     for (auto& c : experience) {
         PlayerSaveData d;

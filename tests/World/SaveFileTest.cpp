@@ -9,8 +9,8 @@
 
 #include "Platform/Win32/FileReplace.h"
 #include "Platform/Win32/UserName.h"
-#include "System/Application/MainApp.h"
 #include "Support/TempDir.h"
+#include "System/Application/MainApp.h"
 #include "System/Common/NameHash.h"
 #include "World/AccessoryTable.h"
 #include "World/PlayerSaveData.h"
@@ -102,8 +102,13 @@ TEST_F(SaveFileTest, AFailedWriteAtAnyStepKeepsTheOldSave)
     const std::string image = newSave.Serialize();
     const unsigned writeCalls = static_cast<unsigned>((image.size() + 3) / 4);
 
-    struct Plan { FileReplaceStep step; unsigned index; };
-    std::vector<Plan> plans = {{eFileReplaceStep_Open, 0}, {eFileReplaceStep_Sync, 0}, {eFileReplaceStep_Close, 0},
+    struct Plan {
+        FileReplaceStep step;
+        unsigned index;
+    };
+    std::vector<Plan> plans = {{eFileReplaceStep_Open, 0},
+                               {eFileReplaceStep_Sync, 0},
+                               {eFileReplaceStep_Close, 0},
                                {eFileReplaceStep_Rename, 0}};
     for (unsigned i = 0; i < writeCalls; ++i)
         plans.push_back({eFileReplaceStep_Write, i});

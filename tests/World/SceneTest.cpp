@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Support/Deadline.h"
 #include "System/Application/FramePacer.h"
 #include "System/Application/MainApp.h"
 #include "System/Common/SlabAllocator.h"
@@ -15,7 +16,6 @@
 #include "System/Graphics/D3D9Texture.h"
 #include "System/Graphics/RenderSystem.h"
 #include "System/Graphics/TextureTable.h"
-#include "Support/Deadline.h"
 #include "World/SceneFixture.h"
 
 namespace {
@@ -75,7 +75,8 @@ TEST(SceneInstantiate, BuildsTreesFromPrototypes)
     const std::string sparse = SparseArray("{ base_script = 'A' }");
     const InstantiateCase cases[] = {
         {"children: the instance's before the template's, each list last entry first",
-         {{"S", "S = { object_name = 'S', children = { { base_script = 'P', children = { { base_script = 'C' } } } } }"},
+         {{"S",
+           "S = { object_name = 'S', children = { { base_script = 'P', children = { { base_script = 'C' } } } } }"},
           {"P", "P = { object_name = 'P', children = { { base_script = 'A' }, { base_script = 'B' } } }"},
           {"A", "A = { object_name = 'A' }"},
           {"B", "B = { object_name = 'B' }"},
@@ -97,13 +98,15 @@ TEST(SceneInstantiate, BuildsTreesFromPrototypes)
          "-tpl@4294967295#t[Transform]",
          ""},
         {"an instance's component replaces the template's of its class",
-         {{"S", "S = { object_name = 'S', children = { { base_script = 'P', components = { RecA = { name = 'instA' } } } } }"},
+         {{"S", "S = { object_name = 'S', children = { { base_script = 'P', components = { RecA = { name = 'instA' } } "
+                "} } }"},
           {"P", "P = { object_name = 'P', components = { RecA = { name = 'tplA' }, RecB = { name = 'tplB' } } }"}},
          "S",
          "-S[Transform]{-P[RecA(instA),RecB(tplB),Transform]}",
          ""},
         {"the instance's components come first, then the template's, each in registration order",
-         {{"S", "S = { object_name = 'S', children = { { base_script = 'P', components = { RecB = {}, RecC = {} } } } }"},
+         {{"S",
+           "S = { object_name = 'S', children = { { base_script = 'P', components = { RecB = {}, RecC = {} } } } }"},
           {"P", "P = { object_name = 'P', components = { RecA = {}, Transform = {}, RecB = { name = 'tplB' } } }"}},
          "S",
          "-S[Transform]{-P[RecC,RecB,Transform,RecA]}",
@@ -114,11 +117,7 @@ TEST(SceneInstantiate, BuildsTreesFromPrototypes)
          "P",
          "-P[Transform,RecC,RecA,RecB,TestRenderer]",
          ""},
-        {"no components: a default transform",
-         {{"P", "P = { object_name = 'P' }"}},
-         "P",
-         "-P[Transform]",
-         ""},
+        {"no components: a default transform", {{"P", "P = { object_name = 'P' }"}}, "P", "-P[Transform]", ""},
         {"an unknown class is left out",
          {{"P", "P = { object_name = 'P', components = { Nope = {}, RecA = {} } }"}},
          "P",
@@ -268,8 +267,8 @@ TEST(SceneInstantiate, DeepOrWideTreesStopAtTheBoundsWithAnErrorNamingThePrototy
 TEST(SceneInstantiate, DefaultTransformAndSpawnOffset)
 {
     TestWorld world(Files{{"game_objects/P", "P = { children = { { base_script = 'C', components = { Transform = "
-                                        "{ position = { x = 1, y = 2, z = 3 } } } } } }"},
-                     {"game_objects/C", "C = {}"}});
+                                             "{ position = { x = 1, y = 2, z = 3 } } } } } }"},
+                          {"game_objects/C", "C = {}"}});
     GameObj* obj = world.Scene()->Spawn("P", nullptr, 10.0f, -4.0f);
     ASSERT_NE(obj, nullptr);
     Transform* t = obj->GetTransform();
@@ -321,11 +320,15 @@ std::map<std::string, std::string> LayeredStage(bool xActive = true)
     const std::string x = xActive ? "1" : "0";
     return {
         {"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { RecA = {} }, "
-                    "children = { { base_script = 'Z' }, { base_script = 'X', object_activity = " + x + " } } }"},
-        {"game_objects/X", "X = { object_name = 'X', object_activity = 1, object_layer = 2, components = { RecA = {} }, "
-                           "children = { { base_script = 'Y' } } }"},
-        {"game_objects/Y", "Y = { object_name = 'Y', object_activity = 1, object_layer = 1, components = { RecA = {} } }"},
-        {"game_objects/Z", "Z = { object_name = 'Z', object_activity = 1, object_layer = 1, components = { RecA = {} } }"},
+                    "children = { { base_script = 'Z' }, { base_script = 'X', object_activity = " +
+                        x + " } } }"},
+        {"game_objects/X",
+         "X = { object_name = 'X', object_activity = 1, object_layer = 2, components = { RecA = {} }, "
+         "children = { { base_script = 'Y' } } }"},
+        {"game_objects/Y",
+         "Y = { object_name = 'Y', object_activity = 1, object_layer = 1, components = { RecA = {} } }"},
+        {"game_objects/Z",
+         "Z = { object_name = 'Z', object_activity = 1, object_layer = 1, components = { RecA = {} } }"},
     };
 }
 
@@ -374,9 +377,8 @@ TEST(SceneUpdate, MaskAndInactiveSubtrees)
 // in a frame arrives in the next, between physics and update.
 TEST(SceneUpdate, PassOrder)
 {
-    TestWorld world(Files{
-        {"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
-                    "components = { RecA = {}, RecB = { name = 'b' } } }"}});
+    TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
+                                      "components = { RecA = {}, RecB = { name = 'b' } } }"}});
     RecHook() = [&](Rec* rec, const std::string& event) {
         if (event == "Update" && rec->Name() == "S" && world.Frame() == 1)
             rec->GetOwner()->PostMessage(new Note, 0.0f);
@@ -384,14 +386,13 @@ TEST(SceneUpdate, PassOrder)
     world.Scene()->RequestStage("S");
     world.Tick();
     world.Tick();
-    const std::vector<std::string> first = {"S:Load",          "S:Attach",     "b:Load",        "b:Attach",
-                                            "S:OnEnable",      "S:Start",      "b:OnEnable",    "b:Start",
-                                            "S:PhysicsUpdate", "b:PhysicsUpdate", "S:Update",   "b:Update",
-                                            "S:LateUpdate",    "b:LateUpdate"};
+    const std::vector<std::string> first = {
+        "S:Load",  "S:Attach",        "b:Load",          "b:Attach", "S:OnEnable", "S:Start",      "b:OnEnable",
+        "b:Start", "S:PhysicsUpdate", "b:PhysicsUpdate", "S:Update", "b:Update",   "S:LateUpdate", "b:LateUpdate"};
     EXPECT_EQ(EventsOfFrame(1), first);
-    const std::vector<std::string> second = {"S:PhysicsUpdate", "b:PhysicsUpdate", "S:OnMessage Note",
-                                             "b:OnMessage Note", "S:Update", "b:Update",
-                                             "S:LateUpdate", "b:LateUpdate"};
+    const std::vector<std::string> second = {"S:PhysicsUpdate",  "b:PhysicsUpdate", "S:OnMessage Note",
+                                             "b:OnMessage Note", "S:Update",        "b:Update",
+                                             "S:LateUpdate",     "b:LateUpdate"};
     EXPECT_EQ(EventsOfFrame(2), second);
 }
 
@@ -441,9 +442,9 @@ TEST(SceneUpdate, ObjectsMadeDuringAPass)
     for (const char* pass : {"PhysicsUpdate", "Update", "LateUpdate"}) {
         SCOPED_TRACE(pass);
         TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
-                                     "components = { RecA = {} } }"},
-                         {"game_objects/N", "N = { object_name = 'N', object_activity = 1, object_layer = 1, "
-                                            "components = { RecA = {} } }"}});
+                                          "components = { RecA = {} } }"},
+                              {"game_objects/N", "N = { object_name = 'N', object_activity = 1, object_layer = 1, "
+                                                 "components = { RecA = {} } }"}});
         RecHook() = [&](Rec* rec, const std::string& event) {
             if (event == pass && rec->Name() == "S" && world.Frame() == 1) {
                 EXPECT_NE(world.Scene()->Spawn("N", rec->GetOwner(), 0, 0), nullptr);
@@ -455,8 +456,8 @@ TEST(SceneUpdate, ObjectsMadeDuringAPass)
         const std::vector<std::string> made = EventsWith(EventsOfFrame(1), "N:");
         EXPECT_EQ(made, (std::vector<std::string>{"N:Load", "N:Attach"}));
         const std::vector<std::string> next = EventsWith(EventsOfFrame(2), "N:");
-        EXPECT_EQ(next, (std::vector<std::string>{"N:OnEnable", "N:Start", "N:PhysicsUpdate", "N:Update",
-                                                  "N:LateUpdate"}));
+        EXPECT_EQ(next,
+                  (std::vector<std::string>{"N:OnEnable", "N:Start", "N:PhysicsUpdate", "N:Update", "N:LateUpdate"}));
         // The start pass runs before any pass of the frame.
         EXPECT_EQ(EventsOfFrame(2).front(), "N:OnEnable");
     }
@@ -512,12 +513,12 @@ TEST(SceneUpdate, WaitingComponentsStartOnceTheirObjectIsWalked)
         bool xActive;
         uint32_t mask;
         std::function<void(TestWorld&, GameObj* x, GameObj* loose)> act; // between frames 3 and 4
-        const char* started;                                            // in frame 4
+        const char* started;                                             // in frame 4
     };
     const Case cases[] = {
         {"X activated", false, 0xFFFFFFFFu, [](TestWorld&, GameObj* x, GameObj*) { x->Activate(); }, "X Y"},
-        {"X's layer joins the mask", true, 1,
-         [](TestWorld& w, GameObj*, GameObj*) { w.Scene()->m_nUpdateMask = 3; }, "X"},
+        {"X's layer joins the mask", true, 1, [](TestWorld& w, GameObj*, GameObj*) { w.Scene()->m_nUpdateMask = 3; },
+         "X"},
         {"X moved to a layer in the mask", true, 1, [](TestWorld&, GameObj* x, GameObj*) { x->SetLayer(1); }, "X"},
         {"a loose object moved into the stage", true, 0xFFFFFFFFu,
          [](TestWorld& w, GameObj*, GameObj* loose) { loose->SetParent(w.Scene()->GetRoot()); }, "Z"},
@@ -550,8 +551,8 @@ TEST(SceneUpdate, StageRequestTiming)
 {
     struct Case {
         const char* what;
-        const char* sEvent; // where S asks for T in the first frame
-        const char* tEvent; // where T asks for U in the second; "" for nowhere
+        const char* sEvent;             // where S asks for T in the first frame
+        const char* tEvent;             // where T asks for U in the second; "" for nowhere
         std::vector<std::string> roots; // the root's name after each of four frames
     };
     const Case cases[] = {
@@ -564,11 +565,11 @@ TEST(SceneUpdate, StageRequestTiming)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
-                                     "components = { RecA = {} } }"},
-                         {"stage/T", "T = { object_name = 'T', object_activity = 1, object_layer = 1, "
-                                     "components = { RecA = {} } }"},
-                         {"stage/U", "U = { object_name = 'U', object_activity = 1, object_layer = 1, "
-                                     "components = { RecA = {} } }"}});
+                                          "components = { RecA = {} } }"},
+                              {"stage/T", "T = { object_name = 'T', object_activity = 1, object_layer = 1, "
+                                          "components = { RecA = {} } }"},
+                              {"stage/U", "U = { object_name = 'U', object_activity = 1, object_layer = 1, "
+                                          "components = { RecA = {} } }"}});
         RecHook() = [&](Rec* rec, const std::string& event) {
             if (rec->Name() == "S" && event == c.sEvent && world.Frame() == 1)
                 world.Scene()->RequestStage("T");
@@ -585,9 +586,9 @@ TEST(SceneUpdate, StageRequestTiming)
         const std::vector<std::string> requested = EventsOfFrame(1);
         EXPECT_EQ(requested.back(), "S:LateUpdate");
         if (!*c.tEvent) {
-            const std::vector<std::string> switched = {"T:Load",   "T:Attach",        "T:OnEnable", "T:Start",
-                                                       "S:OnDisable", "S:Detach",     "S:delete",   "T:PhysicsUpdate",
-                                                       "T:Update", "T:LateUpdate"};
+            const std::vector<std::string> switched = {"T:Load",      "T:Attach",    "T:OnEnable", "T:Start",
+                                                       "S:OnDisable", "S:Detach",    "S:delete",   "T:PhysicsUpdate",
+                                                       "T:Update",    "T:LateUpdate"};
             EXPECT_EQ(EventsOfFrame(2), switched);
         }
     }
@@ -601,8 +602,9 @@ TEST(SceneUpdate, StageSwitchesGiveTheOldStagesMemoryBack)
     if (!slabs)
         GTEST_SKIP() << "objects come from the general heap in this build";
     auto stage = [](const std::string& name, int count) {
-        return name + " = { object_activity = 1, object_layer = 1, children = {} }\n"
-                      "for i = 1, " +
+        return name +
+               " = { object_activity = 1, object_layer = 1, children = {} }\n"
+               "for i = 1, " +
                std::to_string(count) + " do " + name + ".children[i] = { base_script = 'm' } end\n";
     };
     const size_t before = slabs->GetLiveCount();
@@ -747,8 +749,8 @@ public:
 TEST(SceneUpdate, TextureLoadingFrameStandsStill)
 {
     TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
-                                 "components = { RecA = {} } }"},
-                     {"textures/tex", "texture_table = { pic = { texture_name = 'assets.v1/scripts/pic' } }"}},
+                                      "components = { RecA = {} } }"},
+                          {"textures/tex", "texture_table = { pic = { texture_name = 'assets.v1/scripts/pic' } }"}},
                     Files{{"assets.v1/scripts/pic.tga", std::string(18, '\0')}});
     NullRenderSystem render;
     g_pRenderSystem = &render;
@@ -803,11 +805,12 @@ TEST(SceneUpdate, TextureLoadingFrameStandsStill)
 // renderers on one object hand the news to each other once, not forever.
 TEST(SceneDraw, VisibilityFollowsTheCullTest)
 {
-    TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { "
-                                 "TestRenderer = { name = 'r1' }, OtherTestRenderer = { name = 'r2' }, RecA = {} }, "
-                                 "children = { { base_script = 'H' } } }"},
-                     {"game_objects/H", "H = { object_name = 'H', object_activity = 1, object_layer = 2, "
-                                        "components = { TestRenderer = { name = 'h' } } }"}});
+    TestWorld world(
+        Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { "
+                          "TestRenderer = { name = 'r1' }, OtherTestRenderer = { name = 'r2' }, RecA = {} }, "
+                          "children = { { base_script = 'H' } } }"},
+              {"game_objects/H", "H = { object_name = 'H', object_activity = 1, object_layer = 2, "
+                                 "components = { TestRenderer = { name = 'h' } } }"}});
     world.Scene()->RequestStage("S");
     world.Tick();
     GameObj* root = world.Scene()->GetRoot();
@@ -825,7 +828,9 @@ TEST(SceneDraw, VisibilityFollowsTheCullTest)
     };
     const Step steps[] = {
         // The first renderer's news reaches the recorder and the second renderer, which keeps it.
-        {false, false, 0xFFFFFFFFu,
+        {false,
+         false,
+         0xFFFFFFFFu,
          {"r1:PreRender", "r2:PreRender", "h:PreRender", "r1:Visible", "S:Visible", "r2:Visible", "h:Visible",
           "r1:Draw", "r2:Draw", "h:Draw"}},
         {false, false, 1, {"r1:PreRender", "r2:PreRender", "r1:Draw", "r2:Draw"}},
@@ -869,7 +874,8 @@ TEST(SceneDraw, RendererColorKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        TestWorld world(Files{{"game_objects/P", std::string("P = { components = { TestRenderer = ") + c.table + " } }"}});
+        TestWorld world(
+            Files{{"game_objects/P", std::string("P = { components = { TestRenderer = ") + c.table + " } }"}});
         GameObj* obj = world.Scene()->Instantiate("P", nullptr, nullptr);
         ASSERT_NE(obj, nullptr);
         auto* r = static_cast<TestRenderer*>(obj->GetComponent(Renderer::s_Class.Key));

@@ -13,7 +13,6 @@
 #include "World/TextTable.h"
 #include "World/WorldState.h"
 
-
 namespace {
 
 // The world state's pointers, by name, each null or not.
@@ -69,7 +68,8 @@ TEST(WorldStateTest, BuildsInOrderAndTearsDownInReverse)
         {"prerequisites/pre", file("prerequisites", "")},
         {"textures/tex", file("textures", "texture_table = {}")},
         {"text/text_a", file("text", "text_a = { line = { 'a' } }")},
-        {"atlases/sheet", file("atlases", "spriteSheet = { texture = 't.png', textureSize = { width = 1, height = 1 } }")},
+        {"atlases/sheet",
+         file("atlases", "spriteSheet = { texture = 't.png', textureSize = { width = 1, height = 1 } }")},
         {"animations/anim", file("animations", "animation_table = {}")},
         {"accessory/accessory_x", file("accessory", "accessory_x = {}")},
         {"quest/quest_x", file("quest", "quest_x = {}")},
@@ -169,11 +169,16 @@ TEST(WorldStateTest, ASparseSpriteListLoadsAtOnce)
 {
     std::string sprites = "{";
     for (int i = 0; i < 30; ++i)
-        sprites.append("[").append(std::to_string(1L << i)).append("] = { name = 's").append(std::to_string(i))
+        sprites.append("[")
+            .append(std::to_string(1L << i))
+            .append("] = { name = 's")
+            .append(std::to_string(i))
             .append("', sourceRect = { width = 1, height = 1 } }, ");
     sprites += "}";
-    ScriptFolder folder(Files{{"atlases/sheet", "spriteSheet = { texture = 'tex.png', textureSize = { width = 8, height = 8 "
-                                           "}, sprites = " + sprites + " }"}});
+    ScriptFolder folder(
+        Files{{"atlases/sheet", "spriteSheet = { texture = 'tex.png', textureSize = { width = 8, height = 8 "
+                                "}, sprites = " +
+                                    sprites + " }"}});
     WorldState world;
     ::testing::internal::CaptureStdout();
     world.Enter();

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -107,7 +107,7 @@ protected:
         IXAudio2SourceVoice* v = nullptr;
         EXPECT_EQ(S_OK, engine->CreateSourceVoice(&v, &format, 0, 2.0f, callback, group ? &sends : nullptr));
         if (v)
-            voices.insert(voices.begin(), v);  // destroyed before the groups
+            voices.insert(voices.begin(), v); // destroyed before the groups
         return v;
     }
     IXAudio2SubmixVoice* Group()
@@ -141,7 +141,7 @@ TEST_F(MixerTest, FormatsMapToStereoAtFullScale)
     struct Case {
         const char* name;
         WAVEFORMATEX format;
-        std::vector<uint8_t> frame;  // one frame, repeated
+        std::vector<uint8_t> frame; // one frame, repeated
         float left, right;
     };
     auto bytes16 = [](std::initializer_list<int16_t> v) {
@@ -189,9 +189,9 @@ TEST_F(MixerTest, SourceGroupAndMasterVolumesMultiply)
         float source, group, master, expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 1.0f, 0.5f},   {0.5f, 1.0f, 1.0f, 0.25f},  {1.0f, 0.5f, 1.0f, 0.25f},
+        {1.0f, 1.0f, 1.0f, 0.5f},   {0.5f, 1.0f, 1.0f, 0.25f},   {1.0f, 0.5f, 1.0f, 0.25f},
         {1.0f, 1.0f, 0.5f, 0.25f},  {0.5f, 0.5f, 0.5f, 0.0625f}, {0.0f, 1.0f, 1.0f, 0.0f},
-        {1.0f, -1.0f, 1.0f, -0.5f}, {4.0f, 1.0f, 1.0f, 1.0f},   // the output is clamped
+        {1.0f, -1.0f, 1.0f, -0.5f}, {4.0f, 1.0f, 1.0f, 1.0f}, // the output is clamped
     };
     std::vector<int16_t> data(2000, 16384);
     IXAudio2SubmixVoice* group = Group();
@@ -278,7 +278,7 @@ TEST_F(MixerTest, CallbacksComeInOrder)
     rec.recordPasses = true;
     IXAudio2SourceVoice* v = Source(Pcm16(1), &rec);
     std::vector<int16_t> a(100, 1), b(50, 2);
-    XAUDIO2_BUFFER ba = Buffer(a, 1, 0, 2);  // plays three times
+    XAUDIO2_BUFFER ba = Buffer(a, 1, 0, 2); // plays three times
     XAUDIO2_BUFFER bb = Buffer(b, 2, XAUDIO2_END_OF_STREAM);
     v->SubmitSourceBuffer(&ba);
     v->SubmitSourceBuffer(&bb);
@@ -286,8 +286,8 @@ TEST_F(MixerTest, CallbacksComeInOrder)
     EXPECT_TRUE(rec.events.empty()) << "a voice that was never started gets no pass";
     v->Start();
     Pull(441);
-    EXPECT_EQ((std::vector<std::string>{"pass", "start:1", "loop:1", "loop:1", "end:1", "start:2", "streamend",
-                                        "end:2", "passend"}),
+    EXPECT_EQ((std::vector<std::string>{"pass", "start:1", "loop:1", "loop:1", "end:1", "start:2", "streamend", "end:2",
+                                        "passend"}),
               rec.events);
 }
 
@@ -423,8 +423,7 @@ TEST_F(MixerTest, RefusesBadFormatsAndBuffers)
         {"play region past the data", with([](XAUDIO2_BUFFER& b) { b.PlayBegin = 90, b.PlayLength = 20; }),
          XAUDIO2_E_INVALID_CALL},
         {"loop region past the play region",
-         with([](XAUDIO2_BUFFER& b) { b.LoopCount = 1, b.LoopBegin = 50, b.LoopLength = 60; }),
-         XAUDIO2_E_INVALID_CALL},
+         with([](XAUDIO2_BUFFER& b) { b.LoopCount = 1, b.LoopBegin = 50, b.LoopLength = 60; }), XAUDIO2_E_INVALID_CALL},
     };
     for (const BufferCase& c : buffers)
         EXPECT_EQ(c.expected, v->SubmitSourceBuffer(&c.buffer)) << c.name;
@@ -444,9 +443,9 @@ TEST_F(MixerTest, PlayAndLoopRegions)
     IXAudio2SourceVoice* v = Source(Pcm16(1));
     XAUDIO2_BUFFER b = Buffer(ramp, 0);
     b.PlayBegin = 10;
-    b.PlayLength = 20;  // 10..29
+    b.PlayLength = 20; // 10..29
     b.LoopBegin = 20;
-    b.LoopLength = 5;   // 20..24, once more
+    b.LoopLength = 5; // 20..24, once more
     b.LoopCount = 1;
     v->SubmitSourceBuffer(&b);
     v->Start();
@@ -586,7 +585,7 @@ TEST_F(MixerTest, ALoudOrBrokenMixIsClampedAndNeverSilencesTheRest)
     };
     IXAudio2SubmixVoice* musicGroup = Group();
     IXAudio2SubmixVoice* effectGroup = Group();
-    std::vector<int16_t> music(4410, 8192);  // 0.25, looped for good
+    std::vector<int16_t> music(4410, 8192); // 0.25, looped for good
     IXAudio2SourceVoice* track = Source(Pcm16(1), nullptr, musicGroup);
     XAUDIO2_BUFFER mb = Buffer(music, 0, 0, XAUDIO2_LOOP_INFINITE);
     ASSERT_EQ(S_OK, track->SubmitSourceBuffer(&mb));

@@ -11,7 +11,7 @@
 #include <vector>
 
 class AssetCheck {
-  public:
+public:
     explicit AssetCheck(std::vector<DataFinding>& findings) : m_Findings(findings) {}
 
     // Mounts the game folder's loose folders and paks in the game's order; a pak the game
@@ -30,7 +30,7 @@ class AssetCheck {
     // Each movie's headers, as the player reads them when it opens the movie.
     void CheckMovies();
 
-  private:
+private:
     void Add(const std::string& file, const std::string& reason) { m_Findings.push_back({file, reason}); }
 
     std::vector<DataFinding>& m_Findings;

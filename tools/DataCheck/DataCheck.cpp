@@ -68,7 +68,6 @@ constexpr const char* kTerrainTemplate = "terrain_template";
 // The player, which a stage's quest controller places.
 constexpr const char* kPlayerPrototype = "gameobj_player_pemba";
 
-
 // Ability slots of an accessory; pose channels of an animation; columns of an animation grid.
 constexpr double kAbilitySlots = 19;
 constexpr double kPoseChannels = 12;
@@ -81,10 +80,7 @@ struct DataFile {
     bool ran = false; // loaded and ran to its end
 };
 
-std::string TypeName(lua_State* L, int index)
-{
-    return lua_typename(L, lua_type(L, index));
-}
+std::string TypeName(lua_State* L, int index) { return lua_typename(L, lua_type(L, index)); }
 
 std::string KeyText(lua_State* L, int index)
 {
@@ -144,11 +140,11 @@ std::string StripExtension(const std::string& name)
 }
 
 class Checker {
-  public:
+public:
     explicit Checker(const std::string& game) : m_Game(game) {}
     std::vector<DataFinding> Run(DataCounts* counts);
 
-  private:
+private:
     void Add(const std::string& file, const std::string& reason) { m_Findings.push_back({file, reason}); }
     void Warn(const std::string& file, const std::string& reason) { m_Findings.push_back({file, reason, true}); }
 
@@ -263,10 +259,10 @@ class Checker {
     };
     std::map<std::string, PrototypeFacts> m_Facts;
     std::string m_CurrentPrototype;
-    bool m_bStageRoot = false;     // the table being checked is a stage's root object
+    bool m_bStageRoot = false;                       // the table being checked is a stage's root object
     std::set<std::string> m_StageColorTrails;        // prototypes whose trail takes the stage's colour
     std::map<std::string, std::string> m_StageFiles; // stage prototype -> its file
-    std::set<std::string> m_CameraTags; // tags of the objects that carry a Camera2D
+    std::set<std::string> m_CameraTags;              // tags of the objects that carry a Camera2D
     struct UIRootCamera {
         std::string file, where, key, camera;
     };
@@ -274,8 +270,8 @@ class Checker {
     struct StageTabStage {
         std::string file, where, key, stage;
     };
-    std::vector<StageTabStage> m_StageTabStages; // the stage names of the quest select tabs
-    std::set<std::string> m_QuestStageNames;     // the stages the quests are played on
+    std::vector<StageTabStage> m_StageTabStages;                  // the stage names of the quest select tabs
+    std::set<std::string> m_QuestStageNames;                      // the stages the quests are played on
     std::map<std::string, std::set<std::string>> m_PrototypeTags; // prototype -> tags written in it
     struct TaggedChildren {
         std::string file, where, prototype;
@@ -289,8 +285,8 @@ class Checker {
     struct TagUse {
         std::string file, where, prototype, key, tag;
     };
-    std::vector<TagUse> m_TableReads;   // tables a screen reads at opening, by tag
-    std::vector<TagUse> m_WidgetTags;   // neighbours and targets the UI widgets name
+    std::vector<TagUse> m_TableReads; // tables a screen reads at opening, by tag
+    std::vector<TagUse> m_WidgetTags; // neighbours and targets the UI widgets name
     struct TaggedTable {
         std::string prototype, tag;
         bool onStart;
@@ -720,8 +716,10 @@ void Checker::CheckClip(const std::string& file, const std::string& clip)
                 // The game keeps the cells and their count in signed bytes.
                 lua_rawgeti(L, -1, 2);
                 lua_rawgeti(L, -2, 3);
-                const int64_t first = static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumber(L, -2))));
-                const int64_t last = static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumber(L, -1))));
+                const int64_t first =
+                    static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumber(L, -2))));
+                const int64_t last =
+                    static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumber(L, -1))));
                 lua_pop(L, 2);
                 if (first < 0 || last < 0 || first > 127 || last > 127 || std::abs(last - first) + 1 > 127) {
                     Add(file, run + " covers cells " + std::to_string(first) + " to " + std::to_string(last) +
@@ -845,7 +843,8 @@ void Checker::CheckQuest(const DataFile& file)
                 static_cast<int32_t>(static_cast<uint32_t>(LuaTruncateToInt64(lua_tonumber(L, -1)))) >
                     StageGenerator::kMaxAreaCount)
                 Add(file.entry, "\"stage.areaCount\" " + std::string(lua_tostring(L, -1)) + " is more than " +
-                                    std::to_string(StageGenerator::kMaxAreaCount) + ": only that many areas are placed");
+                                    std::to_string(StageGenerator::kMaxAreaCount) +
+                                    ": only that many areas are placed");
             lua_pop(L, 1);
         } else {
             Add(file.entry, file.name + " has no \"stage\"");
@@ -984,7 +983,8 @@ void Checker::CheckEnemyList(const std::string& file)
                 Add(file, what + " asks for " + lua_tostring(L, -1) + ": below 1 none of it is ever made");
             else if (lua_isnumber(L, -1) && lua_tonumber(L, -1) > double(kSpawnPointCount))
                 Add(file, what + " asks for " + lua_tostring(L, -1) + " at once; there are " +
-                              std::to_string(kSpawnPointCount) + " spawn points, so the rest never come "
+                              std::to_string(kSpawnPointCount) +
+                              " spawn points, so the rest never come "
                               "and the quest cannot be cleared");
             lua_pop(L, 1);
         });
@@ -1007,10 +1007,7 @@ void Checker::CheckEnemyList(const std::string& file)
     lua_pop(L, 1);
 }
 
-bool Checker::IsComponentClass(const std::string& name)
-{
-    return m_Factory.GetRegistrationIndex(HashName(name)) >= 0;
-}
+bool Checker::IsComponentClass(const std::string& name) { return m_Factory.GetRegistrationIndex(HashName(name)) >= 0; }
 
 std::set<std::string> Checker::PrototypeComponents(const std::string& prototype)
 {
@@ -1096,9 +1093,9 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
             }
         return std::make_pair(count, names);
     };
-    if (const auto [count, names] = countOf({"SpriteRenderer", "SpriteBlurRenderer", "SlicedSpriteRenderer",
-                                             "SlideBarRenderer", "FontRenderer", "SpriteNumberRenderer",
-                                             "MovieRenderer"});
+    if (const auto [count, names] =
+            countOf({"SpriteRenderer", "SpriteBlurRenderer", "SlicedSpriteRenderer", "SlideBarRenderer", "FontRenderer",
+                     "SpriteNumberRenderer", "MovieRenderer"});
         count > 1)
         Add(file, where + " has two renderers (" + names + "): an object keeps one");
     if (const auto [count, names] = countOf({"Box2DCollider", "CircleCollider", "SegmentCollider"}); count > 1)
@@ -1107,7 +1104,7 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     // deeper or nearer than that is clipped away and never seen.
     if (countOf({"SpriteRenderer", "SpriteBlurRenderer", "SlicedSpriteRenderer", "SlideBarRenderer", "FontRenderer",
                  "SpriteNumberRenderer", "MovieRenderer"})
-            .first > 0 &&
+                .first > 0 &&
         LuaPushPath(L, "components.Transform.position.z")) {
         if (lua_type(L, -1) == LUA_TNUMBER) {
             const double z = lua_tonumber(L, -1);
@@ -1346,9 +1343,8 @@ void Checker::CheckUIPanels(const std::string& file, const std::string& where)
 {
     // The panels gameplay opens by tag; the HUD is the one that is up from the start.
     static const std::set<std::string> kOpenedByTag = {
-        "ui_giveup_yes_no", "ui_save_yes_no", "ui_exit_yes_no",   "ui_report",
-        "ui_upgrade_parameter", "ui_quest_select", "ui_common_yes_no", "ui_lisvet_window",
-        "ui_title_logo", "ui_title_select"};
+        "ui_giveup_yes_no", "ui_save_yes_no",   "ui_exit_yes_no",   "ui_report",     "ui_upgrade_parameter",
+        "ui_quest_select",  "ui_common_yes_no", "ui_lisvet_window", "ui_title_logo", "ui_title_select"};
     lua_getfield(L, -1, "children");
     if (lua_istable(L, -1)) {
         std::map<std::string, int> seen;
@@ -1401,17 +1397,13 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
             if (component == "UIUpgradeBar" && !reference.name.empty())
                 m_PieceTables.push_back({file, where, m_CurrentPrototype, reference.name});
             [[fallthrough]];
-        case LuaRef::ObjectTag:
-            parts.tags.emplace_back(reference.path, reference.name);
-            break;
+        case LuaRef::ObjectTag: parts.tags.emplace_back(reference.path, reference.name); break;
         case LuaRef::Camera:
             // No camera named: the tree takes the game camera, on purpose.
             if (!reference.name.empty())
                 m_UIRootCameras.push_back({file, where, reference.path, reference.name});
             break;
-        case LuaRef::QuestStage:
-            m_StageTabStages.push_back({file, where, reference.path, reference.name});
-            break;
+        case LuaRef::QuestStage: m_StageTabStages.push_back({file, where, reference.path, reference.name}); break;
         case LuaRef::PanelTag:
             // "PresetTarget_" names are the widget's own stand-ins, not tags.
             if (!reference.name.empty() && reference.name.rfind("PresetTarget_", 0) != 0)
@@ -1421,15 +1413,9 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
             m_Facts[m_CurrentPrototype].reaches.insert(reference.name);
             found = IsPrototype(reference.name);
             break;
-        case LuaRef::Clip:
-            found = m_Clips.count(reference.name) != 0;
-            break;
-        case LuaRef::AtlasEntry:
-            found = !m_pAtlas || m_pAtlas->Find(HashName(reference.name));
-            break;
-        case LuaRef::Texture:
-            found = !m_pTextures || m_pTextures->Find(HashName(reference.name));
-            break;
+        case LuaRef::Clip: found = m_Clips.count(reference.name) != 0; break;
+        case LuaRef::AtlasEntry: found = !m_pAtlas || m_pAtlas->Find(HashName(reference.name)); break;
+        case LuaRef::Texture: found = !m_pTextures || m_pTextures->Find(HashName(reference.name)); break;
         case LuaRef::Sound:
         case LuaRef::Movie:
             // An empty name plays nothing, on purpose.
@@ -1439,8 +1425,7 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
                 delete stream;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         if (!found)
             Add(file, where + " \"" + reference.path + "\" names the " + LuaRefName(reference.ref) + " \"" +
@@ -1510,7 +1495,7 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         lua_pop(L, 1);
         if (ruleDriven && (rules == 0 || areas == 0))
             Add(file, where + " draws its areas by rules but has " + std::to_string(rules) + " rules and " +
-                std::to_string(areas) + " areas: it places nothing");
+                          std::to_string(areas) + " areas: it places nothing");
     } else if (name == "InvincibleController") {
         lua_getfield(L, -1, "blinkInterval");
         // A value given is the keys' to judge; left out, it is 0.
@@ -1723,7 +1708,9 @@ void Checker::CheckBackdrop(const std::string& file, const std::string& where, c
     } else {
         lua_getfield(L, -1, "addressU");
         if (lua_tonumber(L, -1) == 0)
-            Add(file, where + " BackgroundLayer: its SpriteRenderer has no \"addressU\", so the texture does not wrap sideways");
+            Add(file,
+                where +
+                    " BackgroundLayer: its SpriteRenderer has no \"addressU\", so the texture does not wrap sideways");
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -1826,8 +1813,8 @@ void Checker::CheckTerrainIsDrawn()
                             lua_pop(L, 1);
                             for (size_t i = 0; i + 1 < points.size(); ++i)
                                 if (points[i + 1].first > points[i].first)
-                                    floors.push_back({points[i].first, points[i].second, points[i + 1].first,
-                                                      points[i + 1].second});
+                                    floors.push_back(
+                                        {points[i].first, points[i].second, points[i + 1].first, points[i + 1].second});
                         }
                         lua_pop(L, 1);
                     }
@@ -1964,8 +1951,7 @@ void Checker::CheckPrototype(const DataFile& file)
     if (PushGlobal(file.name.c_str()) == LUA_TTABLE) {
         m_bStageRoot = file.folder == &kStages;
         CheckObjectKeys(file.entry, file.name, false, m_PrototypeBases[file.name]);
-    }
-    else if (!lua_isnil(L, -1))
+    } else if (!lua_isnil(L, -1))
         Add(file.entry, "the global " + file.name + " is a " + TypeName(L, -1) + ", not a table");
     lua_pop(L, 1);
 }
@@ -2226,13 +2212,14 @@ void Checker::CheckRequiredNames()
             for (const char* collider : {"Box2DCollider", "CircleCollider", "SegmentCollider"}) {
                 lua_getfield(L, -1, collider);
                 if (!lua_isnil(L, -1))
-                    Add(kGameObjects.pattern, std::string("the prototype ") + kTerrainTemplate + " carries a " + collider +
-                        ": each segment gets its own");
+                    Add(kGameObjects.pattern, std::string("the prototype ") + kTerrainTemplate + " carries a " +
+                                                  collider + ": each segment gets its own");
                 lua_pop(L, 1);
             }
         lua_pop(L, 2);
     } else if (m_bBuildsTerrain) {
-        Add(kGameObjects.pattern, std::string("no prototype ") + kTerrainTemplate + ": terrain factories build from it");
+        Add(kGameObjects.pattern,
+            std::string("no prototype ") + kTerrainTemplate + ": terrain factories build from it");
     }
     for (const char* quest : kRequiredQuests)
         if (!m_Quests.count(quest))
@@ -2258,14 +2245,15 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
     lua_pop(L, 1);
     // Makes a file's globals table: reads fall through to the shared globals; a global set to
     // nil is noted in the metatable's "deleted".
-    luaL_dostring(L, "local G, rawset, setmetatable = _G, rawset, setmetatable\n"
-                     "return function()\n"
-                     "  local deleted = {}\n"
-                     "  local env = setmetatable({}, { __index = G, deleted = deleted,\n"
-                     "    __newindex = function(t, k, v) if v == nil then deleted[k] = true else rawset(t, k, v) end end })\n"
-                     "  rawset(env, '_G', env)\n"
-                     "  return env\n"
-                     "end");
+    luaL_dostring(
+        L, "local G, rawset, setmetatable = _G, rawset, setmetatable\n"
+           "return function()\n"
+           "  local deleted = {}\n"
+           "  local env = setmetatable({}, { __index = G, deleted = deleted,\n"
+           "    __newindex = function(t, k, v) if v == nil then deleted[k] = true else rawset(t, k, v) end end })\n"
+           "  rawset(env, '_G', env)\n"
+           "  return env\n"
+           "end");
     lua_setfield(L, LUA_REGISTRYINDEX, "qm_datacheck_newenv");
     InstallComponents();
     m_Factory.RegisterAll();
@@ -2347,8 +2335,8 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
             if (tag.empty())
                 Add(screen.file, screen.where + " has no \"" + key + "\": that part is never found");
             else if (!tags.count(tag))
-                Add(screen.file, screen.where + " finds its \"" + key + "\" by the tag \"" + tag +
-                                     "\", which no object in it has");
+                Add(screen.file,
+                    screen.where + " finds its \"" + key + "\" by the tag \"" + tag + "\", which no object in it has");
     }
     CheckPieceTables();
     CheckUITags();

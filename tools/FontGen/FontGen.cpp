@@ -198,9 +198,9 @@ bool MakeFont(FT_Face face, const std::set<uint32_t>& chars, const std::string& 
     Put16(common, kPageSize);
     Put16(common, kPageSize);
     Put16(common, uint32_t(pages.size()));
-    Put8(common, 0);                 // not packed
+    Put8(common, 0); // not packed
     for (int i = 0; i < 4; ++i)
-        Put8(common, 0);             // each channel holds the glyph
+        Put8(common, 0); // each channel holds the glyph
     PutBlock(file, 2, common);
 
     std::string pageNames;

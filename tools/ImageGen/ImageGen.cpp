@@ -94,8 +94,8 @@ void DrawLettering(Canvas& c, const std::string& text, int pixelSize, uint32_t f
         if (cp == 0 || FT_Load_Char(g_LetteringFace, cp, FT_LOAD_RENDER) != 0)
             continue;
         const FT_GlyphSlot slot = g_LetteringFace->glyph;
-        Glyph g{slot->bitmap_left, slot->bitmap_top, int(slot->bitmap.width), int(slot->bitmap.rows),
-                int(slot->advance.x >> 6), {}};
+        Glyph g{slot->bitmap_left,      slot->bitmap_top,          int(slot->bitmap.width),
+                int(slot->bitmap.rows), int(slot->advance.x >> 6), {}};
         g.coverage.resize(size_t(g.width) * size_t(g.rows));
         for (int row = 0; row < g.rows; ++row)
             for (int col = 0; col < g.width; ++col)
@@ -361,7 +361,8 @@ SheetDef HudSheet()
                                }
                                c.FrameCircle(24, 24, 7, 2, kYellow, kInk);
                            }});
-    hud.sprites.push_back({"ui_hud_gauge_back", 64, 12, [](Canvas& c) { c.FrameRect(0, 0, 64, 12, 2, 0xFF303040, kInk); }});
+    hud.sprites.push_back(
+        {"ui_hud_gauge_back", 64, 12, [](Canvas& c) { c.FrameRect(0, 0, 64, 12, 2, 0xFF303040, kInk); }});
     hud.sprites.push_back({"ui_hud_life_fill", 64, 12, [](Canvas& c) { c.FillRect(0, 0, 64, 12, kGreen); }});
     // White, so the special colour tints it.
     hud.sprites.push_back({"ui_hud_special_fill", 32, 10, [](Canvas& c) { c.FillRect(0, 0, 32, 10, 0xFFFFFFFF); }});
@@ -400,76 +401,77 @@ std::vector<SheetDef> Sheets()
     player.sprites.push_back({"player_damage_0", 64, 64, [](Canvas& c) { DrawRunner(c, 0.3f, -6.0f, kPink, false); }});
     // The movement states' own poses: crouched, a side step, braking, gliding on the scarf.
     player.sprites.push_back({"player_sit_0", 64, 64, [](Canvas& c) {
-        // The standing figure lowered by 10 rows, its feet cut off: a crouch.
-        Canvas body(64, 64);
-        DrawRunner(body, 1.4f, 0.0f, kRed, false);
-        for (uint32_t y = 0; y + 10 < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x)
-                if (const uint32_t p = body.pixels[y * 64 + x])
-                    c.pixels[(y + 10) * c.width + x] = p;
-    }});
+                                  // The standing figure lowered by 10 rows, its feet cut off: a crouch.
+                                  Canvas body(64, 64);
+                                  DrawRunner(body, 1.4f, 0.0f, kRed, false);
+                                  for (uint32_t y = 0; y + 10 < 64; ++y)
+                                      for (uint32_t x = 0; x < 64; ++x)
+                                          if (const uint32_t p = body.pixels[y * 64 + x])
+                                              c.pixels[(y + 10) * c.width + x] = p;
+                              }});
     player.sprites.push_back({"player_step_0", 64, 64, [](Canvas& c) { DrawRunner(c, 1.0f, 6.0f, kYellow, false); }});
-    player.sprites.push_back({"player_brake_0", 64, 64, [](Canvas& c) { DrawRunner(c, -1.0f, -5.0f, kOrange, false); }});
+    player.sprites.push_back(
+        {"player_brake_0", 64, 64, [](Canvas& c) { DrawRunner(c, -1.0f, -5.0f, kOrange, false); }});
     player.sprites.push_back({"player_glide_0", 64, 64, [](Canvas& c) {
-        DrawRunner(c, 0.2f, 0.0f, kRed, false);
-        c.FillPolygon({4, 20, 60, 20, 32, 8}, kRed);
-    }});
+                                  DrawRunner(c, 0.2f, 0.0f, kRed, false);
+                                  c.FillPolygon({4, 20, 60, 20, 32, 8}, kRed);
+                              }});
     // At home: the same figure in its green house scarf.
     for (int i = 0; i < 2; ++i)
         player.sprites.push_back({"player_home_idle_" + std::to_string(i), 64, 64,
                                   [i](Canvas& c) { DrawRunner(c, 0.0f, 0.0f, i ? kTeal : kGreen, false); }});
     for (int i = 0; i < 2; ++i)
-        player.sprites.push_back({"player_home_run_" + std::to_string(i), 64, 64, [i](Canvas& c) {
-            DrawRunner(c, float(i) * 3.1416f + 0.8f, 3.0f, kGreen, false);
-        }});
+        player.sprites.push_back({"player_home_run_" + std::to_string(i), 64, 64,
+                                  [i](Canvas& c) { DrawRunner(c, float(i) * 3.1416f + 0.8f, 3.0f, kGreen, false); }});
     // The attacks: four chain steps (the arm swings further each time), three blows by height,
     // the slash's crouched wind-up and flat rush, the turned slash's wind-up, glowing charge and
     // rush, the special move's raised arms and the homing leap.
     for (int i = 0; i < 4; ++i)
-        player.sprites.push_back({"player_chain_" + std::to_string(i), 64, 64, [i](Canvas& c) {
-            DrawRunner(c, 0.5f + float(i) * 0.7f, 2.0f + float(i), i % 2 ? kOrange : kRed, true);
-            c.FillPolygon({44, 20.0f + float(i) * 4, 62, 26.0f + float(i) * 4, 44, 34.0f + float(i) * 2}, kWhite);
-        }});
+        player.sprites.push_back(
+            {"player_chain_" + std::to_string(i), 64, 64, [i](Canvas& c) {
+                 DrawRunner(c, 0.5f + float(i) * 0.7f, 2.0f + float(i), i % 2 ? kOrange : kRed, true);
+                 c.FillPolygon({44, 20.0f + float(i) * 4, 62, 26.0f + float(i) * 4, 44, 34.0f + float(i) * 2}, kWhite);
+             }});
     for (int i = 0; i < 3; ++i)
         player.sprites.push_back({"player_blow_" + std::to_string(i), 64, 64, [i](Canvas& c) {
-            DrawRunner(c, 0.9f, 4.0f, kRed, false);
-            const float y = 46.0f - float(i) * 18.0f; // low, mid, high
-            c.FrameCircle(50, y, 7, 2, kYellow, kInk);
-        }});
+                                      DrawRunner(c, 0.9f, 4.0f, kRed, false);
+                                      const float y = 46.0f - float(i) * 18.0f; // low, mid, high
+                                      c.FrameCircle(50, y, 7, 2, kYellow, kInk);
+                                  }});
     player.sprites.push_back({"player_slash_0", 64, 64, [](Canvas& c) {
-        DrawRunner(c, 1.4f, -4.0f, kYellow, false);
-        c.FillRect(4, 30, 14, 3, kWhite);
-    }});
+                                  DrawRunner(c, 1.4f, -4.0f, kYellow, false);
+                                  c.FillRect(4, 30, 14, 3, kWhite);
+                              }});
     player.sprites.push_back({"player_slash_1", 64, 64, [](Canvas& c) {
-        DrawRunner(c, 1.2f, 6.0f, kYellow, true);
-        c.FillPolygon({0, 24, 30, 28, 0, 32}, 0xA0F4F1E8);
-    }});
+                                  DrawRunner(c, 1.2f, 6.0f, kYellow, true);
+                                  c.FillPolygon({0, 24, 30, 28, 0, 32}, 0xA0F4F1E8);
+                              }});
     player.sprites.push_back({"player_turn_0", 64, 64, [](Canvas& c) { DrawRunner(c, -1.2f, -6.0f, kPurple, false); }});
     player.sprites.push_back({"player_turn_1", 64, 64, [](Canvas& c) {
-        c.FillCircle(32, 32, 28, 0x608A55C7);
-        DrawRunner(c, 1.4f, 0.0f, kPurple, true);
-    }});
+                                  c.FillCircle(32, 32, 28, 0x608A55C7);
+                                  DrawRunner(c, 1.4f, 0.0f, kPurple, true);
+                              }});
     player.sprites.push_back({"player_turn_2", 64, 64, [](Canvas& c) {
-        DrawRunner(c, 1.2f, 7.0f, kPurple, true);
-        c.FillPolygon({0, 20, 24, 30, 0, 40}, 0xA08A55C7);
-    }});
+                                  DrawRunner(c, 1.2f, 7.0f, kPurple, true);
+                                  c.FillPolygon({0, 20, 24, 30, 0, 40}, 0xA08A55C7);
+                              }});
     player.sprites.push_back({"player_special_0", 64, 64, [](Canvas& c) {
-        DrawRunner(c, 0.0f, 0.0f, kTeal, false);
-        c.FillRect(18, 6, 4, 18, kInk);
-        c.FillRect(42, 6, 4, 18, kInk);
-        DrawStar(c, 8.0f, 3.0f, 4, kTeal);
-    }});
+                                  DrawRunner(c, 0.0f, 0.0f, kTeal, false);
+                                  c.FillRect(18, 6, 4, 18, kInk);
+                                  c.FillRect(42, 6, 4, 18, kInk);
+                                  DrawStar(c, 8.0f, 3.0f, 4, kTeal);
+                              }});
     player.sprites.push_back({"player_homing_0", 64, 64, [](Canvas& c) {
-        DrawRunner(c, 0.8f, 4.0f, kOrange, false);
-        c.FillPolygon({2, 50, 20, 44, 8, 60}, kYellow);
-    }});
+                                  DrawRunner(c, 0.8f, 4.0f, kOrange, false);
+                                  c.FillPolygon({2, 50, 20, 44, 8, 60}, kYellow);
+                              }});
     // The companion at home, and the visiting stranger.
     for (int i = 0; i < 2; ++i)
-        player.sprites.push_back({"companion_idle_" + std::to_string(i), 64, 64,
-                                  [i](Canvas& c) { DrawCompanion(c, float(i) * 6.0f); }});
+        player.sprites.push_back(
+            {"companion_idle_" + std::to_string(i), 64, 64, [i](Canvas& c) { DrawCompanion(c, float(i) * 6.0f); }});
     for (int i = 0; i < 2; ++i)
-        player.sprites.push_back({"stranger_idle_" + std::to_string(i), 64, 64,
-                                  [i](Canvas& c) { DrawVisitor(c, 0.0f, float(i)); }});
+        player.sprites.push_back(
+            {"stranger_idle_" + std::to_string(i), 64, 64, [i](Canvas& c) { DrawVisitor(c, 0.0f, float(i)); }});
     for (int i = 0; i < 2; ++i)
         player.sprites.push_back({"stranger_run_" + std::to_string(i), 64, 64,
                                   [i](Canvas& c) { DrawVisitor(c, float(i) * 3.1416f + 0.8f, 3.0f); }});
@@ -477,18 +479,19 @@ std::vector<SheetDef> Sheets()
 
     SheetDef enemies{"chara_enemies", Format::Dds, false, 0, 256, 512, {}, nullptr};
     for (int i = 0; i < 2; ++i)
-        enemies.sprites.push_back({"enemy_blob_" + std::to_string(i), 64, 64,
-                                   [i](Canvas& c) { DrawBlob(c, float(i) * 3.0f, kGreen); }});
+        enemies.sprites.push_back(
+            {"enemy_blob_" + std::to_string(i), 64, 64, [i](Canvas& c) { DrawBlob(c, float(i) * 3.0f, kGreen); }});
     for (int i = 0; i < 2; ++i)
-        enemies.sprites.push_back({"enemy_wisp_" + std::to_string(i), 64, 64,
-                                   [i](Canvas& c) { DrawWisp(c, float(i) * 4.0f); }});
+        enemies.sprites.push_back(
+            {"enemy_wisp_" + std::to_string(i), 64, 64, [i](Canvas& c) { DrawWisp(c, float(i) * 4.0f); }});
     for (int i = 0; i < 2; ++i)
-        enemies.sprites.push_back({"enemy_guard_" + std::to_string(i), 64, 64,
-                                   [i](Canvas& c) { DrawGuard(c, float(i) * -4.0f); }});
+        enemies.sprites.push_back(
+            {"enemy_guard_" + std::to_string(i), 64, 64, [i](Canvas& c) { DrawGuard(c, float(i) * -4.0f); }});
     enemies.sprites.push_back({"enemy_blob_red_0", 64, 64, [](Canvas& c) { DrawBlob(c, 0.0f, kRed); }});
     enemies.sprites.push_back({"enemy_blob_red_1", 64, 64, [](Canvas& c) { DrawBlob(c, 3.0f, kRed); }});
     // Cells 8-19: running, attacking and hit poses of the green blob, the red blob and the wisp.
-    for (const auto& [prefix, body] : {std::pair<std::string, uint32_t>{"enemy_blob_", kGreen}, {"enemy_blob_red_", kRed}}) {
+    for (const auto& [prefix, body] :
+         {std::pair<std::string, uint32_t>{"enemy_blob_", kGreen}, {"enemy_blob_red_", kRed}}) {
         const uint32_t fill = body;
         for (int i = 0; i < 2; ++i)
             enemies.sprites.push_back({prefix + "run_" + std::to_string(i), 64, 64,
@@ -516,9 +519,7 @@ std::vector<SheetDef> Sheets()
                                    c.FillPolygon({3, 8, 8, 6.5f, 13, 8, 8, 9.5f}, kTeal);
                                }});
     bullets.sprites.push_back({"bullet_star", 16, 16, [](Canvas& c) { DrawStar(c, 7.5f, 3.5f, 5, kYellow); }});
-    bullets.sprites.push_back({"player_shot", 32, 16, [](Canvas& c) {
-                                   c.FrameRect(2, 5, 28, 6, 1, kWhite, kBlue);
-                               }});
+    bullets.sprites.push_back({"player_shot", 32, 16, [](Canvas& c) { c.FrameRect(2, 5, 28, 6, 1, kWhite, kBlue); }});
     sheets.push_back(bullets);
 
     SheetDef items{"items", Format::Tga, true, 0, 128, 32, {}, nullptr};
@@ -556,13 +557,13 @@ std::vector<SheetDef> Sheets()
                                    c.FillCircle(36, 30, 2, kInk);
                                }});
     for (int i = 0; i < 2; ++i)
-        effects.sprites.push_back({"fx_slash_" + std::to_string(i), 64, 64, [i](Canvas& c) {
-                                       const float d = i ? -1.0f : 1.0f;
-                                       c.FillPolygon({2, 32 + 28 * d, 8, 32 + 30 * d, 62, 32 - 28 * d, 56, 32 - 30 * d},
-                                                     kWhite);
-                                       c.FillPolygon({12, 32 + 18 * d, 14, 32 + 20 * d, 52, 32 - 18 * d, 50, 32 - 20 * d},
-                                                     i ? kTeal : kYellow);
-                                   }});
+        effects.sprites.push_back(
+            {"fx_slash_" + std::to_string(i), 64, 64, [i](Canvas& c) {
+                 const float d = i ? -1.0f : 1.0f;
+                 c.FillPolygon({2, 32 + 28 * d, 8, 32 + 30 * d, 62, 32 - 28 * d, 56, 32 - 30 * d}, kWhite);
+                 c.FillPolygon({12, 32 + 18 * d, 14, 32 + 20 * d, 52, 32 - 18 * d, 50, 32 - 20 * d},
+                               i ? kTeal : kYellow);
+             }});
     effects.sprites.push_back({"fx_shockwave_0", 64, 64, [](Canvas& c) {
                                    c.FrameCircle(32, 40, 22, 4, 0x00000000, kPurple);
                                    c.FillRect(4, 56, 56, 6, kPurple);
@@ -586,8 +587,8 @@ std::vector<SheetDef> Sheets()
     ui.sprites.push_back({"ui_icon_power", 32, 32, [](Canvas& c) { DrawStar(c, 14, 6, 4, kTeal); }});
     // Digits 0-9 for counters: seven yellow segments on a 12 x 16 cell, a dark rim round the
     // cell so the trimmed sprite keeps the whole cell.
-    static const char* const kSegments[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
-                                              "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    static const char* const kSegments[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
     for (int d = 0; d < 10; ++d)
         ui.sprites.push_back({"ui_digit_" + std::to_string(d), 12, 16, [d](Canvas& c) {
                                   c.FrameRect(0, 0, 12, 16, 1, 0x00000000, kInk);
@@ -641,12 +642,11 @@ std::vector<SheetDef> Sheets()
     // The parameter upgrade screen: one flat piece colour per parameter, five rank badges (a
     // star with one more point per rank), the row arrows and the selected row's highlight.
     SheetDef uiUpgrade{"ui_upgrade", Format::Tga, false, 1, 256, 128, {}, nullptr};
-    uiUpgrade.sprites.push_back({"upgrade_parameter/row_highlight", 240, 36, [](Canvas& c) {
-                                     c.FrameRect(0, 0, 240, 36, 3, 0x00000000, kYellow);
-                                 }});
+    uiUpgrade.sprites.push_back({"upgrade_parameter/row_highlight", 240, 36,
+                                 [](Canvas& c) { c.FrameRect(0, 0, 240, 36, 3, 0x00000000, kYellow); }});
     static const std::pair<const char*, uint32_t> kPieces[6] = {
-        {"hp_max", kRed},          {"hp_cure", kPink},           {"attack", kOrange},
-        {"defense", kBlue},        {"special_attack", kPurple},  {"special_charge", kTeal}};
+        {"hp_max", kRed},   {"hp_cure", kPink},          {"attack", kOrange},
+        {"defense", kBlue}, {"special_attack", kPurple}, {"special_charge", kTeal}};
     for (const auto& [name, colour] : kPieces)
         uiUpgrade.sprites.push_back({std::string("upgrade_parameter/piece_") + name, 12, 20,
                                      [colour = colour](Canvas& c) { c.FrameRect(0, 0, 12, 20, 1, colour, kInk); }});
@@ -704,9 +704,10 @@ std::vector<SheetDef> Sheets()
                                    c.FillPolygon({14, 12, 18, 8, 23, 13, 19, 17}, kWhite);
                                    c.FillPolygon({19, 17, 23, 13, 34, 4, 36, 8}, kWhite);
                                }});
-    uiQuest.sprites.push_back({"quest_select/reward_icon", 32, 32, [](Canvas& c) { c.FrameCircle(16, 16, 14, 2, kYellow, kInk); }});
-    uiQuest.sprites.push_back({"quest_select/reward_icon_black", 32, 32,
-                               [](Canvas& c) { c.FrameCircle(16, 16, 14, 2, 0xFF303040, kInk); }});
+    uiQuest.sprites.push_back(
+        {"quest_select/reward_icon", 32, 32, [](Canvas& c) { c.FrameCircle(16, 16, 14, 2, kYellow, kInk); }});
+    uiQuest.sprites.push_back(
+        {"quest_select/reward_icon_black", 32, 32, [](Canvas& c) { c.FrameCircle(16, 16, 14, 2, 0xFF303040, kInk); }});
     // A quest's name picture: its plate in the quest's colour with the quest's name on it (the
     // "questName" of its table), shown in the quest select's and the report's title bars.
     struct Banner {
@@ -739,11 +740,12 @@ std::vector<SheetDef> Sheets()
                                  c.FillRect(0, 8, 64, 2, kInk);
                              }});
     // Landscape: decoration scattered over the areas, none of it solid.
-    props.sprites.push_back({"land_grass", 32, 16, [](Canvas& c) {
-                                 for (int i = 0; i < 4; ++i)
-                                     c.FillPolygon({float(2 + 8 * i), 16, float(6 + 8 * i), 16, float(5 + 8 * i), 2}, kGreen);
-                                 c.FillRect(0, 14, 32, 2, kInk);
-                             }});
+    props.sprites.push_back(
+        {"land_grass", 32, 16, [](Canvas& c) {
+             for (int i = 0; i < 4; ++i)
+                 c.FillPolygon({float(2 + 8 * i), 16, float(6 + 8 * i), 16, float(5 + 8 * i), 2}, kGreen);
+             c.FillRect(0, 14, 32, 2, kInk);
+         }});
     props.sprites.push_back({"land_stone", 24, 16, [](Canvas& c) { c.FrameCircle(12, 12, 10, 2, kGrey, kInk); }});
     props.sprites.push_back({"land_flower", 16, 24, [](Canvas& c) {
                                  c.FillRect(7, 10, 2, 14, kGreen);
@@ -823,8 +825,8 @@ std::vector<SheetDef> Sheets()
                                    c.FillPolygon({0, 72, 100, 0, 200, 72}, kInk);
                                    c.FillPolygon({8, 68, 100, 6, 192, 68}, kRed);
                                    c.FrameRect(16, 68, 168, 108, 3, 0xFFE8D8B0, kInk);
-                                   c.FrameRect(112, 108, 36, 68, 3, kBrown, kInk);  // the door, by the save point
-                                   c.FrameRect(40, 96, 40, 36, 3, kBlue, kInk);     // a window
+                                   c.FrameRect(112, 108, 36, 68, 3, kBrown, kInk); // the door, by the save point
+                                   c.FrameRect(40, 96, 40, 36, 3, kBlue, kInk);    // a window
                                }});
     sheets.push_back(terrain);
 
@@ -840,8 +842,10 @@ std::vector<SheetDef> Sheets()
                                  for (int j = 0; j < 48; ++j)
                                      for (int i = 0; i < 48; ++i)
                                          if (star.Get(uint32_t(i), uint32_t(j)) >> 24) {
-                                             c.At(uint32_t(24 + i), uint32_t(24 + j)) = star.Get(uint32_t(i), uint32_t(j));
-                                             c.At(uint32_t(312 + i), uint32_t(24 + j)) = star.Get(uint32_t(i), uint32_t(j));
+                                             c.At(uint32_t(24 + i), uint32_t(24 + j)) =
+                                                 star.Get(uint32_t(i), uint32_t(j));
+                                             c.At(uint32_t(312 + i), uint32_t(24 + j)) =
+                                                 star.Get(uint32_t(i), uint32_t(j));
                                          }
                              }});
     sheets.push_back(title);
@@ -869,7 +873,7 @@ std::vector<SheetDef> Sheets()
                           }
                           // Clouds of different sizes at uneven places, so that every row through
                           // them differs along its length.
-                          const float clouds[][3] = {{90, 90, 20}, {130, 80, 28}, {168, 94, 18}, {350, 140, 14},
+                          const float clouds[][3] = {{90, 90, 20},   {130, 80, 28}, {168, 94, 18}, {350, 140, 14},
                                                      {372, 132, 19}, {560, 70, 24}, {598, 78, 16}, {790, 120, 22},
                                                      {822, 112, 12}, {905, 150, 10}};
                           for (const auto& cloud : clouds)
@@ -878,7 +882,8 @@ std::vector<SheetDef> Sheets()
     sheets.push_back({"bg_cave", Format::Dds, false, 0, 960, 1080, {}, [](Canvas& c) {
                           for (uint32_t y = 0; y < c.height; ++y) {
                               const uint32_t t = y * 64 / c.height;
-                              c.FillRect(0, int(y), int(c.width), 1, 0xFF000000 | ((0x30 + t) << 16) | ((0x28 + t) << 8) | (0x48 + t));
+                              c.FillRect(0, int(y), int(c.width), 1,
+                                         0xFF000000 | ((0x30 + t) << 16) | ((0x28 + t) << 8) | (0x48 + t));
                           }
                           for (uint32_t k = 0; k < 40; ++k) {
                               const float x = float((k * 397) % c.width), y = float((k * 613) % c.height);
@@ -901,7 +906,7 @@ struct Placed {
     std::string name;
     int srcX, srcY, srcW, srcH; // trimmed rectangle inside the cell
     int cellW, cellH;
-    int uvX, uvY;               // where the trimmed rectangle sits on the sheet
+    int uvX, uvY; // where the trimmed rectangle sits on the sheet
 };
 
 std::string Num(int v) { return std::to_string(v); }
@@ -957,8 +962,8 @@ bool BuildSheet(const SheetDef& sheet, const std::string& imageFolder, const std
         return false;
     }
 
-    textureLua += "    " + sheet.name + " = { texture_name = \"" + kEntryFolder + sheet.name + "\", load_type = " +
-                  Num(sheet.loadType) + " },\n";
+    textureLua += "    " + sheet.name + " = { texture_name = \"" + kEntryFolder + sheet.name +
+                  "\", load_type = " + Num(sheet.loadType) + " },\n";
 
     if (placed.empty())
         return true;

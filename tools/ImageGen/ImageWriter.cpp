@@ -96,16 +96,16 @@ void Canvas::FillPolygon(const std::vector<float>& xy, uint32_t argb)
 bool WriteTga(const std::string& path, const Canvas& canvas)
 {
     std::vector<uint8_t> out;
-    out.push_back(0);         // no image id
-    out.push_back(0);         // no colour map
-    out.push_back(2);         // uncompressed true colour
+    out.push_back(0);            // no image id
+    out.push_back(0);            // no colour map
+    out.push_back(2);            // uncompressed true colour
     out.insert(out.end(), 5, 0); // colour map specification
-    PutU16(out, 0);           // x origin
-    PutU16(out, 0);           // y origin
+    PutU16(out, 0);              // x origin
+    PutU16(out, 0);              // y origin
     PutU16(out, canvas.width);
     PutU16(out, canvas.height);
-    out.push_back(32);        // bits per pixel
-    out.push_back(0x28);      // 8 alpha bits, rows top first
+    out.push_back(32);   // bits per pixel
+    out.push_back(0x28); // 8 alpha bits, rows top first
     AppendBgra(out, canvas);
     return WriteBytes(path, out);
 }
@@ -113,24 +113,24 @@ bool WriteTga(const std::string& path, const Canvas& canvas)
 bool WriteDds(const std::string& path, const Canvas& canvas)
 {
     std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
-    PutU32(out, 124);                        // header size
+    PutU32(out, 124);                            // header size
     PutU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000); // caps, height, width, pitch, pixel format
     PutU32(out, canvas.height);
     PutU32(out, canvas.width);
-    PutU32(out, canvas.width * 4);           // pitch
-    PutU32(out, 0);                          // depth
-    PutU32(out, 0);                          // mip levels
+    PutU32(out, canvas.width * 4); // pitch
+    PutU32(out, 0);                // depth
+    PutU32(out, 0);                // mip levels
     for (int i = 0; i < 11; ++i)
         PutU32(out, 0);
-    PutU32(out, 32);                         // pixel format size
-    PutU32(out, 0x41);                       // RGB with alpha
-    PutU32(out, 0);                          // no four-cc
+    PutU32(out, 32);   // pixel format size
+    PutU32(out, 0x41); // RGB with alpha
+    PutU32(out, 0);    // no four-cc
     PutU32(out, 32);
     PutU32(out, 0x00FF0000);
     PutU32(out, 0x0000FF00);
     PutU32(out, 0x000000FF);
     PutU32(out, 0xFF000000);
-    PutU32(out, 0x1000);                     // texture
+    PutU32(out, 0x1000); // texture
     for (int i = 0; i < 4; ++i)
         PutU32(out, 0);
     AppendBgra(out, canvas);
@@ -147,8 +147,8 @@ bool WritePng(const std::string& path, const Canvas& canvas)
         rgba.push_back(uint8_t(p));
         rgba.push_back(uint8_t(p >> 24));
     }
-    return stbi_write_png(path.c_str(), int(canvas.width), int(canvas.height), 4, rgba.data(),
-                          int(canvas.width * 4)) != 0;
+    return stbi_write_png(path.c_str(), int(canvas.width), int(canvas.height), 4, rgba.data(), int(canvas.width * 4)) !=
+           0;
 }
 
 bool MakeFolders(const std::string& path)

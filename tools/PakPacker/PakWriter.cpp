@@ -80,13 +80,11 @@ struct Walker {
             if (fs::is_regular_file(path, ec)) {
                 size_t dot = rel.rfind('.');
                 size_t slash = rel.rfind('/');
-                std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                                       ? rel.substr(0, dot)
-                                       : rel;
+                std::string base =
+                    dot != std::string::npos && (slash == std::string::npos || dot > slash) ? rel.substr(0, dot) : rel;
                 std::string entry = prefix.empty() ? base : prefix + "/" + base;
                 if (!names.insert(entry).second) {
-                    warnings.push_back(path.string() + ": same entry name as an earlier file (" + entry +
-                                       "), skipped");
+                    warnings.push_back(path.string() + ": same entry name as an earlier file (" + entry + "), skipped");
                     continue;
                 }
                 std::ifstream in(path, std::ios::binary);
@@ -148,9 +146,7 @@ bool BuildPak(const std::vector<PakItem>& items, PakLayout layout, std::string& 
         error = "cannot compress the index or the data area";
         return false;
     }
-    uint8_t flags = layout == PakLayout::EntryCompressed  ? 0x2
-                    : layout == PakLayout::AreaCompressed ? 0x4
-                                                          : 0x0;
+    uint8_t flags = layout == PakLayout::EntryCompressed ? 0x2 : layout == PakLayout::AreaCompressed ? 0x4 : 0x0;
     pak.assign("ZEVA", 4);
     pak.append(2, '\0');
     pak.push_back(static_cast<char>(flags));

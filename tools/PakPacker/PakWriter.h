@@ -7,13 +7,13 @@
 #include <vector>
 
 enum class PakLayout {
-    Plain,            // entries stored as they are
-    EntryCompressed,  // each entry its own zlib stream (flag bit 1)
-    AreaCompressed,   // the whole data area one zlib stream (flag bit 2)
+    Plain,           // entries stored as they are
+    EntryCompressed, // each entry its own zlib stream (flag bit 1)
+    AreaCompressed,  // the whole data area one zlib stream (flag bit 2)
 };
 
 struct PakItem {
-    std::string name;  // entry name: path relative to the archive root, without extension
+    std::string name; // entry name: path relative to the archive root, without extension
     std::string bytes;
 };
 

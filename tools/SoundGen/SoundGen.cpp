@@ -45,13 +45,14 @@ double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 
 
 struct Effect {
     const char* name;
-    bool loose;  // streamed from a loose file, else played from memory out of the pak
+    bool loose; // streamed from a loose file, else played from memory out of the pak
     int rate, channels, bits;
     double seconds;
     std::function<double(double, int)> signal;
 };
 
-std::vector<int16_t> MusicLoop(double seconds, const std::vector<int>& chords, const std::vector<int>& melody, double bpm)
+std::vector<int16_t> MusicLoop(double seconds, const std::vector<int>& chords, const std::vector<int>& melody,
+                               double bpm)
 {
     const int rate = 44100;
     const double beat = 60.0 / bpm;
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
              double click = t < 0.1 ? Decay(t, 60.0) : Decay(t - 0.1, 45.0);
              return 0.7 * n.Next() * click + 0.2 * Tone(t, 2200.0) * Decay(t, 80.0);
          }},
-        {"step2", false, 22050, 1, 16, 0.09, [](double t, int) { return 0.8 * Tone(t, 90.0 - 300.0 * t) * Decay(t, 40.0); }},
+        {"step2", false, 22050, 1, 16, 0.09,
+         [](double t, int) { return 0.8 * Tone(t, 90.0 - 300.0 * t) * Decay(t, 40.0); }},
         {"dash_f", false, 22050, 1, 8, 0.3,
          [n = Noise()](double t, int) mutable { return 0.6 * n.Next() * std::sin(kPi * t / 0.3); }},
         {"dash_a", false, 44100, 2, 16, 0.3,
@@ -109,10 +111,13 @@ int main(int argc, char** argv)
         {"cursor", true, 44100, 1, 16, 0.06, [](double t, int) { return 0.4 * Tone(t, 1320.0) * Decay(t, 50.0); }},
         {"decide", false, 44100, 1, 16, 0.18,
          [](double t, int) { return 0.4 * Tone(t, t < 0.06 ? 880.0 : 1320.0) * Decay(std::fmod(t, 0.06), 20.0); }},
-        {"cancel", false, 44100, 1, 16, 0.15, [](double t, int) { return 0.4 * Tone(t, 660.0 - 1500.0 * t) * Decay(t, 15.0); }},
+        {"cancel", false, 44100, 1, 16, 0.15,
+         [](double t, int) { return 0.4 * Tone(t, 660.0 - 1500.0 * t) * Decay(t, 15.0); }},
         // A window opening rises, closing falls: short sweeps under the cursor's pitch.
-        {"open", false, 44100, 1, 16, 0.12, [](double t, int) { return 0.35 * Tone(t, 520.0 + 3000.0 * t) * Decay(t, 12.0); }},
-        {"close", false, 44100, 1, 16, 0.12, [](double t, int) { return 0.35 * Tone(t, 880.0 - 3000.0 * t) * Decay(t, 12.0); }},
+        {"open", false, 44100, 1, 16, 0.12,
+         [](double t, int) { return 0.35 * Tone(t, 520.0 + 3000.0 * t) * Decay(t, 12.0); }},
+        {"close", false, 44100, 1, 16, 0.12,
+         [](double t, int) { return 0.35 * Tone(t, 880.0 - 3000.0 * t) * Decay(t, 12.0); }},
         // A hit landing: a thump under a burst of noise.
         {"hit", false, 22050, 1, 16, 0.16,
          [n = Noise()](double t, int) mutable {

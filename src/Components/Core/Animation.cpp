@@ -41,8 +41,8 @@ Animation::Animation(GameObj* owner, const ClassKey& classKey) : Component(owner
 Animation::~Animation() { delete m_pPlayer; }
 
 const LuaKeys Animation::s_PartKeys("Animation", {
-    LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip)),
-});
+                                                     LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip)),
+                                                 });
 const LuaKeys SpriteAnimation::s_Keys("SpriteAnimation", {}, &Animation::s_PartKeys);
 const LuaKeys CollisionAnimation::s_Keys("CollisionAnimation", {}, &Animation::s_PartKeys);
 
@@ -58,11 +58,13 @@ bool Animation::Load(lua_State* L)
             return;
         std::vector<const AnimationClip*> list;
         for (const std::string& clipName : clips) {
-            const AnimationClip* clip = g_pAnimationTable ? g_pAnimationTable->Find(HashName(clipName.c_str())) : nullptr;
+            const AnimationClip* clip =
+                g_pAnimationTable ? g_pAnimationTable->Find(HashName(clipName.c_str())) : nullptr;
             if (!clip) {
                 // A part without a clip would leave the player with nothing to play.
                 LOG_ERROR << GetOwner()->GetPrototypeName() << ": " << GetClassName() << " animation \"" << name
-                          << "\" names clip \"" << clipName << "\", which the animation table does not hold; the part is dropped";
+                          << "\" names clip \"" << clipName
+                          << "\", which the animation table does not hold; the part is dropped";
                 continue;
             }
             list.push_back(clip);
@@ -200,8 +202,8 @@ void SpriteAnimation::Start()
 {
     m_pTransform = GetOwner()->GetTransform();
     Renderer* renderer = GetOwner()->GetRenderer();
-    m_pSprite = renderer && renderer->IsKindOf(SpriteRenderer::s_Class.Key) ? static_cast<SpriteRenderer*>(renderer)
-                                                                             : nullptr;
+    m_pSprite =
+        renderer && renderer->IsKindOf(SpriteRenderer::s_Class.Key) ? static_cast<SpriteRenderer*>(renderer) : nullptr;
     if (IsEnded())
         Play(StandLoopName(), true);
     m_bSkipAdvance = true;
@@ -248,10 +250,7 @@ void SpriteAnimation::LateUpdate()
 
 CollisionAnimation::CollisionAnimation(GameObj* owner) : Animation(owner, s_Class) {}
 
-bool CollisionAnimation::IsKindOf(TypeKey key) const
-{
-    return key == s_Class.Key || key == Animation::s_Class.Key;
-}
+bool CollisionAnimation::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == Animation::s_Class.Key; }
 
 void CollisionAnimation::OnPartStart()
 {

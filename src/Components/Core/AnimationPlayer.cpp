@@ -17,20 +17,13 @@ constexpr int kMaxLoopSubtractions = 64;
 float EvaluatePoseCurve(int curve, float e)
 {
     switch (curve) {
-    case ePoseCurve_Step:
-        return 1.0f;
-    case ePoseCurve_Linear:
-        return e;
-    case ePoseCurve_EaseIn:
-        return e * e;
-    case ePoseCurve_EaseOut:
-        return (2.0f - e) * e;
-    case ePoseCurve_SmoothStep:
-        return e * e * (3.0f - 2.0f * e);
-    case ePoseCurve_SlowMiddle:
-        return ((2.0f * e - 3.0f) * e + 2.0f) * e;
-    default:
-        return 0.0f;
+    case ePoseCurve_Step: return 1.0f;
+    case ePoseCurve_Linear: return e;
+    case ePoseCurve_EaseIn: return e * e;
+    case ePoseCurve_EaseOut: return (2.0f - e) * e;
+    case ePoseCurve_SmoothStep: return e * e * (3.0f - 2.0f * e);
+    case ePoseCurve_SlowMiddle: return ((2.0f * e - 3.0f) * e + 2.0f) * e;
+    default: return 0.0f;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/SpriteRenderer.h"
 #include "System/Common/Log.h"
@@ -17,9 +16,9 @@ BackgroundLayer::BackgroundLayer(GameObj* owner) : Component(owner, s_Class) {}
 bool BackgroundLayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys BackgroundLayer::s_Keys("BackgroundLayer", {
-    LuaKey::Integer("layer"),
-    LuaKey::Number("scroll"),
-});
+                                                             LuaKey::Integer("layer"),
+                                                             LuaKey::Number("scroll"),
+                                                         });
 
 bool BackgroundLayer::Load(lua_State* L)
 {
@@ -39,9 +38,9 @@ void BackgroundLayer::Start()
     m_bBound = false;
     const std::string& name = owner->GetPrototypeName();
     const char* missing = !m_pTransform ? "its object has no Transform"
-        : !m_pSprite                    ? "its object has no SpriteRenderer"
-        : !m_pAtlas                     ? "its object has no TextureAtlas"
-        : !m_pCamera                    ? "no camera is registered as \"GameCamera\""
+                          : !m_pSprite  ? "its object has no SpriteRenderer"
+                          : !m_pAtlas   ? "its object has no TextureAtlas"
+                          : !m_pCamera  ? "no camera is registered as \"GameCamera\""
                                         : nullptr;
     if (missing) {
         LOG_ERROR << "BackgroundLayer of \"" << name << "\": " << missing << "; the layer stays still.";

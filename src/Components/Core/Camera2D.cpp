@@ -52,20 +52,23 @@ float ShakeWave(float elapsed, float period, float amplitude, float envelope)
 
 Camera2D::Camera2D(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys Camera2D::s_Keys("Camera2D", {
-    LuaKey::Integer("depth"),
-    // Left out, the view is 0 by 0: never kept inside the stage, and it culls everything.
-    LuaKey::Table("screenSize", s_ScreenKeys).Required(),
-    LuaKey::Table("spring", s_SpringKeys),
-});
+const LuaKeys
+    Camera2D::s_Keys("Camera2D",
+                     {
+                         LuaKey::Integer("depth"),
+                         // Left out, the view is 0 by 0: never kept inside the stage, and it culls everything.
+                         LuaKey::Table("screenSize", s_ScreenKeys).Required(),
+                         LuaKey::Table("spring", s_SpringKeys),
+                     });
 
-const LuaKeys Camera2D::s_ScreenKeys("screenSize", {LuaKey::Number("width").AtLeast(0), LuaKey::Number("height").AtLeast(0)});
+const LuaKeys Camera2D::s_ScreenKeys("screenSize",
+                                     {LuaKey::Number("width").AtLeast(0), LuaKey::Number("height").AtLeast(0)});
 
 const LuaKeys Camera2D::s_SpringKeys("spring", {
-    LuaKey::Number("length").AtLeast(0),
-    LuaKey::Number("springConst"),
-    LuaKey::Number("dumpConst"),
-});
+                                                   LuaKey::Number("length").AtLeast(0),
+                                                   LuaKey::Number("springConst"),
+                                                   LuaKey::Number("dumpConst"),
+                                               });
 
 bool Camera2D::Load(lua_State* L)
 {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/Renderer.h"
@@ -34,9 +33,9 @@ Collider::Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape
 }
 
 const LuaKeys Collider::s_Keys("Collider", {
-    LuaKey::Integer("cullingMask"),
-    LuaKey::Boolean("visible"),
-});
+                                               LuaKey::Integer("cullingMask"),
+                                               LuaKey::Boolean("visible"),
+                                           });
 
 void Collider::LoadKeys(const LuaKeyReader& in)
 {
@@ -128,11 +127,13 @@ void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float&
 
 Box2DCollider::Box2DCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Box) {}
 
-const LuaKeys Box2DCollider::s_Keys("Box2DCollider", {
-    LuaKey::Point("center"),
-    LuaKey::Table("size", kBoxSize),
-    LuaKey::Boolean("updateAABB"),
-}, &Collider::s_Keys);
+const LuaKeys Box2DCollider::s_Keys("Box2DCollider",
+                                    {
+                                        LuaKey::Point("center"),
+                                        LuaKey::Table("size", kBoxSize),
+                                        LuaKey::Boolean("updateAABB"),
+                                    },
+                                    &Collider::s_Keys);
 
 bool Box2DCollider::Load(lua_State* L)
 {
@@ -195,10 +196,12 @@ void Box2DCollider::ComputeWorldShape(WorldBox& out)
 
 CircleCollider::CircleCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Circle) {}
 
-const LuaKeys CircleCollider::s_Keys("CircleCollider", {
-    LuaKey::Point("center"),
-    LuaKey::Number("radius").AtLeast(0),
-}, &Collider::s_Keys);
+const LuaKeys CircleCollider::s_Keys("CircleCollider",
+                                     {
+                                         LuaKey::Point("center"),
+                                         LuaKey::Number("radius").AtLeast(0),
+                                     },
+                                     &Collider::s_Keys);
 
 bool CircleCollider::Load(lua_State* L)
 {
@@ -240,10 +243,12 @@ void CircleCollider::ComputeWorldShape(WorldBox& out)
 
 SegmentCollider::SegmentCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Segment) {}
 
-const LuaKeys SegmentCollider::s_Keys("SegmentCollider", {
-    LuaKey::Point("s"),
-    LuaKey::Point("e"),
-}, &Collider::s_Keys);
+const LuaKeys SegmentCollider::s_Keys("SegmentCollider",
+                                      {
+                                          LuaKey::Point("s"),
+                                          LuaKey::Point("e"),
+                                      },
+                                      &Collider::s_Keys);
 
 bool SegmentCollider::Load(lua_State* L)
 {

@@ -193,10 +193,10 @@ void ContactList::Deliver()
         ContactRecord* r = m_Records[i];
         if (r->removed || r->state == eContactState_None)
             continue;
-        const CollisionInfo toA = {r->b->GetOwner(), r->pointA[0], r->pointA[1], r->vectorA[0], r->vectorA[1],
-            r->pointB[0], r->pointB[1], r->vectorB[0], r->vectorB[1]};
-        const CollisionInfo toB = {r->a->GetOwner(), r->pointB[0], r->pointB[1], r->vectorB[0], r->vectorB[1],
-            r->pointA[0], r->pointA[1], r->vectorA[0], r->vectorA[1]};
+        const CollisionInfo toA = {r->b->GetOwner(), r->pointA[0], r->pointA[1],  r->vectorA[0], r->vectorA[1],
+                                   r->pointB[0],     r->pointB[1], r->vectorB[0], r->vectorB[1]};
+        const CollisionInfo toB = {r->a->GetOwner(), r->pointB[0], r->pointB[1],  r->vectorB[0], r->vectorB[1],
+                                   r->pointA[0],     r->pointA[1], r->vectorA[0], r->vectorA[1]};
         send(r->a, r->state, toA);
         if (r->removed) // A's handler removed a collider of the pair
             continue;

@@ -33,7 +33,6 @@ void PrefetchAhead(const std::vector<Renderer*>& list, size_t i)
         }
 }
 
-
 // The renderers collected by the last draw pass; kept between frames for its storage.
 std::vector<Renderer*> s_DrawList;
 
@@ -71,18 +70,21 @@ void CoreDrawPass(SceneManager& scene)
     s_DrawList.clear();
     // The renderer bit answers what asking each component for the renderer key would, without
     // a virtual call per component and frame.
-    scene.Walk(scene.m_nDrawMask, [](GameObj* object) {
-        // By index: a component may add another to its object.
-        const ComponentList& components = object->GetComponents();
-        for (size_t i = 0; i < components.size(); ++i) {
-            Component* component = components[i];
-            if (component->HasFlags(eComponentFlag_Enabled | eComponentFlag_Started | eComponentFlag_Renderer)) {
-                auto* renderer = static_cast<Renderer*>(component);
-                renderer->PreRender();
-                s_DrawList.push_back(renderer);
+    scene.Walk(
+        scene.m_nDrawMask,
+        [](GameObj* object) {
+            // By index: a component may add another to its object.
+            const ComponentList& components = object->GetComponents();
+            for (size_t i = 0; i < components.size(); ++i) {
+                Component* component = components[i];
+                if (component->HasFlags(eComponentFlag_Enabled | eComponentFlag_Started | eComponentFlag_Renderer)) {
+                    auto* renderer = static_cast<Renderer*>(component);
+                    renderer->PreRender();
+                    s_DrawList.push_back(renderer);
+                }
             }
-        }
-    }, [](const GameObj*) {});
+        },
+        [](const GameObj*) {});
     const size_t count = s_DrawList.size();
     for (size_t i = 0; i < count; ++i) {
         PrefetchAhead(s_DrawList, i);

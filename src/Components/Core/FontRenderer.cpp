@@ -33,7 +33,7 @@ uint32_t ParseTagColor(const char* six)
     uint32_t value = 0;
     for (int i = 0; i < 6; ++i) {
         const char c = six[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0'
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                  : -1;
@@ -52,17 +52,19 @@ uint32_t ParseTagColor(const char* six)
 
 FontRenderer::FontRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCameraTag(GameCameraTag()) {}
 
-const LuaKeys FontRenderer::s_Keys("FontRenderer", {
-    LuaKey::Name("renderingCamera"),
-    // An index past the fonts draws nothing.
-    LuaKey::Byte("font").Range(0, double(std::size(kFontNames)) - 1).KeepWritten(),
-    LuaKey::Byte("alignment"),
-    LuaKey::Number("letterSpacing"),
-    LuaKey::Number("lineSpacing"),
-    LuaKey::Table("size", s_SizeKeys),
-    LuaKey::Boolean("encoding"),
-    LuaKey::String("text"),
-}, &Renderer::s_ColourKeys);
+const LuaKeys FontRenderer::s_Keys("FontRenderer",
+                                   {
+                                       LuaKey::Name("renderingCamera"),
+                                       // An index past the fonts draws nothing.
+                                       LuaKey::Byte("font").Range(0, double(std::size(kFontNames)) - 1).KeepWritten(),
+                                       LuaKey::Byte("alignment"),
+                                       LuaKey::Number("letterSpacing"),
+                                       LuaKey::Number("lineSpacing"),
+                                       LuaKey::Table("size", s_SizeKeys),
+                                       LuaKey::Boolean("encoding"),
+                                       LuaKey::String("text"),
+                                   },
+                                   &Renderer::s_ColourKeys);
 
 const LuaKeys FontRenderer::s_SizeKeys("size", {LuaKey::Number("width"), LuaKey::Number("height")});
 
@@ -161,7 +163,7 @@ void FontRenderer::SetText(const std::string& text, float& width, float& height)
         }
         const float lastWidth = addRun(data + runStart, data + end, cursor, y);
         const float lineWidth = cursor + lastWidth;
-        const float shift = m_nAlignment == eAlign_Center ? lineWidth * 0.5f
+        const float shift = m_nAlignment == eAlign_Center  ? lineWidth * 0.5f
                             : m_nAlignment == eAlign_Right ? lineWidth
                                                            : 0.0f;
         for (size_t i = firstRun; i < runs; ++i)

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/SteeringBehavior.h"
@@ -21,17 +20,17 @@ Kinematics::~Kinematics() { delete m_pSteering; }
 
 // Every speed limit and mass in the data is far below these; a value past them is a typing slip.
 const LuaKeys Kinematics::s_Keys("Kinematics", {
-    LuaKey::Point("velocity"),
-    LuaKey::Boolean("useGravity", true),
-    LuaKey::Boolean("needClamp", true),
-    LuaKey::Boolean("nonPenetrationConstraint"),
-    // Below 0 a resting body's velocity becomes 0 / 0.
-    LuaKey::Number("maxSpeed", 1000).Range(0, 1e6),
-    LuaKey::Number("maxForce", 10000).Range(0, 1e9),
-    // The steering force is divided by the mass.
-    LuaKey::Number("mass", 1).Above(0).Range(0, 1e6),
-    LuaKey::Boolean("useSteering"),
-});
+                                                   LuaKey::Point("velocity"),
+                                                   LuaKey::Boolean("useGravity", true),
+                                                   LuaKey::Boolean("needClamp", true),
+                                                   LuaKey::Boolean("nonPenetrationConstraint"),
+                                                   // Below 0 a resting body's velocity becomes 0 / 0.
+                                                   LuaKey::Number("maxSpeed", 1000).Range(0, 1e6),
+                                                   LuaKey::Number("maxForce", 10000).Range(0, 1e9),
+                                                   // The steering force is divided by the mass.
+                                                   LuaKey::Number("mass", 1).Above(0).Range(0, 1e6),
+                                                   LuaKey::Boolean("useSteering"),
+                                               });
 
 bool Kinematics::Load(lua_State* L)
 {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Common/Random.h"
@@ -27,52 +26,53 @@ LandscapeFactory::LandscapeFactory(GameObj* owner) : Component(owner, s_Class) {
 
 bool LandscapeFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys LandscapeFactory::s_EntryKeys("entry", {
-    // Left out, the entry places nothing.
-    LuaKey::Name("name", LuaRef::Prototype).Required(),
-    LuaKey::Point("position"),
-    // The chance in percent: 0 never, 100 always. Left out, the entry is never placed.
-    LuaKey::Integer("rate").Range(0, 100).Required(),
-});
+const LuaKeys LandscapeFactory::s_EntryKeys(
+    "entry", {
+                 // Left out, the entry places nothing.
+                 LuaKey::Name("name", LuaRef::Prototype).Required(),
+                 LuaKey::Point("position"),
+                 // The chance in percent: 0 never, 100 always. Left out, the entry is never placed.
+                 LuaKey::Integer("rate").Range(0, 100).Required(),
+             });
 
 // A branch of a conditional entry: either may place nothing.
 const LuaKeys LandscapeFactory::s_BranchKeys("branch", {
-    LuaKey::Name("name", LuaRef::Prototype),
-    LuaKey::Point("position"),
-    LuaKey::Integer("rate").Range(0, 100),
-});
+                                                           LuaKey::Name("name", LuaRef::Prototype),
+                                                           LuaKey::Point("position"),
+                                                           LuaKey::Integer("rate").Range(0, 100),
+                                                       });
 
 const LuaKeys LandscapeFactory::s_SpreadKeys("spread", {
-    LuaKey::Name("name", LuaRef::Prototype).Required(),
-    LuaKey::Table("position", s_SpreadPositionKeys),
-    LuaKey::Table("count", s_CountKeys),
-});
+                                                           LuaKey::Name("name", LuaRef::Prototype).Required(),
+                                                           LuaKey::Table("position", s_SpreadPositionKeys),
+                                                           LuaKey::Table("count", s_CountKeys),
+                                                       });
 
 const LuaKeys LandscapeFactory::s_SpreadPositionKeys("position", {
-    LuaKey::Table("x", s_SpanKeys),
-    LuaKey::Number("y"),
-});
+                                                                     LuaKey::Table("x", s_SpanKeys),
+                                                                     LuaKey::Number("y"),
+                                                                 });
 
 const LuaKeys LandscapeFactory::s_SpanKeys("x", {LuaKey::Number("min"), LuaKey::Number("max")});
 
 // Copies of one prototype, drawn between the two either way round; past the cap only the cap's
 // number is placed.
 const LuaKeys LandscapeFactory::s_CountKeys("count", {
-    LuaKey::Integer("min").Range(0, kMaxSpreadCount).KeepWritten(),
-    LuaKey::Integer("max").Range(0, kMaxSpreadCount).KeepWritten(),
-});
+                                                         LuaKey::Integer("min").Range(0, kMaxSpreadCount).KeepWritten(),
+                                                         LuaKey::Integer("max").Range(0, kMaxSpreadCount).KeepWritten(),
+                                                     });
 
 const LuaKeys LandscapeFactory::s_ConditionalKeys("conditional", {
-    LuaKey::Table("condition"),
-    LuaKey::Table("consequent", s_BranchKeys),
-    LuaKey::Table("alternative", s_BranchKeys),
-});
+                                                                     LuaKey::Table("condition"),
+                                                                     LuaKey::Table("consequent", s_BranchKeys),
+                                                                     LuaKey::Table("alternative", s_BranchKeys),
+                                                                 });
 
 const LuaKeys LandscapeFactory::s_Keys("LandscapeFactory", {
-    LuaKey::ListOf("manual", s_EntryKeys),
-    LuaKey::ListOf("procedural", s_SpreadKeys),
-    LuaKey::ListOf("conditional", s_ConditionalKeys),
-});
+                                                               LuaKey::ListOf("manual", s_EntryKeys),
+                                                               LuaKey::ListOf("procedural", s_SpreadKeys),
+                                                               LuaKey::ListOf("conditional", s_ConditionalKeys),
+                                                           });
 
 void LandscapeFactory::ReadEntry(const LuaKeyReader& in, LandscapeEntry& entry)
 {
@@ -171,12 +171,14 @@ GameObj* LandscapeFactory::Make(const std::string& name, GameObj* parent)
     if (g_nStagePlacements >= kMaxStagePlacements) {
         if (g_nStagePlacements++ == kMaxStagePlacements)
             LOG_ERROR << "LandscapeFactory of \"" << area << "\": the stage already has " << kMaxStagePlacements
-                      << " landscape objects placed in this frame; \"" << name << "\" and every later one are left out.";
+                      << " landscape objects placed in this frame; \"" << name
+                      << "\" and every later one are left out.";
         return nullptr;
     }
     GameObj* object = g_pSceneManager ? g_pSceneManager->Instantiate(name, parent, nullptr) : nullptr;
     if (!object)
-        LOG_ERROR << "LandscapeFactory of \"" << area << "\": no prototype \"" << name << "\" to place; it is left out.";
+        LOG_ERROR << "LandscapeFactory of \"" << area << "\": no prototype \"" << name
+                  << "\" to place; it is left out.";
     else
         ++g_nStagePlacements;
     return object;

@@ -16,8 +16,8 @@ struct LandscapeEntry {
     std::string name;
     float offsetX = 0.0f; // from the factory's object, y up
     float offsetY = 0.0f;
-    float z = 0.0f;       // 0 keeps the prototype's own depth
-    int32_t rate = 0;     // chance in percent: 0 never, 100 always
+    float z = 0.0f;   // 0 keeps the prototype's own depth
+    int32_t rate = 0; // chance in percent: 0 never, 100 always
 };
 
 struct LandscapeSpreadEntry {
@@ -85,4 +85,3 @@ private:
     // The owner's world position; (0, 0) without a Transform.
     void Origin(float& x, float& y) const;
 };
-

@@ -57,7 +57,7 @@ bool ProxiesAccept(const CollisionProxy& n, const CollisionProxy& m)
     const Collider& cn = *n.collider;
     const Collider& cm = *m.collider;
     return (cn.GetLayer() & cm.GetCullingMask()) != 0 && (cn.GetCullingMask() & cm.GetLayer()) != 0 &&
-        BoxesOverlap(n.box, m.box);
+           BoxesOverlap(n.box, m.box);
 }
 
 // ---- CellReach
@@ -109,7 +109,7 @@ bool CellReach::MayMeet(const CollisionProxy& n) const
     if (!bounded || n.box.hw < 0.0f || n.box.hh < 0.0f)
         return true;
     return n.box.cx + n.box.hw >= minX - slack && n.box.cx - n.box.hw <= maxX + slack &&
-        n.box.cy + n.box.hh >= minY - slack && n.box.cy - n.box.hh <= maxY + slack;
+           n.box.cy + n.box.hh >= minY - slack && n.box.cy - n.box.hh <= maxY + slack;
 }
 
 // ---- LinearQuadtree
@@ -158,9 +158,9 @@ int32_t LinearQuadtree::CellIndexFor(const WorldBox& box) const
         return std::min(static_cast<uint32_t>(g), side);
     };
     const uint32_t m1 = MortonCode(grid(box.cx - box.hw, m_fOriginX, m_fWidth, cellW),
-        grid(box.cy - box.hh, m_fOriginY, m_fHeight, cellH));
+                                   grid(box.cy - box.hh, m_fOriginY, m_fHeight, cellH));
     const uint32_t m2 = MortonCode(grid(box.cx + box.hw, m_fOriginX, m_fWidth, cellW),
-        grid(box.cy + box.hh, m_fOriginY, m_fHeight, cellH));
+                                   grid(box.cy + box.hh, m_fOriginY, m_fHeight, cellH));
     const uint32_t x = m1 ^ m2;
     int32_t k = 0;
     for (int32_t i = m_nDeepestLevel; i >= 1; --i)

@@ -19,7 +19,7 @@ struct WorldBox {
 
 struct CollisionProxy {
     Collider* collider = nullptr;
-    int32_t cell = -1; // -1: in no cell
+    int32_t cell = -1;              // -1: in no cell
     CollisionProxy* prev = nullptr; // neighbours in the cell's list
     CollisionProxy* next = nullptr;
     WorldBox box = {};

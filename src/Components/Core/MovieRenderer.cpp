@@ -1,6 +1,5 @@
 #include "Components/Core/MovieRenderer.h"
 
-
 #include "System/Lua/LuaTableReader.h"
 #include "System/Movie/MoviePlayer.h"
 #include "World/GameObj.h"
@@ -11,15 +10,17 @@ MovieRenderer::MovieRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
 MovieRenderer::~MovieRenderer() { delete m_pPlayer; }
 
-const LuaKeys MovieRenderer::s_Keys("MovieRenderer", {
-    LuaKey::Name("title", LuaRef::Movie),
-    // Each buffer holds a decoded frame or block of sound.
-    LuaKey::Number("frameBufferCount").Range(0, 64),
-    LuaKey::Number("soundBufferCount").Range(0, 64),
-    LuaKey::Boolean("autoPlay"),
-    LuaKey::Boolean("loopPlay"),
-    LuaKey::Point("position"),
-}, &Renderer::s_ColourKeys);
+const LuaKeys MovieRenderer::s_Keys("MovieRenderer",
+                                    {
+                                        LuaKey::Name("title", LuaRef::Movie),
+                                        // Each buffer holds a decoded frame or block of sound.
+                                        LuaKey::Number("frameBufferCount").Range(0, 64),
+                                        LuaKey::Number("soundBufferCount").Range(0, 64),
+                                        LuaKey::Boolean("autoPlay"),
+                                        LuaKey::Boolean("loopPlay"),
+                                        LuaKey::Point("position"),
+                                    },
+                                    &Renderer::s_ColourKeys);
 
 bool MovieRenderer::Load(lua_State* L)
 {

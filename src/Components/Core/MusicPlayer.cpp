@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "World/GameObj.h"
 #include "System/Sound/SoundManager.h"
+#include "World/GameObj.h"
 
 const ClassKey MusicPlayer::s_Class("MusicPlayer");
 
@@ -12,8 +12,8 @@ MusicPlayer::MusicPlayer(GameObj* owner) : Component(owner, s_Class) {}
 bool MusicPlayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys MusicPlayer::s_Keys("MusicPlayer", {
-    LuaKey::Name("name", LuaRef::Sound),
-});
+                                                     LuaKey::Name("name", LuaRef::Sound),
+                                                 });
 
 bool MusicPlayer::Load(lua_State* L)
 {

@@ -18,7 +18,7 @@ float RoundCoord(float x) { return std::trunc(x + 0.5f); }
 } // namespace
 
 bool TestCircleCircle(float ax, float ay, float ar, float bx, float by, float br, float vax, float vay, float vbx,
-    float vby, float& t)
+                      float vby, float& t)
 {
     t = 0.0f;
     const float r = ar + br;
@@ -55,7 +55,7 @@ bool TestCircleCircle(float ax, float ay, float ar, float bx, float by, float br
 }
 
 bool TestSegmentContact(const SegmentCollider& segment, const Kinematics& body, const WorldBox& box, float localX,
-    float localY, ContactPoints& points)
+                        float localY, ContactPoints& points)
 {
     const float sx = segment.GetWorldStartX(), sy = segment.GetWorldStartY();
     const float vx = segment.GetWorldEndX() - sx, vy = segment.GetWorldEndY() - sy;
@@ -147,7 +147,8 @@ bool TestShapes(Collider*& a, Collider*& b, ContactPoints& points)
         const auto& cb = static_cast<const CircleCollider&>(*b);
         float t = 0.0f;
         if (!TestCircleCircle(ca.GetWorldCenterX(), ca.GetWorldCenterY(), ca.GetWorldRadius(), cb.GetWorldCenterX(),
-                cb.GetWorldCenterY(), cb.GetWorldRadius(), ka->m_fVelX, ka->m_fVelY, kb->m_fVelX, kb->m_fVelY, t))
+                              cb.GetWorldCenterY(), cb.GetWorldRadius(), ka->m_fVelX, ka->m_fVelY, kb->m_fVelX,
+                              kb->m_fVelY, t))
             return false;
         points.pointA[0] = ca.GetWorldCenterX() + ka->m_fVelX * t;
         points.pointA[1] = ca.GetWorldCenterY() + ka->m_fVelY * t;
@@ -164,10 +165,10 @@ bool TestShapes(Collider*& a, Collider*& b, ContactPoints& points)
             std::swap(a, b);
         const auto& circle = static_cast<const CircleCollider&>(*a);
         const auto& box = static_cast<const Box2DCollider&>(*b);
-        const float dx = std::max(std::fabs(circle.GetWorldCenterX() - box.GetWorldCenterX()) -
-                std::fabs(box.GetWorldHalfX()), 0.0f);
-        const float dy = std::max(std::fabs(circle.GetWorldCenterY() - box.GetWorldCenterY()) -
-                std::fabs(box.GetWorldHalfY()), 0.0f);
+        const float dx = std::max(
+            std::fabs(circle.GetWorldCenterX() - box.GetWorldCenterX()) - std::fabs(box.GetWorldHalfX()), 0.0f);
+        const float dy = std::max(
+            std::fabs(circle.GetWorldCenterY() - box.GetWorldCenterY()) - std::fabs(box.GetWorldHalfY()), 0.0f);
         const float r = circle.GetWorldRadius();
         return dx * dx + dy * dy <= r * r;
     }
@@ -180,7 +181,7 @@ bool TestShapes(Collider*& a, Collider*& b, ContactPoints& points)
         const auto& box = static_cast<const Box2DCollider&>(*b);
         const WorldBox wb = {box.GetWorldCenterX(), box.GetWorldCenterY(), box.GetWorldHalfX(), box.GetWorldHalfY()};
         return TestSegmentContact(static_cast<const SegmentCollider&>(*a), *body, wb, box.GetLocalCenterX(),
-            box.GetLocalCenterY(), points);
+                                  box.GetLocalCenterY(), points);
     }
     case 6: { // circle and segment: A the segment
         if (a->GetShape() == eColliderShape_Circle)
@@ -192,7 +193,7 @@ bool TestShapes(Collider*& a, Collider*& b, ContactPoints& points)
         if (!body)
             return false;
         return TestSegmentContact(static_cast<const SegmentCollider&>(*a), *body, wb, circle.GetLocalCenterX(),
-            circle.GetLocalCenterY(), points);
+                                  circle.GetLocalCenterY(), points);
     }
     default: // segment and segment
         return false;

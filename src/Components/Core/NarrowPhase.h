@@ -22,9 +22,9 @@ bool TestShapes(Collider*& a, Collider*& b, ContactPoints& points);
 // Circles A and B moving at vA and vB (units per second): touching now or within one second of
 // the present relative motion; t is the time of contact in seconds.
 bool TestCircleCircle(float ax, float ay, float ar, float bx, float by, float br, float vax, float vay, float vbx,
-    float vby, float& t);
+                      float vby, float& t);
 
 // A moving body's box against a terrain segment: touching fills point B (where the body must
 // stand) and vector B (its velocity after standing there).
 bool TestSegmentContact(const SegmentCollider& segment, const Kinematics& body, const WorldBox& box, float localX,
-    float localY, ContactPoints& points);
+                        float localY, ContactPoints& points);

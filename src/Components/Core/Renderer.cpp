@@ -64,9 +64,9 @@ void Renderer::PreRender() {}
 bool Renderer::IsCulled() { return false; }
 
 const LuaKeys Renderer::s_ColourKeys("Renderer", {
-    LuaKey::Number("brightness"),
-    LuaKey::Colour("color"),
-});
+                                                     LuaKey::Number("brightness"),
+                                                     LuaKey::Colour("color"),
+                                                 });
 
 void Renderer::LoadColor(const LuaKeyReader& in)
 {

@@ -63,8 +63,8 @@ protected:
 private:
     void Forward(void (Component::*handler)());
 
-    uint32_t m_nColor;     // packed, alpha in the high byte; opaque white by default
-    float m_fAlphaFactor;  // no Lua key: other components fade the renderer through it
+    uint32_t m_nColor;    // packed, alpha in the high byte; opaque white by default
+    float m_fAlphaFactor; // no Lua key: other components fade the renderer through it
     float m_fBrightness;
     const Transform* m_pPlace = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "Components/Core/SpriteBlurRenderer.h"
 
-
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Core/StageGenerator.h"
@@ -19,15 +18,17 @@ SpriteBlurRenderer::SpriteBlurRenderer(GameObj* owner) : Renderer(owner, s_Class
 
 SpriteBlurRenderer::~SpriteBlurRenderer() { DeleteSnapshots(); }
 
-const LuaKeys SpriteBlurRenderer::s_Keys("SpriteBlurRenderer", {
-    // Each snapshot is a sprite kept and drawn every frame.
-    LuaKey::Number("maxBlurs").Range(0, 64),
-    LuaKey::Byte("baseAlpha"),
-    // The time between snapshots: at 0 or below the trail takes none.
-    LuaKey::Number("intervalTime").Above(0).Required(),
-    LuaKey::Integer("blendMode"),
-    LuaKey::Boolean("useStageColor"),
-}, &Renderer::s_ColourKeys);
+const LuaKeys SpriteBlurRenderer::s_Keys("SpriteBlurRenderer",
+                                         {
+                                             // Each snapshot is a sprite kept and drawn every frame.
+                                             LuaKey::Number("maxBlurs").Range(0, 64),
+                                             LuaKey::Byte("baseAlpha"),
+                                             // The time between snapshots: at 0 or below the trail takes none.
+                                             LuaKey::Number("intervalTime").Above(0).Required(),
+                                             LuaKey::Integer("blendMode"),
+                                             LuaKey::Boolean("useStageColor"),
+                                         },
+                                         &Renderer::s_ColourKeys);
 
 bool SpriteBlurRenderer::Load(lua_State* L)
 {
@@ -57,10 +58,7 @@ void SpriteBlurRenderer::DeleteSnapshots()
     m_Snapshots.clear();
 }
 
-bool SpriteBlurRenderer::IsKindOf(TypeKey key) const
-{
-    return key == s_Class.Key || key == Renderer::s_Class.Key;
-}
+bool SpriteBlurRenderer::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == Renderer::s_Class.Key; }
 
 void SpriteBlurRenderer::Start()
 {

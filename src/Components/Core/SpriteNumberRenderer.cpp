@@ -15,22 +15,23 @@
 
 const ClassKey SpriteNumberRenderer::s_Class("SpriteNumberRenderer");
 
-SpriteNumberRenderer::SpriteNumberRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCameraTag(GameCameraTag())
-{
-}
+SpriteNumberRenderer::SpriteNumberRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCameraTag(GameCameraTag()) {}
 
-const LuaKeys SpriteNumberRenderer::s_Keys("SpriteNumberRenderer", {
-    LuaKey::Name("renderingCamera"),
-    // The digits are kept in a list of this many places.
-    LuaKey::Integer("max_digit").Range(0, kMaxDigits),
-    LuaKey::Boolean("hidden_zero"),
-    LuaKey::Byte("alignment"),
-    LuaKey::Integer("number"),
-    // The sprites of the digits 0 to 9.
-    LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(10, 10).Required(),
-    LuaKey::Table("scale", s_ScaleKeys),
-    LuaKey::Point("padding"),
-}, &Renderer::s_ColourKeys);
+const LuaKeys SpriteNumberRenderer::s_Keys(
+    "SpriteNumberRenderer",
+    {
+        LuaKey::Name("renderingCamera"),
+        // The digits are kept in a list of this many places.
+        LuaKey::Integer("max_digit").Range(0, kMaxDigits),
+        LuaKey::Boolean("hidden_zero"),
+        LuaKey::Byte("alignment"),
+        LuaKey::Integer("number"),
+        // The sprites of the digits 0 to 9.
+        LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(10, 10).Required(),
+        LuaKey::Table("scale", s_ScaleKeys),
+        LuaKey::Point("padding"),
+    },
+    &Renderer::s_ColourKeys);
 
 const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {LuaKey::Number("left"), LuaKey::Number("right")});
 
@@ -56,10 +57,7 @@ bool SpriteNumberRenderer::Load(lua_State* L)
     return true;
 }
 
-bool SpriteNumberRenderer::IsKindOf(TypeKey key) const
-{
-    return key == s_Class.Key || key == Renderer::s_Class.Key;
-}
+bool SpriteNumberRenderer::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == Renderer::s_Class.Key; }
 
 void SpriteNumberRenderer::Start() { m_pCamera = g_CameraRegistry.Find(m_nCameraTag); }
 

@@ -19,9 +19,9 @@ public:
 
     explicit SpriteNumberRenderer(GameObj* owner);
 
-    // The colour keys, "renderingCamera", "max_digit" (0..64, else an error and 0), "hidden_zero", "alignment", "number"
-    // (the list is built even for 0), "sprite_names" (the ten digits' atlas names; more are
-    // ignored), "scale" {left, right} and "padding" {x, y}. Never fails.
+    // The colour keys, "renderingCamera", "max_digit" (0..64, else an error and 0), "hidden_zero", "alignment",
+    // "number" (the list is built even for 0), "sprite_names" (the ten digits' atlas names; more are ignored), "scale"
+    // {left, right} and "padding" {x, y}. Never fails.
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     void Start() override;

@@ -1,6 +1,5 @@
 #include "Components/Core/SpriteRenderer.h"
 
-
 #include "Components/Core/Camera2D.h"
 #include "System/Common/Log.h"
 #include "System/Common/MathUtil.h"
@@ -41,17 +40,19 @@ SpriteRenderer::SpriteRenderer(GameObj* owner, const ClassKey& classKey)
 {
 }
 
-const LuaKeys SpriteRenderer::s_Keys("SpriteRenderer", {
-    LuaKey::Name("renderingCamera"),
-    LuaKey::Integer("blendMode"),
-    LuaKey::Integer("addressU"),
-    LuaKey::Integer("addressV"),
-    LuaKey::Byte("pivot"),
-    LuaKey::Table("size", kSize),
-    LuaKey::Point("offset"),
-    LuaKey::Boolean("flipV"),
-    LuaKey::Boolean("flipH"),
-}, &Renderer::s_ColourKeys);
+const LuaKeys SpriteRenderer::s_Keys("SpriteRenderer",
+                                     {
+                                         LuaKey::Name("renderingCamera"),
+                                         LuaKey::Integer("blendMode"),
+                                         LuaKey::Integer("addressU"),
+                                         LuaKey::Integer("addressV"),
+                                         LuaKey::Byte("pivot"),
+                                         LuaKey::Table("size", kSize),
+                                         LuaKey::Point("offset"),
+                                         LuaKey::Boolean("flipV"),
+                                         LuaKey::Boolean("flipH"),
+                                     },
+                                     &Renderer::s_ColourKeys);
 
 bool SpriteRenderer::Load(lua_State* L)
 {
@@ -79,10 +80,7 @@ bool SpriteRenderer::LoadKeys(const LuaKeyReader& in)
     return true;
 }
 
-bool SpriteRenderer::IsKindOf(TypeKey key) const
-{
-    return key == s_Class.Key || key == Renderer::s_Class.Key;
-}
+bool SpriteRenderer::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == Renderer::s_Class.Key; }
 
 void SpriteRenderer::Start()
 {
@@ -196,16 +194,18 @@ void SpriteRenderer::Draw()
 
 SlicedSpriteRenderer::SlicedSpriteRenderer(GameObj* owner) : SpriteRenderer(owner, s_Class) {}
 
-const LuaKeys SlicedSpriteRenderer::s_Keys("SlicedSpriteRenderer", {
-    LuaKey::Table("border", s_BorderKeys).Required(),
-}, &SpriteRenderer::s_Keys);
+const LuaKeys SlicedSpriteRenderer::s_Keys("SlicedSpriteRenderer",
+                                           {
+                                               LuaKey::Table("border", s_BorderKeys).Required(),
+                                           },
+                                           &SpriteRenderer::s_Keys);
 
 const LuaKeys SlicedSpriteRenderer::s_BorderKeys("border", {
-    LuaKey::Number("left"),
-    LuaKey::Number("right"),
-    LuaKey::Number("top"),
-    LuaKey::Number("bottom"),
-});
+                                                               LuaKey::Number("left"),
+                                                               LuaKey::Number("right"),
+                                                               LuaKey::Number("top"),
+                                                               LuaKey::Number("bottom"),
+                                                           });
 
 bool SlicedSpriteRenderer::Load(lua_State* L)
 {
@@ -223,10 +223,7 @@ bool SlicedSpriteRenderer::Load(lua_State* L)
     return true;
 }
 
-bool SlicedSpriteRenderer::IsKindOf(TypeKey key) const
-{
-    return key == s_Class.Key || SpriteRenderer::IsKindOf(key);
-}
+bool SlicedSpriteRenderer::IsKindOf(TypeKey key) const { return key == s_Class.Key || SpriteRenderer::IsKindOf(key); }
 
 void SlicedSpriteRenderer::Draw()
 {
@@ -267,9 +264,9 @@ void SlicedSpriteRenderer::Draw()
         float u = q.u0;
         for (int column = 0; column < 3; ++column) {
             g_pSpriteBatch->DrawSprite(q.depth, q.texture, cellLeft + widths[column] * 0.5f,
-                                       cellTop + heights[row] * 0.5f, widths[column], heights[row], q.pivotX,
-                                       q.pivotY, q.scaleX, q.scaleY, q.angle, u, v, uWidths[column], vHeights[row],
-                                       q.r, q.g, q.b, q.a);
+                                       cellTop + heights[row] * 0.5f, widths[column], heights[row], q.pivotX, q.pivotY,
+                                       q.scaleX, q.scaleY, q.angle, u, v, uWidths[column], vHeights[row], q.r, q.g, q.b,
+                                       q.a);
             cellLeft += widths[column];
             u += uWidths[column];
         }
@@ -284,11 +281,13 @@ void SlicedSpriteRenderer::Draw()
 
 SlideBarRenderer::SlideBarRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
-const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer", {
-    // Left out, the bar is 0 wide and draws nothing.
-    LuaKey::Table("size", kSize).Required(),
-    LuaKey::Colour("undercoatCol"),
-}, &Renderer::s_ColourKeys);
+const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer",
+                                       {
+                                           // Left out, the bar is 0 wide and draws nothing.
+                                           LuaKey::Table("size", kSize).Required(),
+                                           LuaKey::Colour("undercoatCol"),
+                                       },
+                                       &Renderer::s_ColourKeys);
 
 bool SlideBarRenderer::Load(lua_State* L)
 {
@@ -341,8 +340,8 @@ void SlideBarRenderer::Draw()
     MapToScreen(*m_pCamera, m_fLocalX + parent.m[3][0], m_fLocalY + parent.m[3][1], sx, sy);
     if ((m_nUndercoatColor >> 24) > 0) {
         const uint32_t c = m_nUndercoatColor;
-        g_pSpriteBatch->DrawSprite(m_fLocalZ - 9.999999974752427e-7f, nullptr, sx, sy, m_fWidth, m_fHeight, 0.0f,
-                                   0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, Channel(c, 16), Channel(c, 8),
+        g_pSpriteBatch->DrawSprite(m_fLocalZ - 9.999999974752427e-7f, nullptr, sx, sy, m_fWidth, m_fHeight, 0.0f, 0.0f,
+                                   1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, Channel(c, 16), Channel(c, 8),
                                    Channel(c, 0), Channel(c, 24));
     }
     if (m_fFillRatio > 0.0f && (m_nBarColor >> 24) > 0) {
@@ -360,22 +359,22 @@ void SlideBarRenderer::Draw()
 TextureAtlas::TextureAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys TextureAtlas::s_Keys("TextureAtlas", {
-    LuaKey::Name("atlasName", LuaRef::AtlasEntry),
-    LuaKey::Table("atlasInfo", s_InfoKeys),
-});
+                                                       LuaKey::Name("atlasName", LuaRef::AtlasEntry),
+                                                       LuaKey::Table("atlasInfo", s_InfoKeys),
+                                                   });
 
 const LuaKeys TextureAtlas::s_InfoKeys("atlasInfo", {
-    LuaKey::Name("texture", LuaRef::Texture),
-    LuaKey::Table("uvRect", s_RectKeys),
-    LuaKey::Point("offset"),
-});
+                                                        LuaKey::Name("texture", LuaRef::Texture),
+                                                        LuaKey::Table("uvRect", s_RectKeys),
+                                                        LuaKey::Point("offset"),
+                                                    });
 
 const LuaKeys TextureAtlas::s_RectKeys("uvRect", {
-    LuaKey::Integer("x"),
-    LuaKey::Integer("y"),
-    LuaKey::Integer("width"),
-    LuaKey::Integer("height"),
-});
+                                                     LuaKey::Integer("x"),
+                                                     LuaKey::Integer("y"),
+                                                     LuaKey::Integer("width"),
+                                                     LuaKey::Integer("height"),
+                                                 });
 
 bool TextureAtlas::Load(lua_State* L)
 {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 #include "Components/Core/CollisionWorld.h"
 #include "System/Common/Log.h"
 #include "System/Common/Random.h"
@@ -30,18 +29,19 @@ StageGenerator::StageGenerator(GameObj* owner) : Component(owner, s_Class) {}
 bool StageGenerator::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule", {
-    LuaKey::Integer("countA"),
-    LuaKey::Integer("countB"),
-    LuaKey::Integer("type"),
-});
+                                                                      LuaKey::Integer("countA"),
+                                                                      LuaKey::Integer("countB"),
+                                                                      LuaKey::Integer("type"),
+                                                                  });
 
-const LuaKeys StageGenerator::s_Keys("StageGenerator", {
-    LuaKey::ListOf("rules", s_RuleKeys),
-    LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype),
-    LuaKey::Colour("blurColor"),
-    // 0 draws the areas by the rules; any other value lays out every area in turn.
-    LuaKey::Integer("generateType"),
-});
+const LuaKeys StageGenerator::s_Keys("StageGenerator",
+                                     {
+                                         LuaKey::ListOf("rules", s_RuleKeys),
+                                         LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype),
+                                         LuaKey::Colour("blurColor"),
+                                         // 0 draws the areas by the rules; any other value lays out every area in turn.
+                                         LuaKey::Integer("generateType"),
+                                     });
 
 bool StageGenerator::Load(lua_State* L)
 {
@@ -83,8 +83,8 @@ std::vector<int32_t> StageGenerator::ChooseAreas(int32_t& counted) const
     }
     if (wanted > kMaxAreaCount) {
         LOG_ERROR << "StageGenerator of \"" << owner << "\": quest " << quest->m_nQuestId << " (\""
-                  << quest->m_QuestName << "\") asks for " << wanted << " areas, more than " << kMaxAreaCount
-                  << "; " << kMaxAreaCount << " are placed.";
+                  << quest->m_QuestName << "\") asks for " << wanted << " areas, more than " << kMaxAreaCount << "; "
+                  << kMaxAreaCount << " are placed.";
         wanted = kMaxAreaCount;
     }
     counted = wanted;
@@ -132,8 +132,7 @@ std::vector<int32_t> StageGenerator::ChooseAreas(int32_t& counted) const
             for (int64_t i = 0; i < c; ++i)
                 chosen.push_back(indices[static_cast<size_t>(i % n)]);
             break;
-        default:
-            break;
+        default: break;
         }
         if (chosen.size() != before) {
             fruitless = 0;
@@ -160,7 +159,7 @@ void StageGenerator::Start()
     if (g_pSceneManager) {
         for (size_t k = 0; k < chosen.size(); ++k)
             g_pSceneManager->Spawn(m_Areas[static_cast<size_t>(chosen[k])], GetOwner(),
-                512.0f + 1024.0f * static_cast<float>(k), 256.0f);
+                                   512.0f + 1024.0f * static_cast<float>(k), 256.0f);
     }
     const float w = static_cast<float>(counted) * 1024.0f;
     if (g_pCollisionWorld) {

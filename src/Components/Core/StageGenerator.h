@@ -10,7 +10,7 @@
 #include "World/Component.h"
 
 enum StageRuleType : int32_t {
-    eStageRule_Random = 0,  // random areas
+    eStageRule_Random = 0,   // random areas
     eStageRule_NoRepeat = 1, // random areas, never one twice in a row within one draw
     eStageRule_Shuffle = 2,  // consecutive entries of a shuffled permutation
 };

@@ -157,14 +157,10 @@ const Kinematics* SteeringBehavior::FindAgent(int32_t& id)
 Force SteeringBehavior::ForceOf(uint32_t flag)
 {
     switch (flag) {
-    case eSteering_Seek:
-        return Seek(m_fTargetX, m_fTargetY);
-    case eSteering_Flee:
-        return Flee(m_fTargetX, m_fTargetY);
-    case eSteering_Arrive:
-        return Arrive(m_fTargetX, m_fTargetY, m_nDeceleration);
-    case eSteering_Wander:
-        return Wander();
+    case eSteering_Seek: return Seek(m_fTargetX, m_fTargetY);
+    case eSteering_Flee: return Flee(m_fTargetX, m_fTargetY);
+    case eSteering_Arrive: return Arrive(m_fTargetX, m_fTargetY, m_nDeceleration);
+    case eSteering_Wander: return Wander();
     case eSteering_Pursuit: {
         const Kinematics* agent = FindAgent(m_nAgent1Id);
         return agent ? Pursuit(*agent) : Force{0.0f, 0.0f};
@@ -178,15 +174,15 @@ Force SteeringBehavior::ForceOf(uint32_t flag)
         const Kinematics* agent2 = FindAgent(m_nAgent2Id);
         return agent1 && agent2 ? Interpose(*agent2, *agent1) : Force{0.0f, 0.0f};
     }
-    default:
-        return {0.0f, 0.0f};
+    default: return {0.0f, 0.0f};
     }
 }
 
 void SteeringBehavior::CalculateWeightedSum()
 {
-    static const uint32_t kOrder[] = {eSteering_Seek, eSteering_Flee, eSteering_Arrive, eSteering_Wander,
-        eSteering_Pursuit, eSteering_Evade, eSteering_Interpose, eSteering_Reserved400, eSteering_Reserved800};
+    static const uint32_t kOrder[] = {eSteering_Seek,      eSteering_Flee,        eSteering_Arrive,
+                                      eSteering_Wander,    eSteering_Pursuit,     eSteering_Evade,
+                                      eSteering_Interpose, eSteering_Reserved400, eSteering_Reserved800};
     for (uint32_t flag : kOrder) {
         if (!(m_nFlags & flag))
             continue;
@@ -205,8 +201,9 @@ void SteeringBehavior::CalculateWeightedSum()
 
 void SteeringBehavior::CalculatePrioritized()
 {
-    static const uint32_t kOrder[] = {eSteering_Evade, eSteering_Flee, eSteering_Seek, eSteering_Arrive,
-        eSteering_Wander, eSteering_Pursuit, eSteering_Reserved800, eSteering_Interpose, eSteering_Reserved400};
+    static const uint32_t kOrder[] = {eSteering_Evade,       eSteering_Flee,      eSteering_Seek,
+                                      eSteering_Arrive,      eSteering_Wander,    eSteering_Pursuit,
+                                      eSteering_Reserved800, eSteering_Interpose, eSteering_Reserved400};
     for (uint32_t flag : kOrder) {
         if (!(m_nFlags & flag))
             continue;

@@ -1,6 +1,5 @@
 #include "Components/Core/TerrainFactory.h"
 
-
 #include "Components/Core/Collider.h"
 #include "System/Common/Log.h"
 #include "System/Lua/LuaTableReader.h"
@@ -15,19 +14,20 @@ bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys TerrainFactory::s_PointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y")});
 
-const LuaKeys TerrainFactory::s_RecordKeys("terrain", {
-    LuaKey::Integer("layerMask"),
-    // Left out, the record's segments would pair with each other.
-    LuaKey::Integer("cullingMask").Required(),
-    LuaKey::Number("x"),
-    LuaKey::Number("y"),
-    // A line of fewer than two points makes no segment.
-    LuaKey::ListOf("polyline", s_PointKeys).Items(2, HUGE_VAL).Required(),
-});
+const LuaKeys TerrainFactory::s_RecordKeys("terrain",
+                                           {
+                                               LuaKey::Integer("layerMask"),
+                                               // Left out, the record's segments would pair with each other.
+                                               LuaKey::Integer("cullingMask").Required(),
+                                               LuaKey::Number("x"),
+                                               LuaKey::Number("y"),
+                                               // A line of fewer than two points makes no segment.
+                                               LuaKey::ListOf("polyline", s_PointKeys).Items(2, HUGE_VAL).Required(),
+                                           });
 
 const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
-    LuaKey::ListOf("terrain", s_RecordKeys),
-});
+                                                           LuaKey::ListOf("terrain", s_RecordKeys),
+                                                       });
 
 bool TerrainFactory::Load(lua_State* L)
 {
@@ -85,13 +85,14 @@ std::vector<SegmentCollider*> TerrainFactory::BuildSegments(const TerrainRecord&
         const auto& s = record.points[i];
         const auto& e = record.points[i + 1];
         seg->SetEndpoints(s.first + record.offsetX, s.second + record.offsetY, e.first + record.offsetX,
-            e.second + record.offsetY);
+                          e.second + record.offsetY);
         segments.push_back(seg);
     }
     for (size_t i = 0; i < segments.size(); ++i) {
         if (!segments[i])
             continue;
-        segments[i]->SetNeighbours(i > 0 ? segments[i - 1] : nullptr, i + 1 < segments.size() ? segments[i + 1] : nullptr);
+        segments[i]->SetNeighbours(i > 0 ? segments[i - 1] : nullptr,
+                                   i + 1 < segments.size() ? segments[i + 1] : nullptr);
     }
     return segments;
 }

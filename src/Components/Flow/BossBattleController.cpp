@@ -1,8 +1,8 @@
 #include "Components/Flow/BossBattleController.h"
 
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/ActorController.h"
 #include "Components/Game/EnemyController.h"
-#include "Components/Flow/QuestController.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "World/GameObj.h"
@@ -62,7 +62,6 @@ void BossBattleController::Update()
         m_nStep = 0;
     }
 }
-
 
 int32_t BossBattleController::StateSpawn()
 {

@@ -17,9 +17,9 @@ enum BossBattleState : int32_t {
 };
 
 struct BossFollowerSlot {
-    int32_t id = -1;         // the follower's object, -1 when the slot is empty
+    int32_t id = -1; // the follower's object, -1 when the slot is empty
     float timer = 0.0f;
-    float respawn = -1.0f;   // the follower's "respawn" when above 0, else -1
+    float respawn = -1.0f; // the follower's "respawn" when above 0, else -1
 };
 
 class BossBattleController : public Component {

@@ -33,15 +33,15 @@ NameId HashOrZero(const std::string& name) { return name.empty() ? 0 : HashName(
 EndingController::EndingController(GameObj* owner) : Component(owner, s_Class) {}
 
 static const LuaKeys kPageKeys("page", {
-    LuaKey::String("title").Refers(LuaRef::Movie).Required(),
-    LuaKey::Name("bgm", LuaRef::Sound),
-    LuaKey::Number("prevFade").AtLeast(0),
-    LuaKey::Name("se", LuaRef::Sound),
-});
+                                           LuaKey::String("title").Refers(LuaRef::Movie).Required(),
+                                           LuaKey::Name("bgm", LuaRef::Sound),
+                                           LuaKey::Number("prevFade").AtLeast(0),
+                                           LuaKey::Name("se", LuaRef::Sound),
+                                       });
 // The table is the list of pages.
 const LuaKeys EndingController::s_Keys("EndingController", {
-    LuaKey::OwnItems(kPageKeys),
-});
+                                                               LuaKey::OwnItems(kPageKeys),
+                                                           });
 
 bool EndingController::Load(lua_State* L)
 {

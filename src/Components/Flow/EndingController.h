@@ -13,11 +13,11 @@
 class MovieRenderer;
 
 struct EndingPage {
-    NameId m_nTitle = 0;     // the page's movie, 0 none
-    NameId m_nBgm = 0;       // its music, 0 none: the previous music fades out
+    NameId m_nTitle = 0;      // the page's movie, 0 none
+    NameId m_nBgm = 0;        // its music, 0 none: the previous music fades out
     float m_fPrevFade = 0.0f; // seconds the previous music takes to fade
-    NameId m_nSe = 0;        // its sound effect, 0 none: the previous one stops
-    std::string m_TitleName; // for the log
+    NameId m_nSe = 0;         // its sound effect, 0 none: the previous one stops
+    std::string m_TitleName;  // for the log
 };
 
 // The boss quest whose clear count decides whether the ending may be skipped.

@@ -16,11 +16,11 @@ GimmickActivateObject::GimmickActivateObject(GameObj* owner) : Component(owner, 
 bool GimmickActivateObject::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys GimmickActivateObject::s_Keys("GimmickActivateObject", {
-    LuaKey::Name("target"),
-    LuaKey::Point("target_offset"),
-    LuaKey::Boolean("only_overlap"),
-    LuaKey::Integer("layer_mask", 0x7FFFFFFF),
-});
+                                                                         LuaKey::Name("target"),
+                                                                         LuaKey::Point("target_offset"),
+                                                                         LuaKey::Boolean("only_overlap"),
+                                                                         LuaKey::Integer("layer_mask", 0x7FFFFFFF),
+                                                                     });
 
 bool GimmickActivateObject::Load(lua_State* L)
 {

@@ -18,13 +18,13 @@ GimmickTalkMessage::GimmickTalkMessage(GameObj* owner) : Component(owner, s_Clas
 bool GimmickTalkMessage::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys GimmickTalkMessage::s_Keys("GimmickTalkMessage", {
-    LuaKey::Name("talk_window"),
-    LuaKey::Name("message_type"),
-    LuaKey::Integer("open_pad"),
-    LuaKey::Number("character_display_time").AtLeast(0),
-    LuaKey::Number("auto_display_time").AtLeast(0),
-    LuaKey::List("random_texts", LuaKind::String),
-});
+                                                                   LuaKey::Name("talk_window"),
+                                                                   LuaKey::Name("message_type"),
+                                                                   LuaKey::Integer("open_pad"),
+                                                                   LuaKey::Number("character_display_time").AtLeast(0),
+                                                                   LuaKey::Number("auto_display_time").AtLeast(0),
+                                                                   LuaKey::List("random_texts", LuaKind::String),
+                                                               });
 
 bool GimmickTalkMessage::Load(lua_State* L)
 {

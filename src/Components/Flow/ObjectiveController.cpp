@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "Components/Core/Renderer.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/ActorController.h"
 #include "Components/Game/EffectController.h"
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
 #include "Components/Game/InvincibleController.h"
 #include "Components/Game/ItemController.h"
-#include "Components/Flow/QuestController.h"
 #include "Components/Game/StrangerController.h"
 #include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIHud.h"
@@ -62,23 +61,25 @@ ObjectiveController::ObjectiveController(GameObj* owner) : DirectorIntensity(own
 
 // Times in seconds; an hour bounds what a stage could mean. A spawn interval below a frame or
 // so spawns every frame; 0 stops spawning.
-const LuaKeys ObjectiveController::s_Keys("ObjectiveController", {
-    // At 0 or below the state ends in the frame it begins.
-    LuaKey::Number("relaxTimeMin", 30).Above(0).Range(0, 3600),
-    LuaKey::Number("relaxTimeMax", 45).Above(0).Range(0, 3600),
-    LuaKey::Number("sustainPeakTimeMin", 3).Above(0).Range(0, 3600),
-    LuaKey::Number("sustainPeakTimeMax", 5).Above(0).Range(0, 3600),
-    // The waves reach their peak only by spawning: the build-up must spawn.
-    LuaKey::Number("buildUpSpawnFrequency", 0.5).Range(0.05, 3600),
-    LuaKey::Number("sustainPeakSpawnFrequency", 0.5).Range(0.05, 3600).OrZero(),
-    LuaKey::Number("peakFadeSpawnFrequency").Range(0.05, 3600).OrZero(),
-    LuaKey::Number("relaxSpawnFrequency", 3.5).Range(0.05, 3600).OrZero(),
-    LuaKey::Number("intensityMax", 100).Above(0),
-    LuaKey::Number("intensityDecaySpeed", 0.8).AtLeast(0),
-    LuaKey::Number("enemyThreat", 13).Above(0),
-    // A byte: 0 (or 256) never remarks on defeats, as the design has it.
-    LuaKey::Byte("noticeHuntCount", 20).Range(1, 255).KeepWritten(),
-});
+const LuaKeys
+    ObjectiveController::s_Keys("ObjectiveController",
+                                {
+                                    // At 0 or below the state ends in the frame it begins.
+                                    LuaKey::Number("relaxTimeMin", 30).Above(0).Range(0, 3600),
+                                    LuaKey::Number("relaxTimeMax", 45).Above(0).Range(0, 3600),
+                                    LuaKey::Number("sustainPeakTimeMin", 3).Above(0).Range(0, 3600),
+                                    LuaKey::Number("sustainPeakTimeMax", 5).Above(0).Range(0, 3600),
+                                    // The waves reach their peak only by spawning: the build-up must spawn.
+                                    LuaKey::Number("buildUpSpawnFrequency", 0.5).Range(0.05, 3600),
+                                    LuaKey::Number("sustainPeakSpawnFrequency", 0.5).Range(0.05, 3600).OrZero(),
+                                    LuaKey::Number("peakFadeSpawnFrequency").Range(0.05, 3600).OrZero(),
+                                    LuaKey::Number("relaxSpawnFrequency", 3.5).Range(0.05, 3600).OrZero(),
+                                    LuaKey::Number("intensityMax", 100).Above(0),
+                                    LuaKey::Number("intensityDecaySpeed", 0.8).AtLeast(0),
+                                    LuaKey::Number("enemyThreat", 13).Above(0),
+                                    // A byte: 0 (or 256) never remarks on defeats, as the design has it.
+                                    LuaKey::Byte("noticeHuntCount", 20).Range(1, 255).KeepWritten(),
+                                });
 
 bool ObjectiveController::Load(lua_State* L)
 {
@@ -142,20 +143,13 @@ void ObjectiveController::Update()
 int32_t ObjectiveController::RunState(float dt)
 {
     switch (m_nState) {
-    case eDirector_Init:
-        return StateInit();
-    case eDirector_BuildUp:
-        return StateBuildUp(dt);
-    case eDirector_SustainPeak:
-        return StateSustainPeak(dt);
-    case eDirector_PeakFade:
-        return StatePeakFade(dt);
-    case eDirector_Relax:
-        return StateRelax(dt);
-    case eDirector_Complete:
-        return StateComplete();
-    default:
-        return -1;
+    case eDirector_Init: return StateInit();
+    case eDirector_BuildUp: return StateBuildUp(dt);
+    case eDirector_SustainPeak: return StateSustainPeak(dt);
+    case eDirector_PeakFade: return StatePeakFade(dt);
+    case eDirector_Relax: return StateRelax(dt);
+    case eDirector_Complete: return StateComplete();
+    default: return -1;
     }
 }
 
@@ -489,7 +483,8 @@ void ObjectiveController::StrangerUpkeep()
             g_PlayerSaveData.m_nFlagBits |= 0x100;
             CountDefeat(stranger, true);
         }
-        const auto* visitor = static_cast<const StrangerController*>(stranger->GetComponent(StrangerController::s_Class.Key));
+        const auto* visitor =
+            static_cast<const StrangerController*>(stranger->GetComponent(StrangerController::s_Class.Key));
         if (visitor && m_nState != eDirector_Complete)
             RestoreStageMusic(visitor->GetStageMusic(), 1.0f);
         Remove(stranger);
@@ -548,8 +543,7 @@ void ObjectiveController::Complete()
     m_fStateTimer = 0.0f;
     SetAppTimeScale(0.35f);
     const QuestController* quest = FindRootQuestController();
-    const ActorController* player =
-        quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
+    const ActorController* player = quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
     if (player && player->m_pInvincible)
         player->m_pInvincible->PushMask();
     TalkOnTargetObliterate();

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Components/Game/StageViews.h"
 #include "System/Common/MathUtil.h"
 #include "System/Common/NameHash.h"
-#include "Components/Game/StageViews.h"
 
 class UIHudQuestTarget;
 struct QuestObjective;

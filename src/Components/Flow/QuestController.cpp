@@ -5,10 +5,10 @@
 #include <lua.hpp>
 
 #include "Components/Core/Camera2D.h"
-#include "Components/Game/ActorController.h"
-#include "Components/Game/HealthController.h"
 #include "Components/Flow/ObjectiveController.h"
 #include "Components/Flow/QuestPlacement.h"
+#include "Components/Game/ActorController.h"
+#include "Components/Game/HealthController.h"
 #include "Components/Game/StatusParameter.h"
 #include "Components/Game/TalkChannel.h"
 #include "System/Common/AppControl.h"
@@ -67,8 +67,8 @@ void QueueRandomGroup(const std::vector<std::vector<std::string>>& groups, NameI
 QuestController::QuestController(GameObj* owner) : QuestView(owner, s_Class) {}
 
 const LuaKeys QuestController::s_Keys("QuestController", {
-    LuaKey::Point("initPlayerPos"),
-});
+                                                             LuaKey::Point("initPlayerPos"),
+                                                         });
 
 bool QuestController::Load(lua_State* L)
 {
@@ -159,16 +159,11 @@ int32_t QuestController::RunState(float dt)
     if (!m_pQuest)
         return -1;
     switch (m_nState) {
-    case eQuest_Start:
-        return StateStart();
-    case eQuest_Play:
-        return StatePlay(dt);
-    case eQuest_Clear:
-        return StateClear();
-    case eQuest_Leave:
-        return StateLeave();
-    default:
-        return -1;
+    case eQuest_Start: return StateStart();
+    case eQuest_Play: return StatePlay(dt);
+    case eQuest_Clear: return StateClear();
+    case eQuest_Leave: return StateLeave();
+    default: return -1;
     }
 }
 

@@ -45,16 +45,17 @@ bool FadeDone()
 
 TitleController::TitleController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys TitleController::s_Keys("TitleController", {
-    // Without one the sequence's movie ends at once and its music is silence.
-    LuaKey::String("logoMovie").Refers(LuaRef::Movie).Required(),
-    LuaKey::String("openingMovie").Refers(LuaRef::Movie).Required(),
-    LuaKey::String("titleMovie").Refers(LuaRef::Movie).Required(),
-    LuaKey::Name("logoBgm", LuaRef::Sound).Required(),
-    LuaKey::Name("openingBgm", LuaRef::Sound).Required(),
-    // Read and never played.
-    LuaKey::Name("titleBgm", LuaRef::Sound),
-});
+const LuaKeys TitleController::s_Keys("TitleController",
+                                      {
+                                          // Without one the sequence's movie ends at once and its music is silence.
+                                          LuaKey::String("logoMovie").Refers(LuaRef::Movie).Required(),
+                                          LuaKey::String("openingMovie").Refers(LuaRef::Movie).Required(),
+                                          LuaKey::String("titleMovie").Refers(LuaRef::Movie).Required(),
+                                          LuaKey::Name("logoBgm", LuaRef::Sound).Required(),
+                                          LuaKey::Name("openingBgm", LuaRef::Sound).Required(),
+                                          // Read and never played.
+                                          LuaKey::Name("titleBgm", LuaRef::Sound),
+                                      });
 
 bool TitleController::Load(lua_State* L)
 {

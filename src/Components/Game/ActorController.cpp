@@ -40,10 +40,11 @@ Vec2 WorldPosition(const GameObj* object)
 
 ActorController::ActorController(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey) {}
 
-const LuaKeys ActorController::s_Keys("ActorController", {
-    LuaKey::Integer("knockbackType"),
-    LuaKey::String("deadEffect", "gameobj_effect_dead_with_flower").Refers(LuaRef::Prototype),
-});
+const LuaKeys ActorController::s_Keys(
+    "ActorController", {
+                           LuaKey::Integer("knockbackType"),
+                           LuaKey::String("deadEffect", "gameobj_effect_dead_with_flower").Refers(LuaRef::Prototype),
+                       });
 
 bool ActorController::Load(lua_State* L)
 {
@@ -89,8 +90,8 @@ void ActorController::Start()
     m_pQuestView = FindRootQuestView();
 
     if (m_pStatus)
-        m_nKnockbackType = static_cast<int32_t>(
-            m_pStatus->ApplyAbility(eAbility_KnockbackType, static_cast<float>(m_nKnockbackType)));
+        m_nKnockbackType =
+            static_cast<int32_t>(m_pStatus->ApplyAbility(eAbility_KnockbackType, static_cast<float>(m_nKnockbackType)));
     else
         LOG_ERROR << "Actor \"" << owner->GetPrototypeName()
                   << "\" has no StatusParameter; it fights with no stats and no accessory.";

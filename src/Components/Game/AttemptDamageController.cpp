@@ -49,37 +49,39 @@ int32_t SaturateToInt32(double value)
 AttemptDamageController::AttemptDamageController(GameObj* owner) : Component(owner, s_Class) {}
 
 static const LuaKeys kKnockbackKeys("knockback", {
-    LuaKey::Point("velocity"),
-    LuaKey::Number("angularVel"),
-    LuaKey::Integer("boundCount"),
-    LuaKey::Boolean("blow"),
-});
+                                                     LuaKey::Point("velocity"),
+                                                     LuaKey::Number("angularVel"),
+                                                     LuaKey::Integer("boundCount"),
+                                                     LuaKey::Boolean("blow"),
+                                                 });
 static const LuaKeys kCameraShakeKeys("cameraShake", {
-    LuaKey::Number("dx"),
-    LuaKey::Number("dy"),
-    LuaKey::Number("duration").AtLeast(0),
-    LuaKey::Integer("count").AtLeast(0),
-});
+                                                         LuaKey::Number("dx"),
+                                                         LuaKey::Number("dy"),
+                                                         LuaKey::Number("duration").AtLeast(0),
+                                                         LuaKey::Integer("count").AtLeast(0),
+                                                     });
 static const LuaKeys kHitEffectKeys("hitEffects", {
-    LuaKey::String("name").Refers(LuaRef::Prototype),
-    LuaKey::Integer("posType"),
-    LuaKey::Number("angle"),
-    LuaKey::Name("se", LuaRef::Sound),
-});
-const LuaKeys AttemptDamageController::s_Keys("AttemptDamageController", {
-    LuaKey::Integer("targetLayer"),
-    LuaKey::Name("targetTag"),
-    LuaKey::Integer("damageParamType"),
-    LuaKey::Number("damageScale"),
-    // A percentage; past 100 (after the accessory's change) always, below 0 never.
-    LuaKey::Integer("criticalRate"),
-    LuaKey::Table("knockback", kKnockbackKeys),
-    LuaKey::Table("cameraShake", kCameraShakeKeys),
-    LuaKey::ListOf("hitEffects", kHitEffectKeys),
-    LuaKey::Byte("notifyOverKillPercentile", 2).Range(0, 100),
-    LuaKey::Byte("notifyAttackedPercentile", 30).Range(0, 100),
-    LuaKey::Boolean("resetAirActCount"),
-});
+                                                      LuaKey::String("name").Refers(LuaRef::Prototype),
+                                                      LuaKey::Integer("posType"),
+                                                      LuaKey::Number("angle"),
+                                                      LuaKey::Name("se", LuaRef::Sound),
+                                                  });
+const LuaKeys
+    AttemptDamageController::s_Keys("AttemptDamageController",
+                                    {
+                                        LuaKey::Integer("targetLayer"),
+                                        LuaKey::Name("targetTag"),
+                                        LuaKey::Integer("damageParamType"),
+                                        LuaKey::Number("damageScale"),
+                                        // A percentage; past 100 (after the accessory's change) always, below 0 never.
+                                        LuaKey::Integer("criticalRate"),
+                                        LuaKey::Table("knockback", kKnockbackKeys),
+                                        LuaKey::Table("cameraShake", kCameraShakeKeys),
+                                        LuaKey::ListOf("hitEffects", kHitEffectKeys),
+                                        LuaKey::Byte("notifyOverKillPercentile", 2).Range(0, 100),
+                                        LuaKey::Byte("notifyAttackedPercentile", 30).Range(0, 100),
+                                        LuaKey::Boolean("resetAirActCount"),
+                                    });
 
 bool AttemptDamageController::Load(lua_State* L)
 {
@@ -134,8 +136,7 @@ void AttemptDamageController::SetAttacker(ActorController& attacker)
         }
     }
     m_fEffectiveDamage = ApplyAccessoryAbility(accessory, 13, m_fDamageScale * base);
-    m_nEffectiveBounces =
-        SaturateToInt32(ApplyAccessoryAbility(accessory, 12, static_cast<float>(m_nBoundCount)));
+    m_nEffectiveBounces = SaturateToInt32(ApplyAccessoryAbility(accessory, 12, static_cast<float>(m_nBoundCount)));
     const float rate = ApplyAccessoryAbility(accessory, 17, static_cast<float>(m_nCriticalRate));
     m_nEffectiveCriticalRate = SaturateToInt32(std::clamp(rate, 0.0f, 100.0f));
     m_fCriticalMultiplier = std::max(1.0f, ApplyAccessoryAbility(accessory, 18, 2.0f));

@@ -16,10 +16,10 @@ class PlayerController;
 class Transform;
 
 struct HitEffect {
-    std::string name;   // a prototype; empty: none
+    std::string name;    // a prototype; empty: none
     int32_t posType = 0; // 0 at the hit object, otherwise at the victim
-    float angle = 0.0f; // radians
-    uint32_t se = 0;    // sound key; 0: none
+    float angle = 0.0f;  // radians
+    uint32_t se = 0;     // sound key; 0: none
 };
 
 // A float value brought to int32, saturating at the range (NaN gives 0).

@@ -49,12 +49,12 @@ bool StepPhase(float& phase, float period, float dt, float& angle)
 BulletController::BulletController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys BulletController::s_Keys("BulletController", {
-    LuaKey::Boolean("flipSprite"),
-    LuaKey::Boolean("rotateSprite"),
-    LuaKey::Boolean("penetrateTarget"),
-    LuaKey::Boolean("removeWhenOffScreen"),
-    LuaKey::Integer("collideTerrain"),
-});
+                                                               LuaKey::Boolean("flipSprite"),
+                                                               LuaKey::Boolean("rotateSprite"),
+                                                               LuaKey::Boolean("penetrateTarget"),
+                                                               LuaKey::Boolean("removeWhenOffScreen"),
+                                                               LuaKey::Integer("collideTerrain"),
+                                                           });
 
 bool BulletController::Load(lua_State* L)
 {
@@ -180,8 +180,7 @@ void BulletController::PhysicsUpdate()
         wantY = m_vBaseY + m_vDirX * s;
         break;
     }
-    default:
-        return;
+    default: return;
     }
     const float inverse = dt < 1e-6f ? 0.0f : 1.0f / dt;
     k.m_fVelX = (wantX - k.m_fPosX) * inverse;

@@ -29,32 +29,37 @@ constexpr float kDegToRad = 0.017453292519943295f;
 
 // Items 7 on of a shot and 4 on of a timeline entry mean what the shot's motion or the entry's
 // type makes them, so a row names each meaning its place has; only the shared items must be there.
-const LuaKeys kShot = LuaKeys::Tuple("shot", {
-    LuaKey::Integer("motion"),
-    LuaKey::String("bullet").Refers(LuaRef::Prototype).Required(),
-    LuaKey::NumberOrRange("baseTime"),
-    LuaKey::Integer("origin"),
-    LuaKey::NumberOrRange("offsetX"),
-    LuaKey::NumberOrRange("offsetY"),
-    LuaKey::NumberOrRange("turnRate|radius|amplitude"),
-    LuaKey::NumberOrRange("angularSpeed|period"),
-    LuaKey::Integer("startAngleKind"),
-    LuaKey::NumberOrRange("startAngle"),
-    LuaKey::Integer("centre"),
-}, 6);
+const LuaKeys kShot = LuaKeys::Tuple("shot",
+                                     {
+                                         LuaKey::Integer("motion"),
+                                         LuaKey::String("bullet").Refers(LuaRef::Prototype).Required(),
+                                         LuaKey::NumberOrRange("baseTime"),
+                                         LuaKey::Integer("origin"),
+                                         LuaKey::NumberOrRange("offsetX"),
+                                         LuaKey::NumberOrRange("offsetY"),
+                                         LuaKey::NumberOrRange("turnRate|radius|amplitude"),
+                                         LuaKey::NumberOrRange("angularSpeed|period"),
+                                         LuaKey::Integer("startAngleKind"),
+                                         LuaKey::NumberOrRange("startAngle"),
+                                         LuaKey::Integer("centre"),
+                                     },
+                                     6);
 
-const LuaKeys kEvent = LuaKeys::Tuple("timeline entry", {
-    LuaKey::Integer("type"),
-    LuaKey::Integer("shot"),
-    LuaKey::NumberOrRange("time"),
-    // A speed mode (motion), a clip (clip) or the shot fired (fire from, a range of shots).
-    LuaKey::NumberOrRange("speedMode|clip|firedShot").Or(LuaKind::String),
-    LuaKey::NumberOrRange("speed"),
-    LuaKey::NumberOrRange("accel"),
-    LuaKey::NumberOrRange("maxSpeed"),
-    LuaKey::Integer("angleKind"),
-    LuaKey::NumberOrRange("angle"),
-}, 3);
+const LuaKeys kEvent =
+    LuaKeys::Tuple("timeline entry",
+                   {
+                       LuaKey::Integer("type"),
+                       LuaKey::Integer("shot"),
+                       LuaKey::NumberOrRange("time"),
+                       // A speed mode (motion), a clip (clip) or the shot fired (fire from, a range of shots).
+                       LuaKey::NumberOrRange("speedMode|clip|firedShot").Or(LuaKind::String),
+                       LuaKey::NumberOrRange("speed"),
+                       LuaKey::NumberOrRange("accel"),
+                       LuaKey::NumberOrRange("maxSpeed"),
+                       LuaKey::Integer("angleKind"),
+                       LuaKey::NumberOrRange("angle"),
+                   },
+                   3);
 
 // A range item: a number as it stands, or {a, b} drawn once.
 float RangeItem(const LuaKeyReader& in, const char* key)
@@ -140,17 +145,16 @@ TimelineEvent ReadEvent(const LuaKeyReader& in)
 
 void SetPatternShooter(GameObj* attendant, GameObj* owner)
 {
-    if (auto* pattern =
-            static_cast<BulletHellController*>(attendant->GetComponent(BulletHellController::s_Class.Key)))
+    if (auto* pattern = static_cast<BulletHellController*>(attendant->GetComponent(BulletHellController::s_Class.Key)))
         pattern->SetShooter(owner);
 }
 
 BulletHellController::BulletHellController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys BulletHellController::s_Keys("BulletHellController", {
-    LuaKey::ListOf("createShots", kShot),
-    LuaKey::ListOf("timeline", kEvent),
-});
+                                                                       LuaKey::ListOf("createShots", kShot),
+                                                                       LuaKey::ListOf("timeline", kEvent),
+                                                                   });
 
 bool BulletHellController::Load(lua_State* L)
 {
@@ -218,7 +222,8 @@ void BulletHellController::Start()
         GameObj* object = g_pSceneManager->Instantiate(m_Shots[i].prototype, GetOwner(), nullptr);
         if (!object)
             continue;
-        if (auto* damage = static_cast<AttemptDamageController*>(object->GetComponent(AttemptDamageController::s_Class.Key)))
+        if (auto* damage =
+                static_cast<AttemptDamageController*>(object->GetComponent(AttemptDamageController::s_Class.Key)))
             if (shooterActor)
                 damage->SetAttacker(*shooterActor);
         m_BulletIds[i] = object->GetId();

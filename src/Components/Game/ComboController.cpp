@@ -14,12 +14,14 @@ void (*g_pfnShowComboCount)(int32_t count) = nullptr;
 
 ComboController::ComboController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys ComboController::s_Keys("ComboController", {
-    // The time a hit has to follow the last: the data must say it; at 0 no combo is shown.
-    LuaKey::Number("comboAcceptableTime", 2).Above(0).Range(0, 3600).Required(),
-    LuaKey::Integer("maxComboCount", 999).AtLeast(1),
-    LuaKey::Integer("comboNotice", 50).AtLeast(0),
-});
+const LuaKeys
+    ComboController::s_Keys("ComboController",
+                            {
+                                // The time a hit has to follow the last: the data must say it; at 0 no combo is shown.
+                                LuaKey::Number("comboAcceptableTime", 2).Above(0).Range(0, 3600).Required(),
+                                LuaKey::Integer("maxComboCount", 999).AtLeast(1),
+                                LuaKey::Integer("comboNotice", 50).AtLeast(0),
+                            });
 
 bool ComboController::Load(lua_State* L)
 {

@@ -54,13 +54,13 @@ void ForEachDescendant(GameObj* object, Visit visit)
 EffectController::EffectController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys EffectController::s_Keys("EffectController", {
-    LuaKey::Boolean("followOwner"),
-    LuaKey::Boolean("stopSeWhenEffectFinished"),
-    LuaKey::Boolean("restartSe", true),
-    LuaKey::Boolean("removeOnEnded", true),
-    LuaKey::Name("playSe", LuaRef::Sound),
-    LuaKey::Number("delay").AtLeast(0),
-});
+                                                               LuaKey::Boolean("followOwner"),
+                                                               LuaKey::Boolean("stopSeWhenEffectFinished"),
+                                                               LuaKey::Boolean("restartSe", true),
+                                                               LuaKey::Boolean("removeOnEnded", true),
+                                                               LuaKey::Name("playSe", LuaRef::Sound),
+                                                               LuaKey::Number("delay").AtLeast(0),
+                                                           });
 
 bool EffectController::Load(lua_State* L)
 {
@@ -156,9 +156,9 @@ EffectEmitter::EffectEmitter(GameObj* owner) : Component(owner, s_Class) {}
 
 // Above kMaxEmitterCount the count is cut to it (with an error) in Load.
 const LuaKeys EffectEmitter::s_Keys("EffectEmitter", {
-    LuaKey::Integer("count").AtLeast(0),
-    LuaKey::String("particle_name").Refers(LuaRef::Prototype),
-});
+                                                         LuaKey::Integer("count").AtLeast(0),
+                                                         LuaKey::String("particle_name").Refers(LuaRef::Prototype),
+                                                     });
 
 bool EffectEmitter::Load(lua_State* L)
 {
@@ -167,8 +167,8 @@ bool EffectEmitter::Load(lua_State* L)
     m_sParticleName = in.String("particle_name");
     // Every particle is a whole object: a count from data must not exhaust memory.
     if (m_nCount > kMaxEmitterCount) {
-        LOG_ERROR << "EffectEmitter of \"" << GetOwner()->GetPrototypeName() << "\": count " << m_nCount
-                  << " is above " << kMaxEmitterCount << "; it makes " << kMaxEmitterCount << ".";
+        LOG_ERROR << "EffectEmitter of \"" << GetOwner()->GetPrototypeName() << "\": count " << m_nCount << " is above "
+                  << kMaxEmitterCount << "; it makes " << kMaxEmitterCount << ".";
         m_nCount = kMaxEmitterCount;
     }
     return true;
@@ -194,18 +194,18 @@ void EffectEmitter::Update()
 EffectPointIcon::EffectPointIcon(GameObj* owner) : Component(owner, s_Class) {}
 
 static const LuaKeys kPointIconSoundKeys("sound_effect", {
-    LuaKey::Name("catch", LuaRef::Sound),
-});
+                                                             LuaKey::Name("catch", LuaRef::Sound),
+                                                         });
 const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon", {
-    LuaKey::Table("sound_effect", kPointIconSoundKeys),
-    // A number, or {a, b} drawn between.
-    LuaKey::NumberOrRange("force"),
-    LuaKey::NumberOrRange("angle"),
-    // Below 0 it speeds the icon up without end.
-    LuaKey::Number("friction").AtLeast(0),
-    LuaKey::Number("magnetic_force"),
-    LuaKey::Number("remove_length").AtLeast(0),
-});
+                                                             LuaKey::Table("sound_effect", kPointIconSoundKeys),
+                                                             // A number, or {a, b} drawn between.
+                                                             LuaKey::NumberOrRange("force"),
+                                                             LuaKey::NumberOrRange("angle"),
+                                                             // Below 0 it speeds the icon up without end.
+                                                             LuaKey::Number("friction").AtLeast(0),
+                                                             LuaKey::Number("magnetic_force"),
+                                                             LuaKey::Number("remove_length").AtLeast(0),
+                                                         });
 
 bool EffectPointIcon::Load(lua_State* L)
 {

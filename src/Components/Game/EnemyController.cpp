@@ -34,7 +34,6 @@
 const ClassKey EnemyController::s_Class("EnemyController");
 EnemyStateMachineCache g_EnemyStateMachineCache;
 
-
 namespace {
 
 const NameId kTerrainTag = HashName("Terrain");
@@ -75,35 +74,36 @@ void EnemyStateMachineCache::Insert(NameId prototype, EnemyStateMachine&& machin
 }
 
 static const LuaKeys kAttendantKeys("attendantObject", {
-    LuaKey::Number("delay").AtLeast(0),
-    LuaKey::String("name").Refers(LuaRef::Prototype),
-});
-static const LuaKeys kEnterStateKeys("enterState", {
-    // One of the names the object's own animation component gives its clips.
-    LuaKey::Name("animationName"),
-    LuaKey::Number("threatRange").AtLeast(0),
-    LuaKey::Table("attendantObject", kAttendantKeys),
-});
+                                                           LuaKey::Number("delay").AtLeast(0),
+                                                           LuaKey::String("name").Refers(LuaRef::Prototype),
+                                                       });
+static const LuaKeys kEnterStateKeys("enterState",
+                                     {
+                                         // One of the names the object's own animation component gives its clips.
+                                         LuaKey::Name("animationName"),
+                                         LuaKey::Number("threatRange").AtLeast(0),
+                                         LuaKey::Table("attendantObject", kAttendantKeys),
+                                     });
 static const LuaKeys kSteeringKeys("steeringBehavior", {
-    LuaKey::Integer("behaviorType"),
-    LuaKey::Number("weight", 1),
-    LuaKey::Integer("target"),
-    LuaKey::Point("crosshair"),
-});
+                                                           LuaKey::Integer("behaviorType"),
+                                                           LuaKey::Number("weight", 1),
+                                                           LuaKey::Integer("target"),
+                                                           LuaKey::Point("crosshair"),
+                                                       });
 static const LuaKeys kTransitionKeys("changeState", {
-    LuaKey::String("state").Refers(LuaRef::MachineState),
-    // Groups of conditions, read by the condition set.
-    LuaKey::Of("condition", LuaKind::Table),
-});
+                                                        LuaKey::String("state").Refers(LuaRef::MachineState),
+                                                        // Groups of conditions, read by the condition set.
+                                                        LuaKey::Of("condition", LuaKind::Table),
+                                                    });
 static const LuaKeys kEnemyStateKeys("state", {
-    LuaKey::Table("enterState", kEnterStateKeys),
-    LuaKey::ListOf("steeringBehavior", kSteeringKeys),
-    LuaKey::ListOf("changeState", kTransitionKeys),
-});
+                                                  LuaKey::Table("enterState", kEnterStateKeys),
+                                                  LuaKey::ListOf("steeringBehavior", kSteeringKeys),
+                                                  LuaKey::ListOf("changeState", kTransitionKeys),
+                                              });
 // The states, by the names the data gives them.
 static const LuaKeys kStateMachineKeys("stateMachine", {
-    LuaKey::AnyKey(LuaKey::Table("*", kEnemyStateKeys)),
-});
+                                                           LuaKey::AnyKey(LuaKey::Table("*", kEnemyStateKeys)),
+                                                       });
 
 void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state)
 {
@@ -126,9 +126,8 @@ void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state)
     in.ForEachTable("changeState", [&](const LuaKeyReader& item, size_t) {
         EnemyTransition transition;
         transition.target = HashName(item.String("state"));
-        item.Table("condition", [&](const LuaKeyReader& condition) {
-            ConditionSet::Load(condition.State(), transition.condition);
-        });
+        item.Table("condition",
+                   [&](const LuaKeyReader& condition) { ConditionSet::Load(condition.State(), transition.condition); });
         state.transitions.push_back(std::move(transition));
     });
 }
@@ -169,12 +168,14 @@ void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache&
 
 EnemyController::EnemyController(GameObj* owner) : ActorController(owner, s_Class) {}
 
-const LuaKeys EnemyController::s_Keys("EnemyController", {
-    LuaKey::String("initState").Refers(LuaRef::MachineState),
-    LuaKey::Name("attackedMessage"),
-    // Read for the prototype, once, by LoadEnemyStateMachine.
-    LuaKey::Table("stateMachine", kStateMachineKeys),
-}, &ActorController::s_Keys);
+const LuaKeys EnemyController::s_Keys("EnemyController",
+                                      {
+                                          LuaKey::String("initState").Refers(LuaRef::MachineState),
+                                          LuaKey::Name("attackedMessage"),
+                                          // Read for the prototype, once, by LoadEnemyStateMachine.
+                                          LuaKey::Table("stateMachine", kStateMachineKeys),
+                                      },
+                                      &ActorController::s_Keys);
 
 bool EnemyController::Load(lua_State* L)
 {
@@ -406,8 +407,7 @@ void EnemyController::GrantDefeatRewards()
         return;
     const Vec2 at = WorldPosition(GetOwner());
     const QuestView* quest = FindRootQuestView();
-    const ActorController* player =
-        quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
+    const ActorController* player = quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
     if (auto* inventory = static_cast<Inventory*>(GetOwner()->GetComponent(Inventory::s_Class.Key))) {
         // Without a registered player there is no hurt to weigh: no drop.
         if (player && player->m_pHealth) {

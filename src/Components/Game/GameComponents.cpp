@@ -20,7 +20,7 @@
 
 void RegisterGameComponents(ComponentFactory& factory)
 {
-factory.RegisterClass<EffectController>();
+    factory.RegisterClass<EffectController>();
     factory.RegisterClass<EffectEmitter>();
     factory.RegisterClass<EffectPointIcon>();
     factory.RegisterClass<KnockbackController>();

@@ -14,13 +14,14 @@ const ClassKey InvincibleController::s_Class("InvincibleController");
 
 InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys InvincibleController::s_Keys("InvincibleController", {
-    LuaKey::Number("duration").AtLeast(0),
-    // The blink timer is brought below it by the remainder (a blink a frame at most); without
-    // one the object does not blink.
-    LuaKey::Number("blinkInterval").Above(0),
-    LuaKey::Integer("invincibleMask"),
-});
+const LuaKeys InvincibleController::s_Keys("InvincibleController",
+                                           {
+                                               LuaKey::Number("duration").AtLeast(0),
+                                               // The blink timer is brought below it by the remainder (a blink a frame
+                                               // at most); without one the object does not blink.
+                                               LuaKey::Number("blinkInterval").Above(0),
+                                               LuaKey::Integer("invincibleMask"),
+                                           });
 
 bool InvincibleController::Load(lua_State* L)
 {

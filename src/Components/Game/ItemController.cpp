@@ -51,12 +51,12 @@ int32_t PickWeighted(const std::vector<int32_t>& rates, uint32_t word)
 Inventory::Inventory(GameObj* owner) : Component(owner, s_Class) {}
 
 static const LuaKeys kInventoryItemKeys("items", {
-    LuaKey::String("name").Refers(LuaRef::Prototype),
-    LuaKey::Integer("rate"),
-});
+                                                     LuaKey::String("name").Refers(LuaRef::Prototype),
+                                                     LuaKey::Integer("rate"),
+                                                 });
 const LuaKeys Inventory::s_Keys("Inventory", {
-    LuaKey::ListOf("items", kInventoryItemKeys),
-});
+                                                 LuaKey::ListOf("items", kInventoryItemKeys),
+                                             });
 
 bool Inventory::Load(lua_State* L)
 {
@@ -88,16 +88,16 @@ std::string Inventory::Pick() const
 ItemController::ItemController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys ItemController::s_Keys("ItemController", {
-    LuaKey::Integer("effect"),
-    LuaKey::Integer("healType"),
-    // Of the regeneration it starts: below 0, without end.
-    LuaKey::Number("duration"),
-    LuaKey::Number("interval").AtLeast(0),
-    LuaKey::Number("value"),
-    LuaKey::Integer("layerMask"),
-    LuaKey::String("takeMessage"),
-    LuaKey::Name("takeSe", LuaRef::Sound),
-});
+                                                           LuaKey::Integer("effect"),
+                                                           LuaKey::Integer("healType"),
+                                                           // Of the regeneration it starts: below 0, without end.
+                                                           LuaKey::Number("duration"),
+                                                           LuaKey::Number("interval").AtLeast(0),
+                                                           LuaKey::Number("value"),
+                                                           LuaKey::Integer("layerMask"),
+                                                           LuaKey::String("takeMessage"),
+                                                           LuaKey::Name("takeSe", LuaRef::Sound),
+                                                       });
 
 bool ItemController::Load(lua_State* L)
 {

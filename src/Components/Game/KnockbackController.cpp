@@ -25,9 +25,9 @@ const NameId kTerrainTag = HashName("Terrain");
 KnockbackController::KnockbackController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys KnockbackController::s_Keys("KnockbackController", {
-    LuaKey::Number("knockbackDuration").AtLeast(0),
-    LuaKey::Integer("reflectionLayer"),
-});
+                                                                     LuaKey::Number("knockbackDuration").AtLeast(0),
+                                                                     LuaKey::Integer("reflectionLayer"),
+                                                                 });
 
 bool KnockbackController::Load(lua_State* L)
 {

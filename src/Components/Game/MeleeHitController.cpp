@@ -26,11 +26,11 @@ bool IsLiveObject(const GameObj* object)
 MeleeHitController::MeleeHitController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys MeleeHitController::s_Keys("MeleeHitController", {
-    LuaKey::Boolean("followPosition"),
-    LuaKey::Boolean("followDirection"),
-    LuaKey::Boolean("isScreenCenter"),
-    LuaKey::Name("swingSE", LuaRef::Sound),
-});
+                                                                   LuaKey::Boolean("followPosition"),
+                                                                   LuaKey::Boolean("followDirection"),
+                                                                   LuaKey::Boolean("isScreenCenter"),
+                                                                   LuaKey::Name("swingSE", LuaRef::Sound),
+                                                               });
 
 bool MeleeHitController::Load(lua_State* L)
 {
@@ -84,8 +84,7 @@ void MeleeHitController::Start()
     m_pOwnerActor = m_pOwnerObj->GetActorController();
     m_pTransform = GetOwner()->GetTransform();
     m_pCollider = GetOwner()->GetCollider();
-    m_pCollisionAnimation =
-        static_cast<CollisionAnimation*>(GetOwner()->GetComponent(CollisionAnimation::s_Class.Key));
+    m_pCollisionAnimation = static_cast<CollisionAnimation*>(GetOwner()->GetComponent(CollisionAnimation::s_Class.Key));
     m_pDamage = static_cast<AttemptDamageController*>(GetOwner()->GetComponent(AttemptDamageController::s_Class.Key));
     ApplyFacing();
     CopyOwnerPlacement();

@@ -148,9 +148,7 @@ void OskelController::SetQuestEnabled(bool enabled)
 int32_t OskelController::RunPhase0()
 {
     switch (m_nStep) {
-    case 0:
-        m_nStep = 1;
-        [[fallthrough]];
+    case 0: m_nStep = 1; [[fallthrough]];
     case 1:
         if (StillStanding(Oskel()))
             return -1;

@@ -52,60 +52,63 @@ PlayerController::~PlayerController() { DestroyStates(); }
 // Speeds in pixels a second; every one in the data is far below the bound, a value past it is a
 // typing slip. Drags and thresholds below 0 would speed the player up without end.
 static const LuaKeys kRunKeys("run", {
-    LuaKey::Number("speed").Range(0, 1e6),
-    LuaKey::Number("drag").AtLeast(0),
-    LuaKey::Number("threshold").AtLeast(0),
-});
+                                         LuaKey::Number("speed").Range(0, 1e6),
+                                         LuaKey::Number("drag").AtLeast(0),
+                                         LuaKey::Number("threshold").AtLeast(0),
+                                     });
 static const LuaKeys kStepKeys("step", {
-    LuaKey::Number("speed").Range(0, 1e6),
-    LuaKey::Number("drag").AtLeast(0),
-    LuaKey::Number("threshold").AtLeast(0),
-    LuaKey::Number("duration").AtLeast(0),
-});
+                                           LuaKey::Number("speed").Range(0, 1e6),
+                                           LuaKey::Number("drag").AtLeast(0),
+                                           LuaKey::Number("threshold").AtLeast(0),
+                                           LuaKey::Number("duration").AtLeast(0),
+                                       });
 static const LuaKeys kDashKeys("dash", {
-    LuaKey::Number("speed").Range(0, 1e6),
-    LuaKey::Number("drag").AtLeast(0),
-    LuaKey::Number("brakingDrag").AtLeast(0),
-    LuaKey::Number("threshold").AtLeast(0),
-    LuaKey::Number("duration").AtLeast(0),
-});
+                                           LuaKey::Number("speed").Range(0, 1e6),
+                                           LuaKey::Number("drag").AtLeast(0),
+                                           LuaKey::Number("brakingDrag").AtLeast(0),
+                                           LuaKey::Number("threshold").AtLeast(0),
+                                           LuaKey::Number("duration").AtLeast(0),
+                                       });
 static const LuaKeys kSlashKeys("slash", {
-    LuaKey::Number("accel"),
-    LuaKey::Number("speed").Range(0, 1e6),
-    LuaKey::Number("duration").AtLeast(0),
-    LuaKey::Number("rotation"),
-    LuaKey::Number("blurInterval").AtLeast(0),
-});
+                                             LuaKey::Number("accel"),
+                                             LuaKey::Number("speed").Range(0, 1e6),
+                                             LuaKey::Number("duration").AtLeast(0),
+                                             LuaKey::Number("rotation"),
+                                             LuaKey::Number("blurInterval").AtLeast(0),
+                                         });
 static const LuaKeys kTurnedSlashKeys("turnedSlash", {
-    LuaKey::Number("drag").AtLeast(0),
-    LuaKey::Number("threshold").AtLeast(0),
-    LuaKey::Number("accel"),
-    LuaKey::Number("speed").Range(0, 1e6),
-    LuaKey::Number("duration").AtLeast(0),
-    LuaKey::Number("blurInterval").AtLeast(0),
-});
+                                                         LuaKey::Number("drag").AtLeast(0),
+                                                         LuaKey::Number("threshold").AtLeast(0),
+                                                         LuaKey::Number("accel"),
+                                                         LuaKey::Number("speed").Range(0, 1e6),
+                                                         LuaKey::Number("duration").AtLeast(0),
+                                                         LuaKey::Number("blurInterval").AtLeast(0),
+                                                     });
 // Divisors of the power gauge: 0 or below, the action costs nothing.
 static const LuaKeys kPowerCostKeys("powerCosts", {
-    LuaKey::Number("slash").Above(0),
-    LuaKey::Number("turnedSlash").Above(0),
-    LuaKey::Number("homing").Above(0),
-    LuaKey::Number("vardeki").Above(0),
-});
-const LuaKeys PlayerController::s_Keys("PlayerController", {
-    LuaKey::Table("run", kRunKeys),
-    LuaKey::Table("step", kStepKeys),
-    LuaKey::Table("dash", kDashKeys),
-    LuaKey::Table("slash", kSlashKeys),
-    LuaKey::Table("turnedSlash", kTurnedSlashKeys),
-    LuaKey::Table("powerCosts", kPowerCostKeys),
-    // In metres; the jump speed is its square root.
-    LuaKey::Number("jumpHeight").AtLeast(0),
-    LuaKey::Integer("maxAirActionCount").AtLeast(0),
-    LuaKey::Number("noticeLongWaitTime").AtLeast(0),
-    LuaKey::String("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
-    // The shockwave timer is brought below it by the remainder (one a frame at most); 0 makes none.
-    LuaKey::Number("turnedSlashShockwaveInterval").AtLeast(0),
-}, &ActorController::s_Keys);
+                                                      LuaKey::Number("slash").Above(0),
+                                                      LuaKey::Number("turnedSlash").Above(0),
+                                                      LuaKey::Number("homing").Above(0),
+                                                      LuaKey::Number("vardeki").Above(0),
+                                                  });
+const LuaKeys PlayerController::s_Keys(
+    "PlayerController",
+    {
+        LuaKey::Table("run", kRunKeys),
+        LuaKey::Table("step", kStepKeys),
+        LuaKey::Table("dash", kDashKeys),
+        LuaKey::Table("slash", kSlashKeys),
+        LuaKey::Table("turnedSlash", kTurnedSlashKeys),
+        LuaKey::Table("powerCosts", kPowerCostKeys),
+        // In metres; the jump speed is its square root.
+        LuaKey::Number("jumpHeight").AtLeast(0),
+        LuaKey::Integer("maxAirActionCount").AtLeast(0),
+        LuaKey::Number("noticeLongWaitTime").AtLeast(0),
+        LuaKey::String("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
+        // The shockwave timer is brought below it by the remainder (one a frame at most); 0 makes none.
+        LuaKey::Number("turnedSlashShockwaveInterval").AtLeast(0),
+    },
+    &ActorController::s_Keys);
 
 bool PlayerController::Load(lua_State* L)
 {
@@ -194,8 +197,8 @@ float PlayerController::CostFromDivisor(float divisor, const char* key) const
     if (divisor > 0.0f)
         return maxPower / divisor;
     // A divisor of 0 would make the cost infinite (or NaN), which no gauge can be compared with.
-    LOG_WARNING << "PlayerController of \"" << GetOwner()->GetPrototypeName() << "\": powerCosts \"" << key
-                << "\" is " << divisor << "; that action costs nothing.";
+    LOG_WARNING << "PlayerController of \"" << GetOwner()->GetPrototypeName() << "\": powerCosts \"" << key << "\" is "
+                << divisor << "; that action costs nothing.";
     return 0.0f;
 }
 
@@ -222,8 +225,10 @@ void PlayerController::Start()
         }
     }
     if (m_pStatus) {
-        m_nMaxAirActions = LuaTruncateToInt32(m_pStatus->ApplyAbility(eAbility_AirActions, static_cast<float>(m_nMaxAirActions)));
-        m_nAirActions = LuaTruncateToInt32(m_pStatus->ApplyAbility(eAbility_AirActions, static_cast<float>(m_nAirActions)));
+        m_nMaxAirActions =
+            LuaTruncateToInt32(m_pStatus->ApplyAbility(eAbility_AirActions, static_cast<float>(m_nMaxAirActions)));
+        m_nAirActions =
+            LuaTruncateToInt32(m_pStatus->ApplyAbility(eAbility_AirActions, static_cast<float>(m_nAirActions)));
         m_fDashDuration = m_pStatus->ApplyAbility(eAbility_DashDuration, m_fDashDuration);
     }
     StopAfterimage();
@@ -337,8 +342,8 @@ void PlayerController::Die()
     if (g_pSceneManager && !m_strDeadEffect.empty()) {
         const Vec2 p = WorldPosition(owner);
         if (!g_pSceneManager->Spawn(m_strDeadEffect, g_pSceneManager->GetRoot(), p.x, p.y))
-            LOG_ERROR << "PlayerController of \"" << owner->GetPrototypeName() << "\": deadEffect \""
-                      << m_strDeadEffect << "\" names no prototype.";
+            LOG_ERROR << "PlayerController of \"" << owner->GetPrototypeName() << "\": deadEffect \"" << m_strDeadEffect
+                      << "\" names no prototype.";
     }
 }
 
@@ -389,8 +394,8 @@ void PlayerController::Update()
     if (m_bHomeStage)
         return;
     if ((m_nHeld & ePadBit_Step) && m_nHorizontal != 0 && m_bStepReady &&
-        InState(GetStateId(), {ePlayerState_Stand, ePlayerState_Run, ePlayerState_Jump, ePlayerState_Drop,
-                               ePlayerState_Gliding})) {
+        InState(GetStateId(),
+                {ePlayerState_Stand, ePlayerState_Run, ePlayerState_Jump, ePlayerState_Drop, ePlayerState_Gliding})) {
         bool allowed = true;
         if (!m_bGrounded) {
             allowed = m_nAirActions > 0;
@@ -519,9 +524,7 @@ void PlayerController::OnTerrainContact(const SegmentCollider& segment, const Co
         m_bGrounded = true;
         return;
     case ePlayerState_Drop:
-    case ePlayerState_Gliding:
-        ChangeState(ePlayerState_Stand);
-        break;
+    case ePlayerState_Gliding: ChangeState(ePlayerState_Stand); break;
     case ePlayerState_Step:
     case ePlayerState_Dash:
     case ePlayerState_TurnedSlash:
@@ -545,8 +548,7 @@ void PlayerController::OnTerrainContact(const SegmentCollider& segment, const Co
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Land(info);
 }

@@ -102,10 +102,7 @@ void PopMask(PlayerController& p)
 
 } // namespace
 
-int32_t HeldDirectionCode(const PlayerController& p)
-{
-    return p.m_nHorizontal > 0 ? 2 : p.m_nHorizontal < 0 ? 6 : -1;
-}
+int32_t HeldDirectionCode(const PlayerController& p) { return p.m_nHorizontal > 0 ? 2 : p.m_nHorizontal < 0 ? 6 : -1; }
 
 // Stand
 
@@ -1008,7 +1005,8 @@ int32_t VardekiState::NextState(PlayerController& p)
             effect = g_pSceneManager->GetMessageManager()->FindObject(m_nEffectId);
         if (effect && (effect->GetFlags() & eGameObjFlag_PendingRemoval))
             effect = nullptr;
-        auto* fx = effect ? static_cast<EffectController*>(effect->GetComponent(EffectController::s_Class.Key)) : nullptr;
+        auto* fx =
+            effect ? static_cast<EffectController*>(effect->GetComponent(EffectController::s_Class.Key)) : nullptr;
         // An effect that is gone, on its way out or without a controller has ended.
         if (fx && fx->m_bActive)
             return -1;

@@ -16,8 +16,8 @@ const ClassKey PowerController::s_Class("PowerController");
 PowerController::PowerController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys PowerController::s_Keys("PowerController", {
-    LuaKey::Integer("maxPower").AtLeast(0),
-});
+                                                             LuaKey::Integer("maxPower").AtLeast(0),
+                                                         });
 
 bool PowerController::Load(lua_State* L)
 {
@@ -41,8 +41,8 @@ void PowerController::Start()
     m_bInstantFill = !(recharge > 0.0f);
     if (m_bInstantFill) {
         // Dividing by it would make the gain infinite or NaN.
-        LOG_WARNING << "PowerController of \"" << GetOwner()->GetPrototypeName() << "\": powerRecharge "
-                    << recharge << " is not positive; the gauge fills at once.";
+        LOG_WARNING << "PowerController of \"" << GetOwner()->GetPrototypeName() << "\": powerRecharge " << recharge
+                    << " is not positive; the gauge fills at once.";
         m_fGainPerStep = 0.0f;
     } else {
         m_fGainPerStep = (static_cast<float>(m_nMaxPower) / recharge) * kPowerStep;

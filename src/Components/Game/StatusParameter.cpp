@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 #include "Components/Game/ActorController.h"
 #include "Components/Game/StageViews.h"
 #include "System/Common/NameHash.h"
@@ -30,17 +29,17 @@ const LuaKeys kLevel =
     LuaKeys::Tuple("level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost")});
 
 const LuaKeys kPricedCurve("curve", {
-    LuaKey::Number("init").Range(-kStatBound, kStatBound),
-    LuaKey::Number("max").Range(-kStatBound, kStatBound),
-    LuaKey::ListOf("table", kPricedLevel),
-    LuaKey::Table("step", kPricedLevel),
-});
+                                        LuaKey::Number("init").Range(-kStatBound, kStatBound),
+                                        LuaKey::Number("max").Range(-kStatBound, kStatBound),
+                                        LuaKey::ListOf("table", kPricedLevel),
+                                        LuaKey::Table("step", kPricedLevel),
+                                    });
 const LuaKeys kCurve("curve", {
-    LuaKey::Number("init").Range(-kStatBound, kStatBound),
-    LuaKey::Number("max").Range(-kStatBound, kStatBound),
-    LuaKey::ListOf("table", kLevel),
-    LuaKey::Table("step", kLevel),
-});
+                                  LuaKey::Number("init").Range(-kStatBound, kStatBound),
+                                  LuaKey::Number("max").Range(-kStatBound, kStatBound),
+                                  LuaKey::ListOf("table", kLevel),
+                                  LuaKey::Table("step", kLevel),
+                              });
 
 std::pair<float, float> ReadPair(const LuaKeyReader& in) { return {in.Number("value"), in.Number("cost")}; }
 
@@ -85,16 +84,16 @@ float ApplyAccessoryAbility(const AccessoryRecord* record, int index, float valu
 StatusParameter::StatusParameter(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys StatusParameter::s_Keys("StatusParameter", {
-    LuaKey::Table("health", kPricedCurve),
-    LuaKey::Table("healthRecharge", kPricedCurve),
-    LuaKey::Table("attack", kPricedCurve),
-    LuaKey::Table("defense", kPricedCurve),
-    LuaKey::Table("specialAtk", kPricedCurve),
-    LuaKey::Table("powerRecharge", kPricedCurve),
-    LuaKey::Table("experience", kCurve),
-    LuaKey::Name("accessory"),
-    LuaKey::Boolean("usePlayerData"),
-});
+                                                             LuaKey::Table("health", kPricedCurve),
+                                                             LuaKey::Table("healthRecharge", kPricedCurve),
+                                                             LuaKey::Table("attack", kPricedCurve),
+                                                             LuaKey::Table("defense", kPricedCurve),
+                                                             LuaKey::Table("specialAtk", kPricedCurve),
+                                                             LuaKey::Table("powerRecharge", kPricedCurve),
+                                                             LuaKey::Table("experience", kCurve),
+                                                             LuaKey::Name("accessory"),
+                                                             LuaKey::Boolean("usePlayerData"),
+                                                         });
 
 bool StatusParameter::Load(lua_State* L)
 {

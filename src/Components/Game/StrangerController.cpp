@@ -47,15 +47,16 @@ StrangerController::StrangerController(GameObj* owner) : Component(owner, s_Clas
 
 bool StrangerController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys StrangerController::s_Keys("StrangerController", {
-    LuaKey::Name("themeSong", LuaRef::Sound),
-    // Each a number, or {a, b} drawn between.
-    LuaKey::NumberOrRange("duration").AtLeast(0),
-    LuaKey::NumberOrRange("extraExp"),
-    // Without the key it leaves through the state named "exitState"; with none to enter it
-    // would never leave and its theme would play on.
-    LuaKey::String("exitState", "exitState").Refers(LuaRef::MachineState),
-});
+const LuaKeys StrangerController::s_Keys("StrangerController",
+                                         {
+                                             LuaKey::Name("themeSong", LuaRef::Sound),
+                                             // Each a number, or {a, b} drawn between.
+                                             LuaKey::NumberOrRange("duration").AtLeast(0),
+                                             LuaKey::NumberOrRange("extraExp"),
+                                             // Without the key it leaves through the state named "exitState"; with none
+                                             // to enter it would never leave and its theme would play on.
+                                             LuaKey::String("exitState", "exitState").Refers(LuaRef::MachineState),
+                                         });
 
 bool StrangerController::Load(lua_State* L)
 {
@@ -127,8 +128,7 @@ void StrangerController::Update()
         m_nStep = 3;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -154,7 +154,8 @@ GameObj* SpawnStranger(const std::string& name, GameObj* parent, float x, float 
 void PayStrangerExperience(GameObj* victim)
 {
     const auto* stranger =
-        victim ? static_cast<const StrangerController*>(victim->GetComponent(StrangerController::s_Class.Key)) : nullptr;
+        victim ? static_cast<const StrangerController*>(victim->GetComponent(StrangerController::s_Class.Key))
+               : nullptr;
     if (!stranger)
         return;
     const int32_t e = stranger->GetExtraExperience();

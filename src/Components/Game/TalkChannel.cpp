@@ -139,8 +139,7 @@ void TalkOnAttacked(int32_t health, int32_t maxHealth)
 {
     if (!(g_nTalkEnableMask & eTalk_Attacked))
         return;
-    Say(eTalk_Attacked, HashName("attacked_health_" + std::to_string(TalkHealthIndex(health, maxHealth, 1, 4))),
-        false);
+    Say(eTalk_Attacked, HashName("attacked_health_" + std::to_string(TalkHealthIndex(health, maxHealth, 1, 4))), false);
 }
 
 void TalkByKeyHash(uint32_t key) { Say(eTalk_ByKeyHash, key, false); }
@@ -149,8 +148,7 @@ void TalkOnHealItem(int32_t health, int32_t maxHealth)
 {
     if (!(g_nTalkEnableMask & eTalk_HealItem))
         return;
-    Say(eTalk_HealItem, HashName("take_heal_item_" + std::to_string(TalkHealthIndex(health, maxHealth, 0, 5))),
-        false);
+    Say(eTalk_HealItem, HashName("take_heal_item_" + std::to_string(TalkHealthIndex(health, maxHealth, 0, 5))), false);
 }
 
 void TalkByKeyHashAlways(uint32_t key) { Say(0, key, false); }

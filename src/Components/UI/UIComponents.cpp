@@ -1,5 +1,8 @@
 #include "Components/UI/UIComponents.h"
 
+#include "Components/Game/ComboController.h"
+#include "Components/Game/HealthController.h"
+#include "Components/Game/TalkChannel.h"
 #include "Components/UI/UIDamageNumber.h"
 #include "Components/UI/UIDialogFrames.h"
 #include "Components/UI/UIEventWidgets.h"
@@ -12,9 +15,6 @@
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIUpgradeParameter.h"
 #include "Components/UI/UIWidget.h"
-#include "Components/Game/ComboController.h"
-#include "Components/Game/HealthController.h"
-#include "Components/Game/TalkChannel.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
 

@@ -19,21 +19,23 @@ const char* const kTypeKeys[eDamageType_max] = {"enemy_damage", "player_damage",
 
 // A number, or a {min, max} range drawn from at each load.
 const LuaKeys kVelocity("velocity", {
-    LuaKey::Number("x").Or(LuaKind::List),
-    LuaKey::Number("y").Or(LuaKind::List),
-});
+                                        LuaKey::Number("x").Or(LuaKind::List),
+                                        LuaKey::Number("y").Or(LuaKind::List),
+                                    });
 // {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
 // past ten is read up to ten.
-const LuaKeys kDigits = LuaKeys::Tuple("digits", {
-    LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry).Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
-    LuaKey::Integer("padding"),
-});
+const LuaKeys kDigits =
+    LuaKeys::Tuple("digits", {
+                                 LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry)
+                                     .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
+                                 LuaKey::Integer("padding"),
+                             });
 const LuaKeys kDamageTypes("damage_number", {
-    LuaKey::Table(kTypeKeys[0], kDigits),
-    LuaKey::Table(kTypeKeys[1], kDigits),
-    LuaKey::Table(kTypeKeys[2], kDigits),
-    LuaKey::Table(kTypeKeys[3], kDigits),
-});
+                                                LuaKey::Table(kTypeKeys[0], kDigits),
+                                                LuaKey::Table(kTypeKeys[1], kDigits),
+                                                LuaKey::Table(kTypeKeys[2], kDigits),
+                                                LuaKey::Table(kTypeKeys[3], kDigits),
+                                            });
 
 // The number at the key, or a random value of its {min, max} range (a missing end reads 0).
 float NumberOrRandom(const LuaKeyReader& in, const char* key)
@@ -50,10 +52,10 @@ float NumberOrRandom(const LuaKeyReader& in, const char* key)
 UIDamageNumber::UIDamageNumber(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UIDamageNumber::s_Keys("UIDamageNumber", {
-    LuaKey::Number("gravity"),
-    LuaKey::Table("velocity", kVelocity),
-    LuaKey::Table("damage_number", kDamageTypes),
-});
+                                                           LuaKey::Number("gravity"),
+                                                           LuaKey::Table("velocity", kVelocity),
+                                                           LuaKey::Table("damage_number", kDamageTypes),
+                                                       });
 
 bool UIDamageNumber::Load(lua_State* L)
 {
@@ -99,7 +101,10 @@ void UIDamageNumber::Start()
 
 void UIDamageNumber::Show(int32_t value, int32_t nDamageType)
 {
+    // The expression is the assertion's text, as the log shows it: kept as written.
+    // clang-format off
     QM_ASSERT(nDamageType >=0 && nDamageType < eDamageType_max);
+    // clang-format on
     if (nDamageType < 0 || nDamageType >= eDamageType_max)
         return;
     m_nValue = value;

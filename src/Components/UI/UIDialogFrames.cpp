@@ -63,15 +63,15 @@ T* FindTagged(GameObj* owner, NameId tag)
 
 const char* const kYesNoSounds[4] = {"open", "select", "yes", "cancel"};
 const LuaKeys kYesNoSoundKeys("sound_effect", {
-    LuaKey::Name(kYesNoSounds[0], LuaRef::Sound),
-    LuaKey::Name(kYesNoSounds[1], LuaRef::Sound),
-    LuaKey::Name(kYesNoSounds[2], LuaRef::Sound),
-    LuaKey::Name(kYesNoSounds[3], LuaRef::Sound),
-});
+                                                  LuaKey::Name(kYesNoSounds[0], LuaRef::Sound),
+                                                  LuaKey::Name(kYesNoSounds[1], LuaRef::Sound),
+                                                  LuaKey::Name(kYesNoSounds[2], LuaRef::Sound),
+                                                  LuaKey::Name(kYesNoSounds[3], LuaRef::Sound),
+                                              });
 const LuaKeys kReportSoundKeys("sound_effect", {
-    LuaKey::Name("open_window", LuaRef::Sound),
-    LuaKey::Name("close_window", LuaRef::Sound),
-});
+                                                   LuaKey::Name("open_window", LuaRef::Sound),
+                                                   LuaKey::Name("close_window", LuaRef::Sound),
+                                               });
 
 void PostResultTo(GameObj* sender, GameObj* target, std::vector<int32_t> values)
 {
@@ -105,12 +105,14 @@ bool IsRewardHeld(const QuestReward& reward)
 
 UIFrameCommonYesNo::UIFrameCommonYesNo(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameCommonYesNo::s_Keys("UIFrameCommonYesNo", {
-    LuaKey::Name("window_root", LuaRef::ObjectTag),
-    LuaKey::Name("label_info", LuaRef::ObjectTag),
-    LuaKey::String("info_text"),
-    LuaKey::Table("sound_effect", kYesNoSoundKeys),
-}, &UIFrame::s_Keys);
+const LuaKeys UIFrameCommonYesNo::s_Keys("UIFrameCommonYesNo",
+                                         {
+                                             LuaKey::Name("window_root", LuaRef::ObjectTag),
+                                             LuaKey::Name("label_info", LuaRef::ObjectTag),
+                                             LuaKey::String("info_text"),
+                                             LuaKey::Table("sound_effect", kYesNoSoundKeys),
+                                         },
+                                         &UIFrame::s_Keys);
 
 bool UIFrameCommonYesNo::Load(lua_State* L)
 {
@@ -222,11 +224,13 @@ void UIFrameCommonYesNo::PlaceWindow(float x, float y)
 
 UIFrameReport::UIFrameReport(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameReport::s_Keys("UIFrameReport", {
-    LuaKey::Name("label_report", LuaRef::ObjectTag),
-    LuaKey::Name("bg_quest_title", LuaRef::ObjectTag),
-    LuaKey::Table("sound_effect", kReportSoundKeys),
-}, &UIFrame::s_Keys);
+const LuaKeys UIFrameReport::s_Keys("UIFrameReport",
+                                    {
+                                        LuaKey::Name("label_report", LuaRef::ObjectTag),
+                                        LuaKey::Name("bg_quest_title", LuaRef::ObjectTag),
+                                        LuaKey::Table("sound_effect", kReportSoundKeys),
+                                    },
+                                    &UIFrame::s_Keys);
 
 bool UIFrameReport::Load(lua_State* L)
 {

@@ -105,11 +105,11 @@ GameObj* ResolveUITarget(const UIWidget& widget, NameId tag)
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIActivateTween::s_Keys("UIActivateTween", {
-    LuaKey::Integer("group").Or(LuaKind::Boolean),
-    LuaKey::Boolean("children"),
-    LuaKey::Integer("disable_condition"),
-    LuaKey::Boolean("disable_when_remove_gameobj"),
-});
+                                                             LuaKey::Integer("group").Or(LuaKind::Boolean),
+                                                             LuaKey::Boolean("children"),
+                                                             LuaKey::Integer("disable_condition"),
+                                                             LuaKey::Boolean("disable_when_remove_gameobj"),
+                                                         });
 
 bool UIActivateTween::Load(lua_State* L)
 {
@@ -173,8 +173,8 @@ void UIActivateTween::Update()
 UIButtonKeyBinding::UIButtonKeyBinding(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UIButtonKeyBinding::s_Keys("UIButtonKeyBinding", {
-    LuaKey::Integer("key"),
-});
+                                                                   LuaKey::Integer("key"),
+                                                               });
 
 bool UIButtonKeyBinding::Load(lua_State* L)
 {
@@ -205,12 +205,16 @@ const char* const kPadKeys[4] = {"pad_up", "pad_down", "pad_left", "pad_right"};
 
 // The pads' defaults are the pad's direction bits.
 const LuaKeys UIButtonKeys::s_Keys("UIButtonKeys", {
-    LuaKey::Name(kNeighbourKeys[0], LuaRef::PanelTag), LuaKey::Name(kNeighbourKeys[1], LuaRef::PanelTag),
-    LuaKey::Name(kNeighbourKeys[2], LuaRef::PanelTag), LuaKey::Name(kNeighbourKeys[3], LuaRef::PanelTag),
-    LuaKey::Integer(kPadKeys[0], 1), LuaKey::Integer(kPadKeys[1], 2),
-    LuaKey::Integer(kPadKeys[2], 4), LuaKey::Integer(kPadKeys[3], 8),
-    LuaKey::Boolean("start_selected"),
-});
+                                                       LuaKey::Name(kNeighbourKeys[0], LuaRef::PanelTag),
+                                                       LuaKey::Name(kNeighbourKeys[1], LuaRef::PanelTag),
+                                                       LuaKey::Name(kNeighbourKeys[2], LuaRef::PanelTag),
+                                                       LuaKey::Name(kNeighbourKeys[3], LuaRef::PanelTag),
+                                                       LuaKey::Integer(kPadKeys[0], 1),
+                                                       LuaKey::Integer(kPadKeys[1], 2),
+                                                       LuaKey::Integer(kPadKeys[2], 4),
+                                                       LuaKey::Integer(kPadKeys[3], 8),
+                                                       LuaKey::Boolean("start_selected"),
+                                                   });
 
 bool UIButtonKeys::Load(lua_State* L)
 {
@@ -279,22 +283,22 @@ const LuaKeys kNoKeys("event", {});
 } // namespace
 
 const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
-    LuaKey::Integer("trigger"),
-    LuaKey::Name("target", LuaRef::PanelTag),
-    LuaKey::Table("hover", kHoverEvent),
-    LuaKey::Table("press", kPressEvent),
-    LuaKey::Table("select", kSelectEvent),
-    LuaKey::Boolean("click"),
-    LuaKey::Boolean("doubleClick"),
-    LuaKey::Table("drag", kPointEvent),
-    LuaKey::Table("input", kInputEvent),
-    LuaKey::Table("tooltip", kTooltipEvent),
-    LuaKey::Table("scroll", kPointEvent),
-    LuaKey::Table("pad", kPadEvent),
-    LuaKey::Boolean("open"),
-    LuaKey::Boolean("closing"),
-    LuaKey::Boolean("closed"),
-});
+                                                             LuaKey::Integer("trigger"),
+                                                             LuaKey::Name("target", LuaRef::PanelTag),
+                                                             LuaKey::Table("hover", kHoverEvent),
+                                                             LuaKey::Table("press", kPressEvent),
+                                                             LuaKey::Table("select", kSelectEvent),
+                                                             LuaKey::Boolean("click"),
+                                                             LuaKey::Boolean("doubleClick"),
+                                                             LuaKey::Table("drag", kPointEvent),
+                                                             LuaKey::Table("input", kInputEvent),
+                                                             LuaKey::Table("tooltip", kTooltipEvent),
+                                                             LuaKey::Table("scroll", kPointEvent),
+                                                             LuaKey::Table("pad", kPadEvent),
+                                                             LuaKey::Boolean("open"),
+                                                             LuaKey::Boolean("closing"),
+                                                             LuaKey::Boolean("closed"),
+                                                         });
 
 bool UIButtonMessage::Load(lua_State* L)
 {
@@ -303,8 +307,10 @@ bool UIButtonMessage::Load(lua_State* L)
     m_nTargetTag = in.Name("target");
     // In this order: a later key overrides the kind an earlier one set. An event's table that
     // is no table is refused and sets nothing.
-    in.Table("hover", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Hover, m_nParam = e.Boolean("is_over") ? 1 : 0; });
-    in.Table("press", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Press, m_nParam = e.Boolean("is_down") ? 1 : 0; });
+    in.Table("hover",
+             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Hover, m_nParam = e.Boolean("is_over") ? 1 : 0; });
+    in.Table("press",
+             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Press, m_nParam = e.Boolean("is_down") ? 1 : 0; });
     in.Table("select",
              [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Select, m_nParam = e.Boolean("selected") ? 1 : 0; });
     if (in.Has("click"))
@@ -320,7 +326,8 @@ bool UIButtonMessage::Load(lua_State* L)
     };
     in.Table("drag", point(eUIEvent_Drag));
     in.Table("input", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Input, m_Text = e.String("text"); });
-    in.Table("tooltip", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Tooltip, m_nParam = e.Boolean("show") ? 1 : 0; });
+    in.Table("tooltip",
+             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Tooltip, m_nParam = e.Boolean("show") ? 1 : 0; });
     in.Table("scroll", point(eUIEvent_Scroll));
     in.Table("pad", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Pad, m_nParam = e.Integer("key"); });
     if (in.Has("open"))
@@ -369,9 +376,9 @@ void UIButtonMessage::OnDoubleClick() { Send(5); }
 UIForwardEvents::UIForwardEvents(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents", {
-    LuaKey::Name("target", LuaRef::PanelTag),
-    LuaKey::Integer("mask"),
-});
+                                                             LuaKey::Name("target", LuaRef::PanelTag),
+                                                             LuaKey::Integer("mask"),
+                                                         });
 
 bool UIForwardEvents::Load(lua_State* L)
 {
@@ -413,15 +420,15 @@ UITriggerSound::UITriggerSound(GameObj* owner) : UIWidget(owner, s_Class) {}
 namespace {
 
 const LuaKeys kSoundEntry("sound entry", {
-    LuaKey::Integer("trigger"),
-    LuaKey::Name("sound", LuaRef::Sound),
-});
+                                             LuaKey::Integer("trigger"),
+                                             LuaKey::Name("sound", LuaRef::Sound),
+                                         });
 
 } // namespace
 
 const LuaKeys UITriggerSound::s_Keys("UITriggerSound", {
-    LuaKey::OwnItems(kSoundEntry),
-});
+                                                           LuaKey::OwnItems(kSoundEntry),
+                                                       });
 
 bool UITriggerSound::Load(lua_State* L)
 {
@@ -465,14 +472,14 @@ void UITriggerSound::Close() { Play(8); }
 UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UITriggerTween::s_Keys("UITriggerTween", {
-    LuaKey::Integer("trigger"),
-    LuaKey::Name("target", LuaRef::PanelTag),
-    LuaKey::Integer("group"),
-    LuaKey::Integer("enable_condition"),
-    LuaKey::Integer("disable_condition"),
-    LuaKey::Integer("direction"),
-    LuaKey::Boolean("reset_on_play"),
-});
+                                                           LuaKey::Integer("trigger"),
+                                                           LuaKey::Name("target", LuaRef::PanelTag),
+                                                           LuaKey::Integer("group"),
+                                                           LuaKey::Integer("enable_condition"),
+                                                           LuaKey::Integer("disable_condition"),
+                                                           LuaKey::Integer("direction"),
+                                                           LuaKey::Boolean("reset_on_play"),
+                                                       });
 
 bool UITriggerTween::Load(lua_State* L)
 {

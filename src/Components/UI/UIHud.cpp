@@ -1,8 +1,8 @@
 #include "Components/UI/UIHud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteNumberRenderer.h"
@@ -29,7 +29,6 @@ const ClassKey UIHudQuestTarget::s_Class("UIHudQuestTarget");
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
 
 template <class T>
 T* OwnComponent(GameObj* owner)
@@ -66,12 +65,14 @@ UIFrameHud* FindHud()
 
 UIFrameHud::UIFrameHud(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameHud::s_Keys("UIFrameHud", {
-    LuaKey::Name("combo"),
-    LuaKey::Name("object_name"),
-    LuaKey::Name("status_bar"),
-    LuaKey::Name("quest_target"),
-}, &UIFrame::s_Keys);
+const LuaKeys UIFrameHud::s_Keys("UIFrameHud",
+                                 {
+                                     LuaKey::Name("combo"),
+                                     LuaKey::Name("object_name"),
+                                     LuaKey::Name("status_bar"),
+                                     LuaKey::Name("quest_target"),
+                                 },
+                                 &UIFrame::s_Keys);
 
 bool UIFrameHud::Load(lua_State* L)
 {
@@ -108,9 +109,9 @@ void UIFrameHud::OnEnable()
 UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIHudCombo::s_Keys("UIHudCombo", {
-    LuaKey::Name("sprite_number_combo"),
-    LuaKey::Number("display_time").AtLeast(0),
-});
+                                                   LuaKey::Name("sprite_number_combo"),
+                                                   LuaKey::Number("display_time").AtLeast(0),
+                                               });
 
 bool UIHudCombo::Load(lua_State* L)
 {
@@ -174,10 +175,10 @@ void UIHudCombo::Update()
 UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName", {
-    LuaKey::Name("label_object_name"),
-    LuaKey::Name("sliced_sprite_bar"),
-    LuaKey::Number("display_time").AtLeast(0),
-});
+                                                             LuaKey::Name("label_object_name"),
+                                                             LuaKey::Name("sliced_sprite_bar"),
+                                                             LuaKey::Number("display_time").AtLeast(0),
+                                                         });
 
 bool UIHudObjectName::Load(lua_State* L)
 {
@@ -218,7 +219,8 @@ void UIHudObjectName::Show(const std::string& text, float seconds)
     m_fRemainingTime = m_fDisplayTime;
     m_bCounting = true;
     if (m_pBar) {
-        const float borders = static_cast<float>(m_pBar->GetBorderLeft()) + static_cast<float>(m_pBar->GetBorderRight());
+        const float borders =
+            static_cast<float>(m_pBar->GetBorderLeft()) + static_cast<float>(m_pBar->GetBorderRight());
         m_pBar->SetDrawSize(width + borders, m_pBar->GetDrawHeight());
     }
 }
@@ -242,18 +244,20 @@ void UIHudObjectName::Update()
 
 UIHudStatusBar::UIHudStatusBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudStatusBar::s_Keys("UIHudStatusBar", {
-    LuaKey::Name("sprite_flower"),
-    LuaKey::Name("sprite_number_life"),
-    LuaKey::Name("slider_life"),
-    LuaKey::Name("slider_special01"),
-    LuaKey::Name("slider_special02"),
-    LuaKey::Name("slider_special03"),
-    LuaKey::Colour("special_red"),
-    // The flower's force is the life change divided by it: near 0 it spins the flower to
-    // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
-    LuaKey::Number("helth_per_force", 100).AtLeast(0.001),
-});
+const LuaKeys
+    UIHudStatusBar::s_Keys("UIHudStatusBar",
+                           {
+                               LuaKey::Name("sprite_flower"),
+                               LuaKey::Name("sprite_number_life"),
+                               LuaKey::Name("slider_life"),
+                               LuaKey::Name("slider_special01"),
+                               LuaKey::Name("slider_special02"),
+                               LuaKey::Name("slider_special03"),
+                               LuaKey::Colour("special_red"),
+                               // The flower's force is the life change divided by it: near 0 it spins the flower to
+                               // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
+                               LuaKey::Number("helth_per_force", 100).AtLeast(0.001),
+                           });
 
 bool UIHudStatusBar::Load(lua_State* L)
 {
@@ -365,11 +369,13 @@ void UIHudStatusBar::ApplyGauges()
 
 UIHudQuestTarget::UIHudQuestTarget(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudQuestTarget::s_Keys("UIHudQuestTarget", {
-    // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
-    LuaKey::Integer("limit_max", kQuestTargetDefaultLimit),
-    LuaKey::String("quest_target_script_name").Refers(LuaRef::Prototype),
-});
+const LuaKeys
+    UIHudQuestTarget::s_Keys("UIHudQuestTarget",
+                             {
+                                 // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
+                                 LuaKey::Integer("limit_max", kQuestTargetDefaultLimit),
+                                 LuaKey::String("quest_target_script_name").Refers(LuaRef::Prototype),
+                             });
 
 bool UIHudQuestTarget::Load(lua_State* L)
 {

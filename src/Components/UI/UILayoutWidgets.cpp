@@ -41,11 +41,11 @@ UITable::UITable(GameObj* owner) : Component(owner, s_Class) {}
 UITable::~UITable() = default;
 
 const LuaKeys UITable::s_Keys("UITable", {
-    LuaKey::Boolean("on_start"),
-    LuaKey::Point("padding"),
-    LuaKey::Byte("alignment"),
-    LuaKey::Byte("direction"),
-});
+                                             LuaKey::Boolean("on_start"),
+                                             LuaKey::Point("padding"),
+                                             LuaKey::Byte("alignment"),
+                                             LuaKey::Byte("direction"),
+                                         });
 
 bool UITable::Load(lua_State* L)
 {
@@ -163,8 +163,8 @@ GameObj* UITable::FindItem(NameId tag) const
 UISelector::UISelector(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UISelector::s_Keys("UISelector", {
-    LuaKey::Name("target_tag", LuaRef::PanelTag),
-});
+                                                   LuaKey::Name("target_tag", LuaRef::PanelTag),
+                                               });
 
 bool UISelector::Load(lua_State* L)
 {
@@ -220,13 +220,13 @@ const LuaKeys kSliderSize("size", {LuaKey::Number("width"), LuaKey::Number("heig
 } // namespace
 
 const LuaKeys UISlider::s_Keys("UISlider", {
-    LuaKey::Number("value"),
-    // Spelt so by the data; read as written.
-    LuaKey::Integer("direciton"),
-    LuaKey::Name("foreground", LuaRef::PanelTag),
-    LuaKey::Name("thumb"),
-    LuaKey::Table("size", kSliderSize),
-});
+                                               LuaKey::Number("value"),
+                                               // Spelt so by the data; read as written.
+                                               LuaKey::Integer("direciton"),
+                                               LuaKey::Name("foreground", LuaRef::PanelTag),
+                                               LuaKey::Name("thumb"),
+                                               LuaKey::Table("size", kSliderSize),
+                                           });
 
 bool UISlider::Load(lua_State* L)
 {
@@ -256,8 +256,9 @@ void UISlider::OnEnable()
         find(m_nForegroundTag, m_Foreground, m_pForeground);
         find(m_nThumbTag, m_Thumb, m_pThumb);
         if (!m_pForeground)
-            LOG_ERROR << "UISlider of \"" << GetOwner()->GetPrototypeName()
-                      << "\": no active object of its subtree with the foreground tag has a sprite; the gauge shows nothing.";
+            LOG_ERROR
+                << "UISlider of \"" << GetOwner()->GetPrototypeName()
+                << "\": no active object of its subtree with the foreground tag has a sprite; the gauge shows nothing.";
         if (m_fWidth == 0.0f && m_fHeight == 0.0f && m_pForeground)
             m_fWidth = m_pForeground->GetWidth(), m_fHeight = m_pForeground->GetHeight();
     }
@@ -291,13 +292,15 @@ void UISlider::Apply()
 
 UIWheel::UIWheel(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIWheel::s_Keys("UIWheel", {
-    // The force is multiplied by the friction every frame: past 1 either way it grows without end.
-    LuaKey::Number("friction").Range(-1, 1),
-    LuaKey::Number("base_rps"),
-    LuaKey::Number("force"),
-    LuaKey::Number("limit_force"),
-});
+const LuaKeys
+    UIWheel::s_Keys("UIWheel",
+                    {
+                        // The force is multiplied by the friction every frame: past 1 either way it grows without end.
+                        LuaKey::Number("friction").Range(-1, 1),
+                        LuaKey::Number("base_rps"),
+                        LuaKey::Number("force"),
+                        LuaKey::Number("limit_force"),
+                    });
 
 bool UIWheel::Load(lua_State* L)
 {
@@ -334,8 +337,8 @@ void UIWheel::Update()
 UIRandomAtlas::UIRandomAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UIRandomAtlas::s_Keys("UIRandomAtlas", {
-    LuaKey::List("atlases", LuaKind::Name, LuaRef::AtlasEntry),
-});
+                                                         LuaKey::List("atlases", LuaKind::Name, LuaRef::AtlasEntry),
+                                                     });
 
 bool UIRandomAtlas::Load(lua_State* L)
 {

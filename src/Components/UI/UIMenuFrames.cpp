@@ -14,9 +14,11 @@ const LuaKeys kTitleSelectSounds("sound_effect", {LuaKey::Name("select", LuaRef:
 
 } // namespace
 
-const LuaKeys UIFrameTitleSelect::s_Keys("UIFrameTitleSelect", {
-    LuaKey::Table("sound_effect", kTitleSelectSounds),
-}, &UIFrame::s_Keys);
+const LuaKeys UIFrameTitleSelect::s_Keys("UIFrameTitleSelect",
+                                         {
+                                             LuaKey::Table("sound_effect", kTitleSelectSounds),
+                                         },
+                                         &UIFrame::s_Keys);
 
 bool UIFrameTitleSelect::Load(lua_State* L)
 {

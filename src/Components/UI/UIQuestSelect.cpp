@@ -35,16 +35,16 @@ namespace {
 
 const char* const kNumberDisplayTags[4] = {"label_now_quest_count", "label_total_quest_count", "sprite_arrow_up",
                                            "sprite_arrow_down"};
-const char* const kQuestWindowTags[8] = {"label_title", "label_level",          "sprite_title",      "sprite_new",
-                                         "sprite_reward_cursor", "label_info", "label_reward_info", "table_progress"};
+const char* const kQuestWindowTags[8] = {"label_title",          "label_level", "sprite_title",      "sprite_new",
+                                         "sprite_reward_cursor", "label_info",  "label_reward_info", "table_progress"};
 const char* const kQuestSelectSounds[5] = {"open", "change_stage", "change_quest", "change_reward", "close"};
 const LuaKeys kQuestSelectSoundKeys("sound_effect", {
-    LuaKey::Name(kQuestSelectSounds[0], LuaRef::Sound),
-    LuaKey::Name(kQuestSelectSounds[1], LuaRef::Sound),
-    LuaKey::Name(kQuestSelectSounds[2], LuaRef::Sound),
-    LuaKey::Name(kQuestSelectSounds[3], LuaRef::Sound),
-    LuaKey::Name(kQuestSelectSounds[4], LuaRef::Sound),
-});
+                                                        LuaKey::Name(kQuestSelectSounds[0], LuaRef::Sound),
+                                                        LuaKey::Name(kQuestSelectSounds[1], LuaRef::Sound),
+                                                        LuaKey::Name(kQuestSelectSounds[2], LuaRef::Sound),
+                                                        LuaKey::Name(kQuestSelectSounds[3], LuaRef::Sound),
+                                                        LuaKey::Name(kQuestSelectSounds[4], LuaRef::Sound),
+                                                    });
 
 const NameId kNewIcon = HashName("quest_select/new_icon");
 const NameId kClearIcon = HashName("quest_select/clear_icon");
@@ -120,9 +120,9 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest)
 UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIStageTab::s_Keys("UIStageTab", {
-    LuaKey::List("stage_names", LuaKind::Name, LuaRef::QuestStage),
-    LuaKey::Integer("start_selected"),
-});
+                                                   LuaKey::List("stage_names", LuaKind::Name, LuaRef::QuestStage),
+                                                   LuaKey::Integer("start_selected"),
+                                               });
 
 bool UIStageTab::Load(lua_State* L)
 {
@@ -188,11 +188,11 @@ void UIStageTab::OnPad(uint32_t mask)
 UIQuestNumberDisplay::UIQuestNumberDisplay(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIQuestNumberDisplay::s_Keys("UIQuestNumberDisplay", {
-    LuaKey::Name(kNumberDisplayTags[0]),
-    LuaKey::Name(kNumberDisplayTags[1]),
-    LuaKey::Name(kNumberDisplayTags[2]),
-    LuaKey::Name(kNumberDisplayTags[3]),
-});
+                                                                       LuaKey::Name(kNumberDisplayTags[0]),
+                                                                       LuaKey::Name(kNumberDisplayTags[1]),
+                                                                       LuaKey::Name(kNumberDisplayTags[2]),
+                                                                       LuaKey::Name(kNumberDisplayTags[3]),
+                                                                   });
 
 bool UIQuestNumberDisplay::Load(lua_State* L)
 {
@@ -202,10 +202,7 @@ bool UIQuestNumberDisplay::Load(lua_State* L)
     return true;
 }
 
-bool UIQuestNumberDisplay::IsKindOf(TypeKey key) const
-{
-    return key == s_Class.Key || key == UIWidget::s_Class.Key;
-}
+bool UIQuestNumberDisplay::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == UIWidget::s_Class.Key; }
 
 void UIQuestNumberDisplay::OnEnable()
 {
@@ -246,10 +243,15 @@ void UIQuestNumberDisplay::Refresh()
 UIQuestWindow::UIQuestWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIQuestWindow::s_Keys("UIQuestWindow", {
-    LuaKey::Name(kQuestWindowTags[0], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[1], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[2], LuaRef::ObjectTag),
-    LuaKey::Name(kQuestWindowTags[3], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[4], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[5], LuaRef::ObjectTag),
-    LuaKey::Name(kQuestWindowTags[6], LuaRef::ObjectTag), LuaKey::Name(kQuestWindowTags[7], LuaRef::ObjectTag),
-});
+                                                         LuaKey::Name(kQuestWindowTags[0], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[1], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[2], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[3], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[4], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[5], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[6], LuaRef::ObjectTag),
+                                                         LuaKey::Name(kQuestWindowTags[7], LuaRef::ObjectTag),
+                                                     });
 
 bool UIQuestWindow::Load(lua_State* L)
 {
@@ -402,14 +404,16 @@ void UIQuestWindow::ShowRewardPage(int page)
 
 UIFrameQuestSelect::UIFrameQuestSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect", {
-    LuaKey::Name("tab_table", LuaRef::OpeningTable),
-    LuaKey::Name("quest_window"),
-    LuaKey::Name("quest_number_display"),
-    LuaKey::String("yes_no_window_text"),
-    LuaKey::Point("yes_no_window_offset"),
-    LuaKey::Table("sound_effect", kQuestSelectSoundKeys),
-}, &UIFrame::s_Keys);
+const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect",
+                                         {
+                                             LuaKey::Name("tab_table", LuaRef::OpeningTable),
+                                             LuaKey::Name("quest_window"),
+                                             LuaKey::Name("quest_number_display"),
+                                             LuaKey::String("yes_no_window_text"),
+                                             LuaKey::Point("yes_no_window_offset"),
+                                             LuaKey::Table("sound_effect", kQuestSelectSoundKeys),
+                                         },
+                                         &UIFrame::s_Keys);
 
 bool UIFrameQuestSelect::Load(lua_State* L)
 {
@@ -516,9 +520,8 @@ void UIFrameQuestSelect::OnMessage(IMessage* message)
         return;
     const NameId name = static_cast<NameId>(r->m_Values[0]);
     if (name == g_nResultStageChange) {
-        auto* tab = r->m_pSender
-                        ? static_cast<UIStageTab*>(r->m_pSender->GetComponent(UIStageTab::s_Class.Key))
-                        : nullptr;
+        auto* tab =
+            r->m_pSender ? static_cast<UIStageTab*>(r->m_pSender->GetComponent(UIStageTab::s_Class.Key)) : nullptr;
         m_Quests = tab ? tab->GetQuests() : std::vector<QuestRecord*>();
         m_nCursor = 0;
         ShowQuest(m_nPendingIndex < 0 ? -1 : m_nPendingIndex, false);

@@ -61,8 +61,8 @@ UIRoot::~UIRoot()
 }
 
 const LuaKeys UIRoot::s_Keys("UIRoot", {
-    LuaKey::Name("camera", LuaRef::Camera),
-});
+                                           LuaKey::Name("camera", LuaRef::Camera),
+                                       });
 
 bool UIRoot::Load(lua_State* L)
 {

@@ -92,9 +92,9 @@ private:
     std::vector<int32_t> m_History; // ids of earlier selections, newest last
     NameId m_nCameraName = 0;
     Camera2D* m_pCamera = nullptr;
-    int32_t m_nConfirmKey = 28; // the Return key
-    uint32_t m_nConfirmPad = 0x10; // pad A
+    int32_t m_nConfirmKey = 28;     // the Return key
+    uint32_t m_nConfirmPad = 0x10;  // pad A
     int32_t m_nFrameSelection = -1; // the selection during one input pass
-    int32_t m_nPressed = -1; // where a confirm went down
+    int32_t m_nPressed = -1;        // where a confirm went down
     std::vector<int32_t> m_Listeners;
 };

@@ -40,15 +40,15 @@ UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // 0 or less for either time means "at once" and "never by itself"; a negative one is a slip.
 const LuaKeys UITalkWindow::s_Keys("UITalkWindow", {
-    LuaKey::Name("label_text"),
-    LuaKey::Name("sprite_frame"),
-    LuaKey::Name("sprite_frame_arrow"),
-    LuaKey::Name("sprite_next"),
-    LuaKey::String("text"),
-    LuaKey::Number("character_display_time").AtLeast(0),
-    LuaKey::Number("auto_display_time").AtLeast(0),
-    LuaKey::Integer("pad_next", 16),
-});
+                                                       LuaKey::Name("label_text"),
+                                                       LuaKey::Name("sprite_frame"),
+                                                       LuaKey::Name("sprite_frame_arrow"),
+                                                       LuaKey::Name("sprite_next"),
+                                                       LuaKey::String("text"),
+                                                       LuaKey::Number("character_display_time").AtLeast(0),
+                                                       LuaKey::Number("auto_display_time").AtLeast(0),
+                                                       LuaKey::Integer("pad_next", 16),
+                                                   });
 
 bool UITalkWindow::Load(lua_State* L)
 {

@@ -29,9 +29,9 @@ constexpr float kShakeWaveScale = 10.392304420471191f;
 
 // An atlas animation's frame: {entry, seconds}.
 const LuaKeys kAtlasFrame = LuaKeys::Tuple("frame", {
-    LuaKey::Name("entry", LuaRef::AtlasEntry),
-    LuaKey::Number("seconds").AtLeast(0),
-});
+                                                        LuaKey::Name("entry", LuaRef::AtlasEntry),
+                                                        LuaKey::Number("seconds").AtLeast(0),
+                                                    });
 
 // Puts the object's world position at (x, y), keeping its depth, and refreshes the subtree.
 void SetWorldPosition(GameObj* owner, Transform* t, float x, float y)
@@ -87,16 +87,18 @@ void UITweener::SetDuration(float duration)
     m_fAmountPerDelta = m_fAmountPerDelta < 0.0f ? -Speed() : Speed();
 }
 
-const LuaKeys UITweener::s_Keys("UITweener", {
-    // Past PingPong a tween would run on without end and never finish.
-    LuaKey::Integer("style", eTweenStyle_Once).Range(eTweenStyle_Once, eTweenStyle_PingPong),
-    LuaKey::Integer("method", eTweenMethod_Linear),
-    LuaKey::Number("duration").AtLeast(0),
-    LuaKey::Number("delay").AtLeast(0),
-    LuaKey::Boolean("play"),
-    LuaKey::Number("factor"),
-    LuaKey::Byte("group").Range(0, 255),
-});
+const LuaKeys
+    UITweener::s_Keys("UITweener",
+                      {
+                          // Past PingPong a tween would run on without end and never finish.
+                          LuaKey::Integer("style", eTweenStyle_Once).Range(eTweenStyle_Once, eTweenStyle_PingPong),
+                          LuaKey::Integer("method", eTweenMethod_Linear),
+                          LuaKey::Number("duration").AtLeast(0),
+                          LuaKey::Number("delay").AtLeast(0),
+                          LuaKey::Boolean("play"),
+                          LuaKey::Number("factor"),
+                          LuaKey::Byte("group").Range(0, 255),
+                      });
 
 bool UITweener::Load(lua_State* L)
 {
@@ -206,11 +208,13 @@ void UITweener::Reset()
 
 TweenAlpha::TweenAlpha(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenAlpha::s_Keys("TweenAlpha", {
-    LuaKey::Number("from", 1),
-    LuaKey::Number("to", 0),
-    LuaKey::Boolean("children", true),
-}, &UITweener::s_Keys);
+const LuaKeys TweenAlpha::s_Keys("TweenAlpha",
+                                 {
+                                     LuaKey::Number("from", 1),
+                                     LuaKey::Number("to", 0),
+                                     LuaKey::Boolean("children", true),
+                                 },
+                                 &UITweener::s_Keys);
 
 bool TweenAlpha::Load(lua_State* L)
 {
@@ -299,10 +303,12 @@ uint32_t ReadColor(const LuaKeyReader& in, const char* key, uint32_t fallback)
 
 } // namespace
 
-const LuaKeys TweenColor::s_Keys("TweenColor", {
-    LuaKey::Colour("from"),
-    LuaKey::Colour("to"),
-}, &UITweener::s_Keys);
+const LuaKeys TweenColor::s_Keys("TweenColor",
+                                 {
+                                     LuaKey::Colour("from"),
+                                     LuaKey::Colour("to"),
+                                 },
+                                 &UITweener::s_Keys);
 
 bool TweenColor::Load(lua_State* L)
 {
@@ -317,7 +323,8 @@ void TweenColor::Start()
 {
     m_pRenderer = static_cast<Renderer*>(GetOwner()->GetComponent(Renderer::s_Class.Key));
     if (!m_pRenderer)
-        LOG_ERROR << "TweenColor of \"" << GetOwner()->GetPrototypeName() << "\": the object has no renderer; it colours nothing.";
+        LOG_ERROR << "TweenColor of \"" << GetOwner()->GetPrototypeName()
+                  << "\": the object has no renderer; it colours nothing.";
 }
 
 void TweenColor::OnEnable()
@@ -357,11 +364,13 @@ void TweenColor::OnUpdate(float value)
 
 TweenPosition::TweenPosition(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenPosition::s_Keys("TweenPosition", {
-    LuaKey::Point("from"),
-    LuaKey::Point("to"),
-    LuaKey::Boolean("islocal"),
-}, &UITweener::s_Keys);
+const LuaKeys TweenPosition::s_Keys("TweenPosition",
+                                    {
+                                        LuaKey::Point("from"),
+                                        LuaKey::Point("to"),
+                                        LuaKey::Boolean("islocal"),
+                                    },
+                                    &UITweener::s_Keys);
 
 bool TweenPosition::Load(lua_State* L)
 {
@@ -411,10 +420,12 @@ void TweenPosition::MoveTo(float x, float y, float duration)
 
 TweenShake::TweenShake(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenShake::s_Keys("TweenShake", {
-    LuaKey::Point("length"),
-    LuaKey::Number("frequency"),
-}, &UITweener::s_Keys);
+const LuaKeys TweenShake::s_Keys("TweenShake",
+                                 {
+                                     LuaKey::Point("length"),
+                                     LuaKey::Number("frequency"),
+                                 },
+                                 &UITweener::s_Keys);
 
 bool TweenShake::Load(lua_State* L)
 {
@@ -432,7 +443,8 @@ void TweenShake::Start()
         m_fBaseX = m_pTransform->WorldMatrix().m[3][0];
         m_fBaseY = m_pTransform->WorldMatrix().m[3][1];
     } else {
-        LOG_ERROR << "TweenShake of \"" << GetOwner()->GetPrototypeName() << "\": the object has no Transform; it shakes nothing.";
+        LOG_ERROR << "TweenShake of \"" << GetOwner()->GetPrototypeName()
+                  << "\": the object has no Transform; it shakes nothing.";
     }
 }
 
@@ -463,9 +475,11 @@ void TweenShake::OnUpdate(float value)
 
 TweenAtlasAnimation::TweenAtlasAnimation(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenAtlasAnimation::s_Keys("TweenAtlasAnimation", {
-    LuaKey::ListOf("frames", kAtlasFrame),
-}, &UITweener::s_Keys);
+const LuaKeys TweenAtlasAnimation::s_Keys("TweenAtlasAnimation",
+                                          {
+                                              LuaKey::ListOf("frames", kAtlasFrame),
+                                          },
+                                          &UITweener::s_Keys);
 
 bool TweenAtlasAnimation::Load(lua_State* L)
 {

@@ -66,38 +66,38 @@ const NameId kYesNoPanel = HashName("ui_common_yes_no");
 const char* const kBarTagKeys[6] = {"label_title",       "label_num",          "sprite_select",
                                     "sprite_arrow_left", "sprite_arrow_right", "table_piece"};
 const LuaKeys kBarSoundKeys("sound_effect", {
-    LuaKey::Name("select_bar", LuaRef::Sound),
-});
+                                                LuaKey::Name("select_bar", LuaRef::Sound),
+                                            });
 
 const char* const kAccessoryTagKeys[4] = {"label_name", "label_info", "sprite_arrow_left", "sprite_arrow_right"};
 const char* const kAccessorySounds[3] = {"select_bar", "item_next", "item_prev"};
 const LuaKeys kAccessorySoundKeys("sound_effect", {
-    LuaKey::Name(kAccessorySounds[0], LuaRef::Sound),
-    LuaKey::Name(kAccessorySounds[1], LuaRef::Sound),
-    LuaKey::Name(kAccessorySounds[2], LuaRef::Sound),
-});
+                                                      LuaKey::Name(kAccessorySounds[0], LuaRef::Sound),
+                                                      LuaKey::Name(kAccessorySounds[1], LuaRef::Sound),
+                                                      LuaKey::Name(kAccessorySounds[2], LuaRef::Sound),
+                                                  });
 
 // In the order of the frame's sound slots.
-const char* const kFrameSounds[10] = {"open_window",        "upgrade_accept",        "no_experience",
+const char* const kFrameSounds[10] = {"open_window",         "upgrade_accept",        "no_experience",
                                       "open_confirm_window", "select_confirm_window", "close_window",
                                       "force_close_window",  "cancel_close_window",   "level_up",
                                       "level_down"};
 const LuaKeys kFrameSoundKeys("sound_effect", {
-    LuaKey::Name(kFrameSounds[0], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[1], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[2], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[3], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[4], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[5], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[6], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[7], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[8], LuaRef::Sound),
-    LuaKey::Name(kFrameSounds[9], LuaRef::Sound),
-});
+                                                  LuaKey::Name(kFrameSounds[0], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[1], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[2], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[3], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[4], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[5], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[6], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[7], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[8], LuaRef::Sound),
+                                                  LuaKey::Name(kFrameSounds[9], LuaRef::Sound),
+                                              });
 
 // The row kinds' curves in the player status, in row order.
-const int kRowStats[kUpgradeRowCount] = {eStat_Health,     eStat_HealthRecharge, eStat_Attack,
-                                         eStat_Defense,    eStat_SpecialAtk,     eStat_PowerRecharge};
+const int kRowStats[kUpgradeRowCount] = {eStat_Health,  eStat_HealthRecharge, eStat_Attack,
+                                         eStat_Defense, eStat_SpecialAtk,     eStat_PowerRecharge};
 
 template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
@@ -150,14 +150,14 @@ void SetUpgradePieceSprites(int kind, GameObj* table)
 UIUpgradeBar::UIUpgradeBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIUpgradeBar::s_Keys("UIUpgradeBar", {
-    LuaKey::Name(kBarTagKeys[0], LuaRef::ObjectTag),
-    LuaKey::Name(kBarTagKeys[1], LuaRef::ObjectTag),
-    LuaKey::Name(kBarTagKeys[2], LuaRef::ObjectTag),
-    LuaKey::Name(kBarTagKeys[3], LuaRef::ObjectTag),
-    LuaKey::Name(kBarTagKeys[4], LuaRef::ObjectTag),
-    LuaKey::Name(kBarTagKeys[5], LuaRef::OpeningTable),
-    LuaKey::Table("sound_effect", kBarSoundKeys),
-});
+                                                       LuaKey::Name(kBarTagKeys[0], LuaRef::ObjectTag),
+                                                       LuaKey::Name(kBarTagKeys[1], LuaRef::ObjectTag),
+                                                       LuaKey::Name(kBarTagKeys[2], LuaRef::ObjectTag),
+                                                       LuaKey::Name(kBarTagKeys[3], LuaRef::ObjectTag),
+                                                       LuaKey::Name(kBarTagKeys[4], LuaRef::ObjectTag),
+                                                       LuaKey::Name(kBarTagKeys[5], LuaRef::OpeningTable),
+                                                       LuaKey::Table("sound_effect", kBarSoundKeys),
+                                                   });
 
 bool UIUpgradeBar::Load(lua_State* L)
 {
@@ -289,12 +289,12 @@ void UIUpgradeBar::OnPad(uint32_t mask)
 UIAccessoryBar::UIAccessoryBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIAccessoryBar::s_Keys("UIAccessoryBar", {
-    LuaKey::Name(kAccessoryTagKeys[0], LuaRef::ObjectTag),
-    LuaKey::Name(kAccessoryTagKeys[1], LuaRef::ObjectTag),
-    LuaKey::Name(kAccessoryTagKeys[2], LuaRef::ObjectTag),
-    LuaKey::Name(kAccessoryTagKeys[3], LuaRef::ObjectTag),
-    LuaKey::Table("sound_effect", kAccessorySoundKeys),
-});
+                                                           LuaKey::Name(kAccessoryTagKeys[0], LuaRef::ObjectTag),
+                                                           LuaKey::Name(kAccessoryTagKeys[1], LuaRef::ObjectTag),
+                                                           LuaKey::Name(kAccessoryTagKeys[2], LuaRef::ObjectTag),
+                                                           LuaKey::Name(kAccessoryTagKeys[3], LuaRef::ObjectTag),
+                                                           LuaKey::Table("sound_effect", kAccessorySoundKeys),
+                                                       });
 
 bool UIAccessoryBar::Load(lua_State* L)
 {
@@ -389,19 +389,21 @@ void UIAccessoryBar::SetTexts(const std::string& name, const std::string& info)
 
 UIFrameUpgradeParameter::UIFrameUpgradeParameter(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameUpgradeParameter::s_Keys("UIFrameUpgradeParameter", {
-    // Only 1 makes the rows selectable.
-    LuaKey::Integer("updatable"),
-    LuaKey::String("accept_upgrade_confirm_text"),
-    LuaKey::String("cancel_upgrade_confirm_text"),
-    LuaKey::Name("select", LuaRef::ObjectTag),
-    LuaKey::Name("table", LuaRef::OpeningTable),
-    LuaKey::Name("accessory", LuaRef::ObjectTag),
-    LuaKey::Name("label_experience_cost", LuaRef::ObjectTag),
-    LuaKey::Name("label_experience_total", LuaRef::ObjectTag),
-    LuaKey::Name("sprite_rank_badge", LuaRef::ObjectTag),
-    LuaKey::Table("sound_effect", kFrameSoundKeys),
-}, &UIFrame::s_Keys);
+const LuaKeys UIFrameUpgradeParameter::s_Keys("UIFrameUpgradeParameter",
+                                              {
+                                                  // Only 1 makes the rows selectable.
+                                                  LuaKey::Integer("updatable"),
+                                                  LuaKey::String("accept_upgrade_confirm_text"),
+                                                  LuaKey::String("cancel_upgrade_confirm_text"),
+                                                  LuaKey::Name("select", LuaRef::ObjectTag),
+                                                  LuaKey::Name("table", LuaRef::OpeningTable),
+                                                  LuaKey::Name("accessory", LuaRef::ObjectTag),
+                                                  LuaKey::Name("label_experience_cost", LuaRef::ObjectTag),
+                                                  LuaKey::Name("label_experience_total", LuaRef::ObjectTag),
+                                                  LuaKey::Name("sprite_rank_badge", LuaRef::ObjectTag),
+                                                  LuaKey::Table("sound_effect", kFrameSoundKeys),
+                                              },
+                                              &UIFrame::s_Keys);
 
 bool UIFrameUpgradeParameter::Load(lua_State* L)
 {
@@ -441,7 +443,7 @@ int UIFrameUpgradeParameter::LevelCost(int level, int kind) const
         return 0;
     const StatCurve& curve = status->GetCurve(kRowStats[kind]);
     const float cost = static_cast<size_t>(level) < curve.table.size() ? curve.table[static_cast<size_t>(level)].second
-                                                                        : curve.step.second;
+                                                                       : curve.step.second;
     return LuaTruncateToInt32(cost);
 }
 
@@ -698,8 +700,8 @@ void UIFrameUpgradeParameter::OnLevelResult(NameId name, GameObj* sender)
         const bool priced = curve && cost > 0;
         const bool worth = curve && bar->m_nCurrentLevel < INT32_MAX &&
                            curve->Value(bar->m_nCurrentLevel + 1) != curve->Value(bar->m_nCurrentLevel);
-        const bool covered = static_cast<int64_t>(g_PlayerSaveData.m_nExperience) >=
-                             static_cast<int64_t>(m_nPendingCost) + cost;
+        const bool covered =
+            static_cast<int64_t>(g_PlayerSaveData.m_nExperience) >= static_cast<int64_t>(m_nPendingCost) + cost;
         if (priced && worth && (covered || bar->m_nCurrentLevel == bar->m_nSavedLevel)) {
             m_nPendingCost += cost;
             ++bar->m_nCurrentLevel;

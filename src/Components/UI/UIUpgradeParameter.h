@@ -110,7 +110,7 @@ private:
     void FindChildren();
     void PostToFrame(NameId result, int32_t value, bool withValue);
 
-    NameId m_aTags[4] = {}; // name, info, left arrow, right arrow
+    NameId m_aTags[4] = {};   // name, info, left arrow, right arrow
     NameId m_aSounds[3] = {}; // select, next, previous
     FontRenderer* m_pName = nullptr;
     FontRenderer* m_pInfo = nullptr;

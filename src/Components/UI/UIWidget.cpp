@@ -90,9 +90,9 @@ UIFrame::UIFrame(GameObj* owner) : UIWidget(owner, s_Class) {}
 UIFrame::UIFrame(GameObj* owner, const ClassKey& classKey) : UIWidget(owner, classKey) {}
 
 const LuaKeys UIFrame::s_Keys("UIFrame", {
-    LuaKey::Boolean("not_select"),
-    LuaKey::Integer("close_pad"),
-});
+                                             LuaKey::Boolean("not_select"),
+                                             LuaKey::Integer("close_pad"),
+                                         });
 
 bool UIFrame::Load(lua_State* L)
 {

@@ -11,10 +11,7 @@ SDL_GLContext g_GLContext = nullptr;
 SDL_Window* g_pContextWindow = nullptr;
 int g_nShutdownHook = -1;
 
-SDL_Window* ResolveWindow(HWND hwnd)
-{
-    return hwnd ? BackendGetSDLWindow(hwnd) : nullptr;
-}
+SDL_Window* ResolveWindow(HWND hwnd) { return hwnd ? BackendGetSDLWindow(hwnd) : nullptr; }
 
 } // namespace
 

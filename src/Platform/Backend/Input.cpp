@@ -353,10 +353,7 @@ void BackendInputStop()
     CloseJoysticks();
 }
 
-bool BackendInputStarted()
-{
-    return g_Input.refs > 0;
-}
+bool BackendInputStarted() { return g_Input.refs > 0; }
 
 void BackendInputHandleEvent(const SDL_Event& event)
 {
@@ -399,20 +396,11 @@ void BackendInputHandleEvent(const SDL_Event& event)
     }
 }
 
-bool BackendInputHasFocus()
-{
-    return g_Input.focus;
-}
+bool BackendInputHasFocus() { return g_Input.focus; }
 
-uint32_t BackendInputFocusLossCount()
-{
-    return g_Input.focusLosses;
-}
+uint32_t BackendInputFocusLossCount() { return g_Input.focusLosses; }
 
-void BackendInputGetKeys(uint8_t keys[256])
-{
-    std::memcpy(keys, g_Input.keys, sizeof(g_Input.keys));
-}
+void BackendInputGetKeys(uint8_t keys[256]) { std::memcpy(keys, g_Input.keys, sizeof(g_Input.keys)); }
 
 void BackendInputGetMouse(int64_t totals[3], uint8_t buttons[kBackendMouseButtons])
 {
@@ -421,10 +409,7 @@ void BackendInputGetMouse(int64_t totals[3], uint8_t buttons[kBackendMouseButton
     std::memcpy(buttons, g_Input.mouseButtons, sizeof(g_Input.mouseButtons));
 }
 
-int BackendInputJoystickCount()
-{
-    return static_cast<int>(g_Input.joysticks.size());
-}
+int BackendInputJoystickCount() { return static_cast<int>(g_Input.joysticks.size()); }
 
 bool BackendInputGetJoystickInfo(int index, BackendJoystickInfo& info)
 {

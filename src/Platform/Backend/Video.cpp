@@ -18,10 +18,7 @@ namespace {
 // Set from the signal handler, read by the pump on the main thread.
 volatile std::sig_atomic_t g_SignalPending = 0;
 
-void OnTerminateSignal(int)
-{
-    g_SignalPending = 1;
-}
+void OnTerminateSignal(int) { g_SignalPending = 1; }
 
 struct VideoState {
     bool ready = false;
@@ -80,10 +77,7 @@ void RestoreSignalHandlers()
     sigaction(SIGTERM, &s.oldTerm, nullptr);
 }
 
-void ExitHook()
-{
-    BackendShutdownVideo();
-}
+void ExitHook() { BackendShutdownVideo(); }
 
 int PinLibrary(struct dl_phdr_info* info, size_t, void*)
 {
@@ -215,15 +209,9 @@ void BackendShutdownVideo()
     s.ready = false;
 }
 
-bool BackendIsVideoReady()
-{
-    return State().ready;
-}
+bool BackendIsVideoReady() { return State().ready; }
 
-const std::string& BackendVideoError()
-{
-    return State().error;
-}
+const std::string& BackendVideoError() { return State().error; }
 
 SDL_Window* BackendGetSDLWindow(HWND hwnd)
 {
@@ -362,7 +350,7 @@ bool BackendCreateWindow(HWND hwnd, const char* title, const BackendWindowPlace&
         // A display without an alpha channel or depth buffer still gets a window: devices then
         // keep their back buffer offscreen.
         PLATFORM_LOG_WARNING << "The window \"" << title << "\" has no 8-bit alpha and 16-bit depth (" << SDL_GetError()
-                    << "); asking for a plain colour buffer";
+                             << "); asking for a plain colour buffer";
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         window = SDL_CreateWindow(title, place.x, place.y, place.width, place.height, flags);

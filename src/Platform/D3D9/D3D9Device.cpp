@@ -105,7 +105,8 @@ struct AttributeBinding {
     bool operator==(const AttributeBinding& o) const
     {
         return buffer == o.buffer && size == o.size && type == o.type && normalized == o.normalized &&
-               stride == o.stride && offset == o.offset && divisor == o.divisor && std::memcmp(constant, o.constant, sizeof(constant)) == 0;
+               stride == o.stride && offset == o.offset && divisor == o.divisor &&
+               std::memcmp(constant, o.constant, sizeof(constant)) == 0;
     }
 };
 
@@ -334,7 +335,7 @@ GLuint CompileShader(GLenum stage, const std::string& source, std::string& log)
 } // namespace
 
 class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
-  public:
+public:
     D3D9DeviceImpl(HWND window, const D3DPRESENT_PARAMETERS& params) : m_hWindow(window), m_Params(params) {}
     bool Init();
 
@@ -395,7 +396,7 @@ class D3D9DeviceImpl final : public ComObject<IDirect3DDevice9> {
     }
     const D3DPRESENT_PARAMETERS& Params() const { return m_Params; }
 
-  private:
+private:
     enum LossState { eLoss_None, eLoss_Lost, eLoss_NotReset };
 
     ~D3D9DeviceImpl();
@@ -571,8 +572,8 @@ void D3D9DeviceImpl::ParkOwnersFrame(const D3D9DeviceImpl* next)
             glGenRenderbuffers(1, &owner->m_nParkDepthBuffer);
             glBindRenderbuffer(GL_RENDERBUFFER, owner->m_nParkDepthBuffer);
             glRenderbufferStorage(GL_RENDERBUFFER, owner->m_eWindowDepthFormat, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, ParkDepthAttachment(owner->m_eWindowDepthFormat),
-                                      GL_RENDERBUFFER, owner->m_nParkDepthBuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, ParkDepthAttachment(owner->m_eWindowDepthFormat), GL_RENDERBUFFER,
+                                      owner->m_nParkDepthBuffer);
         }
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -583,7 +584,6 @@ void D3D9DeviceImpl::ParkOwnersFrame(const D3D9DeviceImpl* next)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     owner->m_bParked = true;
     owner->m_bAppliedStatesValid = false;
-
 }
 
 void D3D9DeviceImpl::UnparkFrame()
@@ -1347,8 +1347,8 @@ HRESULT D3D9DeviceImpl::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, ID
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nFramebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, static_cast<GLsizei>(dd.Width), static_cast<GLsizei>(dd.Height), GL_BGRA,
-                     GL_UNSIGNED_BYTE, out.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(dd.Width), static_cast<GLsizei>(dd.Height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     out.data());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer());
     if (dd.Format == D3DFMT_X8R8G8B8 || DeviceBackBufferFormat(this) == D3DFMT_X8R8G8B8)
@@ -1461,8 +1461,8 @@ HRESULT D3D9DeviceImpl::SetPixelShader(IDirect3DPixelShader9* pShader)
     return D3D_OK;
 }
 
-HRESULT D3D9DeviceImpl::SetConstants(float* bank, UINT count, UINT& first, UINT& end, UINT start,
-                                     const float* data, UINT vectors)
+HRESULT D3D9DeviceImpl::SetConstants(float* bank, UINT count, UINT& first, UINT& end, UINT start, const float* data,
+                                     UINT vectors)
 {
     if (!data || start > count || vectors > count - start)
         return D3DERR_INVALIDCALL;
@@ -1577,10 +1577,9 @@ Program* D3D9DeviceImpl::GetProgram()
         if (!variant) {
             std::string source = kFixedFunctionPixelGlsl;
             const size_t line = source.find('\n') + 1;
-            source.insert(line, "#define QM_TEXTURE_MODULATE 1\n" + (alpha != D3DCMP_ALWAYS
-                                                                          ? "#define QM_ALPHA_FUNC " +
-                                                                                std::to_string(alpha) + "\n"
-                                                                          : std::string()));
+            source.insert(line, "#define QM_TEXTURE_MODULATE 1\n" +
+                                    (alpha != D3DCMP_ALWAYS ? "#define QM_ALPHA_FUNC " + std::to_string(alpha) + "\n"
+                                                            : std::string()));
             std::string log;
             variant = CompileShader(GL_FRAGMENT_SHADER, source, log);
             if (!variant)
@@ -1636,8 +1635,8 @@ bool D3D9DeviceImpl::BindAttributes(UINT startVertex, UINT vertexCount)
         wantCount = 0;
         for (const ShaderInput& in : m_pVertexShader->Code().translated.inputs)
             if (wantCount < std::size(shaderWants) && in.reg < 16)
-                shaderWants[wantCount++] = {in.reg, static_cast<BYTE>(in.usage), static_cast<BYTE>(in.usageIndex),
-                                            {0, 0, 0, 1}};
+                shaderWants[wantCount++] = {
+                    in.reg, static_cast<BYTE>(in.usage), static_cast<BYTE>(in.usageIndex), {0, 0, 0, 1}};
     }
 
     // Work out every binding (and check every vertex read lies inside its buffer) before
@@ -1690,8 +1689,8 @@ bool D3D9DeviceImpl::BindAttributes(UINT startVertex, UINT vertexCount)
             if (!m_bAttributesValid || !(m_nEnabledAttributes & bit) || !(m_BoundAttributes[i] == bindings[i])) {
                 glBindBuffer(GL_ARRAY_BUFFER, bindings[i].buffer);
                 glVertexAttribDivisor(i, bindings[i].divisor);
-                glVertexAttribPointer(i, bindings[i].size, bindings[i].type, bindings[i].normalized,
-                                      bindings[i].stride, reinterpret_cast<const void*>(bindings[i].offset));
+                glVertexAttribPointer(i, bindings[i].size, bindings[i].type, bindings[i].normalized, bindings[i].stride,
+                                      reinterpret_cast<const void*>(bindings[i].offset));
             }
             if (!(m_nEnabledAttributes & bit))
                 glEnableVertexAttribArray(i);
@@ -1811,7 +1810,7 @@ void D3D9DeviceImpl::ApplyStates(Program& p)
     }
     if (p.colorStage >= 0) {
         const DWORD* st = m_StageStates[0];
-        const GLint stages[6] = {static_cast<GLint>(st[D3DTSS_COLOROP]), static_cast<GLint>(st[D3DTSS_COLORARG1]),
+        const GLint stages[6] = {static_cast<GLint>(st[D3DTSS_COLOROP]),   static_cast<GLint>(st[D3DTSS_COLORARG1]),
                                  static_cast<GLint>(st[D3DTSS_COLORARG2]), static_cast<GLint>(st[D3DTSS_ALPHAOP]),
                                  static_cast<GLint>(st[D3DTSS_ALPHAARG1]), static_cast<GLint>(st[D3DTSS_ALPHAARG2])};
         if (all || std::memcmp(stages, p.set.stages, sizeof(stages)) != 0) {
@@ -1955,63 +1954,21 @@ HRESULT CreateD3D9Device(HWND window, D3DPRESENT_PARAMETERS* params, IDirect3DDe
     return D3D_OK;
 }
 
-IDirect3DDevice9* D3D9SurfaceImpl::Device() const
-{
-    return m_pDevice;
-}
-D3D9DeviceImpl* GetDeviceImpl(IDirect3DDevice9* device)
-{
-    return static_cast<D3D9DeviceImpl*>(device);
-}
-void DeviceAddRef(D3D9DeviceImpl* device)
-{
-    device->AddRef();
-}
-void DeviceRelease(D3D9DeviceImpl* device)
-{
-    device->Release();
-}
-void DeviceCountDefaultPool(D3D9DeviceImpl* device, int delta)
-{
-    device->CountDefaultPool(delta);
-}
-void DeviceForget(D3D9DeviceImpl* device, const void* object)
-{
-    device->Forget(object);
-}
-void DeviceForgetShader(D3D9DeviceImpl* device, uint64_t serial)
-{
-    device->ForgetShader(serial);
-}
-bool DeviceCompressedUpload(D3D9DeviceImpl* device)
-{
-    return device->CompressedUpload();
-}
-UINT DeviceBackBufferWidth(D3D9DeviceImpl* device)
-{
-    return device->Params().BackBufferWidth;
-}
-UINT DeviceBackBufferHeight(D3D9DeviceImpl* device)
-{
-    return device->Params().BackBufferHeight;
-}
-D3DFORMAT DeviceBackBufferFormat(D3D9DeviceImpl* device)
-{
-    return device->Params().BackBufferFormat;
-}
+IDirect3DDevice9* D3D9SurfaceImpl::Device() const { return m_pDevice; }
+D3D9DeviceImpl* GetDeviceImpl(IDirect3DDevice9* device) { return static_cast<D3D9DeviceImpl*>(device); }
+void DeviceAddRef(D3D9DeviceImpl* device) { device->AddRef(); }
+void DeviceRelease(D3D9DeviceImpl* device) { device->Release(); }
+void DeviceCountDefaultPool(D3D9DeviceImpl* device, int delta) { device->CountDefaultPool(delta); }
+void DeviceForget(D3D9DeviceImpl* device, const void* object) { device->Forget(object); }
+void DeviceForgetShader(D3D9DeviceImpl* device, uint64_t serial) { device->ForgetShader(serial); }
+bool DeviceCompressedUpload(D3D9DeviceImpl* device) { return device->CompressedUpload(); }
+UINT DeviceBackBufferWidth(D3D9DeviceImpl* device) { return device->Params().BackBufferWidth; }
+UINT DeviceBackBufferHeight(D3D9DeviceImpl* device) { return device->Params().BackBufferHeight; }
+D3DFORMAT DeviceBackBufferFormat(D3D9DeviceImpl* device) { return device->Params().BackBufferFormat; }
 
-void D3D9ForceDeviceLoss(IDirect3DDevice9* device, int lostPolls)
-{
-    GetDeviceImpl(device)->ForceLoss(lostPolls);
-}
-int D3D9CountDefaultPoolResources(IDirect3DDevice9* device)
-{
-    return GetDeviceImpl(device)->DefaultPoolCount();
-}
-bool D3D9DrawsIntoWindow(IDirect3DDevice9* device)
-{
-    return GetDeviceImpl(device)->DrawsIntoWindow();
-}
+void D3D9ForceDeviceLoss(IDirect3DDevice9* device, int lostPolls) { GetDeviceImpl(device)->ForceLoss(lostPolls); }
+int D3D9CountDefaultPoolResources(IDirect3DDevice9* device) { return GetDeviceImpl(device)->DefaultPoolCount(); }
+bool D3D9DrawsIntoWindow(IDirect3DDevice9* device) { return GetDeviceImpl(device)->DrawsIntoWindow(); }
 void D3D9CaptureNextPresent(IDirect3DDevice9* device, D3D9WindowCapture* capture)
 {
     GetDeviceImpl(device)->CaptureNextPresent(capture);

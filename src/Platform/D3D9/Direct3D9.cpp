@@ -10,7 +10,7 @@
 namespace {
 
 class Direct3D9Impl : public ComObject<IDirect3D9> {
-  public:
+public:
     UINT GetAdapterCount() override { return static_cast<UINT>(BackendGetDisplayCount()); }
 
     HRESULT GetAdapterIdentifier(UINT Adapter, DWORD, D3DADAPTER_IDENTIFIER9* pIdentifier) override

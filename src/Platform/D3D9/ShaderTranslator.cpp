@@ -23,10 +23,10 @@
     "void qm_EmitPosition(vec4 p) {\n"                                                                                 \
     "    p.y = -p.y;\n"                                                                                                \
     "    p.xy += qm_PosFixup.xy * p.w;\n"                                                                              \
-    "    if (qm_DepthFixup.x > 0.0 && qm_DepthFixup.z != 0.0 && p.w > 0.0 && p.z >= 0.0 && p.z <= p.w) {\n"           \
-    "        float d = qm_DepthFixup.y + p.z / p.w * qm_DepthFixup.z;\n"                                              \
-    "        d = floor(d * qm_DepthFixup.x + 0.5) / qm_DepthFixup.x;\n"                                               \
-    "        p.z = (d - qm_DepthFixup.y) / qm_DepthFixup.z * p.w;\n"                                                  \
+    "    if (qm_DepthFixup.x > 0.0 && qm_DepthFixup.z != 0.0 && p.w > 0.0 && p.z >= 0.0 && p.z <= p.w) {\n"            \
+    "        float d = qm_DepthFixup.y + p.z / p.w * qm_DepthFixup.z;\n"                                               \
+    "        d = floor(d * qm_DepthFixup.x + 0.5) / qm_DepthFixup.x;\n"                                                \
+    "        p.z = (d - qm_DepthFixup.y) / qm_DepthFixup.z * p.w;\n"                                                   \
     "    }\n"                                                                                                          \
     "    p.z = p.z * 2.0 - p.w;\n"                                                                                     \
     "    gl_Position = p;\n"                                                                                           \
@@ -116,11 +116,11 @@ namespace {
 const char kComponents[] = "xyzw";
 
 class Translator {
-  public:
+public:
     Translator(const uint32_t* tokens, size_t maxTokens) : m_pTokens(tokens), m_nMax(maxTokens) {}
     bool Run(TranslatedShader& out, std::string& error);
 
-  private:
+private:
     bool Fail(const std::string& why)
     {
         if (m_Error.empty())

@@ -23,10 +23,7 @@ inline uint32_t FormatBytesPerPixel(D3DFORMAT format)
     }
 }
 
-inline bool IsStoredFormat(D3DFORMAT format)
-{
-    return IsBlockFormat(format) || FormatBytesPerPixel(format) != 0;
-}
+inline bool IsStoredFormat(D3DFORMAT format) { return IsBlockFormat(format) || FormatBytesPerPixel(format) != 0; }
 
 // Bytes of one row (of pixels, or of 4 x 4 blocks).
 inline size_t FormatPitch(D3DFORMAT format, uint32_t width)

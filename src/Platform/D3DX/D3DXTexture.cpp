@@ -37,8 +37,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, LPCVOID p
     }
     // The texture keeps the file's size; scaling to another size is not offered.
     if ((!TakesFileSize(Width) && Width != image.width) || (!TakesFileSize(Height) && Height != image.height)) {
-        PLATFORM_LOG_ERROR << "Image is " << image.width << " x " << image.height << ", not the " << Width << " x " << Height
-                  << " asked for";
+        PLATFORM_LOG_ERROR << "Image is " << image.width << " x " << image.height << ", not the " << Width << " x "
+                           << Height << " asked for";
         return D3DERR_INVALIDCALL;
     }
     if (Format != D3DFMT_UNKNOWN && Format != static_cast<D3DFORMAT>(D3DX_FROM_FILE) && Format != image.surfaceFormat) {

@@ -16,10 +16,7 @@ uint32_t ReadU32(const uint8_t* p)
 
 uint32_t ReadU16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
 
-std::string SizeText(uint64_t width, uint64_t height)
-{
-    return std::to_string(width) + " x " + std::to_string(height);
-}
+std::string SizeText(uint64_t width, uint64_t height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 bool WithinPixelLimit(uint64_t width, uint64_t height, std::string& error)
 {
@@ -51,8 +48,7 @@ bool IsSequentialJpeg(const uint8_t* data, size_t size)
             at += 2; // a marker without a length
             continue;
         }
-        if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) ||
-            marker == 0xDA)
+        if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA)
             return false;
         at += 2 + (size_t{data[at + 2]} << 8 | data[at + 3]);
     }
@@ -108,8 +104,7 @@ bool JpegTablesSound(const uint8_t* data, size_t size, std::string& error)
                 table += 1 + (precision ? 128 : 64);
             }
         }
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC &&
-            at + 10 <= size) {
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC && at + 10 <= size) {
             frameComponents = std::min<size_t>(data[at + 9], 4);
             for (size_t c = 0; c < frameComponents; ++c)
                 frameQuant[c] = at + 12 + 3 * c < size ? data[at + 12 + 3 * c] : 0;

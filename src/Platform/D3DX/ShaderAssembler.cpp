@@ -123,10 +123,10 @@ bool ParseIndex(std::string_view s, uint32_t& out)
 }
 
 class Assembler {
-  public:
+public:
     bool Run(std::string_view text, std::vector<uint32_t>& tokens, std::string& errors);
 
-  private:
+private:
     void Error(const std::string& message)
     {
         m_Errors << "line " << m_nLine << ": " << message << "\n";

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-
 typedef IUnknown* LPUNKNOWN;
 
 // Result codes.

@@ -36,7 +36,7 @@ const DIDATAFORMAT c_dfDIJoystick2 = {
 namespace {
 
 class DirectInput8 final : public IDirectInput8A {
-  public:
+public:
     DirectInput8() { BackendInputStart(); }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override
@@ -128,7 +128,7 @@ class DirectInput8 final : public IDirectInput8A {
         return DI_OK;
     }
 
-  private:
+private:
     ~DirectInput8() override { BackendInputStop(); }
 
     ULONG m_nRefs = 1;

@@ -35,10 +35,7 @@ DIDEVICEOBJECTINSTANCEA MakeObject(const GUID& type, DWORD offset, DWORD kind, D
     return obj;
 }
 
-bool IsAxis(const DIDEVICEOBJECTINSTANCEA& obj)
-{
-    return (obj.dwType & DIDFT_AXIS) != 0;
-}
+bool IsAxis(const DIDEVICEOBJECTINSTANCEA& obj) { return (obj.dwType & DIDFT_AXIS) != 0; }
 
 } // namespace
 
@@ -156,10 +153,7 @@ HRESULT DirectInputDevice8::QueryInterface(REFIID riid, void** ppvObject)
     return DI_OK;
 }
 
-ULONG DirectInputDevice8::AddRef()
-{
-    return ++m_nRefs;
-}
+ULONG DirectInputDevice8::AddRef() { return ++m_nRefs; }
 
 ULONG DirectInputDevice8::Release()
 {
@@ -324,10 +318,7 @@ HRESULT DirectInputDevice8::Unacquire()
     return DI_OK;
 }
 
-void DirectInputDevice8::ReadKeyboard(BYTE* out) const
-{
-    BackendInputGetKeys(out);
-}
+void DirectInputDevice8::ReadKeyboard(BYTE* out) const { BackendInputGetKeys(out); }
 
 void DirectInputDevice8::ReadMouse(DIMOUSESTATE2& out)
 {

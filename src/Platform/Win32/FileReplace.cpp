@@ -1,8 +1,8 @@
 #include "Platform/Win32/FileReplace.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -160,10 +160,7 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
     return true;
 }
 
-void SetFileReplaceFaultHook(FileReplaceFaultHook hook)
-{
-    g_pFaultHook.store(hook);
-}
+void SetFileReplaceFaultHook(FileReplaceFaultHook hook) { g_pFaultHook.store(hook); }
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {

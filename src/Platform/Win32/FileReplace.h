@@ -14,8 +14,14 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
 // Test hook for fault injection: consulted before each step of ReplaceFileContents (the
 // index counts the write calls of one replacement; 0 for the other steps). Returning an errno
 // value makes that step fail with it; for a write, lowering *count shortens that write call.
-enum FileReplaceStep { eFileReplaceStep_Open, eFileReplaceStep_Write, eFileReplaceStep_Sync,
-                       eFileReplaceStep_Close, eFileReplaceStep_Rename, eFileReplaceStep_max };
+enum FileReplaceStep {
+    eFileReplaceStep_Open,
+    eFileReplaceStep_Write,
+    eFileReplaceStep_Sync,
+    eFileReplaceStep_Close,
+    eFileReplaceStep_Rename,
+    eFileReplaceStep_max
+};
 typedef int (*FileReplaceFaultHook)(FileReplaceStep step, unsigned index, size_t* count);
 void SetFileReplaceFaultHook(FileReplaceFaultHook hook);
 

@@ -20,10 +20,7 @@ DWORD CopyOut(const std::string& s, DWORD bufferLength, LPSTR buffer)
     return static_cast<DWORD>(s.size());
 }
 
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The working directory at any length the system allows; false (errno and the last error set)
 // when it cannot be read, for instance once it has been removed.

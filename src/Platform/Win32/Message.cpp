@@ -37,10 +37,7 @@ MessageQueue& CurrentQueue()
     return *t_pQueue;
 }
 
-DWORD MessageTime()
-{
-    return timeGetTime();
-}
+DWORD MessageTime() { return timeGetTime(); }
 
 bool InFilter(UINT message, UINT filterMin, UINT filterMax)
 {
@@ -60,10 +57,7 @@ bool ForWindow(HWND wanted, HWND hwnd)
 
 } // namespace
 
-void* MessageQueueOfCurrentThread()
-{
-    return &CurrentQueue();
-}
+void* MessageQueueOfCurrentThread() { return &CurrentQueue(); }
 
 bool MessagePostToQueue(void* queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -17,10 +17,7 @@ std::unordered_set<KernelHandle*>& LiveHandles()
     return *live;
 }
 
-bool IsReady(const KernelHandle* object)
-{
-    return object->signalled;
-}
+bool IsReady(const KernelHandle* object) { return object->signalled; }
 
 void Consume(KernelHandle* object)
 {
@@ -94,15 +91,9 @@ BOOL ChangeEvent(HANDLE event, bool signalled)
 
 } // namespace
 
-BOOL SetEvent(HANDLE event)
-{
-    return ChangeEvent(event, true);
-}
+BOOL SetEvent(HANDLE event) { return ChangeEvent(event, true); }
 
-BOOL ResetEvent(HANDLE event)
-{
-    return ChangeEvent(event, false);
-}
+BOOL ResetEvent(HANDLE event) { return ChangeEvent(event, false); }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
@@ -181,10 +172,7 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section)
-{
-    InitializeCriticalSectionAndSpinCount(section, 0);
-}
+void InitializeCriticalSection(LPCRITICAL_SECTION section) { InitializeCriticalSectionAndSpinCount(section, 0); }
 
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount)
 {
@@ -206,12 +194,6 @@ void EnterCriticalSection(LPCRITICAL_SECTION section)
     pthread_mutex_lock(&section->Mutex);
 }
 
-void LeaveCriticalSection(LPCRITICAL_SECTION section)
-{
-    pthread_mutex_unlock(&section->Mutex);
-}
+void LeaveCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_unlock(&section->Mutex); }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION section)
-{
-    pthread_mutex_destroy(&section->Mutex);
-}
+void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(&section->Mutex); }

@@ -33,15 +33,9 @@ struct timespec MonotonicNow()
 
 } // namespace
 
-MMRESULT timeBeginPeriod(UINT period)
-{
-    return (period >= 1 && period <= 1000) ? TIMERR_NOERROR : TIMERR_NOCANDO;
-}
+MMRESULT timeBeginPeriod(UINT period) { return (period >= 1 && period <= 1000) ? TIMERR_NOERROR : TIMERR_NOCANDO; }
 
-MMRESULT timeEndPeriod(UINT period)
-{
-    return timeBeginPeriod(period);
-}
+MMRESULT timeEndPeriod(UINT period) { return timeBeginPeriod(period); }
 
 DWORD timeGetTime()
 {

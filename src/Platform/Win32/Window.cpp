@@ -23,10 +23,7 @@ constexpr int kBorder = 1;
 constexpr int kCaption = 23;
 
 // Class names compare without regard to case, as on Windows.
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    return strcasecmp(a.c_str(), b) == 0;
-}
+bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 struct WindowClass {
     std::string name;
@@ -147,10 +144,7 @@ BackendWindowPlace PlaceOf(const Window& w)
                               w.topmost};
 }
 
-HANDLE NewObjectHandle()
-{
-    return reinterpret_cast<HANDLE>(Reg().nextObject++);
-}
+HANDLE NewObjectHandle() { return reinterpret_cast<HANDLE>(Reg().nextObject++); }
 
 // The executable's icon: a quill on a dark blue tile, drawn once.
 HICON ApplicationIcon()
@@ -181,10 +175,7 @@ HICON ApplicationIcon()
     return handle;
 }
 
-void SyncPlace(const Window& w)
-{
-    BackendPlaceWindow(w.hwnd, PlaceOf(w));
-}
+void SyncPlace(const Window& w) { BackendPlaceWindow(w.hwnd, PlaceOf(w)); }
 
 } // namespace
 
@@ -337,10 +328,7 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd)
-{
-    return Find(hwnd) != nullptr;
-}
+BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
 
 BOOL IsWindowVisible(HWND hwnd)
 {
@@ -348,10 +336,7 @@ BOOL IsWindowVisible(HWND hwnd)
     return w && w->visible;
 }
 
-BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
-{
-    return AdjustWindowRectEx(rect, style, menu, 0);
-}
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD)
 {
@@ -478,10 +463,7 @@ HWND GetFocus()
     return Reg().focus;
 }
 
-LONG GetWindowLongA(HWND hwnd, int index)
-{
-    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
-}
+LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrA(hwnd, index)); }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value)
 {
@@ -598,10 +580,7 @@ BOOL DeleteObject(HGDIOBJ object)
     return TRUE;
 }
 
-HGDIOBJ GetStockObject(int index)
-{
-    return index == BLACK_BRUSH ? kBlackBrush : nullptr;
-}
+HGDIOBJ GetStockObject(int index) { return index == BLACK_BRUSH ? kBlackBrush : nullptr; }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {

@@ -16,4 +16,3 @@
 #include "Platform/Win32/WaveFormat.h"
 #include "Platform/Win32/WinTypes.h"
 #include "Platform/Win32/Window.h"
-

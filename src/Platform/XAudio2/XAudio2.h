@@ -118,7 +118,8 @@ public:
     virtual HRESULT Start(UINT32 Flags = 0, UINT32 OperationSet = XAUDIO2_COMMIT_NOW) = 0;
     virtual HRESULT Stop(UINT32 Flags = 0, UINT32 OperationSet = XAUDIO2_COMMIT_NOW) = 0;
     // The data is not copied: it must stay valid until the buffer's OnBufferEnd.
-    virtual HRESULT SubmitSourceBuffer(const XAUDIO2_BUFFER* pBuffer, const XAUDIO2_BUFFER_WMA* pBufferWMA = nullptr) = 0;
+    virtual HRESULT SubmitSourceBuffer(const XAUDIO2_BUFFER* pBuffer,
+                                       const XAUDIO2_BUFFER_WMA* pBufferWMA = nullptr) = 0;
     // Removes the queued buffers at the mixer's next pass, all but the one playing when the
     // voice is started; until then GetState still counts them.
     virtual HRESULT FlushSourceBuffers() = 0;
@@ -148,8 +149,8 @@ public:
                                       IXAudio2VoiceCallback* pCallback = nullptr,
                                       const XAUDIO2_VOICE_SENDS* pSendList = nullptr,
                                       const XAUDIO2_EFFECT_CHAIN* pEffectChain = nullptr) = 0;
-    virtual HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** ppSubmixVoice, UINT32 InputChannels,
-                                      UINT32 InputSampleRate, UINT32 Flags = 0, UINT32 ProcessingStage = 0,
+    virtual HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** ppSubmixVoice, UINT32 InputChannels, UINT32 InputSampleRate,
+                                      UINT32 Flags = 0, UINT32 ProcessingStage = 0,
                                       const XAUDIO2_VOICE_SENDS* pSendList = nullptr,
                                       const XAUDIO2_EFFECT_CHAIN* pEffectChain = nullptr) = 0;
     virtual HRESULT CreateMasteringVoice(IXAudio2MasteringVoice** ppMasteringVoice,

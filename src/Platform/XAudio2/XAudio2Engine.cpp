@@ -38,8 +38,8 @@ public:
     VoiceKind m_eKind;
     float m_fVolume = 1.0f;
     uint32_t m_nStage = 0;
-    std::vector<VoiceNode*> m_Outputs;  // empty for the mastering voice
-    std::vector<float> m_Mix;           // input mix of a submix or mastering voice, stereo
+    std::vector<VoiceNode*> m_Outputs; // empty for the mastering voice
+    std::vector<float> m_Mix;          // input mix of a submix or mastering voice, stereo
 
     void ClearMix(uint32_t frames) { m_Mix.assign(size_t(frames) * 2, 0.0f); }
     // Adds `frames` stereo frames times this voice's volume into each output.
@@ -93,7 +93,7 @@ private:
     bool m_bInitialized = false;
     bool m_bDeviceOpen = false;
     VoiceNode* m_pMaster = nullptr;
-    std::vector<VoiceNode*> m_Submixes;  // ordered by processing stage
+    std::vector<VoiceNode*> m_Submixes; // ordered by processing stage
     std::vector<VoiceNode*> m_Sources;
 };
 
@@ -175,8 +175,8 @@ private:
     struct Queued {
         XAUDIO2_BUFFER buffer;
         uint32_t playBegin, playEnd, loopBegin, loopEnd;
-        uint32_t loopsLeft;  // XAUDIO2_LOOP_INFINITE never counts down
-        uint32_t position;   // frame index in the buffer's data
+        uint32_t loopsLeft; // XAUDIO2_LOOP_INFINITE never counts down
+        uint32_t position;  // frame index in the buffer's data
         bool started = false;
         bool flushed = false;
     };
@@ -237,8 +237,7 @@ void SourceVoice::ReadFrame(const Queued& q, uint32_t frame, float& left, float&
     const BYTE* p = q.buffer.pAudioData + size_t(frame) * m_Format.nBlockAlign;
     auto sample = [&](uint32_t channel) -> float {
         switch (m_Format.wBitsPerSample) {
-        case 8:
-            return (float(p[channel]) - 128.0f) / 128.0f;
+        case 8: return (float(p[channel]) - 128.0f) / 128.0f;
         case 16: {
             int16_t s;
             std::memcpy(&s, p + channel * 2, 2);
@@ -275,7 +274,7 @@ bool SourceVoice::PrepareFront()
             q.position = q.playBegin;
             if (m_pCallback)
                 m_pCallback->OnBufferStart(q.buffer.pContext);
-            continue;  // the callback may have flushed it
+            continue; // the callback may have flushed it
         }
         if (q.position < q.playEnd)
             return true;
@@ -388,7 +387,7 @@ void SourceVoice::Process(uint32_t frames)
             q.position += run - 1;
             m_nSamplesPlayed += run - 1;
             i += run - 1;
-            Advance();  // the last frame of the run, with whatever boundary it meets
+            Advance(); // the last frame of the run, with whatever boundary it meets
             continue;
         }
         float l, r, nl, nr;
@@ -632,12 +631,8 @@ void Engine::Destroy(VoiceNode* voice)
             return;
         }
         switch (voice->m_eKind) {
-        case eVoice_Source:
-            m_Sources.erase(std::find(m_Sources.begin(), m_Sources.end(), voice));
-            break;
-        case eVoice_Submix:
-            m_Submixes.erase(std::find(m_Submixes.begin(), m_Submixes.end(), voice));
-            break;
+        case eVoice_Source: m_Sources.erase(std::find(m_Sources.begin(), m_Sources.end(), voice)); break;
+        case eVoice_Submix: m_Submixes.erase(std::find(m_Submixes.begin(), m_Submixes.end(), voice)); break;
         case eVoice_Master:
             m_pMaster = nullptr;
             closeDevice = m_bDeviceOpen;
@@ -700,7 +695,4 @@ HRESULT XAudio2CreateEngineObject(REFIID riid, void** ppv)
 void XAudio2SetOutputMode(eXAudio2Output mode) { g_OutputMode.store(mode); }
 eXAudio2Output XAudio2GetOutputMode() { return static_cast<eXAudio2Output>(g_OutputMode.load()); }
 
-void XAudio2Render(IXAudio2* engine, float* out, uint32_t frames)
-{
-    static_cast<Engine*>(engine)->Render(out, frames);
-}
+void XAudio2Render(IXAudio2* engine, float* out, uint32_t frames) { static_cast<Engine*>(engine)->Render(out, frames); }

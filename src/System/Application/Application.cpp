@@ -20,10 +20,7 @@ void Application::Run()
     }
 }
 
-void Application::Quit()
-{
-    PostQuitMessage(0);
-}
+void Application::Quit() { PostQuitMessage(0); }
 
 LRESULT Application::WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -10,11 +10,11 @@ namespace {
 // time (about 59.4 instead of 60 per second); waking when the millisecond clock turns to the
 // target keeps every frame on the 16, 17, 16, 17, 17 ms grid.
 class SystemFrameClock : public IFrameClock {
-  public:
+public:
     uint32_t Now() override { return t_nLastReading = timeGetTime(); }
     void Sleep(uint32_t milliseconds) override { SleepUntilTime(t_nLastReading + milliseconds); }
 
-  private:
+private:
     static thread_local uint32_t t_nLastReading;
 };
 

@@ -6,7 +6,7 @@
 
 // The clock the pacer reads and sleeps on; tests give it a clock of their own.
 class IFrameClock {
-  public:
+public:
     virtual ~IFrameClock() = default;
     virtual uint32_t Now() = 0;
     // Sleeps the milliseconds counted from the last Now() reading.
@@ -17,7 +17,7 @@ class IFrameClock {
 IFrameClock* GetSystemFrameClock();
 
 class FramePacer {
-  public:
+public:
     static constexpr uint32_t kBehindLimit = 250;
 
     // Asks the system for 1 ms timer resolution, then resets.
@@ -34,7 +34,7 @@ class FramePacer {
     uint32_t GetFrameRate() const { return m_nFrameRate; }
     uint32_t GetPeriod() const { return m_nPeriod; }
 
-  private:
+private:
     IFrameClock* m_pClock;
     uint32_t m_nFrameRate;
     // One frame in 16.16 fixed-point milliseconds.

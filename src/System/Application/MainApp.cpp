@@ -187,10 +187,7 @@ void MainApp::StartInput()
         pad->BindFromSettings(*m_pSettings);
 }
 
-void MainApp::StartRandom()
-{
-    SfmtInit(timeGetTime());
-}
+void MainApp::StartRandom() { SfmtInit(timeGetTime()); }
 
 void MainApp::StartSound()
 {
@@ -198,10 +195,7 @@ void MainApp::StartSound()
     StartSoundManager(m_pSettings ? m_pSettings->m_nBGMVolume : 0, m_pSettings ? m_pSettings->m_nSEVolume : 0);
 }
 
-void MainApp::StartFramePacer()
-{
-    m_pFramePacer = new FramePacer(kFrameRate);
-}
+void MainApp::StartFramePacer() { m_pFramePacer = new FramePacer(kFrameRate); }
 
 bool MainApp::StartGameState()
 {
@@ -237,10 +231,7 @@ void MainApp::StopFramePacer()
     m_pFramePacer = nullptr;
 }
 
-void MainApp::StopSound()
-{
-    StopSoundManager();
-}
+void MainApp::StopSound() { StopSoundManager(); }
 
 void MainApp::StopInput()
 {

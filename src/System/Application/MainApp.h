@@ -21,7 +21,7 @@ extern const char* const kGameWindowTitle;
 constexpr float kMaxFrameSeconds = 0.1f;
 
 class MainApp : public Application {
-  public:
+public:
     MainApp();
     ~MainApp() override;
 
@@ -42,7 +42,7 @@ class MainApp : public Application {
     // One per tick, counted before the game state updates.
     uint32_t m_nFrameCount = 0;
 
-  private:
+private:
     // Start-up steps, in the order Startup runs them; each step that fails stops start-up.
     void StartLocale();
     void StartSettings();

@@ -10,7 +10,10 @@
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // A malloc block of at least one byte, so that an empty entry still has a valid pointer.
 uint8_t* Allocate(uint64_t size) { return static_cast<uint8_t*>(std::malloc(size ? size : 1)); }

@@ -27,8 +27,7 @@ uint32_t Decompress(uint32_t capacity, uint8_t*& buffer, const void* source, uin
         uLongf destLength = capacity;
         int result = uncompress(buffer, &destLength, static_cast<const Bytef*>(source), sourceLength);
         switch (result) {
-        case Z_OK:
-            return static_cast<uint32_t>(destLength);
+        case Z_OK: return static_cast<uint32_t>(destLength);
         case Z_BUF_ERROR: {
             LogLine(eLogLevel_Info).WriteHeader(91, kSourceName)
                 << "The buffer 'dest' was not large enough to hold the compressd data.";
@@ -48,16 +47,12 @@ uint32_t Decompress(uint32_t capacity, uint8_t*& buffer, const void* source, uin
             }
             break;
         }
-        case Z_MEM_ERROR:
-            LogLine(eLogLevel_Info).WriteHeader(100, kSourceName) << "Insufficient memory.";
-            return 0;
+        case Z_MEM_ERROR: LogLine(eLogLevel_Info).WriteHeader(100, kSourceName) << "Insufficient memory."; return 0;
         case Z_DATA_ERROR:
             LogLine(eLogLevel_Info).WriteHeader(101, kSourceName)
                 << "The compressed data (referenced by source) was corrupted.";
             return 0;
-        default:
-            LOG_WARNING << "uncompress failed with code " << result << ".";
-            return 0;
+        default: LOG_WARNING << "uncompress failed with code " << result << "."; return 0;
         }
     }
 }

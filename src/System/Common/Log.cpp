@@ -40,10 +40,7 @@ struct tm LocalNow()
 
 } // namespace
 
-const char* LogLevelText(LogLevel level)
-{
-    return level >= 0 && level < eLogLevel_max ? kLevelText[level] : "";
-}
+const char* LogLevelText(LogLevel level) { return level >= 0 && level < eLogLevel_max ? kLevelText[level] : ""; }
 
 std::string FormatLogHeader(const struct tm& t, LogLevel level, const std::string& fileName, int line)
 {

@@ -54,7 +54,10 @@ Vec2& Vec2Negate(Vec2& out, const Vec2& v)
 
 bool IsNearlyZero(float x) { return std::fabs(x) < 1e-6f; }
 
-float Atan2(float y, float x) { return static_cast<float>(std::atan2(static_cast<long double>(y), static_cast<long double>(x))); }
+float Atan2(float y, float x)
+{
+    return static_cast<float>(std::atan2(static_cast<long double>(y), static_cast<long double>(x)));
+}
 
 float FastInvSqrt(float x)
 {
@@ -65,4 +68,7 @@ float FastInvSqrt(float x)
     return static_cast<float>(y);
 }
 
-float FloatMod(float a, float b) { return static_cast<float>(std::fmod(static_cast<long double>(a), static_cast<long double>(b))); }
+float FloatMod(float a, float b)
+{
+    return static_cast<float>(std::fmod(static_cast<long double>(a), static_cast<long double>(b)));
+}

@@ -82,7 +82,7 @@ void SfmtInit(uint32_t seed)
 
 void SfmtRefill()
 {
-    uint32_t (*W)[4] = reinterpret_cast<uint32_t (*)[4]>(g_aRandomPool);
+    uint32_t(*W)[4] = reinterpret_cast<uint32_t(*)[4]>(g_aRandomPool);
     const uint32_t* r1 = W[kN - 2];
     const uint32_t* r2 = W[kN - 1];
     for (int i = 0; i < kN; ++i) {
@@ -101,10 +101,7 @@ uint32_t RandomNext()
     return g_aRandomPool[g_nRandomPoolIndex++];
 }
 
-bool RandomChance(int32_t percent)
-{
-    return static_cast<int32_t>(RandomNext() % 100u) < percent;
-}
+bool RandomChance(int32_t percent) { return static_cast<int32_t>(RandomNext() % 100u) < percent; }
 
 float RandomFloat(float a, float b)
 {

@@ -10,17 +10,17 @@
 
 // Mode codes: bit 0 readable, bit 1 writable, 0x20000 binary.
 typedef uint32_t StreamMode;
-constexpr StreamMode kStreamMode_Read = 0x1;              // "r"
-constexpr StreamMode kStreamMode_Write = 0x2;             // "w"
-constexpr StreamMode kStreamMode_ReadUpdate = 0x3;        // "r+"
-constexpr StreamMode kStreamMode_WriteUpdate = 0x10003;   // "w+"
-constexpr StreamMode kStreamMode_Append = 0x10006;        // "a"
-constexpr StreamMode kStreamMode_AppendUpdate = 0x10007;  // "a+"
-constexpr StreamMode kStreamMode_ReadBinary = 0x20001;    // "rb"
-constexpr StreamMode kStreamMode_WriteBinary = 0x20002;   // "wb"
-constexpr StreamMode kStreamMode_ReadUpdateBinary = 0x20003;  // "rb+"
-constexpr StreamMode kStreamMode_WriteUpdateBinary = 0x30003; // "wb+"
-constexpr StreamMode kStreamMode_AppendBinary = 0x30006;      // "ab"
+constexpr StreamMode kStreamMode_Read = 0x1;                   // "r"
+constexpr StreamMode kStreamMode_Write = 0x2;                  // "w"
+constexpr StreamMode kStreamMode_ReadUpdate = 0x3;             // "r+"
+constexpr StreamMode kStreamMode_WriteUpdate = 0x10003;        // "w+"
+constexpr StreamMode kStreamMode_Append = 0x10006;             // "a"
+constexpr StreamMode kStreamMode_AppendUpdate = 0x10007;       // "a+"
+constexpr StreamMode kStreamMode_ReadBinary = 0x20001;         // "rb"
+constexpr StreamMode kStreamMode_WriteBinary = 0x20002;        // "wb"
+constexpr StreamMode kStreamMode_ReadUpdateBinary = 0x20003;   // "rb+"
+constexpr StreamMode kStreamMode_WriteUpdateBinary = 0x30003;  // "wb+"
+constexpr StreamMode kStreamMode_AppendBinary = 0x30006;       // "ab"
 constexpr StreamMode kStreamMode_AppendUpdateBinary = 0x30007; // "ab+"
 
 // The C mode string of a code, or null for any other code.

@@ -12,7 +12,8 @@ namespace {
 
 // Calls get(size, buffer) (a Win32 string getter: the length on success, the size needed when
 // the buffer is too small, 0 on failure) with a buffer as large as the answer needs.
-template <typename Get> bool GetSystemString(Get get, std::string& out, std::string& reason)
+template <typename Get>
+bool GetSystemString(Get get, std::string& out, std::string& reason)
 {
     std::vector<char> buffer(MAX_PATH);
     for (int attempt = 0; attempt < 4; ++attempt) {

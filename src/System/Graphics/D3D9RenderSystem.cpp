@@ -13,10 +13,7 @@
 
 D3D9RenderSystem* g_pD3D9RenderSystem = nullptr;
 
-IDirect3DDevice9* GetD3DDevice()
-{
-    return g_pD3D9RenderSystem ? g_pD3D9RenderSystem->GetDevice() : nullptr;
-}
+IDirect3DDevice9* GetD3DDevice() { return g_pD3D9RenderSystem ? g_pD3D9RenderSystem->GetDevice() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Display modes and viewport
@@ -320,10 +317,7 @@ HRESULT D3D9RenderSystem::Present()
     return hr;
 }
 
-bool D3D9RenderSystem::ResetDisplay(int32_t, int32_t, int32_t)
-{
-    return ResetDevice();
-}
+bool D3D9RenderSystem::ResetDisplay(int32_t, int32_t, int32_t) { return ResetDevice(); }
 
 bool D3D9RenderSystem::IsDeviceReady()
 {
@@ -334,10 +328,7 @@ bool D3D9RenderSystem::IsDeviceReady()
     return hr != D3DERR_DEVICELOST && hr != D3DERR_DEVICENOTRESET;
 }
 
-bool D3D9RenderSystem::RecoverDevice()
-{
-    return ResetDevice();
-}
+bool D3D9RenderSystem::RecoverDevice() { return ResetDevice(); }
 
 bool D3D9RenderSystem::ResetDevice()
 {
@@ -376,10 +367,7 @@ IShaderProgram* D3D9RenderSystem::CreateShaderProgram(int32_t kind)
     return nullptr;
 }
 
-ITexture* D3D9RenderSystem::CreateTexture()
-{
-    return new D3D9Texture();
-}
+ITexture* D3D9RenderSystem::CreateTexture() { return new D3D9Texture(); }
 
 void D3D9RenderSystem::SaveScreenshot(const char* path)
 {

@@ -8,18 +8,18 @@
 #include <string>
 
 class IShaderProgram {
-  public:
+public:
     virtual ~IShaderProgram() = default;
     // Keeps the text and builds the shader; assembly errors are logged.
     virtual void SetSource(const std::string& text) = 0;
     const std::string& GetSource() const { return m_Source; }
 
-  protected:
+protected:
     std::string m_Source;
 };
 
 class D3D9ShaderProgram : public IShaderProgram, public D3D9Resource {
-  public:
+public:
     ~D3D9ShaderProgram() override = default;
     void SetSource(const std::string& text) override;
     virtual void Build(IDirect3DDevice9* device);
@@ -29,28 +29,28 @@ class D3D9ShaderProgram : public IShaderProgram, public D3D9Resource {
     void OnDeviceLost(IDirect3DDevice9* device) override;
     void OnDeviceReset(IDirect3DDevice9* device) override;
 
-  protected:
+protected:
     ID3DXBuffer* m_pCode = nullptr;
 };
 
 class D3D9VertexShader : public D3D9ShaderProgram {
-  public:
+public:
     ~D3D9VertexShader() override;
     void ReleaseShader() override;
     void CreateShader(IDirect3DDevice9* device, ID3DXBuffer* code) override;
     IDirect3DVertexShader9* GetShader() const { return m_pShader; }
 
-  private:
+private:
     IDirect3DVertexShader9* m_pShader = nullptr;
 };
 
 class D3D9PixelShader : public D3D9ShaderProgram {
-  public:
+public:
     ~D3D9PixelShader() override;
     void ReleaseShader() override;
     void CreateShader(IDirect3DDevice9* device, ID3DXBuffer* code) override;
     IDirect3DPixelShader9* GetShader() const { return m_pShader; }
 
-  private:
+private:
     IDirect3DPixelShader9* m_pShader = nullptr;
 };

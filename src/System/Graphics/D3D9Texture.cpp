@@ -33,10 +33,7 @@ DWORD UsageOfKind(int32_t kind)
 
 } // namespace
 
-D3D9Texture::~D3D9Texture()
-{
-    Release();
-}
+D3D9Texture::~D3D9Texture() { Release(); }
 
 bool D3D9Texture::Create(uint32_t width, uint32_t height, int32_t usage, int32_t format)
 {
@@ -134,18 +131,9 @@ void D3D9Texture::Release()
     m_Bytes.shrink_to_fit();
 }
 
-void* D3D9Texture::LockAll(int32_t mode)
-{
-    return LockRect(0, m_nSizeValue, mode);
-}
-void* D3D9Texture::LockRect(uint32_t offset, uint32_t size, int32_t mode)
-{
-    return LockSurface(offset, size, mode);
-}
-void D3D9Texture::Unlock()
-{
-    UnlockSurface();
-}
+void* D3D9Texture::LockAll(int32_t mode) { return LockRect(0, m_nSizeValue, mode); }
+void* D3D9Texture::LockRect(uint32_t offset, uint32_t size, int32_t mode) { return LockSurface(offset, size, mode); }
+void D3D9Texture::Unlock() { UnlockSurface(); }
 
 void* D3D9Texture::LockSurface(uint32_t, uint32_t, int32_t mode)
 {
@@ -236,10 +224,7 @@ void D3D9Texture::WritePixels(uint32_t offset, uint32_t size, const void* source
     Unlock();
 }
 
-void D3D9Texture::OnDeviceLost(IDirect3DDevice9*)
-{
-    SafeRelease(m_pTexture);
-}
+void D3D9Texture::OnDeviceLost(IDirect3DDevice9*) { SafeRelease(m_pTexture); }
 
 void D3D9Texture::OnDeviceReset(IDirect3DDevice9* device)
 {

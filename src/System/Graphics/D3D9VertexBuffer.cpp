@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-void* IRenderingBuffer::LockAll(int32_t mode)
-{
-    return Lock(0, m_nSize, mode);
-}
+void* IRenderingBuffer::LockAll(int32_t mode) { return Lock(0, m_nSize, mode); }
 
 void* IRenderingBuffer::Lock(uint32_t offset, uint32_t size, int32_t mode)
 {
@@ -52,10 +49,7 @@ D3D9VertexBuffer::D3D9VertexBuffer(uint32_t elementSize, uint32_t elementCount, 
     CreateBuffer(GetD3DDevice());
 }
 
-D3D9VertexBuffer::~D3D9VertexBuffer()
-{
-    SafeRelease(m_pBuffer);
-}
+D3D9VertexBuffer::~D3D9VertexBuffer() { SafeRelease(m_pBuffer); }
 
 void D3D9VertexBuffer::CreateBuffer(IDirect3DDevice9* device)
 {
@@ -120,10 +114,7 @@ void D3D9VertexBuffer::Write(uint32_t offset, uint32_t size, const void* source)
     Unlock();
 }
 
-void D3D9VertexBuffer::OnDeviceLost(IDirect3DDevice9*)
-{
-    SafeRelease(m_pBuffer);
-}
+void D3D9VertexBuffer::OnDeviceLost(IDirect3DDevice9*) { SafeRelease(m_pBuffer); }
 
 void D3D9VertexBuffer::OnDeviceReset(IDirect3DDevice9* device)
 {

@@ -49,10 +49,7 @@ D3D9VertexDeclaration::D3D9VertexDeclaration(const VertexElement* elements, uint
 {
 }
 
-D3D9VertexDeclaration::~D3D9VertexDeclaration()
-{
-    SafeRelease(m_pDeclaration);
-}
+D3D9VertexDeclaration::~D3D9VertexDeclaration() { SafeRelease(m_pDeclaration); }
 
 VertexElement* D3D9VertexDeclaration::AddElement(int32_t stream, int32_t offset, int32_t type, int32_t usage)
 {
@@ -67,10 +64,7 @@ VertexElement* D3D9VertexDeclaration::InsertElement(uint32_t index, int32_t stre
     return IVertexDeclaration::InsertElement(index, stream, offset, type, usage);
 }
 
-void D3D9VertexDeclaration::OnDeviceLost(IDirect3DDevice9*)
-{
-    SafeRelease(m_pDeclaration);
-}
+void D3D9VertexDeclaration::OnDeviceLost(IDirect3DDevice9*) { SafeRelease(m_pDeclaration); }
 
 IDirect3DVertexDeclaration9* D3D9VertexDeclaration::GetD3DDeclaration()
 {

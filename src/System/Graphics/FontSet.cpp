@@ -32,7 +32,10 @@ constexpr uint16_t kKeyFullWidthSpace = 0x4081; // bytes 0x81 0x40
 
 int16_t S16(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0] | p[1] << 8)); }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 std::string HexId(NameId id)
 {
@@ -196,8 +199,7 @@ bool BitmapFont::Read(StreamIO& stream, const std::string& folder, const std::st
             if (!ReadChars(block, fileName))
                 return false;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -298,21 +300,14 @@ void BitmapFont::DrawText(const char* text, float x, float y, uint32_t color, fl
     uint16_t key = 0;
     while (reader.Next(key)) {
         switch (key) {
-        case kKeyTab:
-            penX += (cell + gap) * 2.0f;
-            continue;
+        case kKeyTab: penX += (cell + gap) * 2.0f; continue;
         case kKeyNewline:
             penY += float(m_nLineHeight) * scale + lineSpacing * scale;
             penX = x;
             continue;
-        case kKeySpace:
-            penX += cell * 0.5f + gap;
-            continue;
-        case kKeyFullWidthSpace:
-            penX += cell + gap;
-            continue;
-        default:
-            break;
+        case kKeySpace: penX += cell * 0.5f + gap; continue;
+        case kKeyFullWidthSpace: penX += cell + gap; continue;
+        default: break;
         }
         const FontGlyph* glyph = FindGlyph(key);
         if (!glyph) {

@@ -43,7 +43,7 @@ enum eShaderKind : int32_t {
 };
 
 class RenderSystem {
-  public:
+public:
     // Creates the device on the window; false when it cannot draw (no Direct3D, no device).
     virtual bool Init(RenderWindow* window) = 0;
     virtual void Shutdown() = 0;

@@ -12,10 +12,7 @@ constexpr WORD kIconResourceDefault = 32512;
 
 } // namespace
 
-RenderWindow::~RenderWindow()
-{
-    Destroy();
-}
+RenderWindow::~RenderWindow() { Destroy(); }
 
 void RenderWindow::SetIcon(HICON icon)
 {

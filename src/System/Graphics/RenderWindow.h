@@ -14,7 +14,7 @@ constexpr DWORD kRenderWindowStyle_Windowed = 0x12CE0000;   // visible, caption,
 constexpr DWORD kRenderWindowStyle_FullScreen = 0x92000000; // visible borderless popup
 
 class RenderWindow {
-  public:
+public:
     RenderWindow() = default;
     // Destroys the window.
     virtual ~RenderWindow();
@@ -43,7 +43,7 @@ class RenderWindow {
     int32_t GetClientHeight() const { return m_nClientHeight; }
     const std::string& GetTitle() const { return m_Title; }
 
-  private:
+private:
     // The outer size for the stored client size in the windowed style, each side at most the screen's.
     void WindowedOuterSize(int32_t& width, int32_t& height) const;
     void StoreClientSize();

@@ -8,9 +8,9 @@
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/Log.h"
 #include "System/Common/StreamIO.h"
-#include "System/Graphics/D3D9Texture.h"
 #include "System/Graphics/D3D9RenderSystem.h"
 #include "System/Graphics/D3D9ShaderProgram.h"
+#include "System/Graphics/D3D9Texture.h"
 #include "System/Graphics/D3D9VertexBuffer.h"
 #include "System/Graphics/D3D9VertexDeclaration.h"
 #include "System/Graphics/RenderSystem.h"
@@ -43,10 +43,10 @@ constexpr QuadVertex kQuadTemplate[kVerticesPerQuad] = {
 
 // Screen (960 x 540, y down, depth 0.1..100) to clip space, one row per register.
 const float kProjection[16] = {
-    2.0f / 960.0f, 0.0f, 0.0f, -1.0f, //
-    0.0f, -2.0f / 540.0f, 0.0f, 1.0f, //
-    0.0f, 0.0f, 0.01001f, -0.001001f, //
-    0.0f, 0.0f, 0.0f, 1.0f,
+    2.0f / 960.0f, 0.0f,           0.0f,     -1.0f,      //
+    0.0f,          -2.0f / 540.0f, 0.0f,     1.0f,       //
+    0.0f,          0.0f,           0.01001f, -0.001001f, //
+    0.0f,          0.0f,           0.0f,     1.0f,
 };
 
 // Element type codes: 0 FLOAT1, 1 FLOAT2, 2 FLOAT3, 4 D3DCOLOR; usages: 0 position,
@@ -84,14 +84,13 @@ void ApplyBlendMode(IDirect3DDevice9* device, uint32_t mode)
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 // Fills the record's matrix registers: size, pivot, scale, rotation, then the position.
-void SetWorldMatrix(SpriteDrawRecord& record, float x, float y, float depth, float width, float height,
-                    float centerX, float centerY, float scaleX, float scaleY, float angle)
+void SetWorldMatrix(SpriteDrawRecord& record, float x, float y, float depth, float width, float height, float centerX,
+                    float centerY, float scaleX, float scaleY, float angle)
 {
     // Rows of M before the translation: (w sx c, w sx s), (-h sy s, h sy c), pivot row
     // (cx sx c - cy sy s, cx sx s + cy sy c); c = 1, s = 0 without a turn.
@@ -181,7 +180,8 @@ bool SpriteBatch::Initialize()
         return false;
     }
     m_pDeclaration = g_pRenderSystem->CreateVertexDeclaration(kSpriteVertexElements, 4);
-    m_pQuadStream = g_pRenderSystem->CreateVertexBuffer(sizeof(QuadVertex), kVertexCount, eBufferUsage_WriteOnly, false);
+    m_pQuadStream =
+        g_pRenderSystem->CreateVertexBuffer(sizeof(QuadVertex), kVertexCount, eBufferUsage_WriteOnly, false);
     m_pRegisterStream = g_pRenderSystem->CreateVertexBuffer(sizeof(float), kVertexCount, eBufferUsage_WriteOnly, false);
 
     auto* quads = static_cast<uint8_t*>(m_pQuadStream->LockAll(eLockMode_Write));
@@ -234,9 +234,9 @@ SpriteDrawRecord* SpriteBatch::Queue(float depth, ITexture*& texture)
     return &block.records[block.count++];
 }
 
-void SpriteBatch::DrawRect(ITexture* texture, float x, float y, float width, float height, float centerX,
-                           float centerY, float srcX, float srcY, float srcWidth, float srcHeight, float scaleX,
-                           float scaleY, float angle, uint32_t color, float depth)
+void SpriteBatch::DrawRect(ITexture* texture, float x, float y, float width, float height, float centerX, float centerY,
+                           float srcX, float srcY, float srcWidth, float srcHeight, float scaleX, float scaleY,
+                           float angle, uint32_t color, float depth)
 {
     if (depth == 0.0f)
         depth = m_fDefaultDepth;
@@ -258,9 +258,9 @@ void SpriteBatch::DrawRect(ITexture* texture, float x, float y, float width, flo
     }
 }
 
-void SpriteBatch::DrawSprite(float depth, ITexture* texture, float x, float y, float width, float height,
-                             float centerX, float centerY, float scaleX, float scaleY, float angle, float u0, float v0,
-                             float du, float dv, float r, float g, float b, float a)
+void SpriteBatch::DrawSprite(float depth, ITexture* texture, float x, float y, float width, float height, float centerX,
+                             float centerY, float scaleX, float scaleY, float angle, float u0, float v0, float du,
+                             float dv, float r, float g, float b, float a)
 {
     if (depth == 0.0f)
         depth = m_fDefaultDepth;
@@ -305,10 +305,12 @@ void SpriteBatch::Render()
             ApplyBlendMode(device, state & kRenderStateBlendMask);
         // The first batch of a frame sets the address modes whatever its bits: the states left
         // from the scene's start are not known to match them.
-        if (first || (state & (kRenderStateWrapU | kRenderStateWrapV)) !=
-                          (previous & (kRenderStateWrapU | kRenderStateWrapV))) {
-            device->SetSamplerState(0, D3DSAMP_ADDRESSU, (state & kRenderStateWrapU) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
-            device->SetSamplerState(0, D3DSAMP_ADDRESSV, (state & kRenderStateWrapV) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+        if (first ||
+            (state & (kRenderStateWrapU | kRenderStateWrapV)) != (previous & (kRenderStateWrapU | kRenderStateWrapV))) {
+            device->SetSamplerState(0, D3DSAMP_ADDRESSU,
+                                    (state & kRenderStateWrapU) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            device->SetSamplerState(0, D3DSAMP_ADDRESSV,
+                                    (state & kRenderStateWrapV) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
         }
         previous = state;
         first = false;

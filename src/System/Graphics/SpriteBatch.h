@@ -61,7 +61,7 @@ struct SpriteBlock {
 
 struct SpriteBatchEntry {
     uint32_t renderState = 0;
-    ITexture* texture = nullptr; // the texture of the first sprite queued since the last reset
+    ITexture* texture = nullptr;     // the texture of the first sprite queued since the last reset
     std::vector<SpriteBlock> blocks; // kept allocated between frames; the first blockCount are in use
     uint32_t blockCount = 0;
 };

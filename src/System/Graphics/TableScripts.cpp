@@ -40,16 +40,18 @@ void LoadTableScripts(const std::string& folder, const char* global,
         // The data's own metatables run during the reads, so a failing one ends this script
         // with a logged error instead of the process.
         std::string error;
-        const bool read = LuaReadProtected(L, [&](lua_State* R) {
-            lua_pushglobaltable(R);
-            lua_getfield(R, -1, global);
-            if (lua_istable(R, -1)) {
-                LuaReadingFile reading(name);
-                reader(R, name);
-            }
-            else
-                LOG_WARNING << "The table script " << name << " defines no table " << global << ".";
-        }, error);
+        const bool read = LuaReadProtected(
+            L,
+            [&](lua_State* R) {
+                lua_pushglobaltable(R);
+                lua_getfield(R, -1, global);
+                if (lua_istable(R, -1)) {
+                    LuaReadingFile reading(name);
+                    reader(R, name);
+                } else
+                    LOG_WARNING << "The table script " << name << " defines no table " << global << ".";
+            },
+            error);
         if (!read)
             LOG_ERROR << "The table script " << name << ": reading it stopped at a Lua error: " << error
                       << "; the rest of it is skipped.";

@@ -9,10 +9,7 @@
 
 #include <algorithm>
 
-DI8InputSystem::~DI8InputSystem()
-{
-    Shutdown();
-}
+DI8InputSystem::~DI8InputSystem() { Shutdown(); }
 
 bool DI8InputSystem::Init(HWND hWnd, int padCount, EventManager* eventManager)
 {

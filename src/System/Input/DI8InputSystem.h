@@ -10,7 +10,7 @@
 #include <vector>
 
 class DI8InputSystem : public InputSystem {
-  public:
+public:
     DI8InputSystem() = default;
     ~DI8InputSystem() override;
 
@@ -27,11 +27,11 @@ class DI8InputSystem : public InputSystem {
     // Device indices are a byte in the settings; nothing is made past this many.
     static constexpr int kMaxDevices = 256;
 
-  protected:
+protected:
     // Starts DirectInput for this system.
     virtual HRESULT CreateDirectInput(IDirectInput8A** out);
 
-  private:
+private:
     void CreateDevices();
     static BOOL EnumControllerCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context);
 

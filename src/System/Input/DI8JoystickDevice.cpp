@@ -13,10 +13,7 @@ float HatValueToRadians(DWORD value)
     return radians;
 }
 
-DI8JoystickDevice::DI8JoystickDevice(IDirectInput8A* directInput) : DI8InputDevice(directInput)
-{
-    ClearBoth();
-}
+DI8JoystickDevice::DI8JoystickDevice(IDirectInput8A* directInput) : DI8InputDevice(directInput) { ClearBoth(); }
 
 BOOL DI8JoystickDevice::SetAxisRange(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID context)
 {
@@ -65,10 +62,7 @@ bool DI8JoystickDevice::Create(HWND hWnd, const GUID* instance)
     return true;
 }
 
-bool DI8JoystickDevice::IsDown(int code) const
-{
-    return Down(m_aStates[m_nCurrent], code);
-}
+bool DI8JoystickDevice::IsDown(int code) const { return Down(m_aStates[m_nCurrent], code); }
 
 bool DI8JoystickDevice::IsPressed(int code) const
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class DI8KeyboardDevice : public DI8InputDevice {
-  public:
+public:
     using DI8InputDevice::DI8InputDevice;
 
     bool IsDown(int code) const override;
@@ -17,7 +17,7 @@ class DI8KeyboardDevice : public DI8InputDevice {
     void Poll() override;
     bool Create(HWND hWnd, const GUID* instance) override;
 
-  private:
+private:
     static bool Down(const uint8_t* keys, int code) { return code >= 0 && code < 256 && (keys[code] & 0x80) != 0; }
     void ClearBoth();
 

@@ -4,10 +4,7 @@ InputSystem* g_pInputSystem = nullptr;
 
 InputSystem::InputSystem() = default;
 
-InputSystem::~InputSystem()
-{
-    FreePads();
-}
+InputSystem::~InputSystem() { FreePads(); }
 
 void InputSystem::CreatePads(int count)
 {

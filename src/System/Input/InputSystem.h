@@ -11,7 +11,7 @@ class EventManager;
 class InputDevice;
 
 class InputSystem {
-  public:
+public:
     InputSystem();
     virtual ~InputSystem();
     InputSystem(const InputSystem&) = delete;
@@ -37,7 +37,7 @@ class InputSystem {
     uint16_t m_nKeyRepeatDelay = 20;
     uint16_t m_nKeyRepeatInterval = 6;
 
-  protected:
+protected:
     int32_t m_nReserved = 0;
     std::vector<VirtualPad*> m_Pads;
 };

@@ -9,9 +9,11 @@
 #include "System/Common/Log.h"
 #include "System/Lua/LuaTableReader.h"
 
-const LuaKeys g_ComponentTableKeys("component", {
-    LuaKey::Boolean("enabled", true).ReadBy("the object, which enables the component"),
-});
+const LuaKeys
+    g_ComponentTableKeys("component",
+                         {
+                             LuaKey::Boolean("enabled", true).ReadBy("the object, which enables the component"),
+                         });
 
 namespace {
 
@@ -36,12 +38,9 @@ std::string RangeText(double low, bool lowOpen, double high)
 std::string ValueText(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {
-    case LUA_TNUMBER:
-        return NumberText(lua_tonumber(L, index));
-    case LUA_TSTRING:
-        return std::string("\"") + lua_tostring(L, index) + "\"";
-    default:
-        return std::string("a ") + lua_typename(L, lua_type(L, index));
+    case LUA_TNUMBER: return NumberText(lua_tonumber(L, index));
+    case LUA_TSTRING: return std::string("\"") + lua_tostring(L, index) + "\"";
+    default: return std::string("a ") + lua_typename(L, lua_type(L, index));
     }
 }
 
@@ -74,8 +73,7 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
         if (row.HasRange() && !row.InRange(lua_tonumber(L, index)))
             return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
         return {};
-    case LuaKind::Boolean:
-        return {};
+    case LuaKind::Boolean: return {};
     case LuaKind::String:
     case LuaKind::Name:
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
@@ -94,15 +92,11 @@ std::string DefaultText(const LuaKey& row)
     case LuaKind::Number:
     case LuaKind::Integer:
     case LuaKind::Byte:
-    case LuaKind::Range:
-        return NumberText(row.fallback);
-    case LuaKind::Boolean:
-        return row.fallback != 0.0 ? "true" : "false";
+    case LuaKind::Range: return NumberText(row.fallback);
+    case LuaKind::Boolean: return row.fallback != 0.0 ? "true" : "false";
     case LuaKind::String:
-    case LuaKind::Name:
-        return std::string("\"") + row.text + "\"";
-    default:
-        return "nothing";
+    case LuaKind::Name: return std::string("\"") + row.text + "\"";
+    default: return "nothing";
     }
 }
 
@@ -168,17 +162,16 @@ int LuaKeys::IndexOf(const LuaKey* row) const
 
 const char* LuaKindName(LuaKind kind)
 {
-    static const char* const kNames[] = {"number", "integer", "byte", "boolean", "string",
-                                         "name",   "point",   "colour", "list", "table", "number or range"};
+    static const char* const kNames[] = {"number", "integer", "byte", "boolean", "string",         "name",
+                                         "point",  "colour",  "list", "table",   "number or range"};
     return kNames[static_cast<size_t>(kind)];
 }
 
 const char* LuaRefName(LuaRef ref)
 {
-    static const char* const kNames[] = {"nothing", "prototype",     "animation clip", "atlas sprite",
-                                         "texture", "sound",         "movie",          "state",
-                                         "tag",     "tag of the panel", "table tag",
-                                         "camera",  "quest stage"};
+    static const char* const kNames[] = {"nothing",   "prototype", "animation clip", "atlas sprite", "texture",
+                                         "sound",     "movie",     "state",          "tag",          "tag of the panel",
+                                         "table tag", "camera",    "quest stage"};
     return kNames[static_cast<size_t>(ref)];
 }
 
@@ -192,8 +185,8 @@ LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object
 void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
 {
     const std::string& file = LuaGetReadingFile();
-    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object
-              << "\": \"" << key << "\" " << problem << "; " << used << " is used.";
+    LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object << "\": \""
+              << key << "\" " << problem << "; " << used << " is used.";
 }
 
 bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used) const
@@ -274,7 +267,10 @@ double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, 
     return value;
 }
 
-float LuaKeyReader::Number(const char* key) const { return LuaRoundToFloat(ReadNumber(key, LuaKind::Number, 0, false)); }
+float LuaKeyReader::Number(const char* key) const
+{
+    return LuaRoundToFloat(ReadNumber(key, LuaKind::Number, 0, false));
+}
 
 float LuaKeyReader::Number(const char* key, float fallback) const
 {
@@ -288,17 +284,20 @@ int32_t LuaKeyReader::Integer(const char* key) const
 
 int32_t LuaKeyReader::Integer(const char* key, int32_t fallback) const
 {
-    return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
+    return static_cast<int32_t>(
+        static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
 }
 
 uint32_t LuaKeyReader::UInteger(const char* key) const
 {
-    return static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, 0, false))));
+    return static_cast<uint32_t>(
+        static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, 0, false))));
 }
 
 uint32_t LuaKeyReader::UInteger(const char* key, uint32_t fallback) const
 {
-    return static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
+    return static_cast<uint32_t>(
+        static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
 }
 
 uint8_t LuaKeyReader::Byte(const char* key) const
@@ -308,7 +307,8 @@ uint8_t LuaKeyReader::Byte(const char* key) const
 
 uint8_t LuaKeyReader::Byte(const char* key, uint8_t fallback) const
 {
-    return static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(ReadNumber(key, LuaKind::Byte, fallback, true))));
+    return static_cast<uint8_t>(
+        static_cast<uint32_t>(LuaTruncateToInt32(ReadNumber(key, LuaKind::Byte, fallback, true))));
 }
 
 bool LuaKeyReader::Boolean(const char* key) const
@@ -510,8 +510,7 @@ size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const Lua
     return EachItem(key, read, false);
 }
 
-size_t LuaKeyReader::ForEachTable(const char* key,
-                                  const std::function<void(const LuaKeyReader&, size_t)>& read) const
+size_t LuaKeyReader::ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
 {
     return EachItem(key, read, true);
 }
@@ -533,8 +532,7 @@ size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const Lu
         if (!table)
             Report((std::string_view(key) == LuaKey::kOwnItems ? std::string() : std::string(key)) + "[" +
                        std::to_string(i + 1) + "]",
-                   ValueText(m_L, -1) + " is no table",
-                   skipOthers ? "nothing" : "an item of defaults");
+                   ValueText(m_L, -1) + " is no table", skipOthers ? "nothing" : "an item of defaults");
         // Read as defaults where the reader wants the items after it to keep their places.
         if (table || !skipOthers) {
             const LuaKeyReader item(m_L, keys, m_Object);
@@ -643,10 +641,9 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
         const size_t count = LuaGetItemCount(L);
         if (count < keys.fewest || count > keys.rows.size())
             findings.push_back({prefix, "has " + std::to_string(count) + " items, not " +
-                                            (keys.fewest == keys.rows.size()
-                                                 ? std::to_string(keys.rows.size())
-                                                 : std::to_string(keys.fewest) + " to " +
-                                                       std::to_string(keys.rows.size()))});
+                                            (keys.fewest == keys.rows.size() ? std::to_string(keys.rows.size())
+                                                                             : std::to_string(keys.fewest) + " to " +
+                                                                                   std::to_string(keys.rows.size()))});
         return;
     }
     bool ownItems = false;
@@ -661,8 +658,8 @@ void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, st
             continue;
         }
         if (lua_type(L, -2) != LUA_TSTRING) {
-            findings.push_back({prefix.empty() ? "(table)" : prefix,
-                                "has the key " + ValueText(L, -2) + ", which no reader reads"});
+            findings.push_back(
+                {prefix.empty() ? "(table)" : prefix, "has the key " + ValueText(L, -2) + ", which no reader reads"});
             lua_pop(L, 1);
             continue;
         }
@@ -725,8 +722,7 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
                 lua_rawgeti(L, -1, i + 1);
                 LuaKey itemRow = row;
                 itemRow.kind = LuaKind::Number;
-                CheckValue(L, itemRow, LuaKind::Number, path + "[" + std::to_string(i + 1) + "]", findings,
-                           references);
+                CheckValue(L, itemRow, LuaKind::Number, path + "[" + std::to_string(i + 1) + "]", findings, references);
                 lua_pop(L, 1);
             }
         }
@@ -772,8 +768,7 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

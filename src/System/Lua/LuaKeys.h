@@ -96,10 +96,22 @@ struct LuaKey {
         key.kind = kind;
         return key;
     }
-    static constexpr LuaKey Number(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Number).Default(fallback); }
-    static constexpr LuaKey Integer(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Integer).Default(fallback); }
-    static constexpr LuaKey Byte(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Byte).Default(fallback); }
-    static constexpr LuaKey Boolean(const char* name, bool fallback = false) { return Of(name, LuaKind::Boolean).Default(fallback ? 1.0 : 0.0); }
+    static constexpr LuaKey Number(const char* name, double fallback = 0.0)
+    {
+        return Of(name, LuaKind::Number).Default(fallback);
+    }
+    static constexpr LuaKey Integer(const char* name, double fallback = 0.0)
+    {
+        return Of(name, LuaKind::Integer).Default(fallback);
+    }
+    static constexpr LuaKey Byte(const char* name, double fallback = 0.0)
+    {
+        return Of(name, LuaKind::Byte).Default(fallback);
+    }
+    static constexpr LuaKey Boolean(const char* name, bool fallback = false)
+    {
+        return Of(name, LuaKind::Boolean).Default(fallback ? 1.0 : 0.0);
+    }
     static constexpr LuaKey String(const char* name, const char* fallback = "")
     {
         LuaKey key = Of(name, LuaKind::String);
@@ -112,7 +124,10 @@ struct LuaKey {
         key.ref = ref;
         return key;
     }
-    static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0) { return Of(name, LuaKind::Range).Default(fallback); }
+    static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0)
+    {
+        return Of(name, LuaKind::Range).Default(fallback);
+    }
     static constexpr LuaKey Point(const char* name) { return Of(name, LuaKind::Point); }
     static constexpr LuaKey Colour(const char* name) { return Of(name, LuaKind::Colour); }
     static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
@@ -303,8 +318,7 @@ public:
     // the data names: states of a machine), with the rows of the key's nested keys; values that
     // are no table, and keys that are no string, are refused with an error and skipped. The
     // order is Lua's walk order. The number of entries read.
-    size_t ForEachKey(const char* key,
-                      const std::function<void(const std::string&, const LuaKeyReader&)>& read) const;
+    size_t ForEachKey(const char* key, const std::function<void(const std::string&, const LuaKeyReader&)>& read) const;
 
     // Runs read for each string key of the table, for tables whose keys the data chooses (an
     // AnyKey row); other keys are refused with an error. Lua's order, which changes from run to run.

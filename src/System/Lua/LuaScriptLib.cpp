@@ -117,7 +117,8 @@ void* LuaAlloc(void* userData, void* block, size_t oldSize, size_t newSize)
 int LuaPanic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
-    LogLine(eLogLevel_Fatal).WriteHeader(kPanicLine, kSourceName) << (message ? message : "(error object is not a string)");
+    LogLine(eLogLevel_Fatal).WriteHeader(kPanicLine, kSourceName)
+        << (message ? message : "(error object is not a string)");
     return 0;
 }
 

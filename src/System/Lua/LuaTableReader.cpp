@@ -96,8 +96,8 @@ size_t LuaGetItemCount(lua_State* L)
             return length;
         }
     }
-    LOG_ERROR << "data file " << (s_ReadingFile.empty() ? "?" : s_ReadingFile) << ": a list has a length of "
-              << length << " but holds only " << entries << " entries; reading its first " << entries << " items";
+    LOG_ERROR << "data file " << (s_ReadingFile.empty() ? "?" : s_ReadingFile) << ": a list has a length of " << length
+              << " but holds only " << entries << " entries; reading its first " << entries << " items";
     return entries;
 }
 
@@ -281,8 +281,8 @@ std::string LuaGetKeyString(lua_State* L)
 {
     if (lua_gettop(L) >= 2 && lua_type(L, -2) == LUA_TSTRING)
         return lua_tostring(L, -2);
-    LOG_WARNING << "LuaGetKeyString: the key is "
-                << (lua_gettop(L) >= 2 ? lua_typename(L, lua_type(L, -2)) : "missing") << ", not a string.";
+    LOG_WARNING << "LuaGetKeyString: the key is " << (lua_gettop(L) >= 2 ? lua_typename(L, lua_type(L, -2)) : "missing")
+                << ", not a string.";
     return std::string();
 }
 

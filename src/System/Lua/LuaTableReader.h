@@ -26,7 +26,7 @@ int32_t LuaGetIntField(lua_State* L, const char* name);   // 64-bit truncation, 
 uint32_t LuaGetUIntField(lua_State* L, const char* name); // the same bits unsigned: -1 reads 0xFFFFFFFF
 uint8_t LuaGetByteField(lua_State* L, const char* name);  // 32-bit truncation, low 8 bits: 300 reads 44
 float LuaGetFloatField(lua_State* L, const char* name);
-bool LuaGetBoolField(lua_State* L, const char* name);     // true for all but nil and false
+bool LuaGetBoolField(lua_State* L, const char* name);          // true for all but nil and false
 std::string LuaGetStringField(lua_State* L, const char* name); // up to the first zero byte; numbers in Lua's text form
 bool LuaHasField(lua_State* L, const char* name);              // any value but nil
 // Pushes the named field when it is a table and returns true; false, nothing pushed, otherwise.

@@ -104,9 +104,10 @@ void ScriptSystem::OpenLibraries()
     };
     // Of the standard libraries only these: scripts and data get no files, processes or
     // debug hooks.
-    const Library libraries[] = {
-        {"_G", luaopen_base}, {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
-        {LUA_MATHLIBNAME, luaopen_math}};
+    const Library libraries[] = {{"_G", luaopen_base},
+                                 {LUA_STRLIBNAME, luaopen_string},
+                                 {LUA_TABLIBNAME, luaopen_table},
+                                 {LUA_MATHLIBNAME, luaopen_math}};
     for (const Library& library : libraries) {
         luaL_requiref(m_pState, library.name, library.open, 1);
         lua_pop(m_pState, 1);

@@ -18,10 +18,7 @@ int StreamCloseNothing(void*)
     return 0;
 }
 
-void SeekToStart(void* stream)
-{
-    static_cast<StreamIO*>(stream)->Seek(0);
-}
+void SeekToStart(void* stream) { static_cast<StreamIO*>(stream)->Seek(0); }
 
 void JoinThread(Thread& thread)
 {
@@ -44,10 +41,7 @@ void CloseEvent(Event& event)
 
 MovieDecoder::MovieDecoder() = default;
 
-MovieDecoder::~MovieDecoder()
-{
-    Close();
-}
+MovieDecoder::~MovieDecoder() { Close(); }
 
 bool MovieDecoder::Open(StreamIO* stream, int frameSlots, int soundBlocks)
 {
@@ -300,10 +294,7 @@ void MovieDecoder::FreeRings()
     m_SoundRing.fill = 0;
 }
 
-bool MovieDecoder::IsStopSignalled()
-{
-    return WaitForSingleObject(m_Stop.m_hHandle, 0) == WAIT_OBJECT_0;
-}
+bool MovieDecoder::IsStopSignalled() { return WaitForSingleObject(m_Stop.m_hHandle, 0) == WAIT_OBJECT_0; }
 
 unsigned MovieDecoder::VideoThreadMain(void* decoder)
 {

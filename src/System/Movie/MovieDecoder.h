@@ -14,7 +14,7 @@
 #include <cstdint>
 
 class MovieDecoder {
-  public:
+public:
     enum : uint32_t { kFlag_VideoEnded = 1 };
     // A ring of n slots holds n - 1 frames, so fewer than two would never hold one.
     static constexpr int kMinFrameSlots = 2;
@@ -76,7 +76,7 @@ class MovieDecoder {
     uint64_t GetSoundBlocksFilled() const { return m_SoundRing.filled.load(); }
     uint64_t GetSoundBlocksDropped() const { return m_SoundRing.dropped.load(); }
 
-  private:
+private:
     struct FrameSlot {
         uint8_t* pixels = nullptr;
         int32_t frameNumber = 0;

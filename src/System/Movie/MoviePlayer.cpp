@@ -37,10 +37,7 @@ bool OpaquePassesAlphaTest(DWORD function, DWORD reference)
 
 } // namespace
 
-MoviePlayer::~MoviePlayer()
-{
-    Close();
-}
+MoviePlayer::~MoviePlayer() { Close(); }
 
 bool MoviePlayer::Open(NameId movie, int frameSlots, int soundBlocks)
 {
@@ -108,10 +105,7 @@ void MoviePlayer::Close()
     m_bPlaying = false;
 }
 
-void MoviePlayer::Update()
-{
-    Advance(GetAppDeltaTime());
-}
+void MoviePlayer::Update() { Advance(GetAppDeltaTime()); }
 
 void MoviePlayer::Advance(float seconds)
 {

@@ -12,7 +12,7 @@ class IVertexBuffer;
 class ITexture;
 
 class MoviePlayer {
-  public:
+public:
     static constexpr float kDefaultDepth = 1.2f;
     // Frames decoded before Open returns: the first, taken as the movie starts, and the one due a
     // frame later (fewer if the ring holds fewer).
@@ -49,7 +49,7 @@ class MoviePlayer {
     bool m_bLoop = false;
     bool m_bPlaying = false;
 
-  private:
+private:
     MovieDecoder* m_pDecoder = nullptr;
     IVertexBuffer* m_pQuad = nullptr;
     ITexture* m_pTexture = nullptr;

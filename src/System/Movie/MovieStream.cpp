@@ -8,10 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-MovieStream::MovieStream()
-{
-    InitializeCriticalSectionAndSpinCount(&m_Lock, 2000);
-}
+MovieStream::MovieStream() { InitializeCriticalSectionAndSpinCount(&m_Lock, 2000); }
 
 MovieStream::~MovieStream()
 {
@@ -294,7 +291,8 @@ bool MovieStream::DecodeVideoFrame(int32_t& frameNumber, bool& noNewPicture, uin
             continue; // a corrupt packet is skipped
         // The granule position is the file's word: a frame past the 32-bit range stays at its top
         // rather than wrapping to a negative number.
-        frameNumber = static_cast<int32_t>(std::clamp<ogg_int64_t>(th_granule_frame(m_pDecoder, granule), -1, INT32_MAX));
+        frameNumber =
+            static_cast<int32_t>(std::clamp<ogg_int64_t>(th_granule_frame(m_pDecoder, granule), -1, INT32_MAX));
         noNewPicture = result == TH_DUPFRAME;
         if (!noNewPicture) {
             th_ycbcr_buffer planes;

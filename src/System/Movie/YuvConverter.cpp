@@ -29,15 +29,9 @@ YuvTables BuildTables()
 }
 
 #if !defined(QM_YUV_SSE2)
-int16_t AddSaturated(int a, int b)
-{
-    return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
-}
+int16_t AddSaturated(int a, int b) { return static_cast<int16_t>(std::clamp(a + b, -32768, 32767)); }
 
-uint8_t Channel(int16_t lane)
-{
-    return static_cast<uint8_t>(std::clamp(lane >> 6, 0, 255));
-}
+uint8_t Channel(int16_t lane) { return static_cast<uint8_t>(std::clamp(lane >> 6, 0, 255)); }
 
 void StorePixel(uint8_t* out, const YuvLanes& y, const YuvLanes& chroma)
 {

@@ -23,12 +23,9 @@ double IDecoder::GetLoopRestart()
 IDecoder* CreateDecoder(int kind)
 {
     switch (kind) {
-    case eDecoderKind_Wave:
-        return new WaveDecoder();
-    case eDecoderKind_Vorbis:
-        return new VorbisDecoder();
-    default:
-        return nullptr;
+    case eDecoderKind_Wave: return new WaveDecoder();
+    case eDecoderKind_Vorbis: return new VorbisDecoder();
+    default: return nullptr;
     }
 }
 
@@ -53,17 +50,10 @@ int StreamSeekCallback(void* datasource, ogg_int64_t offset, int whence)
     // 32-bit streams: only the low half of the offset counts.
     uint32_t low = static_cast<uint32_t>(offset);
     switch (whence) {
-    case SEEK_SET:
-        stream->Seek(low);
-        return 0;
-    case SEEK_CUR:
-        stream->Skip(static_cast<int32_t>(low));
-        return 0;
-    case SEEK_END:
-        stream->Seek(stream->GetSize() + low);
-        return 0;
-    default:
-        return -1;
+    case SEEK_SET: stream->Seek(low); return 0;
+    case SEEK_CUR: stream->Skip(static_cast<int32_t>(low)); return 0;
+    case SEEK_END: stream->Seek(stream->GetSize() + low); return 0;
+    default: return -1;
     }
 }
 

@@ -53,7 +53,7 @@ public:
 
 private:
     IAudioDevice* m_pDevice;
-    IAudioSource* m_pBgm[2] = {nullptr, nullptr};  // current, fading
+    IAudioSource* m_pBgm[2] = {nullptr, nullptr}; // current, fading
     std::vector<IAudioSource*> m_SeList;
 };
 

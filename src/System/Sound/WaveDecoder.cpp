@@ -8,7 +8,10 @@
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 } // namespace
@@ -31,8 +34,8 @@ bool WaveDecoder::ParseHeader()
     uint32_t total = m_pStream->GetSize();
     m_pStream->Seek(0);
     uint8_t riff[12];
-    if (m_pStream->Read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0 || ReadU32(riff + 4) != total - 8) {
+    if (m_pStream->Read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0 ||
+        ReadU32(riff + 4) != total - 8) {
         LOG_ERROR << "Not a RIFF WAVE file (or its RIFF size is not the file size - 8): " << name;
         return false;
     }

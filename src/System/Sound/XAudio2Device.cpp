@@ -61,7 +61,10 @@ void XAudio2Device::Shutdown()
     }
 }
 
-IAudioSource* XAudio2Device::CreateSource(int id, int group, NameId key) { return new XAudio2Source(this, id, group, key); }
+IAudioSource* XAudio2Device::CreateSource(int id, int group, NameId key)
+{
+    return new XAudio2Source(this, id, group, key);
+}
 
 bool XAudio2Device::SetGroupVolume(int group, float volume)
 {
@@ -91,8 +94,7 @@ XAudio2VoiceContext::~XAudio2VoiceContext() = default;
 // ---------------------------------------------------------------------------------------------
 // Source
 
-XAudio2Source::XAudio2Source(IAudioDevice* device, int id, int group, NameId key)
-    : IAudioSource(device, id, group, key)
+XAudio2Source::XAudio2Source(IAudioDevice* device, int id, int group, NameId key) : IAudioSource(device, id, group, key)
 {
 }
 

@@ -53,7 +53,8 @@ protected:
               " { name = 'b.png', sourceRect = { x = 0, y = 0, width = 32, height = 64 },"
               "   originalSize = { width = 64, height = 64 }, uvRect = { x = 64, y = 0, width = 32, height = 64 } },"
               " { name = 'c.png', sourceRect = { x = 0, y = 0, width = 64, height = 64 },"
-              "   originalSize = { width = 64, height = 64 }, uvRect = { x = 128, y = 64, width = 64, height = 64 } } } }");
+              "   originalSize = { width = 64, height = 64 }, uvRect = { x = 128, y = 64, width = 64, height = 64 } } "
+              "} }");
         Write("assets.v1/scripts/animations/anim_t.lua", R"(animation_table = {
             a = { wrapMode = 0, animationSheet = { frame_per_sec = 10, animation = { { 'a', 2 } } } },
             b = { wrapMode = 0, animationSheet = { frame_per_sec = 10, animation = { { 'b', 2 } } } },
@@ -173,8 +174,7 @@ TEST_F(AnimationComponentTest, PartsAndQueues)
         std::string expect; // the frames' "<clip>@<time>", joined by spaces
     };
     const std::vector<Case> cases = {
-        {"nothing played: \"stand_loop\", and the first pass shows time 0", nullptr, 3,
-         "stand@0 stand@0.1 stand@0.2"},
+        {"nothing played: \"stand_loop\", and the first pass shows time 0", nullptr, 3, "stand@0 stand@0.1 stand@0.2"},
         {"parts a then b: b starts in the pass that finds a ended", [](SpriteAnimation* s) { s->Play(Id("ab"), true); },
          6, "a@0 a@0.1 b@0 b@0.1 b@0.2 b@0.2"},
         {"a queued name waits for b too",
@@ -208,8 +208,8 @@ TEST_F(AnimationComponentTest, PartsAndQueues)
              s->Play(Id("no_such"), true);
          },
          4, "c@0 c@0.1 c@0.2 c@0.2"},
-        {"an empty list sets the name and leaves the clip",
-         [](SpriteAnimation* s) { s->Play(Id("empty"), true); }, 2, "stand@0 stand@0.1"},
+        {"an empty list sets the name and leaves the clip", [](SpriteAnimation* s) { s->Play(Id("empty"), true); }, 2,
+         "stand@0 stand@0.1"},
     };
     for (const Case& c : cases) {
         SpriteAnimation* anim = Sprite();
@@ -331,8 +331,8 @@ TEST_F(AnimationComponentTest, CollisionAnimationDrivesTheCollider)
     GameObj* obj = Object("hitbox");
     auto* box = static_cast<Box2DCollider*>(
         Add(obj, "Box2DCollider", "{ center = { x = 1, y = 2 }, size = { width = 10, height = 20 } }"));
-    auto* anim = static_cast<CollisionAnimation*>(
-        Add(obj, "CollisionAnimation", "{ default = { 'hit_on' }, off = { 'hit_off' }, both = { 'hit_on', 'hit_off' } }"));
+    auto* anim = static_cast<CollisionAnimation*>(Add(
+        obj, "CollisionAnimation", "{ default = { 'hit_on' }, off = { 'hit_off' }, both = { 'hit_on', 'hit_off' } }"));
     ASSERT_TRUE(box && anim);
     StartAll(obj);
     EXPECT_EQ(anim->GetCurrent(), Id("default"));

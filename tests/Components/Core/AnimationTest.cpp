@@ -14,11 +14,17 @@
 
 namespace {
 
-std::string U32(uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)}; }
-std::string DdsHeader(uint32_t w, uint32_t h) { return "DDS " + U32(124) + U32(0x100F) + U32(h) + U32(w) + std::string(108, '\0'); }
+std::string U32(uint32_t v)
+{
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+std::string DdsHeader(uint32_t w, uint32_t h)
+{
+    return "DDS " + U32(124) + U32(0x100F) + U32(h) + U32(w) + std::string(108, '\0');
+}
 
-// Textures: "grid" 256 x 128 (4 x 2 cells of 64), "tall" 64 x 512, "wide" 8128 x 64 (127 cells of 64), "wider" 8192 x 64, "blank"
-// an image whose size cannot be read. Atlas sprites "a", "b", "c" on "grid".
+// Textures: "grid" 256 x 128 (4 x 2 cells of 64), "tall" 64 x 512, "wide" 8128 x 64 (127 cells of 64), "wider" 8192 x
+// 64, "blank" an image whose size cannot be read. Atlas sprites "a", "b", "c" on "grid".
 class AnimationTest : public GameFolderTest {
 protected:
     void Load(const std::vector<std::pair<std::string, std::string>>& files)
@@ -36,11 +42,14 @@ protected:
               " blank = { texture_name = 'assets.v1/2d/sprites/blank' } }");
         Write("assets.v1/scripts/atlases/atlas_grid.lua",
               "spriteSheet = { texture = 'grid.dds', textureSize = { width = 256, height = 128 }, sprites = {"
-              " { name = 'a.png', sourceRect = { x = 2, y = 4, width = 60, height = 56 }, originalSize = { width = 64, height = 64 },"
+              " { name = 'a.png', sourceRect = { x = 2, y = 4, width = 60, height = 56 }, originalSize = { width = 64, "
+              "height = 64 },"
               "   uvRect = { x = 0, y = 0, width = 64, height = 64 } },"
-              " { name = 'b.png', sourceRect = { x = 0, y = 0, width = 32, height = 64 }, originalSize = { width = 64, height = 64 },"
+              " { name = 'b.png', sourceRect = { x = 0, y = 0, width = 32, height = 64 }, originalSize = { width = 64, "
+              "height = 64 },"
               "   uvRect = { x = 64, y = 0, width = 32, height = 64 } },"
-              " { name = 'c.png', sourceRect = { x = 0, y = 0, width = 64, height = 64 }, originalSize = { width = 64, height = 64 },"
+              " { name = 'c.png', sourceRect = { x = 0, y = 0, width = 64, height = 64 }, originalSize = { width = 64, "
+              "height = 64 },"
               "   uvRect = { x = 128, y = 64, width = 64, height = 64 } } } }");
         for (const auto& [name, text] : files)
             Write("assets.v1/scripts/animations/" + name, text);
@@ -99,7 +108,13 @@ TEST_F(AnimationTest, PlaybackEdgeCases)
     } cases[] = {
         {"a loop of 1.0 advanced by 2.5 at once ends at 0.5", "loop_sheet", {2.5f}, 0.5f, kU_a, {}, {}},
         {"a loop wraps a step that crosses its end", "loop_sheet", {0.75f, 0.5f}, 0.25f, kU_a, {}, {}},
-        {"a once-only clip past its end stays at its length on its last row", "once_sheet", {0.4f, 5.0f}, 1.0f, kU_b, {}, {}},
+        {"a once-only clip past its end stays at its length on its last row",
+         "once_sheet",
+         {0.4f, 5.0f},
+         1.0f,
+         kU_b,
+         {},
+         {}},
         {"another wrap mode clamps like once", "clamp_sheet", {3.0f}, 1.0f, kU_b, {}, {}},
         {"time 0 shows the first row", "once_sheet", {}, 0.0f, kU_a, {}, {}},
         {"a row is shown up to its end", "once_sheet", {0.5f}, 0.5f, kU_a, {}, {}},
@@ -152,13 +167,21 @@ TEST(WrapTrackTimeTest, LoopsTakeOffWholeLengthsAndOtherModesClamp)
         int32_t mode;
         float expected;
     } cases[] = {
-        {2.5f, 1.0f, eWrapMode_Loop, 0.5f},  {1.0f, 1.0f, eWrapMode_Loop, 0.0f},   {0.99f, 1.0f, eWrapMode_Loop, 0.99f},
-        {5.0f, 0.0f, eWrapMode_Loop, 5.0f},  {5.0f, -1.0f, eWrapMode_Loop, 5.0f},  {5.0f, 1.0f, eWrapMode_Once, 1.0f},
-        {1.0f, 1.0f, eWrapMode_Once, 1.0f},  {0.5f, 1.0f, eWrapMode_Once, 0.5f},   {5.0f, 1.0f, 7, 1.0f},
-        {5.0f, -1.0f, eWrapMode_Once, -1.0f}, {1000.25f, 0.5f, eWrapMode_Loop, 0.25f},
+        {2.5f, 1.0f, eWrapMode_Loop, 0.5f},
+        {1.0f, 1.0f, eWrapMode_Loop, 0.0f},
+        {0.99f, 1.0f, eWrapMode_Loop, 0.99f},
+        {5.0f, 0.0f, eWrapMode_Loop, 5.0f},
+        {5.0f, -1.0f, eWrapMode_Loop, 5.0f},
+        {5.0f, 1.0f, eWrapMode_Once, 1.0f},
+        {1.0f, 1.0f, eWrapMode_Once, 1.0f},
+        {0.5f, 1.0f, eWrapMode_Once, 0.5f},
+        {5.0f, 1.0f, 7, 1.0f},
+        {5.0f, -1.0f, eWrapMode_Once, -1.0f},
+        {1000.25f, 0.5f, eWrapMode_Loop, 0.25f},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(WrapTrackTime(c.t, c.length, c.mode), c.expected) << c.t << " over " << c.length << " mode " << c.mode;
+        EXPECT_FLOAT_EQ(WrapTrackTime(c.t, c.length, c.mode), c.expected)
+            << c.t << " over " << c.length << " mode " << c.mode;
     // Far more lengths than a frame ever crosses, or a length below the time's precision.
     for (float length : {1e-30f, 1e-3f}) {
         const float t = WrapTrackTime(1e9f, length, eWrapMode_Loop);
@@ -330,8 +353,8 @@ TEST_F(AnimationTest, TracksClipsAndTheirOrder)
     ASSERT_EQ(sheet->m_SheetFrames.size(), 2u);
     EXPECT_EQ(sheet->m_SheetFrames[0].sprite, atlas.Find(HashName("b")));
     EXPECT_EQ(sheet->m_SheetFrames[1].sprite, nullptr); // sprites are found by their name without extension
-    EXPECT_FALSE(sheet->HasSprite());   // a sheet leaves the grid unread
-    EXPECT_TRUE(sheet->m_bHasTexcoord); // but not the rectangle
+    EXPECT_FALSE(sheet->HasSprite());                   // a sheet leaves the grid unread
+    EXPECT_TRUE(sheet->m_bHasTexcoord);                 // but not the rectangle
     EXPECT_FALSE(sheet->m_bHasPose);
     EXPECT_FLOAT_EQ(sheet->m_fLength, 0.4f);
 
@@ -474,7 +497,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->HasSheet(), c.sheet);
         EXPECT_EQ(clip->HasSprite(), c.sprite);
-        const size_t units = c.sheet ? clip->m_SheetFrames.size()
+        const size_t units = c.sheet    ? clip->m_SheetFrames.size()
                              : c.sprite ? clip->m_SpriteFrames.size()
                                         : clip->m_PoseKeys.size();
         EXPECT_EQ(units, c.units);
@@ -484,7 +507,8 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
             EXPECT_GT(run.cellDuration, 0.0f);
         }
         EXPECT_GE(clip->m_fLength, 0.0f);
-        const std::string prefix = "Animation table assets.v1/scripts/animations/anim_bad, clip \"" + std::string(c.clip) + "\": ";
+        const std::string prefix =
+            "Animation table assets.v1/scripts/animations/anim_bad, clip \"" + std::string(c.clip) + "\": ";
         if (c.reason) {
             const size_t at = log.find(prefix);
             ASSERT_NE(at, std::string::npos) << log;

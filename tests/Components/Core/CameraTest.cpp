@@ -64,8 +64,10 @@ const char* const kScreen = "{ screenSize = { width = 960, height = 540 } }";
 
 TEST_F(CameraTest, LoadReadsItsKeys)
 {
-    Camera2D* camera = Camera("GameCamera", "{ depth = 260, screenSize = { width = 800, height = 600 },"
-                                            " spring = { length = 5, springConst = 2, dumpConst = 1 } }", 0, 0);
+    Camera2D* camera = Camera("GameCamera",
+                              "{ depth = 260, screenSize = { width = 800, height = 600 },"
+                              " spring = { length = 5, springConst = 2, dumpConst = 1 } }",
+                              0, 0);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetDepth(), 4); // 260 truncated to 8 bits
     EXPECT_EQ(camera->GetHalfWidth(), 400.0f);
@@ -132,8 +134,9 @@ TEST_F(CameraTest, FollowsItsTargetExactlyOrOnASpring)
     // carries dt twice: k = ((((0, 0) - T) * dt) . u * 2 + (50 - 100) * 10) * dt = -60.
     SetAppRawDeltaTime(0.1f);
     SetAppDeltaTime(0.5f); // the scaled time plays no part
-    Camera2D* spring = Camera("Spring", "{ screenSize = { width = 200, height = 200 },"
-                                        " spring = { length = 50, springConst = 10, dumpConst = 2 } }",
+    Camera2D* spring = Camera("Spring",
+                              "{ screenSize = { width = 200, height = 200 },"
+                              " spring = { length = 50, springConst = 10, dumpConst = 2 } }",
                               600, 300);
     spring->SetTarget(target);
     spring->LateUpdate();
@@ -143,8 +146,9 @@ TEST_F(CameraTest, FollowsItsTargetExactlyOrOnASpring)
     spring->LateUpdate();
     EXPECT_NEAR(spring->GetX(), 550.0f, 1e-3f);
     // On the target itself nothing moves.
-    Camera2D* onTarget = Camera("On", "{ screenSize = { width = 200, height = 200 },"
-                                      " spring = { length = 50, springConst = 10, dumpConst = 2 } }",
+    Camera2D* onTarget = Camera("On",
+                                "{ screenSize = { width = 200, height = 200 },"
+                                " spring = { length = 50, springConst = 10, dumpConst = 2 } }",
                                 500, 300);
     onTarget->SetTarget(target);
     onTarget->LateUpdate();
@@ -272,10 +276,9 @@ TEST(CameraScene, VisibilityFollowsTheCamera)
         {"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { Transform = {} },"
                     " children = { { base_script = 'cam' }, { base_script = 'spr' } } }"},
         {"game_objects/cam", kCameraProto},
-        {"game_objects/spr",
-         "spr = { object_name = 'spr', object_activity = 1, object_layer = 1,"
-         " components = { Transform = { position = { x = 1500, y = 270 } },"
-         " SpriteRenderer = { size = { width = 100, height = 100 } }, RecA = { name = 'spr' } } }"},
+        {"game_objects/spr", "spr = { object_name = 'spr', object_activity = 1, object_layer = 1,"
+                             " components = { Transform = { position = { x = 1500, y = 270 } },"
+                             " SpriteRenderer = { size = { width = 100, height = 100 } }, RecA = { name = 'spr' } } }"},
     });
     world.Scene()->RequestStage("S");
     world.Tick();
@@ -285,7 +288,7 @@ TEST(CameraScene, VisibilityFollowsTheCamera)
     Events().clear();
     world.Scene()->Draw();
     EXPECT_TRUE(EventsWith(Events(), "spr:").empty()); // starts out of view, and already counted so
-    camera->SetPosition(1000, 270);                     // 1500 - 1000 = 500 < 480 + 50
+    camera->SetPosition(1000, 270);                    // 1500 - 1000 = 500 < 480 + 50
     world.Scene()->Draw();
     EXPECT_EQ(EventsWith(Events(), "spr:"), std::vector<std::string>{"spr:Visible"});
     world.Scene()->Draw();
@@ -305,10 +308,12 @@ TEST(CameraScene, ANewStagesCameraReplacesTheOld)
     g_pSpriteBatch = &batch;
     {
         TestWorld world(Files{
-            {"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { Transform = {} },"
-                        " children = { { base_script = 'cam' }, { base_script = 'spr' } } }"},
-            {"stage/T", "T = { object_name = 'T', object_activity = 1, object_layer = 1, components = { Transform = {} },"
-                        " children = { { base_script = 'cam' }, { base_script = 'spr' } } }"},
+            {"stage/S",
+             "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { Transform = {} },"
+             " children = { { base_script = 'cam' }, { base_script = 'spr' } } }"},
+            {"stage/T",
+             "T = { object_name = 'T', object_activity = 1, object_layer = 1, components = { Transform = {} },"
+             " children = { { base_script = 'cam' }, { base_script = 'spr' } } }"},
             {"game_objects/cam", kCameraProto},
             {"game_objects/spr", "spr = { object_name = 'spr', object_activity = 1, object_layer = 1,"
                                  " components = { Transform = { position = { x = 480, y = 270 } },"

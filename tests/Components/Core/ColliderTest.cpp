@@ -19,6 +19,7 @@ TEST_F(CollisionTest, ColliderWorldShapes)
         float radius; // bounding radius
     };
     const float diag = std::sqrt(10.0f * 10.0f + 20.0f * 20.0f);
+    // clang-format off
     const Case cases[] = {
         {"box at the object", "{position = {x = 100, y = 50}}", "Box2DCollider", "{size = {width = 20, height = 40}}", false, 1, 1, 0, 0,
             {100, 50, 10, 20}, diag},
@@ -42,6 +43,7 @@ TEST_F(CollisionTest, ColliderWorldShapes)
             1.5f, 9, 0, 0, {0, 0, 24, 24}, 24},
         {"circle without a radius", "{position = {x = 0, y = 0}}", "CircleCollider", "{}", false, 1, 1, 0, 0, {0, 0, 0, 0}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObj* obj = Root(c.name);
@@ -70,7 +72,8 @@ TEST_F(CollisionTest, TurnedBoxFollowsItsObjectsChildren)
         GameObj* parent = Root("parent");
         Add(parent, "Transform", "{position = {x = 200, y = 100}, rotation = " + std::to_string(degrees) + "}");
         auto* box = static_cast<Collider*>(
-            Add(parent, "Box2DCollider", "{center = {x = 40, y = 10}, size = {width = 20, height = 10}, updateAABB = true}"));
+            Add(parent, "Box2DCollider",
+                "{center = {x = 40, y = 10}, size = {width = 20, height = 10}, updateAABB = true}"));
         GameObj* child = Make("child", parent);
         Add(child, "Transform", "{position = {x = 40, y = 10}}");
         parent->GetTransform()->UpdateWorldMatrices();
@@ -92,6 +95,7 @@ TEST_F(CollisionTest, SegmentShapes)
         float dirX, dirY, normalX, normalY, halfLength;
         WorldBox box; // with the object at (1000, 500)
     };
+    // clang-format off
     const Case cases[] = {
         {"floor of 100", "{s = {x = 0, y = 0}, e = {x = 100, y = 0}}", 1, 0, 0, 1, 50, {1050, 500, 60, 10}},
         {"wall going down faces right", "{s = {x = 0, y = 100}, e = {x = 0, y = 0}}", 0, -1, 1, 0, 50, {1000, 550, 10, 60}},
@@ -99,6 +103,7 @@ TEST_F(CollisionTest, SegmentShapes)
         {"zero length", "{s = {x = 5, y = 5}, e = {x = 5, y = 5}}", 0, 0, 0, 0, 0, {1005, 505, 10, 10}},
         {"absent points read as the origin", "{e = {x = -20, y = 0}}", -1, 0, 0, -1, 10, {990, 500, 20, 10}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObj* obj = Root(c.name);

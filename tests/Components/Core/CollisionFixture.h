@@ -74,8 +74,8 @@ protected:
     // An active object on the layer at (x, y) with a Transform and the named components, each
     // loaded from its Lua table ("" for none: then it is not added), started in that order.
     GameObj* Body(const std::string& name, float x, float y, uint32_t layer, const std::string& colliderClass,
-        const std::string& colliderTable, const std::string& kinematicsTable = "", GameObj* parent = nullptr,
-        bool record = true)
+                  const std::string& colliderTable, const std::string& kinematicsTable = "", GameObj* parent = nullptr,
+                  bool record = true)
     {
         GameObj* obj = parent ? Make(name, parent) : Root(name);
         obj->SetLayer(layer);

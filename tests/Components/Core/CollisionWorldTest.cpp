@@ -47,7 +47,7 @@ std::string Named(const char* stem, int i)
 // The tree's pairs as its plain walk gives them, every proxy of a cell and of its ancestors
 // tried against every proxy of the cell: the order the contacts (and so the game) depend on.
 void PlainWalk(const LinearQuadtree& tree, int32_t c, std::vector<int32_t>& path,
-    std::vector<std::pair<Collider*, Collider*>>& out)
+               std::vector<std::pair<Collider*, Collider*>>& out)
 {
     path.push_back(c);
     const CollisionProxy* own = tree.GetCell(c)->head;
@@ -67,7 +67,10 @@ void PlainWalk(const LinearQuadtree& tree, int32_t c, std::vector<int32_t>& path
     path.pop_back();
 }
 
-std::string BoxTable(float w, float h) { return "{size = {width = " + std::to_string(w) + ", height = " + std::to_string(h) + "}}"; }
+std::string BoxTable(float w, float h)
+{
+    return "{size = {width = " + std::to_string(w) + ", height = " + std::to_string(h) + "}}";
+}
 
 } // namespace
 
@@ -105,12 +108,9 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
                 const float step = w / static_cast<float>(1 << level);
                 return step * static_cast<float>(rng() % ((1u << level) + 1));
             }
-            case 1:
-                return rng() % 2 ? uniform(-200.0f, 0.0f) : uniform(w, w + 200.0f);
-            case 2:
-                return vertical ? uniform(1024.0f, 2000.0f) : uniform(0.0f, w);
-            default:
-                return uniform(0.0f, w);
+            case 1: return rng() % 2 ? uniform(-200.0f, 0.0f) : uniform(w, w + 200.0f);
+            case 2: return vertical ? uniform(1024.0f, 2000.0f) : uniform(0.0f, w);
+            default: return uniform(0.0f, w);
             }
         };
         std::vector<GameObj*> bodies;
@@ -123,19 +123,20 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
             switch (rng() % 3) {
             case 0:
                 obj = Body(name, coord(false), coord(true), layer, "Box2DCollider",
-                    "{" + masks + ", size = {width = " + std::to_string(uniform(-30.0f, 120.0f)) +
-                        ", height = " + std::to_string(uniform(0.0f, 120.0f)) + "}}",
-                    "", nullptr, false);
+                           "{" + masks + ", size = {width = " + std::to_string(uniform(-30.0f, 120.0f)) +
+                               ", height = " + std::to_string(uniform(0.0f, 120.0f)) + "}}",
+                           "", nullptr, false);
                 break;
             case 1:
-                obj = Body(name, coord(false), coord(true), layer, "CircleCollider",
-                    "{" + masks + ", radius = " + std::to_string(uniform(0.0f, 60.0f)) + "}", "", nullptr, false);
+                obj =
+                    Body(name, coord(false), coord(true), layer, "CircleCollider",
+                         "{" + masks + ", radius = " + std::to_string(uniform(0.0f, 60.0f)) + "}", "", nullptr, false);
                 break;
             default:
                 obj = Body(name, coord(false), coord(true), layer, "SegmentCollider",
-                    "{" + masks + ", s = {x = 0, y = 0}, e = {x = " + std::to_string(uniform(-150.0f, 150.0f)) +
-                        ", y = " + std::to_string(uniform(-150.0f, 150.0f)) + "}}",
-                    "", nullptr, false);
+                           "{" + masks + ", s = {x = 0, y = 0}, e = {x = " + std::to_string(uniform(-150.0f, 150.0f)) +
+                               ", y = " + std::to_string(uniform(-150.0f, 150.0f)) + "}}",
+                           "", nullptr, false);
                 break;
             }
             bodies.push_back(obj);
@@ -172,9 +173,10 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
                     const CollisionProxy* pj = m_pWorld->FindProxy(cj);
                     if (pj->cell < 0)
                         continue;
-                    const bool accepted = (ci->GetLayer() & cj->GetCullingMask()) && (cj->GetLayer() & ci->GetCullingMask());
+                    const bool accepted =
+                        (ci->GetLayer() & cj->GetCullingMask()) && (cj->GetLayer() & ci->GetCullingMask());
                     const bool overlap = std::fabs(pi->box.cx - pj->box.cx) <= std::fabs(pi->box.hw + pj->box.hw) &&
-                        std::fabs(pi->box.cy - pj->box.cy) <= std::fabs(pi->box.hh + pj->box.hh);
+                                         std::fabs(pi->box.cy - pj->box.cy) <= std::fabs(pi->box.hh + pj->box.hh);
                     if (accepted && overlap)
                         expected.insert(std::minmax(bodies[i], bodies[j]));
                 }
@@ -224,7 +226,7 @@ TEST_F(CollisionTest, PairTouchingOnlyThroughRoundingIsFound)
     m_pWorld->CollectPairs();
     ASSERT_EQ(m_pWorld->GetPairs().size(), 1u);
     EXPECT_EQ(std::minmax(m_pWorld->GetPairs()[0].first, m_pWorld->GetPairs()[0].second),
-        std::minmax(wide->GetCollider(), narrow->GetCollider()));
+              std::minmax(wide->GetCollider(), narrow->GetCollider()));
 }
 
 // Where a box lands: its smallest cell, the root for a box reaching the far edge or above the
@@ -322,6 +324,7 @@ TEST_F(CollisionTest, ContactSequences)
     const char* both = "A:Enter B, B:Enter A";
     const char* stay = "A:Stay B, B:Stay A";
     const char* exit = "A:Exit B, B:Exit A";
+    // clang-format off
     const std::vector<Case> cases = {
         {"enter, stays, exit", {{at(500), ""}, {at(110), both}, {nothing, stay}, {nothing, stay}, {at(500), exit}, {nothing, ""}}},
         {"one-frame touch", {{at(110), both}, {at(500), exit}, {nothing, ""}}},
@@ -352,11 +355,14 @@ TEST_F(CollisionTest, ContactSequences)
              },
                 ""}}},
     };
+    // clang-format on
     SizeStage(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameObj* a = Body("A", 100.0f, 100.0f, 1, "Box2DCollider", "{cullingMask = 1, size = {width = 20, height = 20}}");
-        GameObj* b = Body("B", 500.0f, 100.0f, 1, "Box2DCollider", "{cullingMask = 1, size = {width = 20, height = 20}}");
+        GameObj* a =
+            Body("A", 100.0f, 100.0f, 1, "Box2DCollider", "{cullingMask = 1, size = {width = 20, height = 20}}");
+        GameObj* b =
+            Body("B", 500.0f, 100.0f, 1, "Box2DCollider", "{cullingMask = 1, size = {width = 20, height = 20}}");
         ContactLog().clear();
         for (size_t i = 0; i < c.frames.size(); ++i) {
             c.frames[i].before(a, b);
@@ -384,9 +390,9 @@ TEST_F(CollisionTest, ContactOrderDoesNotDependOnAddresses)
             if (run > 0)
                 for (int k = 0; k < (run == 1 ? 1 : 12 - i); ++k)
                     ballast.emplace_back(new char[64 * (1 + (i * 7 + k) % 9)]);
-            bodies.push_back(Body(Named("b", i), 100.0f + 15.0f * static_cast<float>(i % 6),
-                100.0f + 15.0f * static_cast<float>(i / 6), 1, i % 2 ? "CircleCollider" : "Box2DCollider",
-                i % 2 ? "{radius = 12}" : BoxTable(24, 24)));
+            bodies.push_back(Body(
+                Named("b", i), 100.0f + 15.0f * static_cast<float>(i % 6), 100.0f + 15.0f * static_cast<float>(i / 6),
+                1, i % 2 ? "CircleCollider" : "Box2DCollider", i % 2 ? "{radius = 12}" : BoxTable(24, 24)));
         }
         m_pWorld->Step();
         m_pWorld->Step();
@@ -411,8 +417,8 @@ TEST_F(CollisionTest, RecordsFollowCreationOrder)
     SizeStage(1);
     std::vector<GameObj*> bodies;
     for (int i = 0; i < 40; ++i)
-        bodies.push_back(Body(Named("b", i), 300.0f + static_cast<float>(i % 3), 300.0f, 1, "Box2DCollider", BoxTable(8, 8), "",
-            nullptr, false));
+        bodies.push_back(Body(Named("b", i), 300.0f + static_cast<float>(i % 3), 300.0f, 1, "Box2DCollider",
+                              BoxTable(8, 8), "", nullptr, false));
     m_pWorld->Step();
     ASSERT_EQ(m_pWorld->GetContacts().size(), 40u * 39u / 2u);
     for (const ContactRecord* r : m_pWorld->GetContacts())
@@ -520,6 +526,7 @@ TEST(CollisionNarrowPhase, CircleAgainstCircle)
         bool touching;
         float t;
     };
+    // clang-format off
     const Case cases[] = {
         {"100 apart closing at 200, radii 10 + 10", 0, 0, 10, 100, 0, 10, 200, 0, 0, 0, true, 0.5f - 20.0f / 200.0f},
         {"the same, both moving", 0, 0, 30, 100, 0, 20, 100, 0, -100, 0, true, 0.5f - 50.0f / 200.0f},
@@ -532,6 +539,7 @@ TEST(CollisionNarrowPhase, CircleAgainstCircle)
         {"meeting at exactly one second", 0, 0, 10, 100, 0, 10, 80, 0, 0, 0, true, 1.0f},
         {"overlapping and moving apart", 0, 0, 10, 15, 0, 10, -100, 0, 0, 0, true, 0.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         float t = -1.0f;
         EXPECT_EQ(TestCircleCircle(c.ax, c.ay, c.ar, c.bx, c.by, c.br, c.vax, c.vay, c.vbx, c.vby, t), c.touching)
@@ -554,17 +562,18 @@ TEST(CollisionNarrowPhase, SegmentContact)
         Seg seg;
         std::vector<Seg> prev; // none or one neighbour each side
         std::vector<Seg> next;
-        float cx, cy;          // body box centre
-        float dispX;           // the body's displacement this frame
-        float localY;          // body local centre y
+        float cx, cy; // body box centre
+        float dispX;  // the body's displacement this frame
+        float localY; // body local centre y
         bool touching;
-        float bx, by;          // point B when touching
+        float bx, by; // point B when touching
     };
     const float hw = 10.0f, hh = 20.0f;
     const Seg floor = {0, 0, 100, 0};
     const Seg wallFacingLeft = {0, 0, 0, 100};  // normal (-1, 0)
     const Seg wallFacingRight = {0, 100, 0, 0}; // normal (1, 0)
     const Seg slopeUp = {0, 0, 100, 100};       // normal up and left
+    // clang-format off
     const std::vector<Case> cases = {
         {"resting on a floor", floor, {}, {}, 50, 20, 0, 0, true, 777, 20},
         {"resting, local centre up 5", floor, {}, {}, 50, 20, 0, 5, true, 777, 15},
@@ -590,6 +599,7 @@ TEST(CollisionNarrowPhase, SegmentContact)
         {"above a slope, step too short", slopeUp, {}, {}, 48, 80, 2, 0, false, 0, 0},
         {"below a slope's start, clamped to it", slopeUp, {}, {}, -20, 0, 0, 0, true, 777, 20},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObj terrain("terrain", nullptr);
@@ -661,6 +671,7 @@ TEST_F(CollisionTest, PairKinds)
     const char* box = "{size = {width = 20, height = 20}}";
     const char* circle = "{radius = 10}";
     const char* floor = "{s = {x = -50, y = 0}, e = {x = 50, y = 0}}";
+    // clang-format off
     const Case cases[] = {
         {"box and box", "Box2DCollider", box, false, "Box2DCollider", box, false, 115, 100, true, nullptr},
         {"circle and box, near corners apart", "Box2DCollider", box, false, "CircleCollider", circle, false, 118, 118, false, nullptr},
@@ -672,6 +683,7 @@ TEST_F(CollisionTest, PairKinds)
         {"circle on a floor, with Kinematics", "CircleCollider", circle, true, "SegmentCollider", floor, false, 100, 90, true, "B"},
         {"segment and segment", "SegmentCollider", floor, false, "SegmentCollider", floor, false, 100, 100, false, nullptr},
     };
+    // clang-format on
     const std::string still = "{useGravity = false, needClamp = false}";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -695,9 +707,11 @@ TEST_F(CollisionTest, PairKinds)
 TEST_F(CollisionTest, FloorContactReportsTheStandingPoint)
 {
     SizeStage(1);
-    GameObj* ground = Body("ground", 0.0f, 0.0f, 1, "SegmentCollider", "{s = {x = 0, y = 100}, e = {x = 400, y = 100}}");
-    GameObj* crate = Body("crate", 200.0f, 115.0f, 1, "Box2DCollider", "{center = {x = 0, y = 5}, size = {width = 40, height = 40}}",
-        "{useGravity = false, needClamp = false}");
+    GameObj* ground =
+        Body("ground", 0.0f, 0.0f, 1, "SegmentCollider", "{s = {x = 0, y = 100}, e = {x = 400, y = 100}}");
+    GameObj* crate =
+        Body("crate", 200.0f, 115.0f, 1, "Box2DCollider", "{center = {x = 0, y = 5}, size = {width = 40, height = 40}}",
+             "{useGravity = false, needClamp = false}");
     m_pWorld->Step();
     auto* rec = static_cast<ContactRecorder*>(crate->GetComponent(ContactRecorder::s_Class.Key));
     EXPECT_EQ(TakeLog(), "ground:Enter crate, crate:Enter ground");

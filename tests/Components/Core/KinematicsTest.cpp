@@ -118,7 +118,8 @@ TEST_F(CollisionTest, KinematicsUpdateClampsAndWritesBack)
     };
     const Case cases[] = {
         {"inside", "Box2DCollider", "{size = {width = 40, height = 20}}", 500, 500, 60, -60, 501, 499, 60, -60},
-        {"left edge moving left", "Box2DCollider", "{size = {width = 40, height = 20}}", 21, 500, -120, 30, 20, 500.5f, 0, 30},
+        {"left edge moving left", "Box2DCollider", "{size = {width = 40, height = 20}}", 21, 500, -120, 30, 20, 500.5f,
+         0, 30},
         {"right edge", "Box2DCollider", "{size = {width = 40, height = 20}}", 1010, 500, 60, 0, 1004, 500, 0, 0},
         {"on the bottom", "Box2DCollider", "{size = {width = 40, height = 20}}", 500, 5, 0, -600, 500, 10, 0, 0},
         {"above the top", "Box2DCollider", "{size = {width = 40, height = 20}}", 500, 2100, 0, 60, 500, 1990, 0, 0},
@@ -161,10 +162,11 @@ TEST_F(CollisionTest, KinematicsUpdateClampsAndWritesBack)
 TEST_F(CollisionTest, NonPenetrationPushesOffBodies)
 {
     SizeStage(1);
-    GameObj* crate = Body("crate", 500, 100, 1, "Box2DCollider", "{size = {width = 40, height = 40}}", "{useGravity = false}");
+    GameObj* crate =
+        Body("crate", 500, 100, 1, "Box2DCollider", "{size = {width = 40, height = 40}}", "{useGravity = false}");
     Body("post", 500, 110, 1, "Box2DCollider", "{size = {width = 10, height = 100}}");
     GameObj* ball = Body("ball", 500, 130, 1, "CircleCollider", "{radius = 12}",
-        "{useGravity = false, nonPenetrationConstraint = true}");
+                         "{useGravity = false, nonPenetrationConstraint = true}");
     std::vector<GameObj*> bodies = {crate, ball};
     Frame(bodies);
     const Kinematics& k = *ball->GetKinematics();
@@ -248,23 +250,32 @@ TEST_F(SteeringTest, Behaviours)
         {"seek", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Seek(0, 300); }, -100, 1000},
         {"seek its own place", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Seek(0, 0); }, -100, 0},
         {"flee", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Flee(0, 300); }, -100, -1000},
-        {"arrive from 60 with deceleration 2 asks for 100", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(60, 0, 2); }, 0, 0},
-        {"arrive from 600 with deceleration 1", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(0, 600, 1); }, -100, 1000},
-        {"arrive far away is capped at maxSpeed", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(0, 6000, 2); }, -100, 1000},
+        {"arrive from 60 with deceleration 2 asks for 100",
+         [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(60, 0, 2); }, 0, 0},
+        {"arrive from 600 with deceleration 1",
+         [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(0, 600, 1); }, -100, 1000},
+        {"arrive far away is capped at maxSpeed",
+         [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(0, 6000, 2); }, -100, 1000},
         {"arrive at the target", [](ZEV::SteeringBehavior& s, Kinematics&) { return s.Arrive(0, 0, 2); }, 0, 0},
         {"pursuit of one ahead coming toward us seeks it",
-            [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Pursuit(Agent(500, 0, -200, 0)); }, 900, 0},
+         [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Pursuit(Agent(500, 0, -200, 0)); }, 900, 0},
         {"pursuit of one moving across leads it",
-            [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Pursuit(Agent(0, 600, 200, 0)); }, 1000 * 100 / Len(100, 600) - 100,
-            1000 * 600 / Len(100, 600)},
+         [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Pursuit(Agent(0, 600, 200, 0)); },
+         1000 * 100 / Len(100, 600) - 100, 1000 * 600 / Len(100, 600)},
         {"evade a threat in range",
-            [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Evade(Agent(0, 240, 0, -400)); }, -100, -1000},
+         [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Evade(Agent(0, 240, 0, -400)); }, -100, -1000},
         {"evade a threat out of range",
-            [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Evade(Agent(0, 301, 0, -400)); }, 0, 0},
+         [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Evade(Agent(0, 301, 0, -400)); }, 0, 0},
         {"interpose between two resting agents arrives at their midpoint",
-            [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Interpose(Agent(0, 100, 0, 0), Agent(0, 500, 0, 0)); }, -100, 1000},
+         [this](ZEV::SteeringBehavior& s, Kinematics&) {
+             return s.Interpose(Agent(0, 100, 0, 0), Agent(0, 500, 0, 0));
+         },
+         -100, 1000},
         {"interpose between two agents close by",
-            [this](ZEV::SteeringBehavior& s, Kinematics&) { return s.Interpose(Agent(-30, 60, 0, 0), Agent(30, 60, 0, 0)); }, -100, 200},
+         [this](ZEV::SteeringBehavior& s, Kinematics&) {
+             return s.Interpose(Agent(-30, 60, 0, 0), Agent(30, 60, 0, 0));
+         },
+         -100, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,17 +364,22 @@ TEST_F(SteeringTest, Summing)
     // From rest at the origin, seek (0, 300) gives (0, 1000) and flee from it (0, -1000).
     const Case cases[] = {
         {"weighted, under the limit", eSumming_WeightedTruncated, eSteering_Seek, 10000, 2, 0, 2000, 0},
-        {"weighted, over the limit: exactly maxForce in its direction", eSumming_WeightedTruncated, eSteering_Seek, 500, 2, 0, 500, 0},
-        {"weighted, seek and flee cancel", eSumming_WeightedTruncated, eSteering_Seek | eSteering_Flee, 10000, 1, 0, 0, 0},
-        {"reserved bits add nothing", eSumming_WeightedTruncated, eSteering_Reserved400 | eSteering_Reserved800, 10000, 1, 0, 0, 0},
-        {"prioritised: flee first, seek gets what is left", eSumming_Prioritized, eSteering_Seek | eSteering_Flee, 1500, 1, 0, -500, 0},
-        {"prioritised: flee takes the whole budget", eSumming_Prioritized, eSteering_Seek | eSteering_Flee, 1000, 1, 0, -1000, 0},
+        {"weighted, over the limit: exactly maxForce in its direction", eSumming_WeightedTruncated, eSteering_Seek, 500,
+         2, 0, 500, 0},
+        {"weighted, seek and flee cancel", eSumming_WeightedTruncated, eSteering_Seek | eSteering_Flee, 10000, 1, 0, 0,
+         0},
+        {"reserved bits add nothing", eSumming_WeightedTruncated, eSteering_Reserved400 | eSteering_Reserved800, 10000,
+         1, 0, 0, 0},
+        {"prioritised: flee first, seek gets what is left", eSumming_Prioritized, eSteering_Seek | eSteering_Flee, 1500,
+         1, 0, -500, 0},
+        {"prioritised: flee takes the whole budget", eSumming_Prioritized, eSteering_Seek | eSteering_Flee, 1000, 1, 0,
+         -1000, 0},
         {"prioritised: the first that finds nothing left stops the rest (wander draws no word)", eSumming_Prioritized,
-            eSteering_Seek | eSteering_Arrive | eSteering_Wander, 1000, 1, 0, 1000, 0},
+         eSteering_Seek | eSteering_Arrive | eSteering_Wander, 1000, 1, 0, 1000, 0},
         {"prioritised: a behaviour's force is made before the budget is checked", eSumming_Prioritized,
-            eSteering_Seek | eSteering_Wander, 1000, 1, 0, 1000, 2},
-        {"prioritised: with budget left wander draws two words", eSumming_Prioritized, eSteering_Seek | eSteering_Wander, 100000, 1,
-            777, 777, 2},
+         eSteering_Seek | eSteering_Wander, 1000, 1, 0, 1000, 2},
+        {"prioritised: with budget left wander draws two words", eSumming_Prioritized,
+         eSteering_Seek | eSteering_Wander, 100000, 1, 777, 777, 2},
         {"unknown summing method leaves no force", 5, eSteering_Seek, 10000, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -383,7 +399,8 @@ TEST_F(SteeringTest, Summing)
         SetAppDeltaTime(1.0f);
         self.PhysicsUpdate();
         SetAppDeltaTime(1.0f / 60.0f);
-        EXPECT_EQ((g_nRandomPoolIndex + kRandomPoolSize - before) % kRandomPoolSize, static_cast<uint32_t>(c.poolWords));
+        EXPECT_EQ((g_nRandomPoolIndex + kRandomPoolSize - before) % kRandomPoolSize,
+                  static_cast<uint32_t>(c.poolWords));
         if (c.fx != 777) {
             EXPECT_NEAR(s->m_SteeringForce.x, c.fx, 0.05f);
             EXPECT_NEAR(s->m_SteeringForce.y, c.fy, 0.05f);
@@ -403,10 +420,10 @@ TEST_F(SteeringTest, AccumulateForce)
         float ex, ey;
     };
     const Case cases[] = {
-        {0, 0, 30, 40, true, 30, 40},       // fits whole
-        {60, 0, 0, 80, true, 60, 40},       // 100 - 60 left: 40 of 80
-        {100, 0, 5, 5, false, 100, 0},      // nothing left
-        {0, 0, 0, 0, true, 0, 0},           // a zero force fits
+        {0, 0, 30, 40, true, 30, 40},  // fits whole
+        {60, 0, 0, 80, true, 60, 40},  // 100 - 60 left: 40 of 80
+        {100, 0, 5, 5, false, 100, 0}, // nothing left
+        {0, 0, 0, 0, true, 0, 0},      // a zero force fits
         {99.9999f, 0, 0, 1e-8f, true, 99.9999f, 1e-8f},
     };
     Kinematics& self = Agent(0, 0, 0, 0);

@@ -143,6 +143,7 @@ TEST_F(DressingTest, BackgroundLayerFollowsTheCamera)
     };
     // The layer starts at (0, 300); its parent, when it has one, sits at (100, 50). The sky is
     // 960 x 540, the tall backdrop 960 x 1080; the screen is 960 x 540.
+    // clang-format off
     const std::vector<Case> cases = {
         {"sideways, camera at the left edge", "{ layer = 0, scroll = 4 }", "sky", true, true, true, false, 480, 270,
          0, 0, 1, 1, 960, 540, 480, 300, nullptr},
@@ -171,13 +172,14 @@ TEST_F(DressingTest, BackgroundLayerFollowsTheCamera)
         {"an atlas of no size", "{ layer = 1, scroll = 4 }", "gone", true, true, true, false, 880, 270, 0, 0, 0, 0, 0, 0,
          0, 300, "its atlas is 0 x 0"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Camera2D* camera = c.camera ? MakeCamera(480, 270) : nullptr;
         GameObj* parent = c.parent ? Object("parent", 100, 50) : nullptr;
         GameObj* obj = Object("bg", c.parent ? -100.0f : 0.0f, c.parent ? 250.0f : 300.0f, 90.0f, parent);
-        SpriteRenderer* sprite = c.sprite ? static_cast<SpriteRenderer*>(Add(obj, "SpriteRenderer", "{ addressU = 1 }"))
-                                          : nullptr;
+        SpriteRenderer* sprite =
+            c.sprite ? static_cast<SpriteRenderer*>(Add(obj, "SpriteRenderer", "{ addressU = 1 }")) : nullptr;
         if (c.atlas)
             Add(obj, "TextureAtlas", std::string("{ atlasInfo = { texture = '") + c.texture + "' } }");
         auto* layer = static_cast<BackgroundLayer*>(Add(obj, "BackgroundLayer", c.layer));
@@ -204,7 +206,8 @@ TEST_F(DressingTest, BackgroundLayerFollowsTheCamera)
         EXPECT_FLOAT_EQ(world.m[3][1], c.y);
         EXPECT_FLOAT_EQ(world.m[3][2], 90.0f) << "the depth is the layer's own";
         size_t errors = 0;
-        for (size_t at = log.find("BackgroundLayer of"); at != std::string::npos; at = log.find("BackgroundLayer of", at + 1))
+        for (size_t at = log.find("BackgroundLayer of"); at != std::string::npos;
+             at = log.find("BackgroundLayer of", at + 1))
             ++errors;
         if (c.error) {
             EXPECT_NE(log.find(c.error), std::string::npos) << log;
@@ -245,6 +248,7 @@ TEST_F(DressingTest, LandscapePlacements)
         std::vector<std::string> placed;
         const char* error; // a part of the error, or null
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"rate 100 always places",
          "{ manual = { { name = 'prop_A', position = { x = 612, y = 156, z = 3 }, rate = 100 } } }",
@@ -291,6 +295,7 @@ TEST_F(DressingTest, LandscapePlacements)
          "{ conditional = { { condition = { { { compare = 0 } } }, consequent = { name = 'prop_A', rate = 100 } } } }", {},
          nullptr},
     };
+    // clang-format on
     g_PlayStatistics.Reset();
     g_PlayStatistics.m_fPlayTime = 3.0f; // value kind 1
     for (const Case& c : cases) {
@@ -307,7 +312,8 @@ TEST_F(DressingTest, LandscapePlacements)
         if (c.error) {
             EXPECT_NE(log.find(c.error), std::string::npos) << log;
             size_t errors = 0;
-            for (size_t at = log.find("LandscapeFactory of"); at != std::string::npos; at = log.find("LandscapeFactory of", at + 1))
+            for (size_t at = log.find("LandscapeFactory of"); at != std::string::npos;
+                 at = log.find("LandscapeFactory of", at + 1))
                 ++errors;
             EXPECT_EQ(errors, 1u) << log;
         } else {
@@ -330,7 +336,8 @@ TEST_F(DressingTest, LandscapeDrawsInListOrder)
         "             { name = 'prop_B', position = { x = 300, y = 256 }, rate = 50 },\n"
         "             { name = 'prop_B', position = { x = 400, y = 256 }, rate = 50 },\n"
         "             { name = 'prop_B', position = { x = 500, y = 256 }, rate = 50 } },\n"
-        "  procedural = { { name = 'prop_A', position = { x = { min = 1000, max = 0 }, y = 256 }, count = { min = 4, max = 1 } } },\n"
+        "  procedural = { { name = 'prop_A', position = { x = { min = 1000, max = 0 }, y = 256 }, count = { min = 4, "
+        "max = 1 } } },\n"
         "  conditional = { { consequent = { name = 'prop_B', position = { x = 900, y = 256 }, rate = 50 } } } }";
     for (uint32_t seed : {1u, 2u, 3u, 20240611u}) {
         SCOPED_TRACE(seed);
@@ -443,10 +450,18 @@ TEST_F(DressingTest, MusicPlayerSwitchesTheTrack)
     const std::vector<Step> steps = {
         {"the first track starts, looping", "{ name = 'assets.v1/sounds/bgm/home' }", {"0 play 255"}, home, false, 0},
         {"the same track goes on", "{ name = 'assets.v1/sounds/bgm/home' }", {}, home, true, 0},
-        {"another track: the old one fades over 0.5 s", "{ name = 'assets.v1/sounds/bgm/cave' }",
-         {"0 fade to 0 over 0.5", "1 play 255"}, cave, false, home},
-        {"back again while it fades", "{ name = 'assets.v1/sounds/bgm/home' }",
-         {"0 deleted", "1 fade to 0 over 0.5", "2 play 255"}, home, false, cave},
+        {"another track: the old one fades over 0.5 s",
+         "{ name = 'assets.v1/sounds/bgm/cave' }",
+         {"0 fade to 0 over 0.5", "1 play 255"},
+         cave,
+         false,
+         home},
+        {"back again while it fades",
+         "{ name = 'assets.v1/sounds/bgm/home' }",
+         {"0 deleted", "1 fade to 0 over 0.5", "2 play 255"},
+         home,
+         false,
+         cave},
         {"no name stops the music at once", "{}", {"1 deleted", "2 deleted"}, 0, false, 0},
         {"an empty name likewise, with nothing playing", "{ name = '' }", {}, 0, true, 0},
     };

@@ -63,16 +63,18 @@ protected:
               "texture_table = { sheet = { texture_name = 'assets.v1/2d/sprites/sheet' },"
               " other = { texture_name = 'assets.v1/2d/sprites/other' },"
               " resident = { texture_name = 'assets.v1/2d/sprites/resident', load_type = 1 } }");
-        Write("assets.v1/scripts/atlases/atlas_sheet.lua",
-              "spriteSheet = { texture = 'sheet.tga', textureSize = { width = 64, height = 64 }, sprites = {"
-              " { name = 'left.png', sourceRect = { x = 2, y = 4, width = 28, height = 24 },"
-              "   originalSize = { width = 32, height = 32 }, uvRect = { x = 0, y = 0, width = 28, height = 24 } },"
-              " { name = 'right.png', sourceRect = { x = 0, y = 0, width = 32, height = 32 },"
-              "   originalSize = { width = 32, height = 32 }, uvRect = { x = 32, y = 0, width = 32, height = 32 } } } }");
-        Write("assets.v1/scripts/atlases/atlas_other.lua",
-              "spriteSheet = { texture = 'other.tga', textureSize = { width = 16, height = 16 }, sprites = {"
-              " { name = 'small.png', sourceRect = { x = 0, y = 0, width = 16, height = 16 },"
-              "   originalSize = { width = 16, height = 16 }, uvRect = { x = 0, y = 0, width = 16, height = 16 } } } }");
+        Write(
+            "assets.v1/scripts/atlases/atlas_sheet.lua",
+            "spriteSheet = { texture = 'sheet.tga', textureSize = { width = 64, height = 64 }, sprites = {"
+            " { name = 'left.png', sourceRect = { x = 2, y = 4, width = 28, height = 24 },"
+            "   originalSize = { width = 32, height = 32 }, uvRect = { x = 0, y = 0, width = 28, height = 24 } },"
+            " { name = 'right.png', sourceRect = { x = 0, y = 0, width = 32, height = 32 },"
+            "   originalSize = { width = 32, height = 32 }, uvRect = { x = 32, y = 0, width = 32, height = 32 } } } }");
+        Write(
+            "assets.v1/scripts/atlases/atlas_other.lua",
+            "spriteSheet = { texture = 'other.tga', textureSize = { width = 16, height = 16 }, sprites = {"
+            " { name = 'small.png', sourceRect = { x = 0, y = 0, width = 16, height = 16 },"
+            "   originalSize = { width = 16, height = 16 }, uvRect = { x = 0, y = 0, width = 16, height = 16 } } } }");
     }
 
     void SetUp() override

@@ -28,6 +28,7 @@ TEST_F(RendererTest, SpriteRendererQueuesOneRecordPerDraw)
     ITexture* sheet = Load("sheet");
     ASSERT_NE(sheet, nullptr);
     const NameId sheetId = HashName("sheet");
+    // clang-format off
     const std::vector<SpriteCase> cases = {
         {"plain", "{ position = { x = 100, y = 200, z = 5 } }", "{ size = { width = 32, height = 16 } }", nullptr,
          {{.depth = 5, .x = 100, .y = 340, .width = 32, .height = 16}}},
@@ -89,6 +90,7 @@ TEST_F(RendererTest, SpriteRendererQueuesOneRecordPerDraw)
          "{ size = { width = 8, height = 8 }, blendMode = 2, addressU = 1, addressV = 1 }", nullptr,
          {{.depth = 5, .x = 100, .y = 340, .width = 8, .height = 8, .state = 0x32}}},
     };
+    // clang-format on
     for (const SpriteCase& c : cases) {
         GameObj* obj = Object(c.what, c.transform);
         auto* sprite = static_cast<SpriteRenderer*>(Add(obj, "SpriteRenderer", c.sprite));
@@ -137,8 +139,11 @@ TEST_F(RendererTest, CameraMappingFollowsTheOtherCameraAndTheShake)
     ASSERT_NE(shakeX, 0.0f);
     ASSERT_NE(shakeY, 0.0f);
     sprite->Draw();
-    ExpectQueued({{.depth = 5, .x = std::trunc(480.0f - shakeX + 0.5f), .y = std::trunc(270.0f + shakeY + 0.5f),
-                   .width = 8, .height = 8}},
+    ExpectQueued({{.depth = 5,
+                   .x = std::trunc(480.0f - shakeX + 0.5f),
+                   .y = std::trunc(270.0f + shakeY + 0.5f),
+                   .width = 8,
+                   .height = 8}},
                  nullptr, "shaken");
 
     // "MsgSetCamera" binds another camera by tag.
@@ -156,9 +161,8 @@ TEST_F(RendererTest, CullTestUsesTheViewAndTheSize)
     // The view spans 0..960 x 0..540; a box is out when its centre is further from the camera
     // than half the view plus half its size.
     const Case cases[] = {
-        {480, 270, 10, 10, false}, {-4, 270, 10, 10, false}, {-6, 270, 10, 10, true},
-        {966, 270, 10, 10, true},  {480, 545, 10, 10, false}, {480, 546, 10, 10, true},
-        {480, -5, 10, 10, false},  {-100, 270, 200, 10, false},
+        {480, 270, 10, 10, false}, {-4, 270, 10, 10, false}, {-6, 270, 10, 10, true},  {966, 270, 10, 10, true},
+        {480, 545, 10, 10, false}, {480, 546, 10, 10, true}, {480, -5, 10, 10, false}, {-100, 270, 200, 10, false},
     };
     for (const Case& c : cases) {
         GameObj* obj = Object("sprite", Position(c.x, c.y));
@@ -189,9 +193,18 @@ TEST_F(RendererTest, SlicedSpriteDrawsNineCells)
     // 64 x 64 texels, whole texture as the source. Cells tile the draw rectangle from its top
     // left, row by row.
     auto cell = [](float x, float y, float w, float h, float u0, float v0, float du, float dv) {
-        return SpriteCall{.depth = 5, .textured = true, .x = x, .y = y, .width = w, .height = h, .u0 = u0,
-                          .v0 = v0, .du = du, .dv = dv};
+        return SpriteCall{.depth = 5,
+                          .textured = true,
+                          .x = x,
+                          .y = y,
+                          .width = w,
+                          .height = h,
+                          .u0 = u0,
+                          .v0 = v0,
+                          .du = du,
+                          .dv = dv};
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"borders keep their size, the middle stretches", "{ position = { x = 480, y = 270, z = 5 } }",
          "{ size = { width = 64, height = 64 }, border = { left = 16, right = 16, top = 8, bottom = 24 } }", 128, 96,
@@ -220,6 +233,7 @@ TEST_F(RendererTest, SlicedSpriteDrawsNineCells)
           cell(464, 270, 0, 32, 0, 0, 0, 1), cell(480, 270, 32, 32, 0, 0, 1, 1), cell(496, 270, 0, 32, 1, 0, 0, 1),
           cell(464, 286, 0, 0, 0, 1, 0, 0), cell(480, 286, 32, 0, 0, 1, 1, 0), cell(496, 286, 0, 0, 1, 1, 0, 0)}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         GameObj* obj = Object(c.what, c.transform);
         auto* sliced = static_cast<SlicedSpriteRenderer*>(Add(obj, "SlicedSpriteRenderer", c.sliced));
@@ -242,10 +256,10 @@ TEST_F(RendererTest, SlicedSpriteAngleAndFlipsAsTheyStand)
 {
     ITexture* sheet = Load("sheet");
     GameObj* obj = Object("sliced", "{ position = { x = 480, y = 270, z = 5 }, rotation = 30 }");
-    auto* sliced = static_cast<SlicedSpriteRenderer*>(Add(
-        obj, "SlicedSpriteRenderer",
-        "{ size = { width = 64, height = 64 }, offset = { x = 5, y = 0 }, flipH = true, pivot = 2,"
-        " border = { left = 16, right = 16, top = 16, bottom = 16 } }"));
+    auto* sliced = static_cast<SlicedSpriteRenderer*>(
+        Add(obj, "SlicedSpriteRenderer",
+            "{ size = { width = 64, height = 64 }, offset = { x = 5, y = 0 }, flipH = true, pivot = 2,"
+            " border = { left = 16, right = 16, top = 16, bottom = 16 } }"));
     StartAll(obj);
     sliced->SetDrawSize(32, 32);
     sliced->SetTextureId(HashName("sheet"));
@@ -259,9 +273,18 @@ TEST_F(RendererTest, SlicedSpriteAngleAndFlipsAsTheyStand)
     const float vs[3] = {0, 0.25f, 0.75f}, dvs[3] = {0.25f, 0.5f, 0.25f};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            expect.push_back({.depth = 5, .textured = true, .x = xs[col], .y = ys[row], .width = ws[col],
-                              .height = hs[row], .centerX = 11, .angle = -kThirtyDegrees, .u0 = us[col],
-                              .v0 = vs[row], .du = dus[col], .dv = dvs[row]});
+            expect.push_back({.depth = 5,
+                              .textured = true,
+                              .x = xs[col],
+                              .y = ys[row],
+                              .width = ws[col],
+                              .height = hs[row],
+                              .centerX = 11,
+                              .angle = -kThirtyDegrees,
+                              .u0 = us[col],
+                              .v0 = vs[row],
+                              .du = dus[col],
+                              .dv = dvs[row]});
     ExpectQueued(expect, sheet, "sliced, turned and flipped");
 }
 
@@ -275,6 +298,7 @@ TEST_F(RendererTest, SlideBarDrawsUndercoatAndLeftAlignedFill)
     };
     // Parent at (300, 200); the bar's own place (10, 20, 3) is added: screen (310, 320).
     const float under = 3.0f - 9.999999974752427e-7f;
+    // clang-format off
     const std::vector<Case> cases = {
         {"quarter full", "{ size = { width = 100, height = 10 }, color = { r = 255, g = 0, b = 0, a = 255 },"
                          " undercoatCol = { r = 0, g = 0, b = 255, a = 128 } }",
@@ -290,6 +314,7 @@ TEST_F(RendererTest, SlideBarDrawsUndercoatAndLeftAlignedFill)
          "{ size = { width = 100, height = 10 }, brightness = 0.5, undercoatCol = { r = 0, g = 0, b = 0, a = 0 } }",
          1.0f, {{.depth = 3, .x = 310, .y = 320, .width = 100, .height = 10}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         GameObj* parent = Object("gauge", "{ position = { x = 300, y = 200 } }");
         GameObj* obj = Object("bar", "{ position = { x = 10, y = 20, z = 3 } }", parent);
@@ -341,6 +366,7 @@ TEST_F(RendererTest, TextureAtlasFillsTheSprite)
         int width, height, baseWidth, baseHeight;
         float offsetX, offsetY;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         // The atlas entry: source 28 x 24 at (2, 4) inside 32 x 32; offset = source centre minus
         // original centre, y up.
@@ -355,6 +381,7 @@ TEST_F(RendererTest, TextureAtlasFillsTheSprite)
         {"info naming a texture the table lacks leaves the image empty", "{ atlasInfo = { texture = 'missing' } }",
          HashName("missing"), {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     const AtlasEntry* left = atlas.Find(HashName("left"));
     ASSERT_NE(left, nullptr);
     for (const Case& c : cases) {
@@ -419,7 +446,8 @@ TEST_F(RendererTest, TextureAtlasHoldsAUseOfItsTexture)
 
     // A resident texture's count is never touched; a detached atlas moves no count.
     GameObj* held = Object("held", "{}");
-    auto* onResident = static_cast<TextureAtlas*>(Add(held, "TextureAtlas", "{ atlasInfo = { texture = 'resident' } }"));
+    auto* onResident =
+        static_cast<TextureAtlas*>(Add(held, "TextureAtlas", "{ atlasInfo = { texture = 'resident' } }"));
     EXPECT_EQ(resident->useCount, residentUses);
     onResident->Detach();
     EXPECT_EQ(resident->useCount, residentUses);

@@ -140,7 +140,8 @@ TEST(StageGenerator, ShuffleIndices)
     // From the end: entry i swaps with entry word mod (i + 1).
     std::vector<int32_t> expected = v;
     for (int i = 7, w = 0; i >= 1; --i, ++w)
-        std::swap(expected[static_cast<size_t>(i)], expected[words[static_cast<size_t>(w)] % static_cast<uint32_t>(i + 1)]);
+        std::swap(expected[static_cast<size_t>(i)],
+                  expected[words[static_cast<size_t>(w)] % static_cast<uint32_t>(i + 1)]);
     SfmtInit(5);
     ShuffleIndices(v.data(), v.data() + v.size());
     EXPECT_EQ(v, expected);
@@ -151,7 +152,7 @@ TEST(StageGenerator, LoadsItsTable)
     lua_State* L = luaL_newstate();
     ASSERT_EQ(luaL_dostring(L, "return { rules = { {2, 5, 0}, {1}, 'x' }, areas = { 'a', 'b' }, "
                                "blurColor = { r = 300, g = -1, b = 16.9, a = 128 }, generateType = 2.7 }"),
-        0);
+              0);
     GameObj owner("s", nullptr);
     StageGenerator gen(&owner);
     EXPECT_TRUE(gen.Load(L));
@@ -232,8 +233,10 @@ const char* kTemplate = "terrain_template = { object_name = 'seg', object_activi
 // An area prototype with a name, a Transform and the given extra components.
 std::string Area(const std::string& name, const std::string& components = "")
 {
-    return name + " = { object_name = '" + name + "', object_activity = 1, object_layer = 1, "
-           "components = { Transform = {} " + (components.empty() ? "" : ", " + components) + " } }";
+    return name + " = { object_name = '" + name +
+           "', object_activity = 1, object_layer = 1, "
+           "components = { Transform = {} " +
+           (components.empty() ? "" : ", " + components) + " } }";
 }
 
 Transform* Placed(SceneManager* scene, const std::string& name)
@@ -249,8 +252,9 @@ Transform* Placed(SceneManager* scene, const std::string& name)
 TEST(StageLayout, ListedRow)
 {
     TestWorld world({
-        {"stage/stage_Row", "stage_Row = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
-                            "Transform = {}, StageGenerator = { generateType = 1, areas = { 'a', 'missing', 'c', 'b' } } } }"},
+        {"stage/stage_Row",
+         "stage_Row = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
+         "Transform = {}, StageGenerator = { generateType = 1, areas = { 'a', 'missing', 'c', 'b' } } } }"},
         {"game_objects/a", Area("a")},
         {"game_objects/b", Area("b")},
         {"game_objects/c", Area("c")},
@@ -305,10 +309,11 @@ TEST(StageLayout, TerrainChains)
         {"stage/stage_T", "stage_T = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
                           "Transform = {}, StageGenerator = { generateType = 1, areas = { 'area' } } } }"},
         {"game_objects/area",
-            Area("area", "TerrainFactory = { terrain = { "
-                         "{ layerMask = 4, cullingMask = 3, x = 0, y = 0, polyline = { {x = 0, y = 512}, {x = 300, y = 512}, {x = 400, y = 412} } },"
-                         "{ layerMask = 4, x = 100, y = -10, polyline = { {x = 0, y = 0}, {x = 0, y = 100} } },"
-                         "{ layerMask = 4, polyline = { {x = 5, y = 5} } } } }")},
+         Area("area", "TerrainFactory = { terrain = { "
+                      "{ layerMask = 4, cullingMask = 3, x = 0, y = 0, polyline = { {x = 0, y = 512}, {x = 300, y = "
+                      "512}, {x = 400, y = 412} } },"
+                      "{ layerMask = 4, x = 100, y = -10, polyline = { {x = 0, y = 0}, {x = 0, y = 100} } },"
+                      "{ layerMask = 4, polyline = { {x = 5, y = 5} } } } }")},
         {"game_objects/terrain_template", kTemplate},
     });
     world.Scene()->RequestStage("stage_T");
@@ -316,7 +321,8 @@ TEST(StageLayout, TerrainChains)
     GameObj* area = world.Scene()->FindObjectByName("area");
     ASSERT_NE(area, nullptr);
     std::vector<SegmentCollider*> segs;
-    for (GameObj* child = area->GetNext(); child && child->GetParent() == area; child = child->GetNextSkippingSubtree()) {
+    for (GameObj* child = area->GetNext(); child && child->GetParent() == area;
+         child = child->GetNextSkippingSubtree()) {
         ASSERT_EQ(child->GetObjectName(), "seg");
         segs.insert(segs.begin(), static_cast<SegmentCollider*>(child->GetCollider()));
     }
@@ -358,8 +364,8 @@ TEST(StageLayout, TerrainWithoutTemplate)
     TestWorld world({
         {"stage/stage_T", "stage_T = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
                           "Transform = {}, StageGenerator = { generateType = 1, areas = { 'area' } } } }"},
-        {"game_objects/area",
-            Area("area", "TerrainFactory = { terrain = { { layerMask = 4, polyline = { {x = 0, y = 0}, {x = 9, y = 0}, {x = 9, y = 9} } } } }")},
+        {"game_objects/area", Area("area", "TerrainFactory = { terrain = { { layerMask = 4, polyline = { {x = 0, y = "
+                                           "0}, {x = 9, y = 0}, {x = 9, y = 9} } } } }")},
     });
     world.Scene()->RequestStage("stage_T");
     ::testing::internal::CaptureStdout();
@@ -380,11 +386,13 @@ TEST(StageLayout, NestedGeneratorsAndFactoriesStop)
         {"stage/stage_N", "stage_N = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
                           "Transform = {}, StageGenerator = { generateType = 1, areas = { 'area', 'area' } } } }"},
         {"game_objects/area",
-            Area("area", "StageGenerator = { generateType = 1, areas = { 'area', 'area', 'area' } }, "
-                         "TerrainFactory = { terrain = { { layerMask = 4, polyline = { {x = 0, y = 0}, {x = 9, y = 0} } } } }")},
+         Area("area",
+              "StageGenerator = { generateType = 1, areas = { 'area', 'area', 'area' } }, "
+              "TerrainFactory = { terrain = { { layerMask = 4, polyline = { {x = 0, y = 0}, {x = 9, y = 0} } } } }")},
         {"game_objects/terrain_template",
-            "terrain_template = { object_name = 'seg', object_activity = 1, object_tag = 'Terrain', components = { Transform = {}, "
-            "TerrainFactory = { terrain = { { layerMask = 4, polyline = { {x = 0, y = 0}, {x = 9, y = 0} } } } } } }"},
+         "terrain_template = { object_name = 'seg', object_activity = 1, object_tag = 'Terrain', components = { "
+         "Transform = {}, "
+         "TerrainFactory = { terrain = { { layerMask = 4, polyline = { {x = 0, y = 0}, {x = 9, y = 0} } } } } } }"},
     });
     world.Scene()->RequestStage("stage_N");
     ::testing::internal::CaptureStdout();

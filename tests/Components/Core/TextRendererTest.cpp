@@ -113,6 +113,7 @@ TEST_F(TextRendererTest, SetTextLaysOutColouredRuns)
     };
     constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
     constexpr uint32_t kOwn = 0x80112233u;
+    // clang-format off
     const std::vector<Case> cases = {
         {"a colour tag splits the line", "{}", "{ encoding = true }", "A<FF0000>B",
          {{"A", 0, 0, kWhite}, {"B", 10, 0, kRed}}, 22, 20},
@@ -142,6 +143,7 @@ TEST_F(TextRendererTest, SetTextLaysOutColouredRuns)
         {"a font index outside the set lays out nothing", "{}", "{ font = 1 }", "AB", {}, 0, 0},
         {"an empty text lays out nothing", "{}", "{}", "", {}, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         FontRenderer* text = Text(c.transform, c.table);
         ASSERT_NE(text, nullptr) << c.what;
@@ -187,9 +189,10 @@ TEST_F(TextRendererTest, DrawPassesEachRunToTheFont)
         {"factors above 1 stop at 255", 2.0f, 1.5f, 0xFFFFFF80u, 0xFFFF0000u},
     };
     for (const Case& c : cases) {
-        FontRenderer* text = Text("{ position = { x = 100, y = 200, z = 5 }, scaling = { x = 2, y = 2 }, rotation = 30 }",
-                                  "{ encoding = true, letterSpacing = 1, lineSpacing = 3,"
-                                  " color = { r = 255, g = 128, b = 64, a = 200 }, text = 'A<FF0000>B\\nC' }");
+        FontRenderer* text =
+            Text("{ position = { x = 100, y = 200, z = 5 }, scaling = { x = 2, y = 2 }, rotation = 30 }",
+                 "{ encoding = true, letterSpacing = 1, lineSpacing = 3,"
+                 " color = { r = 255, g = 128, b = 64, a = 200 }, text = 'A<FF0000>B\\nC' }");
         text->SetBrightness(c.brightness);
         text->SetAlphaFactor(c.alphaFactor);
         text->Draw();
@@ -242,8 +245,9 @@ TEST_F(TextRendererTest, CullTestTakesTheSizeUnhalved)
     const Case cases[] = {{-49, 270, false}, {-51, 270, true}, {1009, 270, false}, {1011, 270, true},
                           {480, -19, false}, {480, -21, true}, {480, 559, false},  {480, 561, true}};
     for (const Case& c : cases) {
-        FontRenderer* text = Text(Cat("{ position = { x = ", std::to_string(c.x), ", y = ", std::to_string(c.y), " } }"),
-                                  "{ size = { width = 50, height = 20 } }");
+        FontRenderer* text =
+            Text(Cat("{ position = { x = ", std::to_string(c.x), ", y = ", std::to_string(c.y), " } }"),
+                 "{ size = { width = 50, height = 20 } }");
         EXPECT_EQ(text->IsCulled(), c.culled) << c.x << ", " << c.y;
     }
     EXPECT_TRUE(Text("{}", "{ renderingCamera = 'Nowhere' }")->IsCulled());
@@ -258,6 +262,7 @@ TEST_F(TextRendererTest, MovieRendererPlaysWhatOpens)
         const char* table;
         bool open, playing, loop;
     };
+    // clang-format off
     const Case cases[] = {
         {"autoPlay with loop", "{ title = 'assets.v1/2d/movies/steps', autoPlay = true, loopPlay = true,"
                                " frameBufferCount = 2 }",
@@ -270,6 +275,7 @@ TEST_F(TextRendererTest, MovieRendererPlaysWhatOpens)
          false},
         {"no title", "{ autoPlay = true }", false, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         GameObj* obj = Object(c.what, "{}");
         auto* movie = static_cast<MovieRenderer*>(Add(obj, "MovieRenderer", c.table));

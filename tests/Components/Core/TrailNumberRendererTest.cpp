@@ -33,10 +33,11 @@ protected:
         RendererTest::WriteGameFiles();
         std::string sprites;
         for (int d = 0; d < 10; ++d)
-            sprites += Cat(" { name = 'd", std::to_string(d), ".png', sourceRect = { x = 0, y = 0, width = ",
-                           std::to_string(2 + d), ", height = 3 }, originalSize = { width = ", std::to_string(2 + d),
-                           ", height = 3 }, uvRect = { x = 0, y = ", std::to_string(d), ", width = ",
-                           std::to_string(2 + d), ", height = 3 } },");
+            sprites += Cat(" { name = 'd", std::to_string(d),
+                           ".png', sourceRect = { x = 0, y = 0, width = ", std::to_string(2 + d),
+                           ", height = 3 }, originalSize = { width = ", std::to_string(2 + d),
+                           ", height = 3 }, uvRect = { x = 0, y = ", std::to_string(d),
+                           ", width = ", std::to_string(2 + d), ", height = 3 } },");
         Write("assets.v1/scripts/atlases/atlas_digits.lua",
               Cat("spriteSheet = { texture = 'other.tga', textureSize = { width = 16, height = 16 }, sprites = {",
                   sprites, " } }"));
@@ -51,9 +52,10 @@ protected:
     SpriteBlurRenderer* Trail(const std::string& table, bool withSprite = true)
     {
         hero = Object("hero", "{ position = { x = 100, y = 200, z = 5 } }");
-        sprite = withSprite ? static_cast<SpriteRenderer*>(Add(
-                                  hero, "SpriteRenderer", "{ size = { width = 32, height = 16 }, offset = { x = 3, y = 4 } }"))
-                            : nullptr;
+        sprite = withSprite
+                     ? static_cast<SpriteRenderer*>(Add(
+                           hero, "SpriteRenderer", "{ size = { width = 32, height = 16 }, offset = { x = 3, y = 4 } }"))
+                     : nullptr;
         if (sprite) {
             sprite->SetTextureId(HashName("sheet"));
             sprite->SetUVRect(0.25f, 0.5f, 0.25f, 0.5f);
@@ -147,9 +149,9 @@ TEST_F(TrailNumberRendererTest, TrailWithATinyIntervalTakesOneSnapshotAFrame)
 TEST_F(TrailNumberRendererTest, TrailDrawsNewestFirstWithFallingAlpha)
 {
     ITexture* sheet = Load("sheet");
-    SpriteBlurRenderer* trail = Trail("{ maxBlurs = 4, baseAlpha = 200, blendMode = 2, intervalTime = " +
-                                      std::to_string(kSixteenth) +
-                                      ", color = { r = 255, g = 0, b = 102, a = 255 }, brightness = 0.5 }");
+    SpriteBlurRenderer* trail =
+        Trail("{ maxBlurs = 4, baseAlpha = 200, blendMode = 2, intervalTime = " + std::to_string(kSixteenth) +
+              ", color = { r = 255, g = 0, b = 102, a = 255 }, brightness = 0.5 }");
     trail->SetSpawning(true);
     for (int frame = 0; frame < 3; ++frame) {
         Move(hero, 100.0f + 10.0f * float(frame), 200.0f, 5.0f);
@@ -161,9 +163,23 @@ TEST_F(TrailNumberRendererTest, TrailDrawsNewestFirstWithFallingAlpha)
     trail->Draw();
     EXPECT_EQ(g_pSpriteBatch->GetRenderState(), 0x31u);
     auto call = [](float depth, float x, float alpha) {
-        return SpriteCall{.depth = depth, .textured = true, .x = x, .y = 340, .width = 32, .height = 16, .centerX = 3,
-                          .centerY = 4, .u0 = 0.25f, .v0 = 0.5f, .du = 0.25f, .dv = 0.5f, .r = 1, .g = 0,
-                          .b = 0.4f, .a = alpha * 200.0f / 255.0f, .state = 0x32};
+        return SpriteCall{.depth = depth,
+                          .textured = true,
+                          .x = x,
+                          .y = 340,
+                          .width = 32,
+                          .height = 16,
+                          .centerX = 3,
+                          .centerY = 4,
+                          .u0 = 0.25f,
+                          .v0 = 0.5f,
+                          .du = 0.25f,
+                          .dv = 0.5f,
+                          .r = 1,
+                          .g = 0,
+                          .b = 0.4f,
+                          .a = alpha * 200.0f / 255.0f,
+                          .state = 0x32};
     };
     ExpectQueued({call(5.01f, 120, 0.75f), call(5.011f, 110, 0.5f), call(5.012f, 100, 0.25f)}, sheet, "trail");
 
@@ -309,8 +325,8 @@ TEST_F(TrailNumberRendererTest, TrailIsCulledWhenNoSnapshotMeetsTheView)
         bool culled;
     };
     // A 32 x 16 snapshot meets the 960 x 540 view until its centre is 16 (8) beyond an edge.
-    const Case cases[] = {{-16, 270, false}, {-17, 270, true}, {976, 270, false}, {977, 270, true},
-                          {480, 548, false}, {480, 549, true}};
+    const Case cases[] = {{-16, 270, false}, {-17, 270, true},  {976, 270, false},
+                          {977, 270, true},  {480, 548, false}, {480, 549, true}};
     for (const Case& c : cases) {
         SpriteBlurRenderer* trail = Trail("{ maxBlurs = 4, baseAlpha = 255, intervalTime = 0.0625 }");
         Move(hero, c.x, c.y, 5.0f);
@@ -375,15 +391,15 @@ TEST_F(TrailNumberRendererTest, NumberPlacesScalesAndColoursEachDigit)
         float scale; // world scale
     };
     const std::string common = Cat(DigitNames(), ", max_digit = 4, number = 1234, scale = { left = 1, right = 2 },"
-                                                  " padding = { x = 10, y = -2 }, color = { r = 255, g = 102, b = 0,"
-                                                  " a = 204 }, brightness = 0.5");
+                                                 " padding = { x = 10, y = -2 }, color = { r = 255, g = 102, b = 0,"
+                                                 " a = 204 }, brightness = 0.5");
     const std::vector<Case> cases = {
-        {"left", "{ position = { x = 100, y = 200, z = 5 }, rotation = 30 }", Cat("{ alignment = 0, ", common, " }"), 100,
-         340, 1},
+        {"left", "{ position = { x = 100, y = 200, z = 5 }, rotation = 30 }", Cat("{ alignment = 0, ", common, " }"),
+         100, 340, 1},
         {"centre by default", "{ position = { x = 100, y = 200, z = 5 }, rotation = 30 }", Cat("{ ", common, " }"), 85,
          343, 1},
-        {"right", "{ position = { x = 100, y = 200, z = 5 }, rotation = 30 }", Cat("{ alignment = 2, ", common, " }"), 70,
-         346, 1},
+        {"right", "{ position = { x = 100, y = 200, z = 5 }, rotation = 30 }", Cat("{ alignment = 2, ", common, " }"),
+         70, 346, 1},
         {"world scale", "{ position = { x = 100, y = 200, z = 5 }, rotation = 30, scaling = { x = 2, y = 2 } }",
          Cat("{ alignment = 0, ", common, " }"), 100, 340, 2},
     };
@@ -398,10 +414,23 @@ TEST_F(TrailNumberRendererTest, NumberPlacesScalesAndColoursEachDigit)
             ASSERT_NE(e, nullptr);
             const float sk = 1.0f + 0.25f * float(k);
             // The world angle as it is: -30 degrees for "rotation = 30".
-            expect.push_back({.depth = 5, .textured = true, .x = c.startX + 10.0f * float(k),
-                              .y = c.startY - 2.0f * float(k), .width = float(2 + digit), .height = 3,
-                              .scaleX = c.scale * sk, .scaleY = c.scale * sk, .angle = -kThirtyDegrees, .u0 = e->u0,
-                              .v0 = e->v0, .du = e->du, .dv = e->dv, .r = 0.5f, .g = 0.2f, .b = 0, .a = 0.4f});
+            expect.push_back({.depth = 5,
+                              .textured = true,
+                              .x = c.startX + 10.0f * float(k),
+                              .y = c.startY - 2.0f * float(k),
+                              .width = float(2 + digit),
+                              .height = 3,
+                              .scaleX = c.scale * sk,
+                              .scaleY = c.scale * sk,
+                              .angle = -kThirtyDegrees,
+                              .u0 = e->u0,
+                              .v0 = e->v0,
+                              .du = e->du,
+                              .dv = e->dv,
+                              .r = 0.5f,
+                              .g = 0.2f,
+                              .b = 0,
+                              .a = 0.4f});
         }
         ExpectQueued(expect, other, c.what);
     }
@@ -411,9 +440,10 @@ TEST_F(TrailNumberRendererTest, NumberSkipsWhatItCannotDraw)
 {
     Load("other");
     // Digit 8's sprite is missing: it draws nothing and the next digit keeps its place.
-    SpriteNumberRenderer* gap = Number("{ position = { x = 100, y = 200 } }",
-                                       "{ alignment = 0, max_digit = 3, number = 181, padding = { x = 10, y = 0 },"
-                                       " sprite_names = { 'd0', 'd1', 'd2', 'd3', 'd4', 'd5', 'd6', 'd7', 'nope', 'd9' } }");
+    SpriteNumberRenderer* gap =
+        Number("{ position = { x = 100, y = 200 } }",
+               "{ alignment = 0, max_digit = 3, number = 181, padding = { x = 10, y = 0 },"
+               " sprite_names = { 'd0', 'd1', 'd2', 'd3', 'd4', 'd5', 'd6', 'd7', 'nope', 'd9' } }");
     gap->Draw();
     std::vector<QueuedSprite> queued = Drain(*g_pSpriteBatch);
     ASSERT_EQ(queued.size(), 2u);

@@ -22,10 +22,7 @@
 // checker still scans those blocks: the dynamic linker allocates them, and everything it
 // allocates is a root.
 extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 int main(int argc, char** argv)
 {
