@@ -15,7 +15,9 @@ void RegisterComponentList(ComponentFactory& factory)
 {
     RegisterCoreComponents(factory);
     RegisterGameComponents(factory);
-    RegisterFlowComponents(factory);
+    RegisterFlowDirectors(factory);
+    RegisterGameItems(factory);
+    RegisterFlowGimmicks(factory);
     RegisterUIComponents(factory);
 }
 

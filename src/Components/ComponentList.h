@@ -1,4 +1,4 @@
-// Every component class of the game, folder by folder in the game's fixed order: core, game, UI,
+// Every component class of the game, in the game's fixed order: core, what fights, the flow, UI,
 // and the condition value kinds they read. Programs install them before their first scene, so
 // that the world's factory makes them all and its conditions read them.
 #pragma once

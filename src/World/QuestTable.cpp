@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "System/Graphics/Color.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "World/DataTableLoader.h"
 
@@ -44,76 +45,133 @@ void QuestTable::Clear()
 
 namespace {
 
-std::vector<std::vector<std::string>> ReadLineGroups(lua_State* L, const char* name)
+// The lines a quest's companion picks from: {{"a line", "its next"}, {"another"}}.
+const LuaKeys kLineGroup("lines", {LuaKey::List(LuaKey::kOwnItems, LuaKind::String)});
+// Seconds into the quest: {from, to}.
+const LuaKeys kTimeSpan = LuaKeys::Tuple("time", {LuaKey::Number("from"), LuaKey::Number("to")}, 0);
+
+const LuaKeys kMobKeys("mob", {
+                                  LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
+                                  // A weight of the director's pick.
+                                  LuaKey::Integer("rate").AtLeast(0),
+                              });
+
+const LuaKeys kObjectiveKeys("objective", {
+                                              LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
+                                              LuaKey::Table("time", kTimeSpan),
+                                              LuaKey::String("icon"),
+                                              LuaKey::Integer("count", 1).AtLeast(1),
+                                          });
+
+const LuaKeys kStrangerKeys("stranger", {
+                                            LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
+                                            LuaKey::Integer("rate").AtLeast(0),
+                                            LuaKey::Table("time", kTimeSpan),
+                                        });
+
+const LuaKeys kFollowerKeys("follower", {
+                                            LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
+                                            LuaKey::Point("position"),
+                                            LuaKey::Number("respawn").AtLeast(0),
+                                        });
+
+// Beaten, the boss leads to "nextStage"; without one the game can only fall back home.
+const LuaKeys kBossKeys("boss", {
+                                    LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
+                                    LuaKey::Point("position"),
+                                    LuaKey::String("nextStage").Refers(LuaRef::Prototype).Required(),
+                                    LuaKey::Colour("fadeColor"),
+                                    LuaKey::ListOf("follower", kFollowerKeys),
+                                });
+
+const LuaKeys kEnemyListKeys("enemyList", {
+                                              LuaKey::ListOf("mobs", kMobKeys),
+                                              LuaKey::ListOf("objectives", kObjectiveKeys),
+                                              LuaKey::Table("stranger", kStrangerKeys),
+                                              LuaKey::Table("boss", kBossKeys),
+                                          });
+
+// The stage generator places at most kMaxQuestAreaCount areas, and none for fewer than 0; it
+// says so itself, so the count is kept as written.
+const LuaKeys kStageKeys("stage", {
+                                      LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
+                                      LuaKey::Integer("areaCount").Range(0, kMaxQuestAreaCount).KeepWritten(),
+                                  });
+
+const LuaKeys kRewardInfoKeys("rewardInfo", {LuaKey::String("name"), LuaKey::String("suggestion")});
+
+const LuaKeys
+    kRewardKeys("reward",
+                {
+                    // Another kind is listed but never given: reported, and kept as written.
+                    LuaKey::Integer("rewardType").Range(eRewardType_Rank, eRewardType_max - 1).KeepWritten().Required(),
+                    // A number, or for an accessory the Script.hash of its table's name.
+                    LuaKey::Integer("rewardValue").Or(LuaKind::Hash),
+                    LuaKey::String("rewardText"),
+                    // The condition set reads its own keys; left out, the reward is always given.
+                    LuaKey::Table("condition"),
+                    LuaKey::ListOf("rewardInfo", kRewardInfoKeys),
+                });
+
+// Items read as the groups' places: one that is no list is an empty group.
+std::vector<std::vector<std::string>> ReadLineGroups(const LuaKeyReader& in, const char* key)
 {
     std::vector<std::vector<std::string>> groups;
-    lua_getfield(L, -1, name);
-    if (lua_istable(L, -1)) {
-        size_t count = LuaGetItemCount(L);
-        groups.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            lua_rawgeti(L, -1, static_cast<int>(i + 1));
-            if (lua_istable(L, -1)) {
-                size_t lines = LuaGetItemCount(L);
-                for (size_t j = 0; j < lines; ++j)
-                    groups[i].push_back(LuaGetStringItem(L, static_cast<int>(j)));
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+    in.ForEach(key, [&](const LuaKeyReader& group, size_t) { groups.push_back(group.Strings(LuaKey::kOwnItems)); });
     return groups;
 }
 
-void ReadPosition(lua_State* L, float& x, float& y)
+void ReadTimeSpan(const LuaKeyReader& in, float& from, float& to)
 {
-    WithTableField(L, "position", [&] {
-        x = LuaGetFloatField(L, "x");
-        y = LuaGetFloatField(L, "y");
+    in.Table("time", [&](const LuaKeyReader& time) {
+        from = time.Number("from");
+        to = time.Number("to");
     });
 }
 
-void ReadTimeRange(lua_State* L, float& from, float& to)
+void ReadPosition(const LuaKeyReader& in, float& x, float& y)
 {
-    WithTableField(L, "time", [&] {
-        from = LuaGetFloatItem(L, 0);
-        to = LuaGetFloatItem(L, 1);
-    });
+    float px = 0.0f, py = 0.0f;
+    if (in.Point("position", px, py))
+        x = px, y = py;
 }
 
-// A Lua colour {r, g, b, a} of bytes, packed as every colour of the renderers is (0xAARRGGBB).
-uint32_t ReadPackedColor(lua_State* L)
-{
-    const float kInv255 = 0.003921568859368563f;
-    auto channel = [&](const char* name) { return static_cast<float>(LuaGetByteField(L, name)) * kInv255; };
-    const float a = channel("a"), r = channel("r"), g = channel("g"), b = channel("b");
-    return PackColor(a, r, g, b);
-}
-
-QuestReward ReadReward(lua_State* L)
+QuestReward ReadReward(const LuaKeyReader& in)
 {
     QuestReward reward;
-    reward.m_nRewardType = LuaGetIntField(L, "rewardType");
-    reward.m_nRewardValue = reward.m_nRewardType == eRewardType_Accessory ? LuaGetHashField(L, "rewardValue")
-                                                                          : LuaGetUIntField(L, "rewardValue");
-    reward.m_RewardText = LuaGetStringField(L, "rewardText");
-    lua_getfield(L, -1, "condition");
-    if (lua_isnil(L, -1))
+    reward.m_nRewardType = in.Integer("rewardType");
+    reward.m_nRewardValue =
+        reward.m_nRewardType == eRewardType_Accessory ? in.Hash("rewardValue") : in.UInteger("rewardValue");
+    reward.m_RewardText = in.String("rewardText");
+    if (!in.Has("condition"))
         reward.m_Condition.m_Groups.assign(1, ConditionGroup(1, Condition{eCompare_Always, 0, 0, 0.0f, 0}));
     else
-        ConditionSet::Load(L, reward.m_Condition);
-    lua_pop(L, 1);
-    lua_getfield(L, -1, "rewardInfo");
-    if (lua_istable(L, -1)) {
-        ForEachTableItem(L, [&](int) {
-            reward.m_RewardInfo.push_back({LuaGetStringField(L, "name"), LuaGetStringField(L, "suggestion")});
-        });
-    }
-    lua_pop(L, 1);
+        // A value that is no table reads as the empty set: the reward is never given.
+        in.Table("condition",
+                 [&](const LuaKeyReader& condition) { ConditionSet::Load(condition.State(), reward.m_Condition); });
+    in.ForEachTable("rewardInfo", [&](const LuaKeyReader& info, size_t) {
+        reward.m_RewardInfo.push_back({info.String("name"), info.String("suggestion")});
+    });
     return reward;
 }
 
 } // namespace
+
+const LuaKeys QuestTable::s_Keys("quest", {
+                                              LuaKey::Integer("questId").Required(),
+                                              LuaKey::String("questName").Required(),
+                                              LuaKey::String("questNameImage"),
+                                              LuaKey::Integer("questMode"),
+                                              LuaKey::Integer("questFlags"),
+                                              // The stats' curves are read from level 0 up.
+                                              LuaKey::Integer("questInitLevel").AtLeast(0),
+                                              LuaKey::String("explain"),
+                                              LuaKey::ListOf("startUpMessage", kLineGroup),
+                                              LuaKey::ListOf("clearImpression", kLineGroup),
+                                              LuaKey::Table("enemyList", kEnemyListKeys),
+                                              LuaKey::Table("stage", kStageKeys).Required(),
+                                              LuaKey::ListOf("rewards", kRewardKeys),
+                                          });
 
 void QuestTable::Load(const std::string& folder)
 {
@@ -123,39 +181,44 @@ void QuestTable::Load(const std::string& folder)
 
 void QuestTable::LoadEnemyList(lua_State* L, QuestEnemyList& list)
 {
-    WithTableField(L, "mobs", [&] {
-        ForEachTableItem(L, [&](int) {
-            list.m_Mobs.push_back({LuaGetStringField(L, "name"), LuaGetIntField(L, "rate")});
-        });
+    LoadEnemyList(LuaKeyReader(L, kEnemyListKeys, "enemyList"), list);
+}
+
+void QuestTable::LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list)
+{
+    in.ForEachTable("mobs", [&](const LuaKeyReader& mob, size_t) {
+        list.m_Mobs.push_back({mob.String("name"), mob.Integer("rate")});
     });
-    WithTableField(L, "objectives", [&] {
-        ForEachTableItem(L, [&](int) {
-            QuestObjective objective;
-            objective.m_Name = LuaGetStringField(L, "name");
-            ReadTimeRange(L, objective.m_fTimeFrom, objective.m_fTimeTo);
-            objective.m_nIcon = HashName(LuaGetStringField(L, "icon"));
-            objective.m_nCount = std::max(LuaGetIntField(L, "count"), 1);
-            list.m_Objectives.push_back(objective);
-        });
+    in.ForEachTable("objectives", [&](const LuaKeyReader& item, size_t) {
+        QuestObjective objective;
+        objective.m_Name = item.String("name");
+        ReadTimeSpan(item, objective.m_fTimeFrom, objective.m_fTimeTo);
+        objective.m_nIcon = HashName(item.String("icon"));
+        objective.m_nCount = item.Integer("count");
+        list.m_Objectives.push_back(objective);
     });
-    WithTableField(L, "stranger", [&] {
-        list.m_nStrangerRate = LuaGetIntField(L, "rate");
-        list.m_StrangerName = LuaGetStringField(L, "name");
-        ReadTimeRange(L, list.m_fStrangerTimeFrom, list.m_fStrangerTimeTo);
+    in.Table("stranger", [&](const LuaKeyReader& stranger) {
+        list.m_nStrangerRate = stranger.Integer("rate");
+        list.m_StrangerName = stranger.String("name");
+        ReadTimeSpan(stranger, list.m_fStrangerTimeFrom, list.m_fStrangerTimeTo);
     });
-    WithTableField(L, "boss", [&] {
-        list.m_BossName = LuaGetStringField(L, "name");
-        ReadPosition(L, list.m_fBossPositionX, list.m_fBossPositionY);
-        list.m_BossNextStage = LuaGetStringField(L, "nextStage");
-        WithTableField(L, "fadeColor", [&] { list.m_nBossFadeColor = ReadPackedColor(L); });
-        WithTableField(L, "follower", [&] {
-            ForEachTableItem(L, [&](int) {
-                QuestFollower follower;
-                follower.m_Name = LuaGetStringField(L, "name");
-                ReadPosition(L, follower.m_fPositionX, follower.m_fPositionY);
-                follower.m_fRespawn = LuaGetFloatField(L, "respawn");
-                list.m_Followers.push_back(follower);
-            });
+    in.Table("boss", [&](const LuaKeyReader& boss) {
+        list.m_BossName = boss.String("name");
+        ReadPosition(boss, list.m_fBossPositionX, list.m_fBossPositionY);
+        list.m_BossNextStage = boss.String("nextStage");
+        uint8_t rgba[4];
+        if (boss.Colour("fadeColor", rgba)) {
+            // Packed as every colour of the renderers is (0xAARRGGBB).
+            const float kInv255 = 0.003921568859368563f;
+            list.m_nBossFadeColor =
+                PackColor(rgba[3] * kInv255, rgba[0] * kInv255, rgba[1] * kInv255, rgba[2] * kInv255);
+        }
+        boss.ForEachTable("follower", [&](const LuaKeyReader& item, size_t) {
+            QuestFollower follower;
+            follower.m_Name = item.String("name");
+            ReadPosition(item, follower.m_fPositionX, follower.m_fPositionY);
+            follower.m_fRespawn = item.Number("respawn");
+            list.m_Followers.push_back(follower);
         });
     });
 }
@@ -165,24 +228,25 @@ void QuestTable::ReadTable(lua_State* L, const std::string& tableName)
     NameId key = HashName(tableName);
     if (m_Records.count(key))
         return;
+    const LuaKeyReader in(L, s_Keys, tableName);
     auto record = std::make_unique<QuestRecord>();
-    record->m_nQuestId = LuaGetIntField(L, "questId");
+    record->m_nQuestId = in.Integer("questId");
     record->m_nKey = key;
-    record->m_QuestName = LuaGetStringField(L, "questName");
-    record->m_nNameImage = HashName(LuaGetStringField(L, "questNameImage"));
-    record->m_nMode = LuaGetIntField(L, "questMode");
-    record->m_nFlagMask = LuaGetUIntField(L, "questFlags");
-    record->m_nInitialLevel = LuaGetIntField(L, "questInitLevel");
-    record->m_Explanation = LuaGetStringField(L, "explain");
-    record->m_StartUpMessages = ReadLineGroups(L, "startUpMessage");
-    record->m_ClearImpressions = ReadLineGroups(L, "clearImpression");
-    WithTableField(L, "enemyList", [&] { LoadEnemyList(L, record->m_EnemyList); });
-    WithTableField(L, "stage", [&] {
-        record->m_StageName = LuaGetStringField(L, "name");
+    record->m_QuestName = in.String("questName");
+    record->m_nNameImage = HashName(in.String("questNameImage"));
+    record->m_nMode = in.Integer("questMode");
+    record->m_nFlagMask = in.UInteger("questFlags");
+    record->m_nInitialLevel = in.Integer("questInitLevel");
+    record->m_Explanation = in.String("explain");
+    record->m_StartUpMessages = ReadLineGroups(in, "startUpMessage");
+    record->m_ClearImpressions = ReadLineGroups(in, "clearImpression");
+    in.Table("enemyList", [&](const LuaKeyReader& list) { LoadEnemyList(list, record->m_EnemyList); });
+    in.Table("stage", [&](const LuaKeyReader& stage) {
+        record->m_StageName = stage.String("name");
         record->m_nStageKey = HashName(record->m_StageName);
-        record->m_nAreaCount = LuaGetIntField(L, "areaCount");
+        record->m_nAreaCount = stage.Integer("areaCount");
     });
-    WithTableField(L, "rewards",
-                   [&] { ForEachTableItem(L, [&](int) { record->m_Rewards.push_back(ReadReward(L)); }); });
+    in.ForEachTable("rewards",
+                    [&](const LuaKeyReader& reward, size_t) { record->m_Rewards.push_back(ReadReward(reward)); });
     Insert(key, std::move(record));
 }

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 #include "World/Condition.h"
+
+// The most areas a quest's stage is laid out with.
+constexpr int32_t kMaxQuestAreaCount = 256;
 
 enum RewardType : int32_t {
     eRewardType_Rank = 1,
@@ -93,6 +97,10 @@ public:
     void ReadTable(lua_State* L, const std::string& tableName);
     // Reads the "enemyList" table on top of the stack.
     static void LoadEnemyList(lua_State* L, QuestEnemyList& list);
+    static void LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list);
+
+    // The keys a quest table holds.
+    static const LuaKeys s_Keys;
 
     bool Insert(NameId key, std::unique_ptr<QuestRecord> record);
     QuestRecord* Find(NameId key) const;

@@ -314,11 +314,13 @@ const BrokenCase kCases[] = {
     {"a quest stage naming no prototype",
      {{"assets.v1/scripts/quest/vididezare.lua",
        "vididezare = { questId = 0, questName = 'home', stage = { name = 'stage_Hom' } }"}},
-     {{"assets.v1/scripts/quest/vididezare", "the quest's stage \"stage_Hom\" names no prototype"}}},
+     {{"assets.v1/scripts/quest/vididezare",
+       "\"stage.name\" names the prototype \"stage_Hom\", which the data lacks"}}},
     {"a quest asking for more areas than a stage takes",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home', areaCount = 257 } }"}},
-     {{"assets.v1/scripts/quest/quest_More", "\"stage.areaCount\" 257 is more than 256"}}},
+     {{"assets.v1/scripts/quest/quest_More",
+       "\"stage.areaCount\" 257 is not from 0 to 256 (the value as written is used)"}}},
     {"a reward counting an unknown quest",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, rewards = { { rewardType = 1,\n"
@@ -370,23 +372,23 @@ const BrokenCase kCases[] = {
     {"no title stage",
      {{"assets.v1/scripts/stage/stage_TitleScene.lua", ""}},
      {{"assets.v1/scripts/stage/", "no prototype stage_TitleScene"},
-      {"assets.v1/scripts/quest/quest501", "the quest's stage \"stage_TitleScene\" names no prototype"}}},
+      {"assets.v1/scripts/quest/quest501", "\"stage.name\" names the prototype \"stage_TitleScene\""}}},
     {"a boss whose next stage names no prototype",
      {{"assets.v1/scripts/quest/quest501.lua",
        "quest501 = { questId = 1, questName = 'cave', stage = { name = 'stage_Home' },\n"
        "  enemyList = { boss = { name = 'obj_Foe', nextStage = 'stage_Gone' } } }"}},
-     {{"assets.v1/scripts/quest/quest501", "the boss's next stage \"stage_Gone\" names no prototype"}}},
+     {{"assets.v1/scripts/quest/quest501", "\"enemyList.boss.nextStage\" names the prototype \"stage_Gone\""}}},
     {"quest fighters that name no prototype",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, enemyList = {\n"
        "  mobs = { { name = 'obj_Foe', rate = 1 }, { name = 'obj_NoMob', rate = 1 } },\n"
        "  objectives = { { name = 'obj_NoTarget', count = 1 } }, stranger = { name = 'obj_NoVisitor' },\n"
        "  boss = { name = 'obj_NoBoss', nextStage = 'stage_Home', follower = { { name = 'obj_NoBat' } } } } }"}},
-     {{"assets.v1/scripts/quest/quest_More", "mob 2 \"obj_NoMob\" names no prototype"},
-      {"assets.v1/scripts/quest/quest_More", "objective 1 \"obj_NoTarget\" names no prototype"},
-      {"assets.v1/scripts/quest/quest_More", "the stranger \"obj_NoVisitor\" names no prototype"},
-      {"assets.v1/scripts/quest/quest_More", "the boss \"obj_NoBoss\" names no prototype"},
-      {"assets.v1/scripts/quest/quest_More", "the boss's follower 1 \"obj_NoBat\" names no prototype"}}},
+     {{"assets.v1/scripts/quest/quest_More", "\"enemyList.mobs[2].name\" names the prototype \"obj_NoMob\""},
+      {"assets.v1/scripts/quest/quest_More", "\"enemyList.objectives[1].name\" names the prototype \"obj_NoTarget\""},
+      {"assets.v1/scripts/quest/quest_More", "\"enemyList.stranger.name\" names the prototype \"obj_NoVisitor\""},
+      {"assets.v1/scripts/quest/quest_More", "\"enemyList.boss.name\" names the prototype \"obj_NoBoss\""},
+      {"assets.v1/scripts/quest/quest_More", "\"enemyList.boss.follower[1].name\" names the prototype \"obj_NoBat\""}}},
     // The director and the battle skip a fighter without an actor; a stranger needs an enemy's.
     {"quest fighters without an actor",
      {{kObj + "obj_Prop.lua", Proto("obj_Prop")},
@@ -404,14 +406,15 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, enemyList = {\n"
        "  mobs = { { name = 'obj_Foe', rate = 0 }, { name = 'obj_Foe', rate = -5 }, { name = 'obj_Foe' } } } }"}},
-     {{"assets.v1/scripts/quest/quest_More", "no mob has a positive \"rate\""}}},
+     {{"assets.v1/scripts/quest/quest_More", "\"enemyList.mobs[2].rate\" -5 is not at least 0 (0 is used)"},
+      {"assets.v1/scripts/quest/quest_More", "no mob has a positive \"rate\""}}},
     {"an objective asking for more at once than there are spawn points",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, enemyList = {\n"
        "  objectives = { { name = 'obj_Foe', count = 20 }, { name = 'obj_Foe', count = 21 },\n"
        "  { name = 'obj_Foe', count = 0 } } } }"}},
      {{"assets.v1/scripts/quest/quest_More", "objective 2 asks for 21 at once; there are 20 spawn points"},
-      {"assets.v1/scripts/quest/quest_More", "objective 3 asks for 0: below 1 none of it is ever made"}}},
+      {"assets.v1/scripts/quest/quest_More", "\"enemyList.objectives[3].count\" 0 is not at least 1 (1 is used)"}}},
     {"director state times that are not positive",
      {{"assets.v1/scripts/stage/stage_Home.lua",
        Proto("stage_Home", "components = { ObjectiveController = { relaxTimeMin = 0, relaxTimeMax = 4,"
@@ -500,7 +503,7 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Combo", "ComboController \"comboAcceptableTime\" is missing (2 is used)"},
       {"assets.v1/scripts/game_objects/obj_Tune", "MusicPlayer \"name\" names the sound \"assets.v1/sounds/bgm/gone\""},
       {"assets.v1/scripts/game_objects/obj_Tune", "MusicPlayer is not on a stage's root object"},
-      {"assets.v1/scripts/quest/quest501", "the boss names no \"nextStage\""}}},
+      {"assets.v1/scripts/quest/quest501", "\"enemyList.boss.nextStage\" is missing"}}},
     {"a negative speed limit and a wheel whose friction would grow",
      {{kObj + "obj_Body.lua", Proto("obj_Body", "components = { Kinematics = { maxSpeed = -5 } }")},
       {kObj + "obj_Wheel.lua", Proto("obj_Wheel", "components = { UIWheel = { friction = 1.5 } }")}},
@@ -886,9 +889,9 @@ const BrokenCase kCases[] = {
        "  rewards = { { rewardType = 7, rewardInfo = { { name = 'n', suggestion = 's' }, { name = 'n', suggestion = "
        "'h' } } },\n"
        "    { rewardInfo = { { name = 'n', suggestion = 's' }, { name = 'n', suggestion = 'h' } } } } }\n"}},
-     {{"assets.v1/scripts/quest/quest501", "reward 1 has the unknown \"rewardType\" 7 (1 to 4 are known): it gives "
-                                           "nothing"},
-      {"assets.v1/scripts/quest/quest501", "reward 2 has the unknown \"rewardType\" 0"}}},
+     {{"assets.v1/scripts/quest/quest501", "\"rewards[1].rewardType\" 7 is not from 1 to 4 (the value as written is "
+                                           "used)"},
+      {"assets.v1/scripts/quest/quest501", "\"rewards[2].rewardType\" is missing (0 is used)"}}},
 };
 
 void WriteFolder(const TempDir& game, const std::map<std::string, std::string>& changes)
@@ -1089,7 +1092,7 @@ TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
         {"a spawn interval far below a frame", "stage/stage_Meadow.lua", "buildUpSpawnFrequency = 0.8",
          "buildUpSpawnFrequency = 1e-12", "ObjectiveController \"buildUpSpawnFrequency\" 1e-12 is not from 0.05"},
         {"a boss quest without a next stage", "quest/quest501.lua", "nextStage = \"stage_Ending\",", "",
-         "the boss names no \"nextStage\""},
+         "\"enemyList.boss.nextStage\" is missing"},
         {"an animation with a negative rate", "animations/anim_player.lua", "frame_per_sec = 4,", "frame_per_sec = -4,",
          "clip player_idle animationSheet \"frame_per_sec\" -4 is not positive"},
         {"an animation with cells past 127", "animations/anim_player.lua", "animation_table = {",
@@ -1098,7 +1101,7 @@ TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
          "y = 64 }, animation = { { \"chara_enemies\", 0, 200, 2 } } } },",
          "clip cells_past run 1 covers cells 0 to 200"},
         {"a huge area count", "quest/quest501.lua", "areaCount = 2", "areaCount = 2000000000",
-         "\"stage.areaCount\" 2000000000 is more than 256"},
+         "\"stage.areaCount\" 2000000000 is not from 0 to 256"},
         {"a combo without its acceptance time", "game_objects/gameobj_player_pemba.lua", "comboAcceptableTime = 2, ",
          "", "ComboController \"comboAcceptableTime\" is missing"},
     };

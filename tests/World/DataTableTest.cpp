@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Support/TempDir.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
+#include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/ScriptSystem.h"
 #include "World/AccessoryTable.h"
@@ -253,6 +255,68 @@ TEST_F(DataTableTest, QuestDefaults)
     ASSERT_EQ(odd->m_Rewards.size(), 1u); // the entry that is not a table is passed over
     EXPECT_EQ(odd->m_Rewards[0].m_nRewardType, 4);
     EXPECT_EQ(odd->m_StartUpMessages, (std::vector<std::vector<std::string>>{{}, {"1", ""}}));
+}
+
+// A quest value that would leave the quest unplayable or wrong is refused when the quest loads,
+// with one ERROR naming the file, the quest and the key; the game goes on with the default, or
+// with the value as written where the one who uses it bounds it (the stage generator's areas).
+TEST_F(DataTableTest, QuestFaultsAreReportedAtLoadNamingTheKey)
+{
+    struct Case {
+        const char* what;
+        std::string keys;  // the quest's keys besides its id and name
+        const char* error; // a part of the one error line, or null for none
+        std::function<void(const QuestRecord&)> check;
+    };
+    const std::string stage = "stage = { name = 's' }, ";
+    const Case cases[] = {
+        {"more areas than are placed", "stage = { name = 's', areaCount = 2000000000 }", "\"areaCount\" 2000000000",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_nAreaCount, 2000000000); }},
+        {"a boss leading nowhere", stage + "enemyList = { boss = { name = 'b' } }", "\"nextStage\" is missing",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_EnemyList.m_BossNextStage, ""); }},
+        {"a reward of no known kind", stage + "rewards = { { rewardType = 7 } }", "\"rewardType\" 7",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_Rewards.at(0).m_nRewardType, 7); }},
+        {"an objective of none", stage + "enemyList = { objectives = { { name = 'o', count = 0 } } }", "\"count\" 0",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_EnemyList.m_Objectives.at(0).m_nCount, 1); }},
+        {"a negative mob weight", stage + "enemyList = { mobs = { { name = 'm', rate = -5 } } }", "\"rate\" -5",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_EnemyList.m_Mobs.at(0).m_nRate, 0); }},
+        {"a negative level", stage + "questInitLevel = -1", "\"questInitLevel\" -1",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_nInitialLevel, 0); }},
+        {"an accessory reward written as a number", stage + "rewards = { { rewardType = 3, rewardValue = 12 } }",
+         "\"rewardValue\" 12 is no Script.hash",
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_Rewards.at(0).m_nRewardValue, 0u); }},
+        {"no stage", "", "\"stage\" is missing", [](const QuestRecord& q) { EXPECT_EQ(q.m_nStageKey, 0u); }},
+        // The checker names keys no reader reads; the game only reads what it knows.
+        {"a misspelt key", stage + "questNmae = 'x'", nullptr,
+         [](const QuestRecord& q) { EXPECT_EQ(q.m_QuestName, "q"); }},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "quest_" + std::to_string(i);
+        Write("quest/" + name + ".lua", name + " = { questId = 1, questName = 'q', " + cases[i].keys + " }");
+    }
+    Mount();
+    QuestTable table;
+    LogCapture capture;
+    table.Load("assets.v1/scripts/quest/");
+    const std::vector<std::string> lines = capture.Take();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string file = "data file assets.v1/scripts/quest/quest_" + std::to_string(i) + ":";
+        std::vector<std::string> reported;
+        for (const std::string& line : lines)
+            if (line.find(file) != std::string::npos)
+                reported.push_back(line);
+        const QuestRecord* q = table.Find(HashName("quest_" + std::to_string(i)));
+        ASSERT_NE(q, nullptr);
+        c.check(*q);
+        if (!c.error) {
+            EXPECT_TRUE(reported.empty()) << reported.front();
+            continue;
+        }
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find(c.error), std::string::npos) << reported[0];
+    }
 }
 
 TEST_F(DataTableTest, TheFirstFileToGiveAKeyKeepsIt)

@@ -72,7 +72,8 @@ TEST(WorldStateTest, BuildsInOrderAndTearsDownInReverse)
          file("atlases", "spriteSheet = { texture = 't.png', textureSize = { width = 1, height = 1 } }")},
         {"animations/anim", file("animations", "animation_table = {}")},
         {"accessory/accessory_x", file("accessory", "accessory_x = {}")},
-        {"quest/quest_x", file("quest", "quest_x = {}")},
+        {"quest/quest_x",
+         file("quest", "quest_x = { questId = 1, questName = 'x', stage = { name = 'stage_TitleScene' } }")},
         {"stage/stage_TitleScene", file("stage", "stage_TitleScene = { object_name = 'title', object_activity = 1, "
                                                  "object_layer = 1, components = { RecA = {} } }")},
         {"game_objects/thing", file("game_objects", "thing = {}")},

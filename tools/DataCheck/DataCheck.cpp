@@ -827,44 +827,26 @@ void Checker::CheckAccessory(const DataFile& file)
 void Checker::CheckQuest(const DataFile& file)
 {
     if (PushGlobal(file.name.c_str()) == LUA_TTABLE) {
-        RequireField(file.entry, file.name, "questId", LUA_TNUMBER);
-        RequireField(file.entry, file.name, "questName", LUA_TSTRING);
-        lua_getfield(L, -1, "stage");
-        if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "name");
-            const std::string stage = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        // The keys as the quest table states them: kinds, ranges, required keys, unknown keys, and
+        // the prototypes its stage and fighters name.
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, QuestTable::s_Keys, findings, references);
+        for (const LuaKeyFinding& finding : findings)
+            Add(file.entry, "\"" + finding.path + "\" " + finding.reason);
+        for (const LuaKeyReference& reference : references)
+            if (reference.ref == LuaRef::Prototype && !IsPrototype(reference.name))
+                Add(file.entry,
+                    "\"" + reference.path + "\" names the prototype \"" + reference.name + "\", which the data lacks");
+        if (LuaPushPath(L, "stage.name")) {
+            if (lua_type(L, -1) == LUA_TSTRING)
+                m_QuestStageNames.insert(lua_tostring(L, -1));
             lua_pop(L, 1);
-            m_QuestStageNames.insert(stage);
-            if (!IsPrototype(stage))
-                Add(file.entry, "the quest's stage \"" + stage + "\" names no prototype");
-            lua_getfield(L, -1, "areaCount");
-            // Read as the game reads it: truncated, its low 32 bits.
-            if (lua_type(L, -1) == LUA_TNUMBER &&
-                static_cast<int32_t>(static_cast<uint32_t>(LuaTruncateToInt64(lua_tonumber(L, -1)))) >
-                    StageGenerator::kMaxAreaCount)
-                Add(file.entry, "\"stage.areaCount\" " + std::string(lua_tostring(L, -1)) + " is more than " +
-                                    std::to_string(StageGenerator::kMaxAreaCount) +
-                                    ": only that many areas are placed");
-            lua_pop(L, 1);
-        } else {
-            Add(file.entry, file.name + " has no \"stage\"");
         }
-        lua_pop(L, 1);
         lua_getfield(L, -1, "enemyList");
         if (lua_istable(L, -1))
             CheckEnemyList(file.entry);
         lua_pop(L, 1);
-        // After the boss the game goes on to the next stage; without one it falls back home.
-        if (LuaPushPath(L, "enemyList.boss.nextStage")) {
-            const std::string next = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-            if (!IsPrototype(next))
-                Add(file.entry, "the boss's next stage \"" + next + "\" names no prototype");
-            lua_pop(L, 1);
-        } else if (LuaPushPath(L, "enemyList.boss")) {
-            if (lua_istable(L, -1))
-                Add(file.entry, "the boss names no \"nextStage\": beating it leads nowhere but home");
-            lua_pop(L, 1);
-        }
         lua_getfield(L, -1, "rewards");
         if (lua_istable(L, -1))
             ForEachItem(file.entry, "rewards", [&](int i) {
@@ -874,12 +856,6 @@ void Checker::CheckQuest(const DataFile& file)
                 lua_getfield(L, -1, "rewardType");
                 const double type = lua_tonumber(L, -1);
                 lua_pop(L, 1);
-                // The save grants only the known kinds: any other reward is listed but never given.
-                const int32_t kind = LuaGetIntField(L, "rewardType");
-                if (kind < eRewardType_Rank || kind >= eRewardType_max)
-                    Add(file.entry, reward + " has the unknown \"rewardType\" " + std::to_string(kind) + " (" +
-                                        std::to_string(eRewardType_Rank) + " to " +
-                                        std::to_string(eRewardType_max - 1) + " are known): it gives nothing");
                 // The quest select lists every reward but experience with the name and hint of
                 // its first "rewardInfo" entry, or of the second once it is held; a missing one
                 // shows the program's "undefined" text.
@@ -941,10 +917,9 @@ void Checker::CheckQuestFighter(const std::string& file, const std::string& what
     lua_getfield(L, -1, "name");
     const std::string name = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
     lua_pop(L, 1);
-    if (!IsPrototype(name)) {
-        Add(file, what + " \"" + name + "\" names no prototype: it is never made");
+    // A name that is no prototype is the declared keys' to report.
+    if (!IsPrototype(name))
         return;
-    }
     const std::set<std::string> components = PrototypeComponents(name);
     const bool hasEnemy = components.count("EnemyController") != 0;
     if (enemy && !hasEnemy)
@@ -979,9 +954,7 @@ void Checker::CheckEnemyList(const std::string& file)
             const std::string what = "objective " + std::to_string(i);
             CheckQuestFighter(file, what, false);
             lua_getfield(L, -1, "count");
-            if (lua_isnumber(L, -1) && !(lua_tonumber(L, -1) >= 1))
-                Add(file, what + " asks for " + lua_tostring(L, -1) + ": below 1 none of it is ever made");
-            else if (lua_isnumber(L, -1) && lua_tonumber(L, -1) > double(kSpawnPointCount))
+            if (lua_isnumber(L, -1) && lua_tonumber(L, -1) > double(kSpawnPointCount))
                 Add(file, what + " asks for " + lua_tostring(L, -1) + " at once; there are " +
                               std::to_string(kSpawnPointCount) +
                               " spawn points, so the rest never come "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "World/Component.h"
+#include "World/QuestTable.h"
 
 enum StageRuleType : int32_t {
     eStageRule_Random = 0,   // random areas
@@ -32,7 +33,7 @@ public:
     // Rules that fill nothing this many draws in a row end the drawing.
     static constexpr int kMaxFruitlessDraws = 1000;
     // The most areas a quest may ask for: every one is an object tree built in one frame.
-    static constexpr int32_t kMaxAreaCount = 256;
+    static constexpr int32_t kMaxAreaCount = kMaxQuestAreaCount;
 
     explicit StageGenerator(GameObj* owner);
 

@@ -11,13 +11,17 @@
 #include "Components/Flow/TitleController.h"
 #include "World/ComponentFactory.h"
 
-void RegisterFlowComponents(ComponentFactory& factory)
+void RegisterFlowDirectors(ComponentFactory& factory)
 {
     factory.RegisterClass<QuestController>();
     factory.RegisterClass<ObjectiveController>();
     factory.RegisterClass<BossBattleController>();
     factory.RegisterClass<TitleController>();
     factory.RegisterClass<EndingController>();
+}
+
+void RegisterFlowGimmicks(ComponentFactory& factory)
+{
     factory.RegisterClass<GimmickOpenMenu>();
     factory.RegisterClass<GimmickActivateObject>();
     factory.RegisterClass<GimmickTalkMessage>();

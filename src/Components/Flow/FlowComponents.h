@@ -1,7 +1,10 @@
-// The component classes of this folder (the game's flow: quests and their director, the boss
-// battle, the title, the ending, the home's gimmicks), registered in the game's fixed order.
+// The component classes of this folder (the game's flow), registered in the game's fixed order:
+// the directors (quests and their spawn director, the boss battle, the title, the ending), then,
+// after the fight's items, the home's gimmicks (src/Components/ComponentList calls each part in
+// turn).
 #pragma once
 
 class ComponentFactory;
 
-void RegisterFlowComponents(ComponentFactory& factory);
+void RegisterFlowDirectors(ComponentFactory& factory);
+void RegisterFlowGimmicks(ComponentFactory& factory);

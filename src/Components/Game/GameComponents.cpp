@@ -39,5 +39,6 @@ void RegisterGameComponents(ComponentFactory& factory)
     factory.RegisterClass<BulletEraser>();
     factory.RegisterClass<StrangerController>();
     factory.RegisterClass<OskelController>();
-    factory.RegisterClass<ItemController>();
 }
+
+void RegisterGameItems(ComponentFactory& factory) { factory.RegisterClass<ItemController>(); }

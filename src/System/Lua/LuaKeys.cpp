@@ -74,6 +74,10 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
             return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
         return {};
     case LuaKind::Boolean: return {};
+    case LuaKind::Hash:
+        if (type != LUA_TLIGHTUSERDATA)
+            return ValueText(L, index) + " is no Script.hash";
+        return {};
     case LuaKind::String:
     case LuaKind::Name:
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
@@ -162,8 +166,8 @@ int LuaKeys::IndexOf(const LuaKey* row) const
 
 const char* LuaKindName(LuaKind kind)
 {
-    static const char* const kNames[] = {"number", "integer", "byte", "boolean", "string",         "name",
-                                         "point",  "colour",  "list", "table",   "number or range"};
+    static const char* const kNames[] = {"number", "integer", "byte", "boolean", "string",          "name",
+                                         "point",  "colour",  "list", "table",   "number or range", "hash"};
     return kNames[static_cast<size_t>(kind)];
 }
 
@@ -351,6 +355,16 @@ std::string LuaKeyReader::String(const char* key) const
         return row ? row->text : "";
     const char* text = lua_tolstring(m_L, -1, nullptr);
     std::string value = text ? text : "";
+    lua_pop(m_L, 1);
+    return value;
+}
+
+NameId LuaKeyReader::Hash(const char* key) const
+{
+    const LuaKey* row;
+    if (!Push(key, LuaKind::Hash, row))
+        return 0;
+    const NameId value = static_cast<NameId>(reinterpret_cast<uintptr_t>(lua_touserdata(m_L, -1)));
     lua_pop(m_L, 1);
     return value;
 }

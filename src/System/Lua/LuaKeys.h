@@ -35,6 +35,7 @@ enum class LuaKind : uint8_t {
     List,    // items 1..n of one kind
     Table,   // a nested table with keys of its own
     Range,   // a number, or a pair {a, b} the reader draws a value between
+    Hash,    // a name id the data writes as Script.hash("name")
 };
 
 // What a name must refer to; the checker resolves it, the game finds it (or not) at run time.
@@ -281,6 +282,8 @@ public:
     bool Boolean(const char* key) const;
     std::string String(const char* key) const;
     NameId Name(const char* key) const;
+    // The name id written as Script.hash("name"); 0 when left out or refused.
+    NameId Hash(const char* key) const;
     // The same with the caller's default instead of the row's: for a key whose default is not a
     // constant (a member set by the constructor, a value read before), `x = in.Number("k", x)`.
     float Number(const char* key, float fallback) const;
