@@ -10,13 +10,14 @@
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/TableScripts.h"
 #include "System/Graphics/TextureTable.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 
 AnimationTable* g_pAnimationTable = nullptr;
 
 namespace {
 
-// The clip being read, for the error lines.
+// The clip being read, for the error lines of the rules that look past one key.
 struct ClipSource {
     const std::string& file;
     const std::string& clip;
@@ -27,71 +28,82 @@ std::ostream& operator<<(std::ostream& out, const ClipSource& source)
     return out << "Animation table " << source.file << ", clip \"" << source.clip << "\": ";
 }
 
-// Item index (0-based) of the array on top as a float, rounded like a float field.
-float GetFloatItem(lua_State* L, int index)
+// Frames a second of a track: 0 (or none) plays at 30; below 0 the clip would have a negative
+// length.
+constexpr LuaKey kFrameRate = LuaKey::Number("frame_per_sec", 30).Above(0).OrZero();
+
+// A row of an atlas-sprite track: the sprite, and the frames it shows for.
+const LuaKeys kSheetRowKeys =
+    LuaKeys::Tuple("sheet row", {LuaKey::String("sprite").Refers(LuaRef::AtlasEntry), LuaKey::Integer("frames")});
+const LuaKeys kSheetKeys("animationSheet", {kFrameRate, LuaKey::ListOf("animation", kSheetRowKeys)});
+
+// A run of a texture grid: the texture, the first and last cell, and the frames a cell shows for.
+// Whether the texture is known and its cells lie on it and fit their signed bytes is judged as
+// the run is read, against the texture's size.
+const LuaKeys kRunKeys = LuaKeys::Tuple(
+    "run", {LuaKey::String("texture"), LuaKey::Integer("first"), LuaKey::Integer("last"), LuaKey::Integer("frames")});
+const LuaKeys kCellSizeKeys("spriteSize", {LuaKey::Integer("x"), LuaKey::Integer("y")});
+const LuaKeys kSpriteAnimKeys("sprite_anim", {kFrameRate, LuaKey::Table("spriteSize", kCellSizeKeys),
+                                              LuaKey::ListOf("animation", kRunKeys)});
+
+// A rectangle of a texture, in pixels: {texture, x, y, width, height}.
+const LuaKeys kTexcoordKeys =
+    LuaKeys::Tuple("texcoord", {LuaKey::String("texture").Refers(LuaRef::Texture), LuaKey::Integer("x"),
+                                LuaKey::Integer("y"), LuaKey::Integer("width"), LuaKey::Integer("height")});
+
+// A key of the pose track: {channel, curve, value, start, end, flag}. The channel is judged in
+// its stored 16 bits as the key is read.
+const LuaKeys kPoseKeyKeys =
+    LuaKeys::Tuple("pose key", {LuaKey::Integer("channel"), LuaKey::Integer("curve"), LuaKey::Number("value"),
+                                LuaKey::Number("start"), LuaKey::Number("end"), LuaKey::Integer("flag")});
+
+const LuaKeys kClipKeys("clip", {
+                                    LuaKey::Integer("flags"),
+                                    LuaKey::Integer("wrapMode"),
+                                    LuaKey::Table("animationSheet", kSheetKeys),
+                                    LuaKey::Table("sprite_anim", kSpriteAnimKeys),
+                                    LuaKey::Table("texcoord", kTexcoordKeys),
+                                    LuaKey::ListOf("pose_anim", kPoseKeyKeys),
+                                });
+
+// Seconds per frame of the track read.
+float FrameTime(const LuaKeyReader& track)
 {
-    lua_rawgeti(L, -1, index + 1);
-    const float value = LuaRoundToFloat(lua_tonumberx(L, -1, nullptr));
-    lua_pop(L, 1);
-    return value;
+    const float rate = track.Number("frame_per_sec");
+    return 1.0f / (rate == 0.0f ? 30.0f : rate);
 }
 
-// Seconds per frame of a track: "frame_per_sec" of the table on top, 30 when 0 or absent. A
-// negative rate (or no number) would give the clip a negative length: it plays at 30, with an
-// error.
-float ReadFrameTime(lua_State* L, const ClipSource& source, const char* track)
+// A track without rows has no last row for evaluation to fall back on: dropped, with an error.
+bool HasRows(const LuaKeyReader& track, const ClipSource& source, const char* name)
 {
-    float rate = LuaGetFloatField(L, "frame_per_sec");
-    if (!(rate >= 0.0f)) {
-        LOG_ERROR << source << "the \"" << track << "\" \"frame_per_sec\" " << rate << " is not positive; 30 is used.";
-        rate = 0.0f;
-    }
-    if (rate == 0.0f)
-        rate = 30.0f;
-    return 1.0f / rate;
+    if (track.Count("animation") != 0)
+        return true;
+    LOG_ERROR << source << "the \"" << name << "\" has no \"animation\" rows; the track is dropped.";
+    return false;
 }
 
-// Pushes the "animation" array of the track table on top and returns its item count; the
-// caller pops it. 0 when it is missing or empty, with an error: a track without rows has no
-// last row for evaluation to fall back on.
-size_t PushTrackRows(lua_State* L, const ClipSource& source, const char* track)
+void ReadSheet(const LuaKeyReader& sheet, const ClipSource& source, AnimationClip& clip)
 {
-    lua_getfield(L, -1, "animation");
-    const size_t count = LuaGetItemCount(L);
-    if (count == 0)
-        LOG_ERROR << source << "the \"" << track << "\" has no \"animation\" rows; the track is dropped.";
-    return count;
-}
-
-void ReadSheet(lua_State* L, const ClipSource& source, AnimationClip& clip)
-{
-    const float frameTime = ReadFrameTime(L, source, "animationSheet");
-    const size_t count = PushTrackRows(L, source, "animationSheet");
-    for (size_t i = 1; i <= count; ++i) {
-        lua_rawgeti(L, -1, static_cast<lua_Integer>(i));
-        if (lua_istable(L, -1)) {
-            SheetFrame frame;
-            const NameId spriteId = HashName(LuaGetStringItem(L, 0));
-            frame.sprite = g_pAtlasTable ? g_pAtlasTable->Find(spriteId) : nullptr;
-            frame.duration = static_cast<float>(LuaGetIntItem(L, 1)) * frameTime;
-            clip.m_SheetFrames.push_back(frame);
-            clip.m_fSheetLength += frame.duration;
-        } else {
-            LOG_ERROR << source << "\"animationSheet\" row " << i << " is not a table; it is left out.";
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    if (count != 0 && clip.m_SheetFrames.empty())
+    const float frameTime = FrameTime(sheet);
+    if (!HasRows(sheet, source, "animationSheet"))
+        return;
+    sheet.ForEachTable("animation", [&](const LuaKeyReader& row, size_t) {
+        SheetFrame frame;
+        const NameId spriteId = HashName(row.String("sprite"));
+        frame.sprite = g_pAtlasTable ? g_pAtlasTable->Find(spriteId) : nullptr;
+        frame.duration = static_cast<float>(row.Integer("frames")) * frameTime;
+        clip.m_SheetFrames.push_back(frame);
+        clip.m_fSheetLength += frame.duration;
+    });
+    if (clip.m_SheetFrames.empty())
         LOG_ERROR << source << "the \"animationSheet\" has no usable rows; the track is dropped.";
 }
 
-// One run {texture name, first cell, last cell, frames per cell} of the array item on top;
-// false (with an error) when its cells cannot be placed on the texture.
-bool ReadRun(lua_State* L, const ClipSource& source, size_t index, int16_t cellWidth, int16_t cellHeight,
+// One run of the grid; false (with an error) when its cells cannot be placed on the texture.
+bool ReadRun(const LuaKeyReader& in, const ClipSource& source, size_t index, int16_t cellWidth, int16_t cellHeight,
              float frameTime, SpriteFrame& run)
 {
-    const std::string textureName = LuaGetStringItem(L, 0);
+    const std::string textureName = in.String("texture");
     const TextureEntry* texture = g_pTextureTable ? g_pTextureTable->Find(HashName(textureName)) : nullptr;
     if (!texture) {
         LOG_ERROR << source << "\"sprite_anim\" run " << index << " names the texture \"" << textureName
@@ -113,7 +125,7 @@ bool ReadRun(lua_State* L, const ClipSource& source, size_t index, int16_t cellW
     }
     // The cells and their count are kept in signed bytes too: past 127 they would wrap into a
     // negative count and length, and a cell below 0 lies off the texture.
-    const int64_t first = LuaGetIntItem(L, 1), last = LuaGetIntItem(L, 2);
+    const int64_t first = in.Integer("first"), last = in.Integer("last");
     if (first < 0 || last < 0 || first > 127 || last > 127 || std::abs(last - first) + 1 > 127) {
         LOG_ERROR << source << "\"sprite_anim\" run " << index << " covers cells " << first << " to " << last
                   << ": only cells 0 to 127 and runs of up to 127 cells fit; the run is dropped.";
@@ -122,7 +134,7 @@ bool ReadRun(lua_State* L, const ClipSource& source, size_t index, int16_t cellW
     run.textureId = HashName(textureName);
     run.invTextureWidth = 1.0f / static_cast<float>(texture->width);
     run.invTextureHeight = 1.0f / static_cast<float>(texture->height);
-    run.cellDuration = static_cast<float>(LuaGetIntItem(L, 3)) * frameTime;
+    run.cellDuration = static_cast<float>(in.Integer("frames")) * frameTime;
     run.cellWidth = cellWidth;
     run.cellHeight = cellHeight;
     run.firstCell = static_cast<int8_t>(first);
@@ -132,44 +144,37 @@ bool ReadRun(lua_State* L, const ClipSource& source, size_t index, int16_t cellW
     return true;
 }
 
-void ReadSpriteAnim(lua_State* L, const ClipSource& source, AnimationClip& clip)
+void ReadSpriteAnim(const LuaKeyReader& grid, const ClipSource& source, AnimationClip& clip)
 {
-    const float frameTime = ReadFrameTime(L, source, "sprite_anim");
+    const float frameTime = FrameTime(grid);
     int16_t cellWidth = 0, cellHeight = 0;
-    lua_getfield(L, -1, "spriteSize");
-    if (lua_istable(L, -1)) {
-        cellWidth = static_cast<int16_t>(LuaGetIntField(L, "x"));
-        cellHeight = static_cast<int16_t>(LuaGetIntField(L, "y"));
-    }
-    lua_pop(L, 1);
-
-    const size_t count = PushTrackRows(L, source, "sprite_anim");
-    for (size_t i = 1; i <= count; ++i) {
-        lua_rawgeti(L, -1, static_cast<lua_Integer>(i));
+    grid.Table("spriteSize", [&](const LuaKeyReader& size) {
+        cellWidth = static_cast<int16_t>(size.Integer("x"));
+        cellHeight = static_cast<int16_t>(size.Integer("y"));
+    });
+    if (!HasRows(grid, source, "sprite_anim"))
+        return;
+    grid.ForEachTable("animation", [&](const LuaKeyReader& in, size_t i) {
         SpriteFrame run{};
-        if (!lua_istable(L, -1))
-            LOG_ERROR << source << "\"sprite_anim\" run " << i << " is not a table; it is left out.";
-        else if (ReadRun(L, source, i, cellWidth, cellHeight, frameTime, run)) {
+        if (ReadRun(in, source, i + 1, cellWidth, cellHeight, frameTime, run)) {
             clip.m_SpriteFrames.push_back(run);
             clip.m_fSpriteLength += static_cast<float>(run.cellCount) * run.cellDuration;
         }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    if (count != 0 && clip.m_SpriteFrames.empty())
+    });
+    if (clip.m_SpriteFrames.empty())
         LOG_ERROR << source << "the \"sprite_anim\" has no usable runs; the track is dropped.";
 }
 
-void ReadTexcoord(lua_State* L, AnimationClip& clip)
+void ReadTexcoord(const LuaKeyReader& in, AnimationClip& clip)
 {
-    const NameId textureId = HashName(LuaGetStringItem(L, 0));
+    const NameId textureId = HashName(in.String("texture"));
     const TextureEntry* texture = g_pTextureTable ? g_pTextureTable->Find(textureId) : nullptr;
     if (!texture)
         return;
-    const float x = static_cast<int16_t>(LuaGetIntItem(L, 1));
-    const float y = static_cast<int16_t>(LuaGetIntItem(L, 2));
-    const float width = static_cast<int16_t>(LuaGetIntItem(L, 3));
-    const float height = static_cast<int16_t>(LuaGetIntItem(L, 4));
+    const float x = static_cast<int16_t>(in.Integer("x"));
+    const float y = static_cast<int16_t>(in.Integer("y"));
+    const float width = static_cast<int16_t>(in.Integer("width"));
+    const float height = static_cast<int16_t>(in.Integer("height"));
     const float textureWidth = static_cast<float>(texture->width);
     const float textureHeight = static_cast<float>(texture->height);
     TexcoordRect& rect = clip.m_Texcoord;
@@ -183,37 +188,30 @@ void ReadTexcoord(lua_State* L, AnimationClip& clip)
     clip.m_bHasTexcoord = true;
 }
 
-void ReadPose(lua_State* L, const ClipSource& source, AnimationClip& clip)
+void ReadPose(const LuaKeyReader& in, const ClipSource& source, AnimationClip& clip)
 {
     clip.m_bHasPose = true;
-    const size_t count = LuaGetItemCount(L);
     bool first = true;
-    for (size_t i = 1; i <= count; ++i) {
-        lua_rawgeti(L, -1, static_cast<lua_Integer>(i));
-        if (!lua_istable(L, -1)) {
-            LOG_ERROR << source << "\"pose_anim\" key " << i << " is not a table; it is left out.";
-            lua_pop(L, 1);
-            continue;
-        }
+    in.ForEachTable("pose_anim", [&](const LuaKeyReader& item, size_t index) {
+        const size_t i = index + 1;
         PoseKey key;
-        key.channel = static_cast<int16_t>(LuaGetIntItem(L, 0));
-        key.curve = static_cast<int16_t>(LuaGetIntItem(L, 1));
-        key.value = GetFloatItem(L, 2);
-        key.start = GetFloatItem(L, 3);
-        key.end = GetFloatItem(L, 4);
-        key.flag = static_cast<uint8_t>(LuaGetIntItem(L, 5));
-        lua_pop(L, 1);
+        key.channel = static_cast<int16_t>(item.Integer("channel"));
+        key.curve = static_cast<int16_t>(item.Integer("curve"));
+        key.value = item.Number("value");
+        key.start = item.Number("start");
+        key.end = item.Number("end");
+        key.flag = static_cast<uint8_t>(item.Integer("flag"));
         if (key.channel < 0 || key.channel >= kPoseChannelCount) {
             LOG_ERROR << source << "\"pose_anim\" key " << i << " keys channel " << key.channel
                       << ", not 0 to 11; the key is dropped.";
-            continue;
+            return;
         }
         // An endless or undefined number would carry NaN into the object's transform.
         if (!std::isfinite(key.value) || !std::isfinite(key.start) || !std::isfinite(key.end) ||
             !std::isfinite(key.end - key.start)) {
             LOG_ERROR << source << "\"pose_anim\" key " << i
                       << " has a value, start or end that is not a finite number; the key is dropped.";
-            continue;
+            return;
         }
         if (key.channel == kPoseChannel_Rotation)
             key.value *= kDegreesToRadians;
@@ -224,44 +222,28 @@ void ReadPose(lua_State* L, const ClipSource& source, AnimationClip& clip)
         clip.m_fPoseLength = first ? key.end : std::max(clip.m_fPoseLength, key.end);
         first = false;
         clip.m_PoseKeys.push_back(key);
-    }
+    });
 }
 
-void ReadClip(lua_State* L, const ClipSource& source, AnimationClip& clip)
+void ReadClip(const LuaKeyReader& in, const ClipSource& source, AnimationClip& clip)
 {
-    clip.m_nFlags = LuaGetUIntField(L, "flags");
-    clip.m_nWrapMode = LuaGetIntField(L, "wrapMode");
-
-    lua_getfield(L, -1, "animationSheet");
-    if (lua_istable(L, -1))
-        ReadSheet(L, source, clip);
-    lua_pop(L, 1);
-
-    if (!clip.HasSheet()) {
-        lua_getfield(L, -1, "sprite_anim");
-        if (lua_istable(L, -1))
-            ReadSpriteAnim(L, source, clip);
-        lua_pop(L, 1);
-    }
-
-    if (!clip.HasSprite()) {
-        lua_getfield(L, -1, "texcoord");
-        if (lua_istable(L, -1))
-            ReadTexcoord(L, clip);
-        lua_pop(L, 1);
-    }
-
-    lua_getfield(L, -1, "pose_anim");
-    if (lua_istable(L, -1))
-        ReadPose(L, source, clip);
-    lua_pop(L, 1);
-
+    clip.m_nFlags = in.UInteger("flags");
+    clip.m_nWrapMode = in.Integer("wrapMode");
+    in.Table("animationSheet", [&](const LuaKeyReader& sheet) { ReadSheet(sheet, source, clip); });
+    if (!clip.HasSheet())
+        in.Table("sprite_anim", [&](const LuaKeyReader& grid) { ReadSpriteAnim(grid, source, clip); });
+    if (!clip.HasSprite())
+        in.Table("texcoord", [&](const LuaKeyReader& rect) { ReadTexcoord(rect, clip); });
+    if (in.Holds("pose_anim", LuaKind::List))
+        ReadPose(in, source, clip);
     clip.m_fLength = clip.HasSheet() ? clip.m_fSheetLength : clip.HasSprite() ? clip.m_fSpriteLength : 0.0f;
     if (clip.m_bHasPose && clip.m_fPoseLength > clip.m_fLength)
         clip.m_fLength = clip.m_fPoseLength;
 }
 
 } // namespace
+
+const LuaKeys AnimationTable::s_Keys("animation_table", {LuaKey::AnyKey(LuaKey::Table("*", kClipKeys))});
 
 AnimationTable::~AnimationTable() { Destroy(); }
 
@@ -275,6 +257,7 @@ void AnimationTable::ReadAnimationTable(lua_State* L, const std::string& scriptN
 {
     if (!lua_istable(L, -1))
         return;
+    LuaReadingFile reading(scriptName);
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         if (lua_type(L, -2) != LUA_TSTRING) {
@@ -289,7 +272,7 @@ void AnimationTable::ReadAnimationTable(lua_State* L, const std::string& scriptN
             } else if (m_Clips.find(id) == m_Clips.end()) {
                 auto* clip = new AnimationClip;
                 clip->m_Name = name;
-                ReadClip(L, ClipSource{scriptName, name}, *clip);
+                ReadClip(LuaKeyReader(L, kClipKeys, name), ClipSource{scriptName, name}, *clip);
                 m_Clips.emplace(id, clip);
                 m_List.push_back(clip);
             }

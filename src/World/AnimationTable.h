@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 
 struct AtlasEntry;
 struct lua_State;
@@ -104,6 +105,10 @@ public:
     // Reads the "animation_table" table on top of the stack; scriptName names the file in errors.
     // Tracks, runs and keys that evaluation could not show are dropped with an error.
     void ReadAnimationTable(lua_State* L, const std::string& scriptName);
+
+    // The keys of an "animation_table": clips by name, each with its tracks.
+    static const LuaKeys s_Keys;
+
     const AnimationClip* Find(NameId id) const;
     size_t GetCount() const { return m_List.size(); }
     // The clips in the order they were read.

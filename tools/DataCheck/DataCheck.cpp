@@ -7,6 +7,7 @@
 #include "Components/Flow/ObjectiveController.h"
 #include "Platform/Win32/Windows.h"
 #include "System/Archive/ArchiveSystem.h"
+#include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
 #include "System/Common/StringUtil.h"
@@ -17,6 +18,7 @@
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptSystem.h"
 #include "World/AccessoryTable.h"
+#include "World/AnimationTable.h"
 #include "World/ComponentFactory.h"
 #include "World/QuestTable.h"
 #include "World/SceneManager.h"
@@ -618,69 +620,14 @@ void Checker::CheckAtlas(const DataFile& file)
 
 void Checker::CheckClip(const std::string& file, const std::string& clip)
 {
+    // What the loader cannot see: grid cells past the rows of their texture draw what lies below
+    // it, and a pose track that leaves a channel unkeyed.
     const std::string where = "clip " + clip;
-    OptionalField(file, where, "wrapMode", LUA_TNUMBER);
-    OptionalField(file, where, "flags", LUA_TNUMBER);
-    // An image track with no rows has nothing to show: the loader drops it.
-    auto rowsOf = [&](const std::string& track) -> bool {
-        lua_getfield(L, -1, "animation");
-        if (!lua_istable(L, -1)) {
-            Add(file, where + " " + track + " has no \"animation\" list: the track is dropped");
-            lua_pop(L, 1);
-            return false;
-        }
-        lua_pushnil(L);
-        const bool empty = lua_next(L, -2) == 0;
-        if (!empty)
-            lua_pop(L, 2);
-        if (empty) {
-            Add(file, where + " " + track + " has an empty \"animation\" list: the track is dropped");
-            lua_pop(L, 1);
-            return false;
-        }
-        return true;
-    };
-
-    // A negative rate would give the track a negative length; the game plays it at 30.
-    auto rateOf = [&](const std::string& track) {
-        lua_getfield(L, -1, "frame_per_sec");
-        if (lua_type(L, -1) == LUA_TNUMBER && !(lua_tonumber(L, -1) >= 0))
-            Add(file, where + " " + track + " \"frame_per_sec\" " + lua_tostring(L, -1) +
-                          " is not positive: the game plays it at 30 frames a second");
-        lua_pop(L, 1);
-    };
-
     lua_getfield(L, -1, "animationSheet");
     const bool sheet = lua_istable(L, -1);
-    if (sheet)
-        rateOf("animationSheet");
-    if (sheet && rowsOf("animationSheet")) {
-        ForEachItem(file, where + " animationSheet", [&](int i) {
-            const std::string row = where + " row " + std::to_string(i);
-            if (!lua_istable(L, -1)) {
-                Add(file, row + " is a " + TypeName(L, -1) + ", not {sprite, frames}");
-                return;
-            }
-            lua_rawgeti(L, -1, 1);
-            if (lua_type(L, -1) != LUA_TSTRING)
-                Add(file, row + " names no sprite");
-            else if (!m_pAtlas->Find(HashName(lua_tostring(L, -1))))
-                Add(file, row + ": the atlas has no sprite " + lua_tostring(L, -1));
-            lua_pop(L, 1);
-            lua_rawgeti(L, -1, 2);
-            if (lua_type(L, -1) != LUA_TNUMBER)
-                Add(file, row + " gives no frame count");
-            lua_pop(L, 1);
-        });
-        lua_pop(L, 1);
-    }
     lua_pop(L, 1);
-
-    bool gridBuilt = false;
     lua_getfield(L, -1, "sprite_anim");
     if (!sheet && lua_istable(L, -1)) {
-        gridBuilt = true;
-        rateOf("sprite_anim");
         float cellWidth = 0, cellHeight = 0;
         lua_getfield(L, -1, "spriteSize");
         if (lua_istable(L, -1)) {
@@ -691,112 +638,109 @@ void Checker::CheckClip(const std::string& file, const std::string& clip)
             lua_pop(L, 2);
         }
         lua_pop(L, 1);
-        if (rowsOf("sprite_anim")) {
+        lua_getfield(L, -1, "animation");
+        if (lua_istable(L, -1))
             ForEachItem(file, where + " sprite_anim", [&](int i) {
-                const std::string run = where + " run " + std::to_string(i);
-                if (!lua_istable(L, -1)) {
-                    Add(file, run + " is a " + TypeName(L, -1) + ", not {texture, first, last, frames}");
+                if (!lua_istable(L, -1))
                     return;
-                }
                 lua_rawgeti(L, -1, 1);
                 const std::string texture = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
                 lua_pop(L, 1);
                 const TextureEntry* entry = m_pTextures->Find(HashName(texture));
-                if (!entry) {
-                    Add(file, run + " names the texture \"" + texture +
-                                  "\", which the texture table lacks: the run is dropped");
+                const int columns =
+                    entry && cellWidth > 0 ? static_cast<int>(static_cast<float>(entry->width) / cellWidth) : 0;
+                const int rows =
+                    entry && cellHeight > 0 ? static_cast<int>(static_cast<float>(entry->height) / cellHeight) : 0;
+                // A run the loader drops (an unknown texture, columns or cells past their bytes)
+                // is the loader's to report.
+                if (columns < 1 || columns > kMaxGridColumns)
                     return;
-                }
-                const int columns = cellWidth > 0 ? static_cast<int>(static_cast<float>(entry->width) / cellWidth) : 0;
-                if (columns < 1 || columns > kMaxGridColumns) {
-                    Add(file, run + " cuts " + texture + " into " + std::to_string(columns) +
-                                  " columns (1 to 127 work): the run is dropped");
-                    return;
-                }
-                // The game keeps the cells and their count in signed bytes.
-                lua_rawgeti(L, -1, 2);
-                lua_rawgeti(L, -2, 3);
-                const int64_t first =
-                    static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumber(L, -2))));
-                const int64_t last =
-                    static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumber(L, -1))));
-                lua_pop(L, 2);
-                if (first < 0 || last < 0 || first > 127 || last > 127 || std::abs(last - first) + 1 > 127) {
-                    Add(file, run + " covers cells " + std::to_string(first) + " to " + std::to_string(last) +
-                                  ": only cells 0 to 127 and runs of up to 127 cells fit: the run is dropped");
-                    return;
-                }
-                const int rows = cellHeight > 0 ? static_cast<int>(static_cast<float>(entry->height) / cellHeight) : 0;
                 for (int n : {2, 3}) {
                     lua_rawgeti(L, -1, n);
                     const double cell = lua_tonumber(L, -1);
                     lua_pop(L, 1);
-                    if (cell < 0 || cell >= static_cast<double>(columns) * rows)
-                        Add(file, run + " cell " + std::to_string(static_cast<long long>(cell)) + " lies outside the " +
+                    if (cell >= 0 && cell <= 127 && cell >= static_cast<double>(columns) * rows)
+                        Add(file, where + " run " + std::to_string(i) + " cell " +
+                                      std::to_string(static_cast<long long>(cell)) + " lies outside the " +
                                       std::to_string(columns) + " x " + std::to_string(rows) + " grid of " + texture);
                 }
             });
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-
-    lua_getfield(L, -1, "texcoord");
-    if (!gridBuilt && lua_istable(L, -1)) {
-        lua_rawgeti(L, -1, 1);
-        const std::string texture = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
         lua_pop(L, 1);
-        if (!m_pTextures->Find(HashName(texture)))
-            Add(file, where + " texcoord names the texture \"" + texture +
-                          "\", which the texture table lacks: the rectangle is dropped");
     }
     lua_pop(L, 1);
 
-    lua_getfield(L, -1, "pose_anim");
-    std::set<int> keyed;
-    if (lua_istable(L, -1))
-        ForEachItem(file, where + " pose_anim", [&](int i) {
-            const std::string key = where + " pose key " + std::to_string(i);
-            if (!lua_istable(L, -1)) {
-                Add(file, key + " is a " + TypeName(L, -1) + ", not six numbers");
-                return;
-            }
-            for (int n = 1; n <= 6; ++n) {
-                lua_rawgeti(L, -1, n);
-                const bool number = lua_type(L, -1) == LUA_TNUMBER;
-                const double value = lua_tonumber(L, -1);
-                lua_pop(L, 1);
-                if (!number)
-                    Add(file, key + " item " + std::to_string(n) + " is not a number");
-                else if (n == 1 && (value < 0 || value >= kPoseChannels))
-                    Add(file, key + " keys the channel " + std::to_string(static_cast<long long>(value)) +
-                                  " (0 to 11 exist): the key is dropped");
-                else if (n == 1)
-                    keyed.insert(static_cast<int>(value));
-            }
-        });
-    else if (!lua_isnil(L, -1))
-        Add(file, where + " \"pose_anim\" is a " + TypeName(L, -1) + ", not a list of keys");
     // A pose track sets every channel it does not key to 0: the sprite or collider it drives is
     // scaled to nothing or made transparent.
-    if (lua_istable(L, -1))
+    lua_getfield(L, -1, "pose_anim");
+    if (lua_istable(L, -1)) {
+        std::set<int> keyed;
+        for (size_t i = 1; i <= LuaGetItemCount(L) && i <= 4096; ++i) {
+            lua_rawgeti(L, -1, static_cast<int>(i));
+            if (lua_istable(L, -1)) {
+                lua_rawgeti(L, -1, 1);
+                if (lua_type(L, -1) == LUA_TNUMBER)
+                    keyed.insert(static_cast<int16_t>(LuaTruncateToInt32(lua_tonumber(L, -1))));
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
         for (const auto& [channel, what] : {std::pair<int, const char*>{3, "scale x"}, {4, "scale y"}, {5, "alpha"}})
             if (!keyed.count(channel))
                 Warn(file, where + " has a pose track that leaves channel " + std::to_string(channel) + " (" + what +
                                ") unkeyed: it stays 0");
+    }
     lua_pop(L, 1);
 }
 
 void Checker::CheckAnimations(const DataFile& file)
 {
-    if (PushGlobal(kAnimations.fixedGlobal) == LUA_TTABLE)
+    if (PushGlobal(kAnimations.fixedGlobal) == LUA_TTABLE) {
+        // The keys as the animation table states them: kinds, ranges, items, unknown keys, and
+        // the atlas sprites and textures they name.
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, AnimationTable::s_Keys, findings, references);
+        for (const LuaKeyFinding& finding : findings)
+            Add(file.entry, "\"" + finding.path + "\" " + finding.reason);
+        for (const LuaKeyReference& reference : references) {
+            bool found = true;
+            if (reference.ref == LuaRef::AtlasEntry)
+                found = !m_pAtlas || m_pAtlas->Find(HashName(reference.name));
+            else if (reference.ref == LuaRef::Texture)
+                found = !m_pTextures || m_pTextures->Find(HashName(reference.name));
+            if (!found)
+                Add(file.entry, "\"" + reference.path + "\" names the " + LuaRefName(reference.ref) + " \"" +
+                                    reference.name + "\", which the data lacks");
+        }
+        // What the loader judges against the textures and the stored widths (a run's texture,
+        // columns and cells, a track left without rows, a pose key's channel and numbers) is
+        // found by the loader itself, reading as the game reads. The errors of its key readers
+        // repeat the findings above, and so does its word on a clip that is no table; a track
+        // left with no usable row follows from its rows' own errors: those are left out.
+        AnimationTable clips;
+        TextureTable* const textures = g_pTextureTable;
+        AtlasTable* const atlas = g_pAtlasTable;
+        g_pTextureTable = m_pTextures.get();
+        g_pAtlasTable = m_pAtlas.get();
+        std::vector<std::string> lines;
+        {
+            LogCapture capture;
+            clips.ReadAnimationTable(L, file.entry);
+            lines = capture.Take();
+        }
+        g_pTextureTable = textures;
+        g_pAtlasTable = atlas;
+        const std::string prefix = "Animation table " + file.entry + ", ";
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0 && line.find("\": the clip is a ") == std::string::npos &&
+                line.find(" has no usable ") == std::string::npos)
+                Add(file.entry, line.substr(prefix.size()));
         ForEachStringKey(file.entry, kAnimations.fixedGlobal, [&](const std::string& clip) {
             m_Clips.insert(clip);
             if (lua_istable(L, -1))
                 CheckClip(file.entry, clip);
-            else
-                Add(file.entry, "clip " + clip + " is a " + TypeName(L, -1) + ", not a table");
         });
+    }
     lua_pop(L, 1);
 }
 

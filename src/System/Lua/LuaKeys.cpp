@@ -243,6 +243,17 @@ bool LuaKeyReader::Has(const char* key) const
     return present;
 }
 
+size_t LuaKeyReader::Count(const char* key) const
+{
+    const LuaKey* row = m_Keys.Find(key);
+    if (!row || !TopIsTable(m_L))
+        return 0;
+    PushRowValue(m_L, m_Keys, *row, key);
+    const size_t count = lua_istable(m_L, -1) ? LuaGetItemCount(m_L) : 0;
+    lua_pop(m_L, 1);
+    return count;
+}
+
 bool LuaKeyReader::Holds(const char* key, LuaKind kind) const
 {
     const LuaKey* row = m_Keys.Find(key);

@@ -271,6 +271,9 @@ public:
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
+    // The items of the list at the key, as the item counter counts them; 0 when it holds no list.
+    // No error either way.
+    size_t Count(const char* key) const;
     // The key holds a value of the kind (numbers: numeral strings too; a boolean: true or false
     // only), whatever its range; for a row that takes two kinds. No error either way.
     bool Holds(const char* key, LuaKind kind) const;

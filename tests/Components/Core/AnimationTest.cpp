@@ -472,7 +472,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         {"empty_sheet", "has no \"animation\" rows", false, false, 0},
         {"no_rows", "has no \"animation\" rows", false, false, 0},
         {"empty_grid", "has no \"animation\" rows", false, false, 0},
-        {"sheet_falls_to_grid", "row 1 is not a table", false, true, 1},
+        {"sheet_falls_to_grid", "\"animation[1]\" 7 is no table", false, true, 1},
         {"lost_texture", "names the texture \"nosuch\", which is not in the texture table", false, true, 1},
         {"no_size", "cells 0 wide make 0 columns", false, false, 0},
         {"too_wide_cell", "cells 300 wide make 0 columns", false, false, 0},
@@ -488,8 +488,8 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         {"long_run", "run 1 covers cells 0 to 127", false, true, 1},
         {"cells_127", nullptr, false, true, 1},
         {"below_zero", "run 1 covers cells -1 to 2", false, true, 1},
-        {"negative_rate", "\"frame_per_sec\" -10 is not positive", false, true, 1},
-        {"negative_sheet_rate", "\"frame_per_sec\" -5 is not positive", true, false, 1},
+        {"negative_rate", "\"frame_per_sec\" -10 is not 0 or above 0; 30 is used", false, true, 1},
+        {"negative_sheet_rate", "\"frame_per_sec\" -5 is not 0 or above 0; 30 is used", true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
@@ -507,15 +507,23 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
             EXPECT_GT(run.cellDuration, 0.0f);
         }
         EXPECT_GE(clip->m_fLength, 0.0f);
-        const std::string prefix =
-            "Animation table assets.v1/scripts/animations/anim_bad, clip \"" + std::string(c.clip) + "\": ";
-        if (c.reason) {
-            const size_t at = log.find(prefix);
-            ASSERT_NE(at, std::string::npos) << log;
-            EXPECT_NE(log.find(c.reason, at), std::string::npos) << log;
-        } else {
-            EXPECT_EQ(log.find(prefix), std::string::npos) << log;
+        // The error lines naming the file and the clip: the loader's own ("clip "x": ") and the
+        // declared keys' ("of "x": ").
+        std::string quoted = "\"";
+        quoted += c.clip;
+        quoted += "\": ";
+        bool named = false, reasoned = false;
+        for (size_t at = 0, end; at < log.size(); at = end + 1) {
+            end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            if (line.find("assets.v1/scripts/animations/anim_bad") == std::string::npos ||
+                line.find(quoted) == std::string::npos)
+                continue;
+            named = true;
+            reasoned = reasoned || (c.reason && line.find(c.reason) != std::string::npos);
         }
+        EXPECT_EQ(named, c.reason != nullptr) << log;
+        EXPECT_EQ(reasoned, c.reason != nullptr) << log;
         // Whatever is left plays without a fault or an undefined number.
         AnimationPlayer player;
         player.Reset(clip);
@@ -527,7 +535,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         }
     }
     EXPECT_NE(log.find("bad_channels\": \"pose_anim\" key 2 keys channel -1"), std::string::npos) << log;
-    EXPECT_NE(log.find("bad_channels\": \"pose_anim\" key 5 is not a table"), std::string::npos) << log;
+    EXPECT_NE(log.find("of \"bad_channels\": \"pose_anim[5]\" \"x\" is no table"), std::string::npos) << log;
     EXPECT_NE(log.find("clip \"not_a_table\": the clip is a number, not a table"), std::string::npos) << log;
     EXPECT_NE(log.find("a clip is keyed by a number, not a name"), std::string::npos) << log;
     EXPECT_EQ(table.GetCount(), 21u);
