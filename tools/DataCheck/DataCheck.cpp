@@ -628,14 +628,12 @@ void Checker::CheckClip(const std::string& file, const std::string& clip)
     lua_pop(L, 1);
     lua_getfield(L, -1, "sprite_anim");
     if (!sheet && lua_istable(L, -1)) {
-        float cellWidth = 0, cellHeight = 0;
+        // The cell size as the loader keeps it: whole, in 16 bits.
+        int64_t cellWidth = 0, cellHeight = 0;
         lua_getfield(L, -1, "spriteSize");
         if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "x");
-            cellWidth = static_cast<float>(lua_tonumber(L, -1));
-            lua_getfield(L, -2, "y");
-            cellHeight = static_cast<float>(lua_tonumber(L, -1));
-            lua_pop(L, 2);
+            cellWidth = static_cast<int16_t>(LuaGetIntField(L, "x"));
+            cellHeight = static_cast<int16_t>(LuaGetIntField(L, "y"));
         }
         lua_pop(L, 1);
         lua_getfield(L, -1, "animation");
@@ -647,22 +645,19 @@ void Checker::CheckClip(const std::string& file, const std::string& clip)
                 const std::string texture = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
                 lua_pop(L, 1);
                 const TextureEntry* entry = m_pTextures->Find(HashName(texture));
-                const int columns =
-                    entry && cellWidth > 0 ? static_cast<int>(static_cast<float>(entry->width) / cellWidth) : 0;
-                const int rows =
-                    entry && cellHeight > 0 ? static_cast<int>(static_cast<float>(entry->height) / cellHeight) : 0;
+                const int64_t columns = entry && cellWidth > 0 ? int64_t(entry->width) / cellWidth : 0;
+                const int64_t rows = entry && cellHeight > 0 ? int64_t(entry->height) / cellHeight : 0;
                 // A run the loader drops (an unknown texture, columns or cells past their bytes)
                 // is the loader's to report.
                 if (columns < 1 || columns > kMaxGridColumns)
                     return;
-                for (int n : {2, 3}) {
-                    lua_rawgeti(L, -1, n);
-                    const double cell = lua_tonumber(L, -1);
-                    lua_pop(L, 1);
-                    if (cell >= 0 && cell <= 127 && cell >= static_cast<double>(columns) * rows)
-                        Add(file, where + " run " + std::to_string(i) + " cell " +
-                                      std::to_string(static_cast<long long>(cell)) + " lies outside the " +
-                                      std::to_string(columns) + " x " + std::to_string(rows) + " grid of " + texture);
+                // The first and the last cell, read as the loader reads them.
+                for (int item : {1, 2}) {
+                    const int64_t cell = LuaGetIntItem(L, item);
+                    if (cell >= 0 && cell <= 127 && cell >= columns * rows)
+                        Add(file, where + " run " + std::to_string(i) + " cell " + std::to_string(cell) +
+                                      " lies outside the " + std::to_string(columns) + " x " + std::to_string(rows) +
+                                      " grid of " + texture);
                 }
             });
         lua_pop(L, 1);
