@@ -471,6 +471,13 @@ TEST(ImageDecode, FilesTheLibraryWouldMisreadAreRefused)
     // Fill bytes (0xFF) before the end marker belong to the marker, not to the scan's data.
     const std::string fillOnlyScan =
         "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + std::string(9, '\xFF') + "\xD9";
+    // A restart marker where no restart interval is defined, and one before any coded byte where
+    // one is: the library ends the scan there with its bit buffer empty.
+    const std::string strayRestart =
+        "\xFF\xD8" + quant + progressiveFrame + acTable + acScan + "\xFF\xD5" + std::string(100, '\xD5') + "\xFF\xD9";
+    const std::string restartInterval("\xFF\xDD\x00\x04\x00\x01", 6);
+    const std::string earlyRestart = "\xFF\xD8" + quant + restartInterval + progressiveFrame + acTable + acScan +
+                                     "\xFF\xD0" + std::string(100, '\xD5') + "\xFF\xD9";
 
     struct Case {
         const char* name;
@@ -482,6 +489,8 @@ TEST(ImageDecode, FilesTheLibraryWouldMisreadAreRefused)
         {"progressive scan without data", emptyScanWithTable, "no coded data"},
         {"progressive scan of one byte", oneByteScan, nullptr},
         {"progressive scan of fill bytes only", fillOnlyScan, "no coded data"},
+        {"restart marker with no restart interval", strayRestart, "no restart interval defined"},
+        {"restart marker before the scan's first coded byte", earlyRestart, "before the scan's first coded byte"},
         {"jpeg as written", jpg, nullptr},
         {"png as written", png, nullptr},
         {"jpeg without quantisation tables", noTables, "quantisation table"},

@@ -59,7 +59,10 @@ bool IsSequentialJpeg(const uint8_t* data, size_t size)
 // most the 256 codes a table has room for (the library fills a table before it counts its
 // codes), every scan uses only Huffman tables defined before it (the library would decode
 // through a table it never filled), and every quantisation table the frame names is defined
-// before the first scan (the library would dequantise with memory it never wrote).
+// before the first scan (the library would dequantise with memory it never wrote). Restart
+// markers stand in a scan's coded data only where a restart interval was defined, and never
+// before its first coded byte: the library takes any other marker for the scan's end and goes
+// on taking codes from an empty bit buffer (undefined shifts when it refills).
 bool JpegTablesSound(const uint8_t* data, size_t size, std::string& error)
 {
     bool defined[2][4] = {}; // [DC, AC][table]
@@ -67,6 +70,7 @@ bool JpegTablesSound(const uint8_t* data, size_t size, std::string& error)
     uint8_t frameQuant[4] = {}; // quantisation table of each frame component the library keeps
     size_t frameComponents = 0;
     bool progressive = false;
+    bool restarts = false; // a restart interval is defined
     size_t at = 2;
     while (at + 4 <= size) {
         if (data[at] != 0xFF) {
@@ -81,6 +85,8 @@ bool JpegTablesSound(const uint8_t* data, size_t size, std::string& error)
         const size_t end = at + 2 + (size_t{data[at + 2]} << 8 | data[at + 3]);
         if (marker == 0xC2)
             progressive = true;
+        if (marker == 0xDD && at + 6 <= size)
+            restarts = (data[at + 4] | data[at + 5]) != 0;
         if (marker == 0xC4) {
             for (size_t table = at + 4; table < end && table < size;) {
                 size_t codes = 0;
@@ -150,6 +156,11 @@ bool JpegTablesSound(const uint8_t* data, size_t size, std::string& error)
                 size_t next = at + 1;
                 while (next < size && data[next] == 0xFF)
                     ++next;
+                if (next < size && data[next] >= 0xD0 && data[next] <= 0xD7 && (!restarts || at == coded)) {
+                    error = "corrupt JPEG: a restart marker at byte " + std::to_string(at) +
+                            (restarts ? " before the scan's first coded byte" : " with no restart interval defined");
+                    return false;
+                }
                 if (next < size && (data[next] == 0 || (data[next] >= 0xD0 && data[next] <= 0xD7))) {
                     at = next + 1;
                     continue;
