@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include <lua.hpp>
-
 #include "System/Graphics/Color.h"
 #include "System/Lua/LuaKeys.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/DataTableLoader.h"
 
 QuestTable* g_pQuestTable = nullptr;
