@@ -70,9 +70,8 @@ constexpr const char* kTerrainTemplate = "terrain_template";
 // The player, which a stage's quest controller places.
 constexpr const char* kPlayerPrototype = "gameobj_player_pemba";
 
-// Ability slots of an accessory; pose channels of an animation; columns of an animation grid.
+// Ability slots of an accessory; columns of an animation grid.
 constexpr double kAbilitySlots = 19;
-constexpr double kPoseChannels = 12;
 constexpr int kMaxGridColumns = 127;
 
 struct DataFile {
