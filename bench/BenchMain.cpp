@@ -1,7 +1,7 @@
 // Runs every benchmark and then prints, for each case "BM_X" that has a "BM_X_Baseline",
 // the ratio of the case's time to its baseline's, both measured in this same run. The heap is
 // set up as the game sets it, for the cases and their baselines alike.
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
 #include "Platform/Backend/Heap.h"
 #include "RatioReporter.h"
 

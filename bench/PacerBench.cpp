@@ -4,8 +4,8 @@
 // max).
 // Each case runs once over QM_PACER_FRAMES frames (60 when unset, so a quick pass of every
 // benchmark stays short; set it to 600 for a ten-second measurement).
+#include "Application/FramePacer.h"
 #include "Platform/Win32/Windows.h"
-#include "System/Application/FramePacer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Application/MainApp.h"
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/Kinematics.h"
@@ -35,7 +36,6 @@
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
 #include "FrameClock.h"
-#include "System/Application/MainApp.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/RenderSystem.h"
 #include "System/Graphics/ScreenFader.h"

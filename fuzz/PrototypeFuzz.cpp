@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/CollisionWorld.h"
 #include "InputArchive.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
 #include "Components/Core/AnimationPlayer.h"
 #include "InputArchive.h"
 #include "System/Archive/ArchiveSystem.h"

@@ -1,7 +1,7 @@
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
+#include "Application/MainApp.h"
 #include "Platform/Backend/Heap.h"
 #include "Platform/Win32/Windows.h"
-#include "System/Application/MainApp.h"
 
 int main()
 {

@@ -21,9 +21,17 @@ void ComponentFactory::SetComponentList(void (*registerList)(ComponentFactory& f
     s_pfnRegisterList = registerList;
 }
 
-void ComponentFactory::RegisterClass(TypeKey key, Creator creator, const LuaKeys* keys)
+void ComponentFactory::RegisterClass(TypeKey key, Creator creator, const LuaKeys* keys, const char* name)
 {
-    m_Creators.emplace(key, Registration{creator, static_cast<int>(m_Creators.size()), keys});
+    m_Creators.emplace(key, Registration{creator, static_cast<int>(m_Creators.size()), keys, name});
+}
+
+std::vector<std::string_view> ComponentFactory::GetClassNames() const
+{
+    std::vector<std::string_view> names(m_Creators.size());
+    for (const auto& [key, registration] : m_Creators)
+        names[static_cast<size_t>(registration.index)] = registration.name ? registration.name : "";
+    return names;
 }
 
 const LuaKeys* ComponentFactory::GetKeys(TypeKey key) const

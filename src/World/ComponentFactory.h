@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -26,8 +27,8 @@ public:
     virtual void RegisterAll();
     static void SetComponentList(void (*registerList)(ComponentFactory& factory));
     // A key already present keeps its first creator and its place in the order. `keys`: what
-    // the class reads from its table, when it states it (its s_Keys).
-    void RegisterClass(TypeKey key, Creator creator, const LuaKeys* keys = nullptr);
+    // the class reads from its table, when it states it (its s_Keys); `name`: the class's name.
+    void RegisterClass(TypeKey key, Creator creator, const LuaKeys* keys = nullptr, const char* name = nullptr);
     template <class T>
     void RegisterClass()
     {
@@ -43,7 +44,7 @@ public:
                 component->SetIdlePasses(Component::IdlePassesOf<T>());
                 return component;
             },
-            keys);
+            keys, T::s_Class.Name);
     }
 
     // A new component of the named class for the owner; null (silently) for an unknown name.
@@ -57,6 +58,8 @@ public:
     int GetRegistrationIndex(TypeKey key) const;
 
     size_t GetClassCount() const { return m_Creators.size(); }
+    // The registered classes' names in registration order ("" where none was given).
+    std::vector<std::string_view> GetClassNames() const;
     // The keys the class reads from its table; null for an unknown class or one that does not
     // state them.
     const LuaKeys* GetKeys(TypeKey key) const;
@@ -66,6 +69,7 @@ private:
         Creator creator;
         int index;
         const LuaKeys* keys;
+        const char* name;
     };
     std::unordered_map<TypeKey, Registration> m_Creators;
     static void (*s_pfnRegisterList)(ComponentFactory& factory);

@@ -1,4 +1,4 @@
-#include "System/Application/FramePacer.h"
+#include "Application/FramePacer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "System/Application/MainApp.h"
+#include "Application/MainApp.h"
 
+#include "Application/FramePacer.h"
 #include "Platform/Backend/Video.h"
 #include "Support/TempDir.h"
-#include "System/Application/FramePacer.h"
 #include "System/Common/GameSettings.h"
 #include "System/Graphics/RenderWindow.h"
 

@@ -1,11 +1,11 @@
 // The render system inside the application: made at start-up after the window, drawing each
 // tick, resized by Alt+Enter, restored when lost, gone at shutdown; screenshots by local time.
+#include "Application/FramePacer.h"
+#include "Application/MainApp.h"
 #include "Platform/Backend/Video.h"
 #include "Platform/D3D9/D3D9Testing.h"
 #include "Platform/D3DX/ImageDecode.h"
 #include "Support/TempDir.h"
-#include "System/Application/FramePacer.h"
-#include "System/Application/MainApp.h"
 #include "System/Graphics/D3D9RenderSystem.h"
 #include "System/Graphics/RenderWindow.h"
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "Application/MainApp.h"
 #include "Platform/Backend/Video.h"
 #include "Support/TempDir.h"
-#include "System/Application/MainApp.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
 #include "System/Graphics/D3D9RenderSystem.h"

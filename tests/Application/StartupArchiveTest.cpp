@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "Application/MainApp.h"
 #include "PakWriter.h"
 #include "Platform/Backend/Video.h"
 #include "Support/TempDir.h"
-#include "System/Application/MainApp.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "Application/MainApp.h"
 #include "Platform/Backend/Video.h"
 #include "Platform/Win32/Windows.h"
 #include "Platform/XAudio2/XAudio2Output.h"
 #include "Support/TempDir.h"
-#include "System/Application/MainApp.h"
 #include "System/Sound/SoundManager.h"
 
 namespace {

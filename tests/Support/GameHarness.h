@@ -4,11 +4,11 @@
 // buffer read back after it. Every end-to-end test drives the game through this one class.
 #pragma once
 
+#include "Application/FramePacer.h"
+#include "Application/MainApp.h"
 #include "Support/FrameTimeRecorder.h"
 #include "Support/GameFolder.h"
 #include "Support/TempDir.h"
-#include "System/Application/FramePacer.h"
-#include "System/Application/MainApp.h"
 
 #include <SDL.h>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "System/Application/MainApp.h"
+#include "Application/MainApp.h"
 #include "WorldFixture.h"
 
 using Log = std::vector<std::string>;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "Application/MainApp.h"
 #include "Platform/Win32/FileReplace.h"
 #include "Platform/Win32/UserName.h"
 #include "Support/TempDir.h"
-#include "System/Application/MainApp.h"
 #include "System/Common/NameHash.h"
 #include "World/AccessoryTable.h"
 #include "World/PlayerSaveData.h"

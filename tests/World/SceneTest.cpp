@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Application/FramePacer.h"
+#include "Application/MainApp.h"
 #include "Support/Deadline.h"
-#include "System/Application/FramePacer.h"
-#include "System/Application/MainApp.h"
 #include "System/Common/SlabAllocator.h"
 #include "System/Common/StreamIO.h"
 #include "System/Graphics/D3D9Texture.h"

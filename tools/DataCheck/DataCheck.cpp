@@ -2,7 +2,7 @@
 
 #include "AssetCheck.h"
 
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
 #include "Components/Core/StageGenerator.h"
 #include "Components/Flow/ObjectiveController.h"
 #include "Platform/Win32/Windows.h"

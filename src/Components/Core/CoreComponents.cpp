@@ -31,6 +31,10 @@ void RegisterCoreComponents(ComponentFactory& factory)
     factory.RegisterClass<Box2DCollider>();
     factory.RegisterClass<CircleCollider>();
     factory.RegisterClass<SegmentCollider>();
+}
+
+void RegisterCoreStageComponents(ComponentFactory& factory)
+{
     factory.RegisterClass<StageGenerator>();
     factory.RegisterClass<TerrainFactory>();
     factory.RegisterClass<LandscapeFactory>();

@@ -18,11 +18,15 @@
 #include "Components/Game/StrangerController.h"
 #include "World/ComponentFactory.h"
 
-void RegisterGameComponents(ComponentFactory& factory)
+void RegisterGameEffects(ComponentFactory& factory)
 {
     factory.RegisterClass<EffectController>();
     factory.RegisterClass<EffectEmitter>();
     factory.RegisterClass<EffectPointIcon>();
+}
+
+void RegisterGameComponents(ComponentFactory& factory)
+{
     factory.RegisterClass<KnockbackController>();
     factory.RegisterClass<InvincibleController>();
     factory.RegisterClass<StatusParameter>();

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
 #include "Platform/Backend/Video.h"
 
 // Options the address sanitizer's runtime reads before main; the environment's ASAN_OPTIONS

@@ -1,4 +1,4 @@
-#include "Components/ComponentList.h"
+#include "Application/ComponentList.h"
 
 #include "Components/Core/CoreComponents.h"
 #include "Components/Core/CoreConditions.h"
@@ -14,6 +14,8 @@
 void RegisterComponentList(ComponentFactory& factory)
 {
     RegisterCoreComponents(factory);
+    RegisterGameEffects(factory);
+    RegisterCoreStageComponents(factory);
     RegisterGameComponents(factory);
     RegisterFlowDirectors(factory);
     RegisterGameItems(factory);

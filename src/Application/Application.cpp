@@ -1,4 +1,4 @@
-#include "System/Application/Application.h"
+#include "Application/Application.h"
 
 void Application::Run()
 {

@@ -1,4 +1,4 @@
-#include "System/Application/FramePacer.h"
+#include "Application/FramePacer.h"
 
 #include "Platform/Win32/Windows.h"
 

@@ -2,7 +2,7 @@
 // of the message loop, answers the window's messages and deletes the services in a fixed order.
 #pragma once
 
-#include "System/Application/Application.h"
+#include "Application/Application.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "System/Application/MainApp.h"
+#include "Application/MainApp.h"
 
-#include "System/Application/FramePacer.h"
+#include "Application/FramePacer.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
 #include "System/Archive/ZEVArchive.h"
