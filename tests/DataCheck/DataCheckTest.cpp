@@ -1092,6 +1092,9 @@ TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
         std::string reason; // a part of the error
     };
     const Case cases[] = {
+        {"a polyline of 1,025 points", "game_objects/area_Home_Yard.lua",
+         "polyline = { { x = 48, y = 400 }, { x = 48, y = 540 } } },", LongWall(1025),
+         "lists 1025 items, not from 2 to 1024"},
         {"a negative speed limit", "game_objects/enemy_Bat.lua", "maxSpeed = 160", "maxSpeed = -160",
          "enemy_Bat Kinematics \"maxSpeed\" -160 is not from 0"},
         {"a wheel friction that makes the spin grow", "game_objects/ui_title_wheel.lua", "friction = 0.98",
@@ -1113,9 +1116,6 @@ TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
          "\"stage.areaCount\" 2000000000 is not from 0 to 256"},
         {"a combo without its acceptance time", "game_objects/gameobj_player_pemba.lua", "comboAcceptableTime = 2, ",
          "", "ComboController \"comboAcceptableTime\" is missing"},
-        {"a polyline of 1,025 points", "game_objects/area_Home_Yard.lua",
-         "polyline = { { x = 48, y = 400 }, { x = 48, y = 540 } } },", LongWall(1025),
-         "lists 1025 items, not from 2 to 1024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

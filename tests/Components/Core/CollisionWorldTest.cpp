@@ -445,8 +445,8 @@ TEST_F(CollisionTest, DenseCrowdStaysWithinThePairBudget)
     std::vector<GameObj*> bodies;
     const int count = 2000;
     for (int i = 0; i < count; ++i)
-        bodies.push_back(Body(Named("b", i), 500.0f + static_cast<float>(i % 7), 300.0f, 1, "CircleCollider",
-                              "{radius = 16}", "", nullptr, false));
+        bodies.push_back(Body(Named("b", i), 500.0f + static_cast<float>(i % 7), 300.0f, 1, "Box2DCollider",
+                              BoxTable(16, 16), "", nullptr, false));
     std::string errors;
     for (int frame = 0; frame < 3; ++frame) {
         testing::internal::CaptureStdout();
