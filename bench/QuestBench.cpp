@@ -13,6 +13,11 @@
 // included: "update_ms" and "frame_ms", and their shares of a 60 Hz frame. The reporter prints
 // each case's counters against its player-only baseline; the last case gives what the peak adds
 // to the player-only stage over what the half adds (2 where the cost is linear).
+//
+// The dense cases grow the peak without spreading it: the enemies all come at the director's
+// spawn points, and the bullets keep the peak's spacing (36 across, 14 up), the grid as wide as
+// the stage allows and then taller, kept on while off screen. Their last case gives each
+// one's update time over the 1x case's in the same run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -178,10 +183,16 @@ public:
     // Bullets made under the stage; they start (and wait, inactive) in the next frame. A
     // larger crowd spreads over more columns and rows alike, so that each bullet keeps the
     // neighbours it has at the peak.
-    bool SpawnBullets(int count)
+    bool SpawnBullets(int count, bool dense)
     {
         const double scale = std::sqrt(std::max(1.0, double(count) / kPeakBullets));
         m_nGridColumns = kGridColumns * int(std::lround(scale));
+        m_bDense = dense;
+        if (dense) {
+            const StageBounds& stage = g_pCollisionWorld->GetStageBounds();
+            const int fit = int((stage.maxX - stage.minX - 40.0f) / kGridSpacing) + 1;
+            m_nGridColumns = std::max(1, std::min(m_nGridColumns, fit));
+        }
         // A crowd's grid is wider than the screen: the player (and with him the camera, from
         // which bullets far away are taken off) goes to the middle of the stage first.
         if (m_nGridColumns > kGridColumns)
@@ -197,6 +208,8 @@ public:
             auto* b = o ? static_cast<BulletController*>(o->GetComponent(BulletController::s_Class.Key)) : nullptr;
             if (!b)
                 return false;
+            if (dense)
+                b->m_bRemoveWhenOffScreen = false;
             m_Bullets.push_back(b);
         }
         return true;
@@ -212,8 +225,8 @@ public:
         const StageBounds& stage = g_pCollisionWorld->GetStageBounds();
         // A crowd's wider grid closes its columns up to stay on the stage and within the
         // distance from the camera at which bullets are taken off.
-        const float widest = std::min(stage.maxX - stage.minX - 40.0f, kCrowdGridWidth);
-        m_fColumnSpacing = std::min(kGridSpacing, widest / float(m_nGridColumns - 1));
+        const float widest = std::min(stage.maxX - stage.minX - 40.0f, m_bDense ? HUGE_VALF : kCrowdGridWidth);
+        m_fColumnSpacing = std::min(kGridSpacing, widest / float(std::max(1, m_nGridColumns - 1)));
         const float width = m_fColumnSpacing * float(m_nGridColumns - 1);
         const float left = std::max(stage.minX + 20.0f, std::min(at.x - width / 2.0f, stage.maxX - 20.0f - width));
         for (size_t i = 0; i < m_Bullets.size(); ++i) {
@@ -306,6 +319,7 @@ private:
     GameObj* m_pPlayer = nullptr;
     std::vector<BulletController*> m_Bullets;
     int m_nGridColumns = kGridColumns;
+    bool m_bDense = false;
     float m_fColumnSpacing = kGridSpacing;
 };
 
@@ -319,14 +333,14 @@ std::map<std::string, Figures>& Results()
     return results;
 }
 
-void RunQuest(benchmark::State& state, const char* name, int enemies, int bullets)
+void RunQuest(benchmark::State& state, const char* name, int enemies, int bullets, bool dense = false)
 {
     QuestWorld world;
     if (!world.Error().empty()) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    if (!world.SpawnEnemies(enemies) || !world.SpawnBullets(bullets)) {
+    if (!world.SpawnEnemies(enemies) || !world.SpawnBullets(bullets, dense)) {
         state.SkipWithError("the demo enemies or bullets could not be made");
         return;
     }
@@ -409,5 +423,38 @@ void BM_Quest_Growth(benchmark::State& state)
     state.counters["frame_growth"] = (peak.frame - peakBase.frame) / (half.frame - halfBase.frame);
 }
 BENCHMARK(BM_Quest_Growth)->Iterations(1);
+
+// Dense crowds of 1, 4, 8 and 16 times the peak.
+void BM_Quest_Dense1(benchmark::State& state) { RunQuest(state, "BM_Quest_Dense1", 30, 500, true); }
+BENCHMARK(BM_Quest_Dense1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kFrames / 4);
+
+void BM_Quest_Dense4(benchmark::State& state) { RunQuest(state, "BM_Quest_Dense4", 4 * 30, 4 * 500, true); }
+BENCHMARK(BM_Quest_Dense4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kFrames / 4);
+
+void BM_Quest_Dense8(benchmark::State& state) { RunQuest(state, "BM_Quest_Dense8", 8 * 30, 8 * 500, true); }
+BENCHMARK(BM_Quest_Dense8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kFrames / 4);
+
+void BM_Quest_Dense16(benchmark::State& state) { RunQuest(state, "BM_Quest_Dense16", 16 * 30, 16 * 500, true); }
+BENCHMARK(BM_Quest_Dense16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kFrames / 4);
+
+// Nothing of its own: each dense case's update time over the 1x case's, from this run. Linear
+// is 4, 8 and 16; the goal is at most 10 at 8x and 20 at 16x.
+void BM_Quest_DenseGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    const auto& r = Results();
+    if (!r.count("BM_Quest_Dense1") || r.at("BM_Quest_Dense1").update <= 0.0) {
+        state.SkipWithError("run with the dense cases");
+        return;
+    }
+    const double one = r.at("BM_Quest_Dense1").update;
+    for (const int k : {4, 8, 16}) {
+        const std::string name = "BM_Quest_Dense" + std::to_string(k);
+        if (r.count(name))
+            state.counters["update_" + std::to_string(k) + "x_over_1x"] = r.at(name).update / one;
+    }
+}
+BENCHMARK(BM_Quest_DenseGrowth)->Iterations(1);
 
 } // namespace

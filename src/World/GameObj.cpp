@@ -13,6 +13,7 @@
 #include "World/SceneManager.h"
 
 int32_t g_nNextGameObjId = 0;
+size_t g_nLiveGameObjs = 0;
 uint64_t g_nStartPassEvents = 0;
 
 GameObj::GameObj(const std::string& prototypeName, MessageManager* messageManager)
@@ -21,6 +22,7 @@ GameObj::GameObj(const std::string& prototypeName, MessageManager* messageManage
       m_pActorController(nullptr), m_PrototypeName(prototypeName), m_nPrototypeNameId(HashName(prototypeName)),
       m_nTag(0), m_pMessageManager(messageManager), m_pFactory(g_pComponentFactory)
 {
+    ++g_nLiveGameObjs;
     if (m_pMessageManager)
         m_pMessageManager->RegisterHandler(this);
 }
@@ -36,6 +38,7 @@ GameObj::~GameObj()
         Unlink(this, parent);
     if (m_pMessageManager)
         m_pMessageManager->UnregisterHandler(this);
+    --g_nLiveGameObjs;
 }
 
 void GameObj::DestroyComponents()

@@ -2,6 +2,7 @@
 // components, and the receiver of the messages aimed at it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ typedef std::vector<Component*, ObjectSlabAllocator<Component*>> ComponentList;
 
 // Ids come from this process-wide counter and are never reused.
 extern int32_t g_nNextGameObjId;
+// Objects made and not yet deleted: the scene bounds what one stage holds by it.
+extern size_t g_nLiveGameObjs;
 // Counts the events after which the start pass may find work: a component marked as waiting
 // to start, an object activated, moved or given another layer. A scene that sees the count
 // unchanged since its last start pass skips the walk.

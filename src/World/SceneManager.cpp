@@ -145,6 +145,16 @@ GameObj* SceneManager::Instantiate(const std::string& name, GameObj* parent, lua
                       << kMaxBuildObjects << " objects, its bound; this and the rest are not built.";
         return nullptr;
     }
+    const size_t held = g_nLiveGameObjs - std::min(m_nObjectsBeforeStage, g_nLiveGameObjs);
+    if (held >= kMaxStageObjects) {
+        // Once per stage: generators and spawners go on asking.
+        if (!m_bStageBoundReported)
+            LOG_ERROR << "Prototype " << name << (m_BuildPath.empty() ? "" : " in " + m_BuildPath.front()) << ": stage "
+                      << (m_StageName.empty() ? "(none)" : m_StageName) << " holds " << held
+                      << " objects, its bound of " << kMaxStageObjects << "; this and the rest are not built.";
+        m_bStageBoundReported = true;
+        return nullptr;
+    }
     ++m_nBuiltObjects;
     m_BuildPath.push_back(name);
     GameObj* object = Build(name, parent, instance);
@@ -381,6 +391,9 @@ void SceneManager::Update()
         // The old stage's colliders and cameras are let go before the new stage attaches its own.
         if (s_Hooks.pfnStageSwitch)
             s_Hooks.pfnStageSwitch();
+        m_nObjectsBeforeStage = g_nLiveGameObjs;
+        m_bStageBoundReported = false;
+        m_StageName = stage;
         GameObj* root = Instantiate(stage, nullptr, nullptr);
         if (root) {
             if (Transform* transform = root->GetTransform())
@@ -394,7 +407,9 @@ void SceneManager::Update()
     StartPass();
 
     if (switched) {
+        const size_t before = g_nLiveGameObjs;
         delete oldRoot;
+        m_nObjectsBeforeStage -= std::min(m_nObjectsBeforeStage, before - g_nLiveGameObjs);
         if (g_pSpriteBatch)
             g_pSpriteBatch->ResetFrame();
     }

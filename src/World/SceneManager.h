@@ -42,6 +42,10 @@ typedef ScriptContext ScriptPrototype;
 // above what any stage needs, low enough that bad data cannot overflow the stack or the heap.
 constexpr size_t kMaxBuildDepth = 256;      // prototypes nested in one another
 constexpr size_t kMaxBuildObjects = 100000; // objects made
+// Objects one stage holds at once, counted from its switch: what its own build made, what its
+// generators and terrain made after, and what play makes, less what is deleted. The objects
+// alive before the switch (the old stage until it is deleted) are not counted.
+constexpr size_t kMaxStageObjects = 100000;
 
 class SceneManager {
 public:
@@ -133,6 +137,10 @@ private:
     std::vector<std::string> m_BuildPath;
     // Objects the current outermost build has made.
     size_t m_nBuiltObjects = 0;
+    // Live objects that are not the current stage's, and whether its bound was reported.
+    size_t m_nObjectsBeforeStage = 0;
+    bool m_bStageBoundReported = false;
+    std::string m_StageName;
     // What the last start pass walked with: with the same root and mask and no event since
     // (g_nStartPassEvents), no object can have a component waiting to start.
     uint64_t m_nStartPassSeen = ~uint64_t(0);

@@ -151,6 +151,15 @@ std::string Proto(const std::string& name, const std::string& extra = "")
 std::string Anim(const std::string& clip) { return "animation_table = { bad = " + clip + " }\n"; }
 
 const std::string kObj = "assets.v1/scripts/game_objects/";
+
+// A terrain record of a vertical wall of `points` points, as an area writes it.
+std::string LongWall(int points)
+{
+    std::string line = "polyline = { ";
+    for (int i = 0; i < points; ++i)
+        line += "{ x = 48, y = " + std::to_string(400 + i % 140) + " }, ";
+    return line + "} },";
+}
 const std::string kAnim = "assets.v1/scripts/animations/anim_more.lua";
 const std::string kAnimEntry = "assets.v1/scripts/animations/anim_more";
 
@@ -1083,6 +1092,9 @@ TEST(DataCheckTest, EachSingleFaultInTheBuiltGameIsFound)
         std::string reason; // a part of the error
     };
     const Case cases[] = {
+        {"a polyline of 1,025 points", "game_objects/area_Home_Yard.lua",
+         "polyline = { { x = 48, y = 400 }, { x = 48, y = 540 } } },", LongWall(1025),
+         "lists 1025 items, not from 2 to 1024"},
         {"a negative speed limit", "game_objects/enemy_Bat.lua", "maxSpeed = 160", "maxSpeed = -160",
          "enemy_Bat Kinematics \"maxSpeed\" -160 is not from 0"},
         {"a wheel friction that makes the spin grow", "game_objects/ui_title_wheel.lua", "friction = 0.98",
@@ -1143,6 +1155,34 @@ TEST(DataCheckTest, EndlessGreedyDeepAndWideDataIsReportedInGoodTime)
     chain.findings = {{"assets.v1/scripts/game_objects/obj_C0",
                        "nests prototypes 10000 deep, past the game's bound of " + std::to_string(256) +
                            ": obj_C256 and what lies below it are not built"}};
+    // Each area stays under a build's bound; the stage they make together does not.
+    Case areas{"ten listed areas of 11,001 objects each", {}, {}};
+    std::string listed, mids, leaves;
+    for (int i = 0; i < 10; ++i)
+        listed += "'obj_A', ";
+    for (int i = 0; i < 110; ++i)
+        mids += "{ base_script = 'obj_M' }, ";
+    for (int i = 0; i < 99; ++i)
+        leaves += "{ base_script = 'obj_L' }, ";
+    areas.files["assets.v1/scripts/stage/stage_Big.lua"] =
+        Proto("stage_Big",
+              "components = { Transform = {}, StageGenerator = { generateType = 1, areas = { " + listed + "} } }");
+    areas.files[kObj + "obj_A.lua"] = Proto("obj_A", "children = { " + mids + "}");
+    areas.files[kObj + "obj_M.lua"] = Proto("obj_M", "children = { " + leaves + "}");
+    areas.files[kObj + "obj_L.lua"] = Proto("obj_L");
+    areas.findings = {{"assets.v1/scripts/stage/stage_Big",
+                       "builds more than 100000 objects with its areas and terrain, past the game's bound for one "
+                       "stage"}};
+    // 1,000 boxes on one spot: 499,500 touching pairs.
+    Case pile{"a stage of 1,000 boxes on one spot", {}, {}};
+    std::string boxes;
+    for (int i = 0; i < 1000; ++i)
+        boxes += "{ base_script = 'obj_Box' }, ";
+    pile.files["assets.v1/scripts/stage/stage_Pile.lua"] = Proto("stage_Pile", "children = { " + boxes + "}");
+    pile.files[kObj + "obj_Box.lua"] =
+        Proto("obj_Box", "components = { Box2DCollider = { size = { width = 10, height = 10 } } }");
+    pile.findings = {{"assets.v1/scripts/stage/stage_Pile", "places 1000 colliders on one spot (0, 0), 499500 touching "
+                                                            "pairs in all: past the 262144 a collision step tests"}};
     Case fan{"ten children a level over seven levels", {}, {}};
     for (int level = 0; level < 7; ++level) {
         std::string children;
@@ -1168,6 +1208,8 @@ TEST(DataCheckTest, EndlessGreedyDeepAndWideDataIsReportedInGoodTime)
          {{"assets.v1/scripts/game_objects/obj_Big", "fails to run: not enough memory"}}},
         chain,
         fan,
+        areas,
+        pile,
     };
     for (const Case& c : cases) {
         TempDir game;

@@ -3,7 +3,9 @@
 #include "AssetCheck.h"
 
 #include "Application/ComponentList.h"
+#include "Components/Core/CollisionWorld.h"
 #include "Components/Core/StageGenerator.h"
+#include "Components/Core/TerrainFactory.h"
 #include "Components/Flow/ObjectiveController.h"
 #include "Platform/Win32/Windows.h"
 #include "System/Archive/ArchiveSystem.h"
@@ -188,8 +190,20 @@ private:
     // The component class names of a prototype's own table.
     std::set<std::string> PrototypeComponents(const std::string& prototype);
     void CheckPrototypeCycles();
-    // The game stops a build past a nesting depth and a number of objects.
+    // The game stops a build past a nesting depth and a number of objects, and a stage past a
+    // number of objects however many builds make them.
     void CheckBuildBounds();
+    // The objects a prototype's own TerrainFactory builds (a segment per pair of points, each a
+    // terrain_template of `segmentObjects`), and its own StageGenerator's areas and layout.
+    size_t TerrainObjects(const std::string& prototype, size_t segmentObjects);
+    bool GeneratorAreas(const std::string& prototype, std::vector<std::string>& areas);
+    // Colliders a stage places on one spot touch each other: more pairs among them than the
+    // collision step hands on in one frame are reported.
+    void CheckColliderPiles();
+    // The collider positions of an object's tree (its table on top, built from `base`), from
+    // its parent's position; `budget` bounds the objects walked.
+    void GatherColliders(const std::string& base, float x, float y, int depth, size_t& budget,
+                         std::map<std::pair<float, float>, size_t>& spots);
     void CheckRequiredNames();
     // Stage-coloured trails below stages without a generator; after every prototype is read.
     void CheckStageColorTrails();
@@ -263,6 +277,7 @@ private:
     bool m_bStageRoot = false;                       // the table being checked is a stage's root object
     std::set<std::string> m_StageColorTrails;        // prototypes whose trail takes the stage's colour
     std::map<std::string, std::string> m_StageFiles; // stage prototype -> its file
+    std::map<std::string, size_t> m_QuestAreaCounts; // stage -> the most areas a quest asks of it
     std::set<std::string> m_CameraTags;              // tags of the objects that carry a Camera2D
     struct UIRootCamera {
         std::string file, where, key, camera;
@@ -777,9 +792,18 @@ void Checker::CheckQuest(const DataFile& file)
                 Add(file.entry,
                     "\"" + reference.path + "\" names the prototype \"" + reference.name + "\", which the data lacks");
         if (LuaPushPath(L, "stage.name")) {
-            if (lua_type(L, -1) == LUA_TSTRING)
-                m_QuestStageNames.insert(lua_tostring(L, -1));
+            const std::string stage = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
             lua_pop(L, 1);
+            if (!stage.empty())
+                m_QuestStageNames.insert(stage);
+            if (!stage.empty() && LuaPushPath(L, "stage.areaCount")) {
+                // The generator places at most its bound, whatever the quest asks.
+                const lua_Number count = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0;
+                size_t& most = m_QuestAreaCounts[stage];
+                if (count > 0)
+                    most = std::max(most, static_cast<size_t>(std::min<lua_Number>(count, kMaxQuestAreaCount)));
+                lua_pop(L, 1);
+            }
         }
         lua_getfield(L, -1, "enemyList");
         if (lua_istable(L, -1))
@@ -2069,6 +2093,202 @@ void Checker::CheckBuildBounds()
             Add(file, "makes more than " + std::to_string(kMaxBuildObjects) +
                           " objects in one build, the game's bound: the rest are not built");
     }
+
+    // A stage holds its own build, its generator's areas, and the terrain each area's factory
+    // builds when it starts: every object counts against the stage's bound.
+    auto objectsOf = [&](const std::string& name) {
+        auto it = measures.find(name);
+        return it == measures.end() || it->second.state != 2 ? size_t(0) : it->second.objects;
+    };
+    const size_t segment = std::max<size_t>(1, objectsOf("terrain_template"));
+    std::map<std::string, size_t> held; // a prototype's tree with its terrain
+    auto withTerrain = [&](const std::string& name) {
+        auto it = held.find(name);
+        if (it != held.end())
+            return it->second;
+        size_t total = objectsOf(name) + TerrainObjects(name, segment);
+        if (const std::vector<std::string>* bases = basesOf(name))
+            for (const std::string& base : *bases)
+                total += TerrainObjects(base, segment);
+        return held[name] = std::min(total, kMaxStageObjects + 1);
+    };
+    for (const auto& [stage, file] : m_StageFiles) {
+        size_t total = withTerrain(stage);
+        std::vector<std::string> areas;
+        if (GeneratorAreas(stage, areas)) {
+            for (const std::string& area : areas)
+                total += withTerrain(area);
+        } else if (!areas.empty()) {
+            // Drawn by rules: as many of the largest as the quests ask for.
+            size_t largest = 0;
+            for (const std::string& area : areas)
+                largest = std::max(largest, withTerrain(area));
+            auto asked = m_QuestAreaCounts.find(stage);
+            total += largest * (asked == m_QuestAreaCounts.end() ? 0 : asked->second);
+        }
+        if (total > kMaxStageObjects)
+            Add(file, "builds more than " + std::to_string(kMaxStageObjects) +
+                          " objects with its areas and terrain, past the game's bound for one stage: the rest are "
+                          "not built");
+    }
+}
+
+void Checker::CheckColliderPiles()
+{
+    for (const auto& [stage, file] : m_StageFiles) {
+        std::map<std::pair<float, float>, size_t> spots;
+        size_t budget = kMaxStageObjects;
+        if (PushGlobal(stage.c_str()) == LUA_TTABLE)
+            GatherColliders("", 0.0f, 0.0f, 0, budget, spots);
+        lua_settop(L, 0);
+        std::vector<std::string> areas;
+        if (GeneratorAreas(stage, areas))
+            for (size_t k = 0; k < areas.size(); ++k) {
+                if (PushGlobal(areas[k].c_str()) == LUA_TTABLE)
+                    GatherColliders("", 512.0f + 1024.0f * static_cast<float>(k), 256.0f, 0, budget, spots);
+                lua_settop(L, 0);
+            }
+        // Bodies on one spot overlap whatever their sizes. Layers are left aside: a pile whose
+        // layers would not pair it is reported too, being one mask away from the budget.
+        size_t pairs = 0, most = 0;
+        std::pair<float, float> where;
+        for (const auto& [spot, count] : spots) {
+            pairs += count * (count - 1) / 2;
+            if (count > most) {
+                most = count;
+                where = spot;
+            }
+        }
+        if (pairs > kMaxPairsPerStep) {
+            std::ostringstream at;
+            at << "(" << where.first << ", " << where.second << ")";
+            Add(file, "places " + std::to_string(most) + " colliders on one spot " + at.str() + ", " +
+                          std::to_string(pairs) + " touching pairs in all: past the " +
+                          std::to_string(kMaxPairsPerStep) +
+                          " a collision step tests, the rest of its contacts would be lost");
+        }
+    }
+}
+
+void Checker::GatherColliders(const std::string& base, float x, float y, int depth, size_t& budget,
+                              std::map<std::pair<float, float>, size_t>& spots)
+{
+    if (depth > 64 || budget == 0)
+        return;
+    --budget;
+    const int object = lua_gettop(L);
+    const bool hasBase = !base.empty() && PushGlobal(base.c_str()) == LUA_TTABLE;
+    if (!hasBase && !base.empty())
+        lua_pop(L, 1);
+    const int templ = hasBase ? lua_gettop(L) : 0;
+    // The instance's own position and collider first, then its prototype's.
+    bool collider = false, placed = false;
+    for (const int table : {object, templ}) {
+        if (table == 0)
+            continue;
+        lua_settop(L, std::max(object, templ));
+        lua_pushvalue(L, table);
+        if (LuaPushPath(L, "components")) {
+            if (lua_istable(L, -1)) {
+                for (const char* kind : {"Box2DCollider", "CircleCollider", "SegmentCollider"}) {
+                    lua_pushstring(L, kind);
+                    lua_rawget(L, -2);
+                    collider = collider || lua_istable(L, -1);
+                    lua_pop(L, 1);
+                }
+                if (!placed && LuaPushPath(L, "Transform.position")) {
+                    if (lua_istable(L, -1)) {
+                        placed = true;
+                        for (const auto& [key, axis] : {std::pair{"x", &x}, std::pair{"y", &y}}) {
+                            lua_pushstring(L, key);
+                            lua_rawget(L, -2);
+                            if (lua_isnumber(L, -1))
+                                *axis += static_cast<float>(lua_tonumber(L, -1));
+                            lua_pop(L, 1);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    lua_settop(L, std::max(object, templ));
+    if (collider)
+        ++spots[{x, y}];
+    for (const int table : {object, templ}) {
+        if (table == 0)
+            continue;
+        lua_settop(L, std::max(object, templ));
+        lua_pushvalue(L, table);
+        if (!LuaPushPath(L, "children") || !lua_istable(L, -1))
+            continue;
+        const int children = lua_gettop(L);
+        const int count = static_cast<int>(std::min<size_t>(lua_rawlen(L, children), kMaxStageObjects));
+        for (int i = 1; i <= count && budget > 0; ++i) {
+            lua_settop(L, children);
+            lua_rawgeti(L, children, i);
+            if (!lua_istable(L, -1))
+                continue;
+            lua_pushliteral(L, "base_script");
+            lua_rawget(L, -2);
+            const std::string child = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            if (!lua_checkstack(L, 8))
+                break;
+            GatherColliders(child, x, y, depth + 1, budget, spots);
+        }
+    }
+    lua_settop(L, object);
+}
+
+size_t Checker::TerrainObjects(const std::string& prototype, size_t segmentObjects)
+{
+    size_t segments = 0;
+    if (PushGlobal(prototype.c_str()) == LUA_TTABLE && LuaPushPath(L, "components.TerrainFactory.terrain")) {
+        if (lua_istable(L, -1))
+            for (int r = 1; r <= static_cast<int>(std::min<size_t>(lua_rawlen(L, -1), 1u << 20)); ++r) {
+                lua_rawgeti(L, -1, r);
+                if (lua_istable(L, -1)) {
+                    lua_pushliteral(L, "polyline");
+                    lua_rawget(L, -2);
+                    const size_t points = lua_istable(L, -1)
+                                              ? std::min<size_t>(lua_rawlen(L, -1), TerrainFactory::kMaxPolylinePoints)
+                                              : 0;
+                    segments += points >= 2 ? points - 1 : 0;
+                    lua_pop(L, 1);
+                }
+                lua_pop(L, 1);
+            }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+    return std::min(segments * segmentObjects, kMaxStageObjects + 1);
+}
+
+bool Checker::GeneratorAreas(const std::string& prototype, std::vector<std::string>& areas)
+{
+    bool listed = false;
+    if (PushGlobal(prototype.c_str()) == LUA_TTABLE && LuaPushPath(L, "components.StageGenerator")) {
+        if (lua_istable(L, -1)) {
+            lua_pushliteral(L, "generateType");
+            lua_rawget(L, -2);
+            listed = lua_isnumber(L, -1) && lua_tonumber(L, -1) != 0;
+            lua_pop(L, 1);
+            lua_pushliteral(L, "areas");
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1))
+                for (int i = 1;
+                     i <= static_cast<int>(std::min<size_t>(lua_rawlen(L, -1), StageGenerator::kMaxAreaCount)); ++i) {
+                    lua_rawgeti(L, -1, i);
+                    if (lua_type(L, -1) == LUA_TSTRING)
+                        areas.push_back(lua_tostring(L, -1));
+                    lua_pop(L, 1);
+                }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+    return listed;
 }
 
 void Checker::CheckStageColorTrails()
@@ -2225,6 +2445,7 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
     }
     CheckPrototypeCycles();
     CheckBuildBounds();
+    CheckColliderPiles();
     CheckStageColorTrails();
     CheckRequiredNames();
     CheckBackdropCameras();

@@ -4,6 +4,7 @@
 
 #include "Components/Core/Collider.h"
 #include "Components/Core/Kinematics.h"
+#include "System/Common/Log.h"
 #include "World/GameObj.h"
 
 CollisionWorld* g_pCollisionWorld = nullptr;
@@ -33,6 +34,7 @@ void CollisionWorld::Clear()
     m_pOldestProxy = m_pNewestProxy = nullptr;
     m_Proxies.clear();
     m_Tree.Reset();
+    m_bPairBudgetReported = false;
 }
 
 CollisionProxy* CollisionWorld::AddProxy(Collider* collider)
@@ -120,8 +122,12 @@ void CollisionWorld::UpdateProxies()
 void CollisionWorld::CollectPairs()
 {
     m_Pairs.clear();
-    if (m_Tree.HasRoot())
-        m_Tree.CollectPairs(m_Pairs);
+    if (!m_Tree.HasRoot() || m_Tree.CollectPairs(m_Pairs, m_nPairBudget) || m_bPairBudgetReported)
+        return;
+    m_bPairBudgetReported = true;
+    LOG_ERROR << "The collision step met its budget of " << m_nPairBudget << " touching pairs among "
+              << m_Proxies.size() << " colliders; the pairs past it are not tested (contacts among them end). "
+              << "The stage packs too many bodies on one spot.";
 }
 
 void CollisionWorld::CollectPairsBruteForce()

@@ -30,6 +30,12 @@ struct StageBounds {
 // read unset bounds.
 constexpr StageBounds kDefaultStageBounds = {0.0f, 0.0f, 1024.0f, 2000.0f};
 
+// The most pairs one step's broad phase hands on. Each costs at most about 230 bytes in the
+// step (the pair list's 16, doubled by its growth; a contact record's 56 and two pointers to
+// it; up to four index slots of 24), so the step holds at most about 60 MiB whatever the
+// overlap, where a stage of 10,000 bodies on one spot would list 50 million pairs.
+constexpr size_t kMaxPairsPerStep = size_t(1) << 18;
+
 class CollisionWorld {
 public:
     // The process-wide world, made on first call.
@@ -43,6 +49,11 @@ public:
 
     // Drops every record (no exit is reported) and every proxy, and resets the tree.
     void Clear();
+    // The pair budget of a step (kMaxPairsPerStep unless a test sets a smaller one). A step that
+    // meets it hands on the first pairs of the walk's order only, and logs an ERROR, once until
+    // the next Clear.
+    void SetPairBudget(size_t budget) { m_nPairBudget = budget; }
+    size_t GetPairBudget() const { return m_nPairBudget; }
     // A proxy for a newly attached collider, out of the tree until its first insert.
     CollisionProxy* AddProxy(Collider* collider);
     CollisionProxy* FindProxy(const Collider* collider) const;
@@ -90,6 +101,8 @@ private:
     StageBounds m_StageBounds;
     std::vector<std::pair<Collider*, Collider*>> m_Pairs;
     std::vector<Collider*> m_Found;
+    size_t m_nPairBudget = kMaxPairsPerStep;
+    bool m_bPairBudgetReported = false;
 };
 
 extern CollisionWorld* g_pCollisionWorld;

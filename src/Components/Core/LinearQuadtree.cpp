@@ -234,14 +234,27 @@ bool LinearQuadtree::Insert(CollisionProxy* proxy)
     return true;
 }
 
-void LinearQuadtree::CollectPairs(std::vector<std::pair<Collider*, Collider*>>& out)
+bool LinearQuadtree::CollectPairs(std::vector<std::pair<Collider*, Collider*>>& out, size_t limit)
 {
     if (!HasRoot())
-        return;
+        return true;
     GatherReach(0);
     m_Candidates.clear();
+    m_nPairLimit = limit;
+    m_bPairsCut = false;
     WalkPairs(0, 0, 0, out);
     m_Candidates.clear();
+    return !m_bPairsCut;
+}
+
+bool LinearQuadtree::Emit(CollisionProxy* n, CollisionProxy* m, std::vector<std::pair<Collider*, Collider*>>& out)
+{
+    if (out.size() >= m_nPairLimit) {
+        m_bPairsCut = true;
+        return false;
+    }
+    out.emplace_back(n->collider, m->collider);
+    return true;
 }
 
 void LinearQuadtree::GatherReach(int32_t c)
@@ -271,21 +284,22 @@ void LinearQuadtree::WalkPairs(int32_t c, size_t from, size_t to, std::vector<st
     // large cell's edges are so tried only where something can meet them, not against every
     // cell under them. The pairs found, and their order, are those of trying every ancestor's
     // proxy against every cell: what is left out could meet nothing there.
+    // Once the list is full, the walk ends: the pairs kept are the first ones of the order.
     const QuadtreeCell& cell = *m_ppCells[c];
     CollisionProxy* own = cell.head;
     if (own) {
         for (size_t i = from; i < to; ++i) {
-            const CollisionProxy* n = m_Candidates[i];
+            CollisionProxy* n = m_Candidates[i];
             if (!cell.own.MayMeet(*n))
                 continue;
             for (CollisionProxy* m = own; m; m = m->next)
-                if (AcceptsRead(*n, *m))
-                    out.emplace_back(n->collider, m->collider);
+                if (AcceptsRead(*n, *m) && !Emit(n, m, out))
+                    return;
         }
         for (CollisionProxy* n = own; n; n = n->next)
             for (CollisionProxy* m = own; m != n; m = m->next)
-                if (AcceptsRead(*n, *m))
-                    out.emplace_back(n->collider, m->collider);
+                if (AcceptsRead(*n, *m) && !Emit(n, m, out))
+                    return;
     }
     const size_t base = m_Candidates.size();
     for (int32_t child = 4 * c + 1; child <= 4 * c + 4 && child < m_nCellCount; ++child) {
@@ -301,6 +315,8 @@ void LinearQuadtree::WalkPairs(int32_t c, size_t from, size_t to, std::vector<st
                 m_Candidates.push_back(n);
         WalkPairs(child, base, m_Candidates.size(), out);
         m_Candidates.resize(base);
+        if (m_bPairsCut)
+            return;
     }
 }
 

@@ -88,8 +88,9 @@ public:
     void Unlink(CollisionProxy* proxy);
 
     // Every overlapping pair of proxies whose layers accept each other, as colliders (n, m):
-    // depth first, each cell against itself and its ancestors. Appends to the list.
-    void CollectPairs(std::vector<std::pair<Collider*, Collider*>>& out);
+    // depth first, each cell against itself and its ancestors. Appends to the list until it
+    // holds `limit` pairs; false when the walk stopped there with pairs left unlisted.
+    bool CollectPairs(std::vector<std::pair<Collider*, Collider*>>& out, size_t limit = SIZE_MAX);
     // The colliders whose layer meets the mask and whose box overlaps the query box, in walk
     // order. Appends to the list.
     void Query(const WorldBox& box, uint32_t layerMask, std::vector<Collider*>& out) const;
@@ -110,6 +111,8 @@ private:
     void CreateCell(int32_t index);
     void GatherReach(int32_t cell);
     void WalkPairs(int32_t cell, size_t from, size_t to, std::vector<std::pair<Collider*, Collider*>>& out);
+    // Appends the pair unless the list is full; false once it is.
+    bool Emit(CollisionProxy* n, CollisionProxy* m, std::vector<std::pair<Collider*, Collider*>>& out);
     void QueryCell(int32_t cell, const WorldBox& box, uint32_t layerMask, std::vector<Collider*>& out) const;
 
     QuadtreeCell** m_ppCells = nullptr;
@@ -123,6 +126,9 @@ private:
     // The walk's ancestor proxies that may still meet something below, root first: each cell
     // tries the range its parent left for it.
     std::vector<CollisionProxy*> m_Candidates;
+    // The pair walk's limit, and whether it was met with a pair left over.
+    size_t m_nPairLimit = SIZE_MAX;
+    bool m_bPairsCut = false;
 };
 
 // The broad phase's filter read from the colliders: layers accept each other both ways, and

@@ -34,14 +34,16 @@ const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule", {
                                                                       LuaKey::Integer("type"),
                                                                   });
 
-const LuaKeys StageGenerator::s_Keys("StageGenerator",
-                                     {
-                                         LuaKey::ListOf("rules", s_RuleKeys),
-                                         LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype),
-                                         LuaKey::Colour("blurColor"),
-                                         // 0 draws the areas by the rules; any other value lays out every area in turn.
-                                         LuaKey::Integer("generateType"),
-                                     });
+const LuaKeys
+    StageGenerator::s_Keys("StageGenerator",
+                           {
+                               LuaKey::ListOf("rules", s_RuleKeys),
+                               // A fixed layout places every one; rules place at most as many.
+                               LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
+                               LuaKey::Colour("blurColor"),
+                               // 0 draws the areas by the rules; any other value lays out every area in turn.
+                               LuaKey::Integer("generateType"),
+                           });
 
 bool StageGenerator::Load(lua_State* L)
 {

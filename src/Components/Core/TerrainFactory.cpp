@@ -14,16 +14,17 @@ bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys TerrainFactory::s_PointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y")});
 
-const LuaKeys TerrainFactory::s_RecordKeys("terrain",
-                                           {
-                                               LuaKey::Integer("layerMask"),
-                                               // Left out, the record's segments would pair with each other.
-                                               LuaKey::Integer("cullingMask").Required(),
-                                               LuaKey::Number("x"),
-                                               LuaKey::Number("y"),
-                                               // A line of fewer than two points makes no segment.
-                                               LuaKey::ListOf("polyline", s_PointKeys).Items(2, HUGE_VAL).Required(),
-                                           });
+const LuaKeys
+    TerrainFactory::s_RecordKeys("terrain",
+                                 {
+                                     LuaKey::Integer("layerMask"),
+                                     // Left out, the record's segments would pair with each other.
+                                     LuaKey::Integer("cullingMask").Required(),
+                                     LuaKey::Number("x"),
+                                     LuaKey::Number("y"),
+                                     // A line of fewer than two points makes no segment.
+                                     LuaKey::ListOf("polyline", s_PointKeys).Items(2, kMaxPolylinePoints).Required(),
+                                 });
 
 const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
                                                            LuaKey::ListOf("terrain", s_RecordKeys),

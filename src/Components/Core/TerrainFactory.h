@@ -27,6 +27,9 @@ public:
     static const LuaKeys s_Keys;
     static const LuaKeys s_RecordKeys;
     static const LuaKeys s_PointKeys;
+    // The most points of one polyline: one a unit across an area's width. Each segment is an
+    // object built in the frame its area starts.
+    static constexpr int32_t kMaxPolylinePoints = 1024;
 
     explicit TerrainFactory(GameObj* owner);
 

@@ -188,6 +188,16 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
             if (m_pWorld->GetTree().HasRoot())
                 PlainWalk(m_pWorld->GetTree(), 0, path, plain);
             ASSERT_EQ(m_pWorld->GetPairs(), plain);
+            // Under a budget below the count, the walk hands on the first pairs of that order
+            // and no more; at the count exactly, all of them.
+            for (const size_t budget : {plain.size() / 3, plain.size()}) {
+                m_pWorld->SetPairBudget(budget);
+                m_pWorld->CollectPairs();
+                const std::vector<std::pair<Collider*, Collider*>> first(
+                    plain.begin(), plain.begin() + static_cast<ptrdiff_t>(budget));
+                ASSERT_EQ(m_pWorld->GetPairs(), first);
+            }
+            m_pWorld->SetPairBudget(kMaxPairsPerStep);
             for (GameObj* obj : bodies) {
                 if (obj->GetCollider()->IsLive() && obj->IsActive()) {
                     ASSERT_GE(m_pWorld->FindProxy(obj->GetCollider())->cell, 0) << obj->GetObjectName();
@@ -423,6 +433,51 @@ TEST_F(CollisionTest, RecordsFollowCreationOrder)
     ASSERT_EQ(m_pWorld->GetContacts().size(), 40u * 39u / 2u);
     for (const ContactRecord* r : m_pWorld->GetContacts())
         ASSERT_LT(r->a->GetOwner()->GetId(), r->b->GetOwner()->GetId());
+}
+
+// Bodies piled on one spot pair every one with every other: 2,000 of them would list two
+// million pairs a step, 10,000 fifty million. The step hands on no more than its budget, keeps
+// no more records than that, says so once in an ERROR, and the contacts it keeps go on as
+// before; once the pile spreads out, every pair is found again.
+TEST_F(CollisionTest, DenseCrowdStaysWithinThePairBudget)
+{
+    SizeStage(1);
+    std::vector<GameObj*> bodies;
+    const int count = 2000;
+    for (int i = 0; i < count; ++i)
+        bodies.push_back(Body(Named("b", i), 500.0f + static_cast<float>(i % 7), 300.0f, 1, "Box2DCollider",
+                              BoxTable(16, 16), "", nullptr, false));
+    std::string errors;
+    for (int frame = 0; frame < 3; ++frame) {
+        testing::internal::CaptureStdout();
+        m_pWorld->Step();
+        errors += testing::internal::GetCapturedStdout();
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        EXPECT_EQ(m_pWorld->GetPairs().size(), kMaxPairsPerStep);
+        ASSERT_EQ(m_pWorld->GetContacts().size(), kMaxPairsPerStep);
+        const ContactRecord* first = m_pWorld->GetContacts().front();
+        EXPECT_EQ(first->state, frame == 0 ? eContactState_Enter : eContactState_Stay);
+    }
+    size_t at = errors.find(":ERROR:");
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::to_string(kMaxPairsPerStep), at), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(":ERROR:", at + 1), std::string::npos) << "once, not every step";
+    // Spread along two rows that do not touch: some 60,000 pairs, all found again.
+    for (int i = 0; i < count; ++i)
+        MoveTo(bodies[static_cast<size_t>(i)], 20.0f + 0.5f * static_cast<float>(i),
+               300.0f + 40.0f * static_cast<float>(i % 2));
+    m_pWorld->Step();
+    size_t touching = 0;
+    for (const ContactRecord* r : m_pWorld->GetContacts())
+        touching += r->state != eContactState_Exit;
+    EXPECT_GT(touching, 0u);
+    EXPECT_LT(m_pWorld->GetPairs().size(), kMaxPairsPerStep);
+    m_pWorld->Step();
+    EXPECT_EQ(m_pWorld->GetContacts().size(), touching) << "the exits are gone, the rest stay";
+    for (GameObj* obj : bodies) {
+        Forget(obj);
+        delete obj;
+    }
 }
 
 // A handler that destroys the other object mid-delivery: that side hears nothing more, the

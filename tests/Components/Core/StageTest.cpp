@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
@@ -277,6 +279,78 @@ TEST(StageLayout, ListedRow)
     EXPECT_FLOAT_EQ(b.maxY, 2000.0f);
     EXPECT_FLOAT_EQ(b.minX, 0.0f);
     EXPECT_FLOAT_EQ(b.minY, 0.0f);
+}
+
+// What one stage switch builds is bounded, however it is spread: over listed areas that each
+// stay under a build's bound, over a polyline's points, over the list of areas. Each case
+// logs an ERROR naming what it cut, the stage holds no more than its bound, and switching to
+// the stage again builds the same again (the old stage's objects do not count against it).
+TEST(StageLayout, ObjectBoundsPerStageSwitch)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        const char* error; // in the ERROR line
+        size_t most;       // objects the stage may hold
+    };
+    auto row = [](const std::string& areas) {
+        return "stage_S = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
+               "Transform = {}, StageGenerator = { generateType = 1, areas = { " +
+               areas + " } } } }";
+    };
+    std::string tenAreas, manyAreas, leaves, mids, points;
+    for (int i = 0; i < 10; ++i)
+        tenAreas += "'big', ";
+    for (int i = 0; i <= StageGenerator::kMaxAreaCount; ++i)
+        manyAreas += "'a', ";
+    for (int i = 0; i < 99; ++i)
+        leaves += "{ base_script = 'leaf' }, ";
+    for (int i = 0; i < 110; ++i)
+        mids += "{ base_script = 'mid' }, ";
+    for (int i = 0; i <= TerrainFactory::kMaxPolylinePoints; ++i)
+        points += "{x = " + std::to_string(i % 1000) + ", y = 400}, ";
+    const Case cases[] = {
+        {"ten listed areas of 11,001 objects each",
+         {{"stage/stage_S", row(tenAreas)},
+          {"game_objects/big", "big = { object_activity = 1, children = { " + mids + "} }"},
+          {"game_objects/mid", "mid = { children = { " + leaves + "} }"},
+          {"game_objects/leaf", "leaf = {}"}},
+         "holds 100000 objects",
+         kMaxStageObjects},
+        {"a polyline of one point more than the bound",
+         {{"stage/stage_S", row("'area'")},
+          {"game_objects/area",
+           Area("area",
+                "TerrainFactory = { terrain = { { layerMask = 4, cullingMask = 3, polyline = { " + points + "} } } }")},
+          {"game_objects/terrain_template", kTemplate}},
+         "polyline",
+         2 + static_cast<size_t>(TerrainFactory::kMaxPolylinePoints) - 1},
+        {"more listed areas than the bound",
+         {{"stage/stage_S", row(manyAreas)}, {"game_objects/a", Area("a")}},
+         "areas",
+         1 + static_cast<size_t>(StageGenerator::kMaxAreaCount)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld world(c.files);
+        size_t held[2] = {};
+        std::string log;
+        for (size_t visit = 0; visit < 2; ++visit) {
+            testing::internal::CaptureStdout();
+            const size_t before = g_nLiveGameObjs;
+            world.Scene()->RequestStage("stage_S");
+            world.Tick();
+            // The old stage is gone after the tick; the new one holds the rest.
+            held[visit] = g_nLiveGameObjs - (visit == 0 ? before : before - held[0]);
+            log += testing::internal::GetCapturedStdout();
+        }
+        EXPECT_LE(held[0], c.most);
+        EXPECT_GE(held[0], c.most * 9 / 10);
+        EXPECT_EQ(held[1], held[0]) << "the second visit has the whole allowance";
+        const size_t at = log.find(":ERROR:");
+        ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find(c.error, at), std::string::npos) << log.substr(0, 2000);
+    }
 }
 
 // Before any generator the bounds are one area's; a stage without a generator keeps its
