@@ -200,8 +200,8 @@ public:
 };
 
 // A texture whose use ends stays loaded and is not loaded again when its use comes back (a
-// stage left and entered again); idle textures beyond the idle budget go, the longest idle
-// first, and those in use never do.
+// stage left and entered again), though Update reports it as it would a load; idle textures beyond the idle budget go,
+// the longest idle first, and those in use never do.
 TEST_F(TextureTableTest, IdleTexturesStayWithinTheBudgetLongestIdleFirst)
 {
     std::string entries;
@@ -228,7 +228,7 @@ TEST_F(TextureTableTest, IdleTexturesStayWithinTheBudgetLongestIdleFirst)
     } steps[] = {
         {"a in use", {0}, {}, true, 1, {true, false, false, false}},
         {"a idle: kept", {}, {0}, false, 1, {true, false, false, false}},
-        {"a back in use: not loaded again", {0}, {}, false, 1, {true, false, false, false}},
+        {"a back in use: not loaded again, but reported", {0}, {}, true, 1, {true, false, false, false}},
         {"b, c, d in use, a idle", {1, 2, 3}, {0}, true, 4, {true, true, true, true}},
         {"b idle: two idle fit", {}, {1}, false, 4, {true, true, true, true}},
         {"c idle: a, idle longest, goes", {}, {2}, false, 4, {false, true, true, true}},

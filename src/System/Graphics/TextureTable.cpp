@@ -164,6 +164,9 @@ bool TextureTable::Update()
                 idleBytes += IdleBytes(*entry);
             }
         } else {
+            // A kept texture taken back into use counts as loaded: the frame stands still as it
+            // did when the texture was decoded again.
+            loaded = loaded || (entry->texture && entry->idleSince != 0);
             entry->idleSince = 0;
             if (!entry->texture && g_pRenderSystem && g_pArchiveSystem) {
                 StreamIO* stream = g_pArchiveSystem->Open(entry->fileId);

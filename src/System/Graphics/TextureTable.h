@@ -49,7 +49,8 @@ public:
     void ReadTextureTable(lua_State* L, const std::string& scriptName);
     // Loads the textures in use that have none, and releases textures no longer in use, the
     // longest idle first, until those left idle fit the idle budget (by decoded size, 4 bytes a
-    // pixel of the header's size); true when at least one was loaded.
+    // pixel of the header's size); true when at least one was loaded or a kept one taken back
+    // into use (the caller's frame stands still for either).
     bool Update();
     void SetIdleBudget(size_t bytes) { m_IdleBudget = bytes; }
     TextureEntry* Find(NameId id) const;
