@@ -180,6 +180,47 @@ void BM_MessageDelivery_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_MessageDelivery_Baseline)->Unit(benchmark::kMicrosecond);
 
+// The same hand-over with the notes made once, outside the loop: what delivery costs without
+// any allocation, so that a change of the case's ratio can be told from one of the allocator.
+void BM_MessageDelivery_Baseline_NoAllocation(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    const std::vector<GameObj*> targets = MessageTargets(scene);
+    std::vector<Note> notes(kMessages);
+    std::vector<std::pair<GameObj*, Note*>> posted;
+    posted.reserve(kMessages);
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i)
+            posted.emplace_back(targets[(i * 7919) % targets.size()], &notes[size_t(i)]);
+        for (auto [target, note] : posted)
+            for (Component* c : target->GetComponents())
+                if (c->IsLive())
+                    c->OnMessage(note);
+        posted.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["per_message"] = PerMessage();
+}
+BENCHMARK(BM_MessageDelivery_Baseline_NoAllocation)->Unit(benchmark::kMicrosecond);
+
+// The allocation alone: the frame's notes made and deleted in the same order, nothing handed over.
+void BM_MessageDelivery_Baseline_AllocationAlone(benchmark::State& state)
+{
+    std::vector<Note*> made;
+    made.reserve(kMessages);
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i)
+            made.push_back(new Note);
+        benchmark::ClobberMemory();
+        for (Note* note : made)
+            delete note;
+        made.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["per_message"] = PerMessage();
+}
+BENCHMARK(BM_MessageDelivery_Baseline_AllocationAlone)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 namespace {

@@ -418,6 +418,86 @@ TEST(ImageDecode, UncompressedDdsWithOtherMasks)
     ExpectPixels(image, {{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255}}, 0, true);
 }
 
+// Every layout of masked DDS pixels, on random bytes and a width that is no multiple of
+// anything, against the per-pixel definition: each channel is the value under its mask moved
+// to bit 0 and scaled from 0..(mask >> shift) to 0..255 with rounding; an empty colour mask
+// gives 0, no alpha (or an empty alpha mask) gives 255, luminance fills the three colours.
+TEST(ImageDecode, UncompressedDdsLayoutsMatchThePerPixelDefinition)
+{
+    struct Case {
+        const char* name;
+        uint32_t flags; // DDPF bits: 0x1 alpha, 0x40 RGB, 0x20000 luminance
+        uint32_t bits, r, g, b, a;
+        D3DFORMAT surface;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", 0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, D3DFMT_A8R8G8B8},
+        {"X8R8G8B8 (alpha byte ignored)", 0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, D3DFMT_X8R8G8B8},
+        {"X8R8G8B8 without alpha mask", 0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
+        {"alpha flag, empty alpha mask", 0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
+        {"A8B8G8R8", 0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u, D3DFMT_A8R8G8B8},
+        {"R8G8B8A8 (alpha low)", 0x41, 32, 0xFF000000u, 0xFF0000, 0xFF00, 0xFF, D3DFMT_A8R8G8B8},
+        {"A2R10G10B10", 0x41, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u, D3DFMT_A8R8G8B8},
+        {"G16R16", 0x40, 32, 0xFFFF, 0xFFFF0000u, 0, 0, D3DFMT_X8R8G8B8},
+        {"R8G8B8", 0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
+        {"B8G8R8 with 24-bit-wide red", 0x40, 24, 0xFFFFFF, 0, 0, 0, D3DFMT_X8R8G8B8},
+        {"R5G6B5", 0x40, 16, 0xF800, 0x7E0, 0x1F, 0, D3DFMT_X8R8G8B8},
+        {"A1R5G5B5", 0x41, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, D3DFMT_A8R8G8B8},
+        {"A4R4G4B4", 0x41, 16, 0xF00, 0xF0, 0xF, 0xF000, D3DFMT_A8R8G8B8},
+        {"holes in the masks", 0x41, 16, 0x0F0F, 0x3030, 0x0040, 0x8080, D3DFMT_A8R8G8B8},
+        {"R3G3B2", 0x40, 8, 0xE0, 0x1C, 0x3, 0, D3DFMT_X8R8G8B8},
+        {"L8", 0x20000, 8, 0xFF, 0, 0, 0, D3DFMT_X8R8G8B8},
+        {"L8 without mask", 0x20000, 8, 0, 0, 0, 0, D3DFMT_X8R8G8B8},
+        {"A4L4", 0x20001, 8, 0xF, 0, 0, 0xF0, D3DFMT_A8R8G8B8},
+        {"L16", 0x20000, 16, 0xFFFF, 0, 0, 0, D3DFMT_X8R8G8B8},
+        {"A8L8", 0x20001, 16, 0xFF, 0, 0, 0xFF00, D3DFMT_A8R8G8B8},
+        {"L32", 0x20000, 32, 0xFFFFFFFFu, 0, 0, 0, D3DFMT_X8R8G8B8},
+    };
+    auto channel = [](uint32_t pixel, uint32_t mask, uint8_t whenEmpty) -> uint8_t {
+        if (mask == 0)
+            return whenEmpty;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        const uint64_t max = mask >> shift, value = (pixel & mask) >> shift;
+        return static_cast<uint8_t>((value * 255 + max / 2) / max);
+    };
+    const uint32_t width = 37, height = 5;
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = DdsHeader(width, height, "\0\0\0\0");
+        const uint32_t fields[6] = {c.flags, 0, c.bits, c.r, c.g, c.b};
+        std::memcpy(&file[80], fields, sizeof fields);
+        std::memcpy(&file[104], &c.a, 4);
+        const uint32_t bytes = c.bits / 8;
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < width * height; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t word = i < 4 ? (i == 0 ? 0u : i == 1 ? ~0u : i == 2 ? 0x80808080u : 0x7F7F7F7Fu) : seed;
+            for (uint32_t k = 0; k < bytes; ++k)
+                file.push_back(static_cast<char>(word >> (8 * k)));
+            words.push_back(bytes == 4 ? word : word & ((1u << (8 * bytes)) - 1));
+        }
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImageFile(file.data(), file.size(), image, error)) << error;
+        EXPECT_EQ(image.surfaceFormat, c.surface);
+        ASSERT_EQ(image.bits.size(), size_t{width} * height * 4);
+        const bool luminance = (c.flags & 0x20000) != 0;
+        const uint32_t alphaMask = (c.flags & 0x1) ? c.a : 0;
+        for (uint32_t i = 0; i < width * height; ++i) {
+            const uint32_t p = words[i];
+            const uint8_t expected[4] = {luminance ? channel(p, c.r ? c.r : 0xFF, 0) : channel(p, c.b, 0),
+                                         luminance ? channel(p, c.r ? c.r : 0xFF, 0) : channel(p, c.g, 0),
+                                         channel(p, luminance ? (c.r ? c.r : 0xFF) : c.r, 0),
+                                         channel(p, alphaMask, 255)};
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(int(image.bits[i * 4 + k]), int(expected[k])) << "pixel " << i << " byte " << k;
+        }
+    }
+}
+
 } // namespace
 
 // Files on which the image library reads memory it never wrote or runs into undefined

@@ -23,6 +23,7 @@ protected:
 TEST_F(TextureLoadTest, LoadsWhileRequestedAndReleasesAfterwards)
 {
     TextureTable table;
+    table.SetIdleBudget(0); // nothing idle is kept: released as soon as no longer requested
     table.LoadFolder("assets.v1/scripts/textures/");
     TextureEntry* resident = table.Find(HashName("resident"));
     TextureEntry* onDemand = table.Find(HashName("ondemand"));

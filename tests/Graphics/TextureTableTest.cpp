@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GameFolderFixture.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
+#include "System/Graphics/D3D9Texture.h"
+#include "System/Graphics/RenderSystem.h"
 #include "System/Graphics/TextureTable.h"
 
 namespace {
@@ -138,6 +142,113 @@ TEST_F(TextureTableTest, UseCountsStopAtZeroAndLeaveResidentEntriesAlone)
     }
     TextureTable::AddUse(nullptr);
     TextureTable::RemoveUse(nullptr);
+}
+
+// Textures that load anything, counting their loads and how many are alive.
+struct TextureCounts {
+    int loads = 0;
+    int alive = 0;
+};
+
+class CountedTexture : public ITexture {
+public:
+    explicit CountedTexture(TextureCounts& counts) : m_Counts(counts) { ++m_Counts.alive; }
+    ~CountedTexture() override { --m_Counts.alive; }
+    bool Create(uint32_t, uint32_t, int32_t, int32_t) override { return true; }
+    bool LoadFromMemory(StreamIO* stream, uint32_t, uint32_t, int32_t, int32_t) override
+    {
+        delete stream;
+        ++m_Counts.loads;
+        return true;
+    }
+    void Release() override {}
+    void* LockAll(int32_t) override { return nullptr; }
+    void* LockRect(uint32_t, uint32_t, int32_t) override { return nullptr; }
+    void Unlock() override {}
+    void ReadPixels(uint32_t, uint32_t, void*) override {}
+    void WritePixels(uint32_t, uint32_t, const void*) override {}
+    uint32_t GetWidth() const override { return 1; }
+    uint32_t GetHeight() const override { return 1; }
+    uint32_t GetBitsPerPixel() const override { return 32; }
+    int32_t GetUsage() const override { return 0; }
+    int32_t GetFormat() const override { return 0; }
+    NameId GetUserData() const override { return 0; }
+    void* LockSurface(uint32_t, uint32_t, int32_t) override { return nullptr; }
+    void UnlockSurface() override {}
+
+private:
+    TextureCounts& m_Counts;
+};
+
+class CountingRenderSystem : public RenderSystem {
+public:
+    bool Init(RenderWindow*) override { return true; }
+    void Shutdown() override {}
+    void Clear(float, float, float, float, float, uint32_t) override {}
+    void BeginScene() override {}
+    void EndScene() override {}
+    HRESULT Present() override { return 0; }
+    bool ResetDisplay(int32_t, int32_t, int32_t) override { return true; }
+    bool IsDeviceReady() override { return true; }
+    bool RecoverDevice() override { return true; }
+    IVertexDeclaration* CreateVertexDeclaration(const VertexElement*, uint32_t) override { return nullptr; }
+    IVertexBuffer* CreateVertexBuffer(uint32_t, uint32_t, uint32_t, bool) override { return nullptr; }
+    IShaderProgram* CreateShaderProgram(int32_t) override { return nullptr; }
+    ITexture* CreateTexture() override { return new CountedTexture(counts); }
+    void SaveScreenshot(const char*) override {}
+    TextureCounts counts;
+};
+
+// A texture whose use ends stays loaded and is not loaded again when its use comes back (a
+// stage left and entered again), though Update reports it as it would a load; idle textures beyond the idle budget go,
+// the longest idle first, and those in use never do.
+TEST_F(TextureTableTest, IdleTexturesStayWithinTheBudgetLongestIdleFirst)
+{
+    std::string entries;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        Write(std::string("assets.v1/2d/sprites/") + name + ".dds", DdsHeader(64, 64)); // 16 KiB decoded
+        entries += std::string(name) + " = { texture_name = \"assets.v1/2d/sprites/" + name + "\" },";
+    }
+    WriteTable("texture_a.lua", entries);
+    Mount();
+    table.LoadFolder("assets.v1/scripts/textures/");
+    ASSERT_EQ(table.GetCount(), 4u);
+    table.SetIdleBudget(40 << 10); // two idle textures fit, three do not
+    CountingRenderSystem render;
+    g_pRenderSystem = &render;
+    TextureEntry* e[4] = {table.Find(HashName("a")), table.Find(HashName("b")), table.Find(HashName("c")),
+                          table.Find(HashName("d"))};
+
+    struct Step {
+        const char* what;
+        std::vector<int> add, remove;
+        bool loaded;
+        int loads;
+        std::vector<bool> held; // whether each of a, b, c, d has a texture afterwards
+    } steps[] = {
+        {"a in use", {0}, {}, true, 1, {true, false, false, false}},
+        {"a idle: kept", {}, {0}, false, 1, {true, false, false, false}},
+        {"a back in use: not loaded again, but reported", {0}, {}, true, 1, {true, false, false, false}},
+        {"b, c, d in use, a idle", {1, 2, 3}, {0}, true, 4, {true, true, true, true}},
+        {"b idle: two idle fit", {}, {1}, false, 4, {true, true, true, true}},
+        {"c idle: a, idle longest, goes", {}, {2}, false, 4, {false, true, true, true}},
+        {"a in use again: loaded", {0}, {}, true, 5, {true, true, true, true}},
+        {"a and d idle: b and c go", {}, {0, 3}, false, 5, {true, false, false, true}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (int i : s.add)
+            TextureTable::AddUse(e[i]);
+        for (int i : s.remove)
+            TextureTable::RemoveUse(e[i]);
+        EXPECT_EQ(table.Update(), s.loaded);
+        EXPECT_EQ(render.counts.loads, s.loads);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(e[i]->texture != nullptr, s.held[size_t(i)]) << "texture " << i;
+    }
+    table.Clear();
+    EXPECT_EQ(render.counts.alive, 0);
+    g_pRenderSystem = nullptr;
 }
 
 // Data can give its tables metatables, which run while the table is read. One that raises an

@@ -359,6 +359,9 @@ public:
     HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
     HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                           IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    // CreateTexture whose level 0 starts as `bits` (taken when of the level's size).
+    HRESULT CreateTextureWithBits(UINT Width, UINT Height, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                  std::vector<uint8_t>* bits, IDirect3DTexture9** ppTexture);
     HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
     HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
@@ -423,6 +426,9 @@ private:
     void ApplyViewport();
     void PollLoss();
     Program* GetProgram();
+    // The program of a shader pair (null: the fixed-function stage), made and linked on first use.
+    Program* ProgramFor(D3D9VertexShaderImpl* vertexShader, D3D9PixelShaderImpl* pixelShader, bool modulate,
+                        DWORD alpha);
     // The alpha function the pixel stage is compiled for: ALWAYS when the test is off, NEVER
     // for a value outside the comparisons (as nothing then passes).
     DWORD AlphaFunction() const;
@@ -700,6 +706,11 @@ bool D3D9DeviceImpl::Init()
     }
     m_pBackBuffer = new D3D9SurfaceImpl(this);
     SetDefaultStates();
+    // The fixed-function programs every stage draws with (plain fills, and textures modulated
+    // by the vertex colour) are linked now, not by the first frame that draws.
+    ProgramFor(nullptr, nullptr, false, D3DCMP_ALWAYS);
+    ProgramFor(nullptr, nullptr, true, D3DCMP_ALWAYS);
+    glUseProgram(0);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -1260,17 +1271,23 @@ HRESULT D3D9DeviceImpl::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 HRESULT D3D9DeviceImpl::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                       IDirect3DTexture9** ppTexture, HANDLE*)
 {
+    // One level is kept whatever the count asked for; the game asks for one.
+    (void)Levels;
+    return CreateTextureWithBits(Width, Height, Usage, Format, Pool, nullptr, ppTexture);
+}
+
+HRESULT D3D9DeviceImpl::CreateTextureWithBits(UINT Width, UINT Height, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                              std::vector<uint8_t>* bits, IDirect3DTexture9** ppTexture)
+{
     if (!ppTexture)
         return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
-    // One level is kept whatever the count asked for; the game asks for one.
-    (void)Levels;
     if (Width == 0 || Height == 0 || Width > kMaxTextureSize || Height > kMaxTextureSize || !IsStoredFormat(Format) ||
         ((Usage & D3DUSAGE_RENDERTARGET) && Pool != D3DPOOL_DEFAULT) ||
         ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     D3D9TextureImpl* texture = new D3D9TextureImpl(this, Width, Height, Usage, Format, Pool);
-    if (!texture->Init()) {
+    if (!texture->Init(bits)) {
         texture->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
@@ -1561,17 +1578,23 @@ bool D3D9DeviceImpl::FixedStageIsTextureModulate() const
 
 Program* D3D9DeviceImpl::GetProgram()
 {
-    const uint64_t vsKey = m_pVertexShader ? m_pVertexShader->Code().serial : 0;
     // Without a pixel shader, textured draws that modulate by the vertex colour (sprites, the
-    // movie) get a program of their own; no shader's serial is ever the largest value.
+    // movie) get a program of their own.
     const bool modulate = !m_pPixelShader && FixedStageIsTextureModulate();
-    const uint64_t psKey = m_pPixelShader ? m_pPixelShader->Code().serial : modulate ? ~uint64_t{0} : 0;
-    const DWORD alpha = AlphaFunction();
+    return ProgramFor(m_pVertexShader, m_pPixelShader, modulate, AlphaFunction());
+}
+
+Program* D3D9DeviceImpl::ProgramFor(D3D9VertexShaderImpl* vertexShader, D3D9PixelShaderImpl* pixelShader, bool modulate,
+                                    DWORD alpha)
+{
+    const uint64_t vsKey = vertexShader ? vertexShader->Code().serial : 0;
+    // No shader's serial is ever the largest value.
+    const uint64_t psKey = pixelShader ? pixelShader->Code().serial : modulate ? ~uint64_t{0} : 0;
     const auto key = std::make_tuple(vsKey, psKey, alpha);
     auto found = m_Programs.find(key);
     if (found != m_Programs.end())
         return found->second.program ? &found->second : nullptr;
-    GLuint ps = m_pPixelShader ? m_pPixelShader->Code().shader : m_nFixedPS;
+    GLuint ps = pixelShader ? pixelShader->Code().shader : m_nFixedPS;
     if (modulate) {
         GLuint& variant = m_FixedModulatePS[alpha];
         if (!variant) {
@@ -1587,10 +1610,10 @@ Program* D3D9DeviceImpl::GetProgram()
         }
         ps = variant;
     } else if (alpha != D3DCMP_ALWAYS) {
-        GLuint& variant = m_pPixelShader ? m_pPixelShader->Code().alphaVariants[alpha] : m_FixedPSVariants[alpha];
+        GLuint& variant = pixelShader ? pixelShader->Code().alphaVariants[alpha] : m_FixedPSVariants[alpha];
         if (!variant) {
             // The same text with the alpha function defined right after the version line.
-            std::string source = m_pPixelShader ? m_pPixelShader->Code().translated.glsl : kFixedFunctionPixelGlsl;
+            std::string source = pixelShader ? pixelShader->Code().translated.glsl : kFixedFunctionPixelGlsl;
             const size_t line = source.find('\n') + 1;
             source.insert(line, "#define QM_ALPHA_FUNC " + std::to_string(alpha) + "\n");
             std::string log;
@@ -1602,7 +1625,7 @@ Program* D3D9DeviceImpl::GetProgram()
     }
     Program& p = m_Programs[key];
     if (ps)
-        LinkProgram(m_pVertexShader ? m_pVertexShader->Code().shader : m_nFixedVS, ps, p);
+        LinkProgram(vertexShader ? vertexShader->Code().shader : m_nFixedVS, ps, p);
     return p.program ? &p : nullptr;
 }
 
@@ -1956,6 +1979,11 @@ HRESULT CreateD3D9Device(HWND window, D3DPRESENT_PARAMETERS* params, IDirect3DDe
 
 IDirect3DDevice9* D3D9SurfaceImpl::Device() const { return m_pDevice; }
 D3D9DeviceImpl* GetDeviceImpl(IDirect3DDevice9* device) { return static_cast<D3D9DeviceImpl*>(device); }
+HRESULT DeviceCreateTextureWithBits(IDirect3DDevice9* device, UINT width, UINT height, DWORD usage, D3DFORMAT format,
+                                    D3DPOOL pool, std::vector<uint8_t>& bits, IDirect3DTexture9** texture)
+{
+    return GetDeviceImpl(device)->CreateTextureWithBits(width, height, usage, format, pool, &bits, texture);
+}
 void DeviceAddRef(D3D9DeviceImpl* device) { device->AddRef(); }
 void DeviceRelease(D3D9DeviceImpl* device) { device->Release(); }
 void DeviceCountDefaultPool(D3D9DeviceImpl* device, int delta) { device->CountDefaultPool(delta); }

@@ -19,7 +19,9 @@ class D3D9DeviceImpl;
 class D3D9TextureImpl : public ComObject<IDirect3DTexture9> {
 public:
     D3D9TextureImpl(D3D9DeviceImpl* device, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-    bool Init();
+    // Makes the OpenGL texture with `initial` as level 0 when it holds the level's bytes (taken
+    // from it), else with zeros.
+    bool Init(std::vector<uint8_t>* initial = nullptr);
 
     DWORD GetLevelCount() override { return 1; }
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -160,6 +162,11 @@ HRESULT CreateD3D9Device(HWND window, D3DPRESENT_PARAMETERS* params, IDirect3DDe
 
 // The implementation behind a device pointer made by CreateD3D9Device.
 D3D9DeviceImpl* GetDeviceImpl(IDirect3DDevice9* device);
+// The device's CreateTexture (one level) whose level 0 starts as `bits`, taken without a copy
+// when it holds FormatSurfaceSize bytes: a texture made from a file is stored once, not
+// cleared and uploaded first.
+HRESULT DeviceCreateTextureWithBits(IDirect3DDevice9* device, UINT width, UINT height, DWORD usage, D3DFORMAT format,
+                                    D3DPOOL pool, std::vector<uint8_t>& bits, IDirect3DTexture9** texture);
 
 // Counterparts used by the resources.
 void DeviceAddRef(D3D9DeviceImpl* device);

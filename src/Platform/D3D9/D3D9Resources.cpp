@@ -26,9 +26,13 @@ D3D9TextureImpl::D3D9TextureImpl(D3D9DeviceImpl* device, UINT width, UINT height
         DeviceCountDefaultPool(m_pDevice, 1);
 }
 
-bool D3D9TextureImpl::Init()
+bool D3D9TextureImpl::Init(std::vector<uint8_t>* initial)
 {
-    m_Bits.assign(FormatSurfaceSize(m_eFormat, m_nWidth, m_nHeight), 0);
+    const size_t size = FormatSurfaceSize(m_eFormat, m_nWidth, m_nHeight);
+    if (initial && initial->size() == size)
+        m_Bits.swap(*initial);
+    else
+        m_Bits.assign(size, 0);
     DrainGLErrors();
     glGenTextures(1, &m_nTexture);
     glBindTexture(GL_TEXTURE_2D, m_nTexture);

@@ -56,11 +56,10 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, LPCVOID p
         image.surfaceFormat = D3DFMT_A8R8G8B8;
     }
     IDirect3DTexture9* texture = nullptr;
-    HRESULT hr =
-        pDevice->CreateTexture(image.width, image.height, 1, Usage, image.surfaceFormat, Pool, &texture, nullptr);
+    HRESULT hr = DeviceCreateTextureWithBits(pDevice, image.width, image.height, Usage, image.surfaceFormat, Pool,
+                                             image.bits, &texture);
     if (FAILED(hr))
         return hr;
-    static_cast<D3D9TextureImpl*>(texture)->Upload(image.bits.data());
     if (pSrcInfo) {
         pSrcInfo->Width = image.width;
         pSrcInfo->Height = image.height;

@@ -268,18 +268,64 @@ constexpr uint32_t kDdpfLuminance = 0x20000;
 constexpr uint32_t kDdsCaps2CubeMap = 0x200;
 constexpr uint32_t kDdsCaps2Volume = 0x200000;
 
-// A channel of a masked pixel, scaled to 0..255 (255 when the mask is empty).
-uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t whenEmpty)
-{
-    if (mask == 0)
-        return whenEmpty;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
+// How one masked channel of a file pixel becomes 0..255: the value under the mask, moved down
+// to bit 0, scaled from 0..max to 0..255 with rounding (the mask's own width counts, holes
+// included; an empty mask gives `whenEmpty`). Worked out once per file: narrow channels
+// (every 1- to 12-bit one) read a table, wider ones divide.
+class ChannelScale {
+public:
+    ChannelScale(uint32_t mask, uint8_t whenEmpty) : m_Mask(mask), m_WhenEmpty(whenEmpty)
+    {
+        if (mask == 0)
+            return;
+        while (!((mask >> m_Shift) & 1))
+            ++m_Shift;
+        m_Max = mask >> m_Shift;
+        if (m_Max < kTableSize) {
+            m_Table.resize(size_t{m_Max} + 1);
+            for (uint64_t v = 0; v <= m_Max; ++v)
+                m_Table[v] = Scale(v);
+        }
+    }
+
+    uint8_t operator()(uint32_t pixel) const
+    {
+        if (m_Mask == 0)
+            return m_WhenEmpty;
+        const uint32_t value = (pixel & m_Mask) >> m_Shift;
+        return m_Table.empty() ? Scale(value) : m_Table[value];
+    }
+
+private:
+    static constexpr uint32_t kTableSize = 4096;
     // In 64 bits: a channel of more than 24 bits would overflow the scaling.
-    const uint64_t max = mask >> shift;
-    const uint64_t value = (pixel & mask) >> shift;
-    return static_cast<uint8_t>((value * 255 + max / 2) / max);
+    uint8_t Scale(uint64_t value) const { return static_cast<uint8_t>((value * 255 + m_Max / 2) / m_Max); }
+
+    uint32_t m_Mask;
+    uint8_t m_WhenEmpty;
+    int m_Shift = 0;
+    uint64_t m_Max = 0;
+    std::vector<uint8_t> m_Table;
+};
+
+// One row of `width` file pixels of N bytes each (little-endian) into B, G, R, A bytes.
+template <uint32_t N>
+void DecodeMaskedRow(const uint8_t* row, uint32_t width, uint8_t* out, bool luminance, const ChannelScale& r,
+                     const ChannelScale& g, const ChannelScale& b, const ChannelScale& a)
+{
+    for (uint32_t x = 0; x < width; ++x, row += N, out += 4) {
+        uint32_t p = 0;
+        for (uint32_t i = 0; i < N; ++i)
+            p |= static_cast<uint32_t>(row[i]) << (8 * i);
+        if (luminance) {
+            out[0] = out[1] = out[2] = r(p);
+        } else {
+            out[0] = b(p);
+            out[1] = g(p);
+            out[2] = r(p);
+        }
+        out[3] = a(p);
+    }
 }
 
 D3DFORMAT MaskedFileFormat(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
@@ -378,23 +424,27 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     }
     image.fileFormat = luminance ? D3DFMT_L8 : MaskedFileFormat(bitCount, rMask, gMask, bMask, hasAlpha ? aMask : 0);
     image.surfaceFormat = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    // The surface's own layout: the file's bytes are the surface's (an X8R8G8B8 surface only
+    // reads its fourth byte as opaque).
+    if (bitCount == 32 && rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF &&
+        (!hasAlpha || aMask == 0xFF000000u)) {
+        image.bits.assign(pixels, pixels + needed);
+        if (!hasAlpha)
+            for (size_t at = 3; at < needed; at += 4)
+                image.bits[at] = 255;
+        return true;
+    }
+    const ChannelScale r(luminance ? (rMask ? rMask : 0xFF) : rMask, 0), g(gMask, 0), b(bMask, 0);
+    const ChannelScale a(hasAlpha ? aMask : 0, 255);
     image.bits.resize(static_cast<size_t>(width) * height * 4);
     uint8_t* out = image.bits.data();
-    for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t y = 0; y < height; ++y, out += size_t{width} * 4) {
         const uint8_t* row = pixels + rowBytes * y;
-        for (uint32_t x = 0; x < width; ++x, out += 4) {
-            uint32_t p = 0;
-            for (uint32_t i = 0; i < bytesPerPixel; ++i)
-                p |= static_cast<uint32_t>(row[x * bytesPerPixel + i]) << (8 * i);
-            if (luminance) {
-                uint8_t l = Channel(p, rMask ? rMask : 0xFF, 0);
-                out[0] = out[1] = out[2] = l;
-            } else {
-                out[0] = Channel(p, bMask, 0);
-                out[1] = Channel(p, gMask, 0);
-                out[2] = Channel(p, rMask, 0);
-            }
-            out[3] = hasAlpha ? Channel(p, aMask, 255) : 255;
+        switch (bytesPerPixel) {
+        case 1: DecodeMaskedRow<1>(row, width, out, luminance, r, g, b, a); break;
+        case 2: DecodeMaskedRow<2>(row, width, out, luminance, r, g, b, a); break;
+        case 3: DecodeMaskedRow<3>(row, width, out, luminance, r, g, b, a); break;
+        default: DecodeMaskedRow<4>(row, width, out, luminance, r, g, b, a); break;
         }
     }
     return true;

@@ -7,10 +7,37 @@
 #include "System/Graphics/RenderSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StreamIO;
+
+// Makes the bytes of a vector without clearing them first: a file's bytes are read over them
+// at once, and clearing megabytes of them would only fault their pages in twice.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 enum eTextureFormat : int32_t {
     eTextureFormat_R8G8B8 = 1,
@@ -82,7 +109,7 @@ private:
     IDirect3DTexture9* m_pTexture = nullptr;
     IDirect3DSurface9* m_pShadow = nullptr;
     D3DPOOL m_ePool = D3DPOOL_MANAGED;
-    std::vector<uint8_t> m_Bytes;
+    std::vector<uint8_t, UnclearedAllocator<uint8_t>> m_Bytes;
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
     uint32_t m_nBitsPerPixel = 0;

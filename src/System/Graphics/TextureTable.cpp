@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,10 @@ void ProbeJpeg(StreamIO& stream, uint32_t& width, uint32_t& height)
         stream.Seek(next);
     }
 }
+
+// What an idle texture holds against the budget: its decoded level 0 (at least a byte, so that
+// a texture whose header gave no size still counts).
+size_t IdleBytes(const TextureEntry& entry) { return std::max<size_t>(size_t{entry.width} * entry.height * 4, 1); }
 
 } // namespace
 
@@ -150,20 +155,44 @@ void TextureTable::ReadTextureTable(lua_State* L, const std::string& scriptName)
 bool TextureTable::Update()
 {
     bool loaded = false;
+    size_t idleBytes = 0;
     for (TextureEntry* entry : m_List) {
         if (entry->useCount == 0) {
             if (entry->texture) {
-                delete entry->texture;
-                entry->texture = nullptr;
+                if (entry->idleSince == 0)
+                    entry->idleSince = ++m_IdleSerial;
+                idleBytes += IdleBytes(*entry);
             }
-        } else if (!entry->texture && g_pRenderSystem && g_pArchiveSystem) {
-            StreamIO* stream = g_pArchiveSystem->Open(entry->fileId);
-            if (stream) {
-                entry->texture = g_pRenderSystem->CreateTexture();
-                entry->texture->LoadFromMemory(stream, 0, 0, 0, eTextureFormat_A8R8G8B8);
-                loaded = true;
-                ++g_FrameStats.texturesLoaded;
+        } else {
+            // A kept texture taken back into use counts as loaded: the frame stands still as it
+            // did when the texture was decoded again.
+            loaded = loaded || (entry->texture && entry->idleSince != 0);
+            entry->idleSince = 0;
+            if (!entry->texture && g_pRenderSystem && g_pArchiveSystem) {
+                StreamIO* stream = g_pArchiveSystem->Open(entry->fileId);
+                if (stream) {
+                    entry->texture = g_pRenderSystem->CreateTexture();
+                    entry->texture->LoadFromMemory(stream, 0, 0, 0, eTextureFormat_A8R8G8B8);
+                    loaded = true;
+                    ++g_FrameStats.texturesLoaded;
+                }
             }
+        }
+    }
+    if (idleBytes > m_IdleBudget) {
+        std::vector<TextureEntry*> idle;
+        for (TextureEntry* entry : m_List)
+            if (entry->useCount == 0 && entry->texture)
+                idle.push_back(entry);
+        std::sort(idle.begin(), idle.end(),
+                  [](const TextureEntry* a, const TextureEntry* b) { return a->idleSince < b->idleSince; });
+        for (TextureEntry* entry : idle) {
+            if (idleBytes <= m_IdleBudget)
+                break;
+            idleBytes -= IdleBytes(*entry);
+            delete entry->texture;
+            entry->texture = nullptr;
+            entry->idleSince = 0;
         }
     }
     return loaded;

@@ -1,6 +1,7 @@
 // The texture table: every texture the data declares, read from the "texture_table" scripts of
 // a folder, with its image's size taken from the file header and a use count. Once per scene
-// update the images in use are loaded and those no longer in use are released.
+// update the images in use are loaded; those no longer in use stay loaded while they fit the
+// idle budget (a stage left and entered again finds them ready), the longest idle released first.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,12 @@ struct TextureEntry {
     int32_t loadType = 0;
     ITexture* texture = nullptr; // null while not loaded
     uint32_t useCount = 0;
+    uint64_t idleSince = 0; // the table's idle serial when its use count fell to 0 while loaded
 };
+
+// Decoded bytes of loaded textures no longer in use that the table keeps: the backgrounds and
+// sheets of a stage or two.
+constexpr size_t kIdleTextureBudget = size_t{64} << 20;
 
 // Fills the entry's width and height from the image header (DDS, BMP, PNG, JPEG, else the TGA
 // layout) and deletes the stream. A header that cannot be read gives 0.
@@ -41,9 +47,12 @@ public:
     void LoadFolder(const std::string& folder);
     // Reads the "texture_table" table on top of the stack.
     void ReadTextureTable(lua_State* L, const std::string& scriptName);
-    // Loads the textures in use that have none and releases those no longer in use; true when
-    // at least one was loaded.
+    // Loads the textures in use that have none, and releases textures no longer in use, the
+    // longest idle first, until those left idle fit the idle budget (by decoded size, 4 bytes a
+    // pixel of the header's size); true when at least one was loaded or a kept one taken back
+    // into use (the caller's frame stands still for either).
     bool Update();
+    void SetIdleBudget(size_t bytes) { m_IdleBudget = bytes; }
     TextureEntry* Find(NameId id) const;
     size_t GetCount() const { return m_List.size(); }
     // Deletes every texture and entry.
@@ -57,6 +66,8 @@ public:
 private:
     std::vector<TextureEntry*> m_List;
     std::unordered_map<NameId, TextureEntry*> m_Entries;
+    size_t m_IdleBudget = kIdleTextureBudget;
+    uint64_t m_IdleSerial = 0;
 };
 
 extern TextureTable* g_pTextureTable;
