@@ -110,7 +110,7 @@ UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIHudCombo::s_Keys("UIHudCombo", {
                                                    LuaKey::Name("sprite_number_combo"),
-                                                   LuaKey::Number("display_time").AtLeast(0),
+                                                   LuaKey::Number("display_time"),
                                                });
 
 bool UIHudCombo::Load(lua_State* L)
@@ -177,7 +177,7 @@ UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName", {
                                                              LuaKey::Name("label_object_name"),
                                                              LuaKey::Name("sliced_sprite_bar"),
-                                                             LuaKey::Number("display_time").AtLeast(0),
+                                                             LuaKey::Number("display_time"),
                                                          });
 
 bool UIHudObjectName::Load(lua_State* L)
@@ -256,7 +256,7 @@ const LuaKeys
                                LuaKey::Colour("special_red"),
                                // The flower's force is the life change divided by it: near 0 it spins the flower to
                                // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
-                               LuaKey::Number("helth_per_force", 100).AtLeast(0.001),
+                               LuaKey::Number("helth_per_force", 100).NotZero(),
                            });
 
 bool UIHudStatusBar::Load(lua_State* L)

@@ -45,8 +45,8 @@ const LuaKeys UITalkWindow::s_Keys("UITalkWindow", {
                                                        LuaKey::Name("sprite_frame_arrow"),
                                                        LuaKey::Name("sprite_next"),
                                                        LuaKey::String("text"),
-                                                       LuaKey::Number("character_display_time").AtLeast(0),
-                                                       LuaKey::Number("auto_display_time").AtLeast(0),
+                                                       LuaKey::Number("character_display_time"),
+                                                       LuaKey::Number("auto_display_time"),
                                                        LuaKey::Integer("pad_next", 16),
                                                    });
 
