@@ -202,12 +202,8 @@ TEST_F(CollisionTest, NegativeMaxSpeedKeepsTheDefault)
         bool error;
     };
     const Case cases[] = {
-        {"{maxSpeed = 250}", 250.0f, false},
-        {"{maxSpeed = 0}", 0.0f, false},
-        {"{maxSpeed = -5}", -5.0f, false},
-        {"{maxSpeed = 1e7}", 1e7f, false},
-        {"{maxSpeed = 0/0}", 1000.0f, true},
-        {"{maxSpeed = 1e39}", 1000.0f, true},
+        {"{maxSpeed = 250}", 250.0f, false}, {"{maxSpeed = 0}", 0.0f, false},     {"{maxSpeed = -5}", -5.0f, false},
+        {"{maxSpeed = 1e7}", 1e7f, false},   {"{maxSpeed = 0/0}", 1000.0f, true}, {"{maxSpeed = 1e39}", 1000.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
