@@ -493,6 +493,15 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/game_objects/obj_Odd", "\"object_layr\" is a key no reader reads"},
       {"assets.v1/scripts/game_objects/obj_Odd", "Transform \"rotation\" \"up\" is no number (0 is used)"},
       {"assets.v1/scripts/game_objects/obj_Odd", "Transform \"positon\" is a key no reader reads"}}},
+    // The HUD finds its parts by tag in its own subtree: a misspelt one is never found, and the
+    // combo count never appears.
+    {"a HUD whose combo tag no object in it carries, and whose other parts are left out",
+     {{kObj + "obj_Hud.lua", Proto("obj_Hud", "components = { UIFrameHud = { combo = 'comob' } },\n"
+                                              "  children = { { base_script = 'camera', object_tag = 'combo' } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Hud", "finds its \"combo\" by the tag \"comob\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Hud", "has no \"object_name\": that part is never found"},
+      {"assets.v1/scripts/game_objects/obj_Hud", "has no \"status_bar\": that part is never found"},
+      {"assets.v1/scripts/game_objects/obj_Hud", "has no \"quest_target\": that part is never found"}}},
     {"a digit list with holes",
      {{kObj + "obj_Num.lua",
        Proto("obj_Num",

@@ -155,10 +155,10 @@ bool PlayerController::Load(lua_State* L)
         m_fHomingCost = costs.Number("homing");
         m_fVardekiCost = costs.Number("vardeki");
     });
-    // A refused height (below 0) keeps the jump speed as it was.
-    const float height = in.Number("jumpHeight", -1.0f) * 100.0f;
-    if (height >= 0.0f)
-        m_fJumpSpeed = static_cast<float>(std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * height));
+    // Below 0 the root would be no number: refused, the height is 0 and the player does not jump.
+    if (in.Has("jumpHeight"))
+        m_fJumpSpeed = static_cast<float>(
+            std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * (in.Number("jumpHeight") * 100.0f)));
     if (in.Has("maxAirActionCount"))
         m_nMaxAirActions = m_nAirActions = in.Integer("maxAirActionCount");
     m_fLongWaitLimit = in.Number("noticeLongWaitTime");
