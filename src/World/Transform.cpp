@@ -6,10 +6,17 @@
 #include <lua.hpp>
 
 #include "System/Common/MathUtil.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "World/GameObj.h"
 
 const ClassKey Transform::s_Class("Transform");
+
+const LuaKeys Transform::s_Keys("Transform", {
+                                                 LuaKey::Point("position"),
+                                                 LuaKey::Number("rotation"), // degrees
+                                                 LuaKey::Point("scaling"),
+                                             });
 
 Matrix4x4 Matrix4x4::Identity()
 {
@@ -51,42 +58,21 @@ Transform::Transform(GameObj* owner)
 {
 }
 
-namespace {
-
-// Pushes the named field when it is a table; false, nothing pushed, otherwise.
-bool PushTableField(lua_State* L, const char* name)
-{
-    if (!LuaPushPath(L, name))
-        return false;
-    if (lua_istable(L, -1))
-        return true;
-    lua_pop(L, 1);
-    return false;
-}
-
-} // namespace
-
 bool Transform::Load(lua_State* L)
 {
     // The refresh below reads the owner's transform while the object is still being built.
     GetOwner()->SetTransform(this);
-    if (PushTableField(L, "position")) {
-        float z = LuaGetFloatField(L, "z");
-        float y = LuaGetFloatField(L, "y");
-        float x = LuaGetFloatField(L, "x");
-        lua_pop(L, 1);
+    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (in.Point("position", x, y, &z)) {
         SetLocalPosition(x, y, z);
         UpdateWorldMatrices();
     }
-    const float degrees = LuaGetFloatField(L, "rotation");
+    const float degrees = in.Number("rotation");
     SetRotationBlock(static_cast<float>(-(static_cast<double>(degrees) * 0.01745329238474369)));
     UpdateWorldMatrices();
-    if (PushTableField(L, "scaling")) {
-        float y = LuaGetFloatField(L, "y");
-        float x = LuaGetFloatField(L, "x");
-        lua_pop(L, 1);
+    if (in.Point("scaling", x, y))
         SetLocalScale(x, y);
-    }
     return true;
 }
 

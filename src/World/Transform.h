@@ -4,6 +4,7 @@
 // local x parent's world; the position sits in row 3, the rotation in the upper-left 2 x 2.
 #pragma once
 
+#include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
 struct alignas(16) Matrix4x4 {
@@ -22,6 +23,7 @@ struct Scale2 {
 class alignas(16) Transform : public Component {
 public:
     static const ClassKey s_Class;
+    static const LuaKeys s_Keys;
 
     explicit Transform(GameObj* owner);
 

@@ -1,6 +1,7 @@
-// The keys the game's components declare: values that would hang, divide by zero or reverse a
-// motion are refused with one ERROR naming the file, object and key, and the default is kept;
-// values the shipped data uses pass. Also the reader's forms these components need: a number
+// The keys the game's components declare: values that no member can hold (no finite number, an
+// integer past 32 bits) or that would hang, divide by zero or turn a motion into growth are
+// refused with one ERROR naming the file, object and key, and the default is kept; any other
+// value, large or negative, reads as written. Also the reader's forms these components need: a number
 // or a drawn range, a table that is itself a list, a table of named tables.
 #include <gtest/gtest.h>
 
@@ -11,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "Components/Core/Camera2D.h"
+#include "Components/Core/Kinematics.h"
+#include "Components/Core/SpriteBlurRenderer.h"
 #include "Components/Flow/EndingController.h"
+#include "Components/Flow/ObjectiveController.h"
 #include "Components/Game/AttemptDamageController.h"
+#include "Components/Game/ComboController.h"
 #include "Components/Game/EffectController.h"
 #include "Components/Game/EnemyController.h"
 #include "Components/Game/HealthController.h"
@@ -87,18 +93,26 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         const char* errorFragment; // "" when the value passes
     };
     const Case cases[] = {
-        // Speeds, drags and the jump: below 0 a motion runs away or the square root fails.
+        // Speeds read as written; a drag past 1 speeds the player up, below 0 its power is no
+        // number; below 0 the jump's square root fails.
         {PlayerController::s_Keys, "{ run = { speed = 360, drag = 8, threshold = 20 } }", "run.speed", 360, ""},
-        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", 0,
-         "\"speed\" -360 is not from 0 to 1000000; 0 is used"},
+        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", -360, ""},
+        {PlayerController::s_Keys, "{ run = { speed = 1e7 } }", "run.speed", 1e7, ""},
+        {PlayerController::s_Keys, "{ run = { drag = 1.5 } }", "run.drag", 0,
+         "\"drag\" 1.5 is not from 0 to 1; 0 is used"},
+        {PlayerController::s_Keys, "{ run = { drag = 1 } }", "run.drag", 1, ""},
         {PlayerController::s_Keys, "{ dash = { brakingDrag = -1 } }", "dash.brakingDrag", 0,
-         "\"brakingDrag\" -1 is not at least 0"},
+         "\"brakingDrag\" -1 is not from 0 to 1"},
+        {PlayerController::s_Keys, "{ step = { threshold = -5 } }", "step.threshold", -5, ""},
+        {PlayerController::s_Keys, "{ noticeLongWaitTime = -30 }", "noticeLongWaitTime", -30, ""},
+        {PlayerController::s_Keys, "{ noticeLongWaitTime = 0/0 }", "noticeLongWaitTime", 30,
+         "is no finite number; 30 is used"},
         {PlayerController::s_Keys, "{ jumpHeight = -1 }", "jumpHeight", 0, "\"jumpHeight\" -1 is not at least 0"},
-        {PlayerController::s_Keys, "{ maxAirActionCount = -3 }", "maxAirActionCount", 0,
+        {PlayerController::s_Keys, "{ maxAirActionCount = -3 }", "maxAirActionCount", 2,
          "\"maxAirActionCount\" -3 is not at least 0"},
-        // Intervals a timer is brought below by its remainder: below 0 it never runs down.
-        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", 0,
-         "is not at least 0"},
+        // Intervals a timer is brought below by its remainder: 0 or below makes none.
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", -0.1f,
+         ""},
         {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f,
          ""},
         {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0,
@@ -111,27 +125,52 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         // Counts that size a loop or an allocation, percentages drawn against 0 to 99.
         {EffectEmitter::s_Keys, "{ count = -100000 }", "count", 0, "\"count\" -100000 is not at least 0"},
         {EffectEmitter::s_Keys, "{ count = 12 }", "count", 12, ""},
-        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 101 }", "notifyAttackedPercentile", 30,
-         "is not from 0 to 100; 30 is used"},
+        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 101 }", "notifyAttackedPercentile", 101, ""},
+        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 300 }", "notifyAttackedPercentile", 44, ""},
+        {AttemptDamageController::s_Keys, "{ notifyAttackedPercentile = 1e308 }", "notifyAttackedPercentile", 30,
+         "1e+308 is past what a 32-bit integer holds; 30 is used"},
         {AttemptDamageController::s_Keys, "{ cameraShake = { count = -4 } }", "cameraShake.count", 0,
          "\"count\" -4 is not at least 0"},
         {PowerController::s_Keys, "{ maxPower = -5 }", "maxPower", 0, "\"maxPower\" -5 is not at least 0"},
         // Durations.
         {KnockbackController::s_Keys, "{ knockbackDuration = -0.8 }", "knockbackDuration", 0,
          "\"knockbackDuration\" -0.8 is not at least 0"},
-        {StrangerController::s_Keys, "{ duration = -20 }", "duration", 0, "\"duration\" -20 is not at least 0"},
+        {StrangerController::s_Keys, "{ duration = -20 }", "duration", -20, ""},
         {StrangerController::s_Keys, "{ duration = { 20, -30 } }", "duration", 20, ""},
         {EffectController::s_Keys, "{ delay = -1 }", "delay", 0, "\"delay\" -1 is not at least 0"},
         // Upgrade costs: the screen takes them off the points held.
         {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0,
-         "\"cost\" -400 is not at least 0"},
+         "\"cost\" -400 is not from 0 to 99999999"},
+        {StatusParameter::s_Keys, "{ health = { step = { 25, 1.2e9 } } }", "health.step.cost", 0,
+         "\"cost\" 1200000000 is not from 0 to 99999999"},
         {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
         // Health that never falls.
-        {StatusParameter::s_Keys, "{ health = { init = 1/0 } }", "health.init", 0, "\"init\" inf is not from"},
+        {StatusParameter::s_Keys, "{ health = { init = 1/0 } }", "health.init", 0, "\"init\" inf is no finite number"},
         {StatusParameter::s_Keys, "{ health = { max = 1e30 } }", "health.max", 0, "\"max\" 1e+30 is not from"},
         // A free level is a fault only where the player buys it: the checker's rule, as it hangs on
         // "usePlayerData"; an enemy's curves carry no prices.
         {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, ""},
+        // The body: any speed, force or mass but a mass of 0, which the force is divided by.
+        {Kinematics::s_Keys, "{ maxSpeed = 1e7 }", "maxSpeed", 1e7, ""},
+        {Kinematics::s_Keys, "{ maxForce = -1 }", "maxForce", -1, ""},
+        {Kinematics::s_Keys, "{ mass = 0 }", "mass", 1, "\"mass\" 0 is no divisor; 1 is used"},
+        {Kinematics::s_Keys, "{ mass = 1e39 }", "mass", 1, "\"mass\" 1e+39 is past the largest float; 1 is used"},
+        {Camera2D::s_Keys, "{ spring = { dumpConst = 0/0 } }", "spring.dumpConst", 0, "is no finite number; 0 is used"},
+        // A trail of 100 snapshots lives 100 intervals.
+        {SpriteBlurRenderer::s_Keys, "{ maxBlurs = 100 }", "maxBlurs", 100, ""},
+        {SpriteBlurRenderer::s_Keys, "{ intervalTime = 0 }", "intervalTime", 0, ""},
+        // The director's times and intervals, whatever they are: 0 or below ends a state at once
+        // or stops its spawning.
+        {ObjectiveController::s_Keys, "{ relaxTimeMin = 0 }", "relaxTimeMin", 0, ""},
+        {ObjectiveController::s_Keys, "{ sustainPeakTimeMax = 7200 }", "sustainPeakTimeMax", 7200, ""},
+        {ObjectiveController::s_Keys, "{ buildUpSpawnFrequency = 0.01 }", "buildUpSpawnFrequency", 0.01f, ""},
+        {ObjectiveController::s_Keys, "{ noticeHuntCount = 0 }", "noticeHuntCount", 0, ""},
+        {ObjectiveController::s_Keys, "{ intensityMax = -1/0 }", "intensityMax", 100,
+         "is no finite number; 100 is used"},
+        {ComboController::s_Keys, "{ comboAcceptableTime = 7200 }", "comboAcceptableTime", 7200, ""},
+        {ComboController::s_Keys, "{ comboAcceptableTime = 3e9, maxComboCount = 3e9 }", "maxComboCount", 999,
+         "3000000000 is past what a 32-bit signed integer holds; 999 is used"},
+        {EffectPointIcon::s_Keys, "{ remove_length = -40 }", "remove_length", -40, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys.owner) + " " + c.table + " " + c.path);
@@ -178,11 +217,15 @@ TEST_F(GameKeysTest, NumberOrRangeReadsANumberAPairOrTheDefault)
     const Case cases[] = {
         {"{ duration = 25.5 }", 1, 25.5, 0, false},
         {"{ duration = { 20, 30 } }", 2, 20, 30, false},
-        {"{ duration = { 20 } }", 2, 20, 0, false},
-        {"{ duration = { 'x', 30 } }", 2, 0, 30, false},
+        {"{ duration = { 20, -30 } }", 2, 20, -30, false},
+        // An end the checker refuses reads 0, with the error the checker gives.
+        {"{ duration = { 20 } }", 2, 20, 0, true},
+        {"{ duration = { 'x', 30 } }", 2, 0, 30, true},
+        {"{ duration = { 0/0, 30 } }", 2, 0, 30, true},
         {"{ }", 0, 0, 0, false},
         {"{ duration = 'soon' }", 0, 0, 0, true},
-        {"{ duration = -1 }", 0, 0, 0, true},
+        {"{ duration = -1 }", 1, -1, 0, false},
+        {"{ duration = 1/0 }", 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);

@@ -775,7 +775,7 @@ TEST_F(QuestFlowTest, BossQuestWithoutANextStageGoesHome)
     EXPECT_EQ(g_pQuestTable->m_pCurrentQuest, g_pQuestTable->Find(HashName("vididezare")));
 }
 
-// The companion remarks at every "noticeHuntCount" defeats; 0 never remarks, with an error.
+// The companion remarks at every "noticeHuntCount" defeats; 0 never remarks, as written.
 TEST_F(QuestFlowTest, NoticeHuntCount)
 {
     struct Case {
@@ -808,6 +808,6 @@ TEST_F(QuestFlowTest, NoticeHuntCount)
         EXPECT_EQ(g_PlayStatistics.m_nKillCount, c.kills);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(remarks, c.remarks);
-        EXPECT_EQ(log.find("\"noticeHuntCount\" 0") != std::string::npos, c.notice == 0) << log;
+        EXPECT_EQ(log.find("\"noticeHuntCount\""), std::string::npos) << log;
     }
 }

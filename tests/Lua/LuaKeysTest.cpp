@@ -25,6 +25,7 @@ const LuaKeys kProbe("Probe", {
                                   LuaKey::Number("interval", 0.5).Above(0),
                                   LuaKey::Integer("count", 3).Range(1, 256),
                                   LuaKey::Integer("flags"),
+                                  LuaKey::Number("scale", 1),
                                   LuaKey::Byte("level"),
                                   LuaKey::Byte("cell").Range(0, 127),
                                   LuaKey::Boolean("gravity", true),
@@ -75,7 +76,7 @@ TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDe
         {"t = { speed = 160.7, accept = 1 }", "speed", 160.7f, ""},
         {"t = { accept = 1 }", "speed", 1000, ""},
         {"t = { speed = -160, accept = 1 }", "speed", 1000, "\"speed\" -160 is not from 0 to 1000000; 1000 is used"},
-        {"t = { speed = 0/0, accept = 1 }", "speed", 1000, "is not from 0 to 1000000; 1000 is used"},
+        {"t = { speed = 0/0, accept = 1 }", "speed", 1000, "nan is no finite number; 1000 is used"},
         {"t = { speed = {}, accept = 1 }", "speed", 1000, "\"speed\" a table is no number; 1000 is used"},
         {"t = { speed = \"12\", accept = 1 }", "speed", 12, ""},
         {"t = { interval = 0, accept = 1 }", "interval", 0.5, "\"interval\" 0 is not above 0; 0.5 is used"},
@@ -83,6 +84,18 @@ TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDe
         {"t = { count = 2.9, accept = 1 }", "count", 2, ""},
         {"t = { count = 2000000000, accept = 1 }", "count", 3, "\"count\" 2000000000 is not from 1 to 256; 3 is used"},
         {"t = { flags = -2.9, accept = 1 }", "flags", -2, ""},
+        // What no member holds is refused by every row, with a range or without.
+        {"t = { scale = 0/0, accept = 1 }", "scale", 1, "\"scale\" "},
+        {"t = { scale = 1/0, accept = 1 }", "scale", 1, "\"scale\" inf is no finite number; 1 is used"},
+        {"t = { scale = -1e39, accept = 1 }", "scale", 1, "\"scale\" -1e+39 is past the largest float; 1 is used"},
+        {"t = { scale = 3.4e38, accept = 1 }", "scale", 3.4e38f, ""},
+        {"t = { flags = 0/0, accept = 1 }", "flags", 0, "is no finite number; 0 is used"},
+        {"t = { flags = 1e308, accept = 1 }", "flags", 0, "\"flags\" 1e+308 is past what a 32-bit integer holds"},
+        {"t = { flags = 2147483648, accept = 1 }", "flags", 0, "is past what a 32-bit signed integer holds; 0 is used"},
+        {"t = { flags = 2147483647, accept = 1 }", "flags", 2147483647, ""},
+        {"t = { flags = -2147483648, accept = 1 }", "flags", -2147483648.0, ""},
+        {"t = { count = 1e308, accept = 1 }", "count", 3, "\"count\" 1e+308 is past what a 32-bit integer holds; 3"},
+        {"t = { level = -1/0, accept = 1 }", "level", 0, "\"level\" -inf is no finite number; 0 is used"},
         {"t = { level = 300, accept = 1 }", "level", 44, ""},
         {"t = { cell = 200, accept = 1 }", "cell", 0, "\"cell\" 200 is not from 0 to 127; 0 is used"},
         {"t = { gravity = 0, accept = 1 }", "gravity", 1, ""},
@@ -162,6 +175,22 @@ TEST_F(KeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
     EXPECT_EQ(x, 7.0f);
     EXPECT_EQ(in.String("title"), "none");
     EXPECT_TRUE(in.Strings("areas").empty());
+
+    // A coordinate that is no finite number reads 0 with an error; the others as written.
+    Load("t = { velocity = { x = 0/0, y = 4, z = 1e39 }, accept = 1 }");
+    capture.Take();
+    float z = 7;
+    x = 7;
+    EXPECT_TRUE(in.Point("velocity", x, y, &z));
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 4.0f);
+    EXPECT_EQ(z, 0.0f);
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\"velocity.x\" "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("is no finite number; 0 is used"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"velocity.z\" 1e+39 is past the largest float; 0 is used"), std::string::npos)
+        << lines[1];
 }
 
 TEST_F(KeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefault)
@@ -201,7 +230,12 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
         {"t = { accept = 1, velocity = 3 }", "velocity", "3 is no table"},
         {"t = { accept = 1, velocity = { x = 1, y = \"up\" } }", "velocity.y", "\"up\" is no number"},
         {"t = { accept = 1, color = { r = 1, g = 2, b = 3 } }", "color", "has no \"a\""},
-        {"t = { accept = 1, color = { r = 1, g = 2, b = 3, a = 256 } }", "color.a", "256 is not from 0 to 255"},
+        // A channel is a byte as the reader reads it (256 is 0); what no byte holds is refused.
+        {"t = { accept = 1, color = { r = 1, g = 2, b = 3, a = 256 } }", "", ""},
+        {"t = { accept = 1, color = { r = 1, g = 2, b = 3, a = 1/0 } }", "color.a",
+         "inf is no finite number (0 is used)"},
+        {"t = { accept = 1, scale = 1e39 }", "scale", "1e+39 is past the largest float (1 is used)"},
+        {"t = { accept = 1, flags = 2^32 }", "flags", "4294967296 is past what a 32-bit integer holds (0 is used)"},
         {"t = { accept = 1, areas = { } }", "areas", "lists 0 items, not from 1 to 4"},
         {"t = { accept = 1, areas = { \"a\", 5, {} } }", "areas[3]", "a table is no name"},
         {"t = { accept = 1, table = { { 1, 0 } } }", "table[1][2]", "0 is not above 0"},

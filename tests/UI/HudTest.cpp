@@ -187,7 +187,7 @@ TEST(HudTest, StatusBarLifePerForceZeroKeepsTheDefault)
     testing::internal::CaptureStdout();
     UIWorld w(files, "stage_H");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("UIHudStatusBar of \"bar\": \"helth_per_force\" 0 is not at least 0.001; 100 is used"),
+    EXPECT_NE(out.find("UIHudStatusBar of \"bar\": \"helth_per_force\" 0 is no divisor; 100 is used"),
               std::string::npos)
         << out;
     UIHudStatusBar* bar = w.Get<UIHudStatusBar>("bar");

@@ -1,6 +1,6 @@
-// The UI components read their tables through their declared keys: a value outside its range
-// is refused with one ERROR naming the file, the object and the key, and the default is kept;
-// the keys that take two forms read either.
+// The UI components read their tables through their declared keys: a value no member can hold,
+// or a divisor of 0, is refused with one ERROR naming the file, the object and the key, and the
+// default is kept; any other value reads as written; the keys that take two forms read either.
 #include "UI/UIFixture.h"
 
 #include <lua.hpp>
@@ -42,7 +42,7 @@ std::string Digits(int count)
 
 } // namespace
 
-TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
+TEST(UIKeysTest, ValuesReadAsWrittenAndFaultsAreRefusedKeepingTheDefault)
 {
     using Read = std::function<double(UIWorld&)>;
     const Read perForce = [](UIWorld& w) { return w.Get<UIHudStatusBar>("probe")->GetLifePerForce(); };
@@ -60,28 +60,33 @@ TEST(UIKeysTest, ValuesOutOfRangeAreRefusedKeepingTheDefault)
         const char* error; // "" when none is expected
     };
     const Case cases[] = {
-        // The flower's force is the life change divided by it.
+        // The flower's force is the life change divided by it: any value but 0, a negative one
+        // turning the flower backwards.
         {"UIHudStatusBar = { helth_per_force = 250 }", perForce, 250, ""},
         {"UIHudStatusBar = { helth_per_force = 0 }", perForce, 100,
-         "UIHudStatusBar of \"probe\": \"helth_per_force\" 0 is not at least 0.001; 100 is used"},
-        {"UIHudStatusBar = { helth_per_force = 1e-12 }", perForce, 100, "\"helth_per_force\" 1e-12 is not at least"},
-        {"UIHudStatusBar = { helth_per_force = -50 }", perForce, 100, "\"helth_per_force\" -50 is not at least"},
+         "UIHudStatusBar of \"probe\": \"helth_per_force\" 0 is no divisor; 100 is used"},
+        {"UIHudStatusBar = { helth_per_force = 1e-12 }", perForce, 1e-12f, ""},
+        {"UIHudStatusBar = { helth_per_force = -50 }", perForce, -50, ""},
+        {"UIHudStatusBar = { helth_per_force = 0/0 }", perForce, 100, "\"helth_per_force\" "},
         {"UIHudStatusBar = { helth_per_force = 'many' }", perForce, 100, "\"helth_per_force\" \"many\" is no number"},
-        // Past PingPong a tween never finishes, and its disable condition never fires.
+        // A style past PingPong, a negative duration or delay, a group past a byte: as written,
+        // the group as its low byte.
         {"TweenAlpha = { style = 2 }", style, 2, ""},
-        {"TweenAlpha = { style = 3 }", style, 0, "TweenAlpha of \"probe\": \"style\" 3 is not from 0 to 2; 0 is used"},
-        {"TweenAlpha = { duration = -1 }", duration, 0, "\"duration\" -1 is not at least 0; 0 is used"},
-        {"TweenAlpha = { delay = -0.5 }", delay, 0, "\"delay\" -0.5 is not at least 0"},
-        {"TweenAlpha = { group = 300 }", group, 0, "\"group\" 300 is not from 0 to 255"},
+        {"TweenAlpha = { style = 3 }", style, 3, ""},
+        {"TweenAlpha = { style = 3e9 }", style, 0,
+         "TweenAlpha of \"probe\": \"style\" 3000000000 is past what a 32-bit signed integer holds; 0 is used"},
+        {"TweenAlpha = { duration = -1 }", duration, -1, ""},
+        {"TweenAlpha = { duration = 1e39 }", duration, 0, "\"duration\" 1e+39 is past the largest float; 0 is used"},
+        {"TweenAlpha = { delay = -0.5 }", delay, -0.5, ""},
+        {"TweenAlpha = { group = 300 }", group, 44, ""},
         {"TweenAlpha = { group = 7 }", group, 7, ""},
-        // A frame's seconds add up to the duration the loop divides by.
-        {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, { 'b', -2 } } }", atlasDuration, 0.25,
-         "frame of \"probe\": \"seconds\" -2 is not at least 0; 0 is used"},
+        {"TweenAlpha = { group = -1/0 }", group, 0, "\"group\" -inf is no finite number; 0 is used"},
+        // A frame's seconds add up to the duration, whatever their sign.
+        {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, { 'b', -2 } } }", atlasDuration, -1.75, ""},
         {"TweenAtlasAnimation = { frames = { { 'a', 0.25 }, 'b' } }", atlasDuration, 0.25,
          "\"frames[2]\" \"b\" is no table"},
-        {"UIHudCombo = { display_time = -1 }", comboTime, 0, "\"display_time\" -1 is not at least 0"},
-        {"UITalkWindow = { character_display_time = -1 }", characterTime, 0,
-         "\"character_display_time\" -1 is not at least 0"},
+        {"UIHudCombo = { display_time = -1 }", comboTime, -1, ""},
+        {"UITalkWindow = { character_display_time = -1 }", characterTime, -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.components);
@@ -206,7 +211,8 @@ TEST(UIKeysTest, TheCheckReadsTheSameRows)
         {TweenShake::s_Keys, "{ length = { x = 6, y = 6 }, frequency = 4, duration = 0.25 }", ""},
         {TweenShake::s_Keys, "{ lenght = { x = 6, y = 6 } }", "lenght"},
         {UIFrameHud::s_Keys, "{ not_select = true, combo = 'combo', close_pad = 32 }", ""},
-        {TweenAlpha::s_Keys, "{ style = 5 }", "style"},
+        {TweenAlpha::s_Keys, "{ style = 5, group = 300, duration = -1 }", ""},
+        {TweenAlpha::s_Keys, "{ style = 0/0 }", "style"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);

@@ -981,6 +981,13 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     }
     OptionalField(file, where, "object_name", LUA_TSTRING);
     OptionalField(file, where, "object_tag", LUA_TSTRING);
+    // The keys the object itself reads; any other is never read.
+    static const std::set<std::string> kObjectKeys = {"object_name", "object_tag", "object_layer", "object_activity",
+                                                      "components",  "children",   "base_script"};
+    ForEachStringKey(file, where, [&](const std::string& key) {
+        if (!kObjectKeys.count(key))
+            Add(file, where + " \"" + key + "\" is a key no reader reads (misspelt?)");
+    });
     PrototypeFacts& facts = m_Facts[m_CurrentPrototype];
     lua_getfield(L, -1, "object_tag");
     if (lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == "GameCamera")
@@ -1009,9 +1016,6 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
                     m_StageColorTrails.insert(where);
                 lua_pop(L, 1);
             }
-            if (name == "MusicPlayer" && !stageRoot)
-                Add(file, where + " MusicPlayer is not on a stage's root object: only the root's plays when a stage "
-                                  "starts");
             if (name == "SlideBarRenderer" && stageRoot)
                 Add(file, where + " carries a SlideBarRenderer on a stage's root: the bar is placed against its "
                                   "parent, and a root has none, so it draws nothing");
@@ -2483,8 +2487,9 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
     for (const UIRootCamera& root : m_UIRootCameras)
         if (!m_CameraTags.count(root.camera))
             Add(root.file, root.where + " \"" + root.key + "\" names the camera \"" + root.camera +
-                               "\", which no prototype with a Camera2D has as its tag: the tree falls back on "
-                               "\"GameCamera\"");
+                               "\", which no prototype with a Camera2D has as its tag" +
+                               (root.key.ends_with("renderingCamera") ? ": the renderer never draws"
+                                                                      : ": the tree falls back on \"GameCamera\""));
 
     if (counts) {
         counts->textures = m_pTextures ? m_pTextures->GetCount() : 0;

@@ -33,13 +33,13 @@ Collider::Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape
 }
 
 const LuaKeys Collider::s_Keys("Collider", {
-                                               LuaKey::Integer("cullingMask"),
+                                               LuaKey::Integer("cullingMask", 0xFFFFFFFFu),
                                                LuaKey::Boolean("visible"),
                                            });
 
 void Collider::LoadKeys(const LuaKeyReader& in)
 {
-    m_nCullingMask = in.UInteger("cullingMask", m_nCullingMask);
+    m_nCullingMask = in.UInteger("cullingMask");
     m_bVisible = in.Boolean("visible");
 }
 
@@ -208,7 +208,7 @@ bool CircleCollider::Load(lua_State* L)
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadKeys(in);
     in.Point("center", m_fCenterX, m_fCenterY);
-    m_fRadius = in.Number("radius", m_fRadius);
+    m_fRadius = in.Number("radius");
     ResetShape();
     return true;
 }

@@ -54,7 +54,7 @@ FontRenderer::FontRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCamera
 
 const LuaKeys FontRenderer::s_Keys("FontRenderer",
                                    {
-                                       LuaKey::Name("renderingCamera"),
+                                       LuaKey::Name("renderingCamera", LuaRef::Camera),
                                        // An index past the fonts draws nothing.
                                        LuaKey::Byte("font").Range(0, double(std::size(kFontNames)) - 1).KeepWritten(),
                                        LuaKey::Byte("alignment"),

@@ -25,10 +25,10 @@ const LuaKeys Kinematics::s_Keys("Kinematics", {
                                                    LuaKey::Boolean("needClamp", true),
                                                    LuaKey::Boolean("nonPenetrationConstraint"),
                                                    // Below 0 a resting body's velocity becomes 0 / 0.
-                                                   LuaKey::Number("maxSpeed", 1000).Range(0, 1e6),
-                                                   LuaKey::Number("maxForce", 10000).Range(0, 1e9),
+                                                   LuaKey::Number("maxSpeed", 1000),
+                                                   LuaKey::Number("maxForce", 10000),
                                                    // The steering force is divided by the mass.
-                                                   LuaKey::Number("mass", 1).Above(0).Range(0, 1e6),
+                                                   LuaKey::Number("mass", 1).NotZero(),
                                                    LuaKey::Boolean("useSteering"),
                                                });
 

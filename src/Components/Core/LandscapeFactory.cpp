@@ -32,14 +32,14 @@ const LuaKeys LandscapeFactory::s_EntryKeys(
                  LuaKey::Name("name", LuaRef::Prototype).Required(),
                  LuaKey::Point("position"),
                  // The chance in percent: 0 never, 100 always. Left out, the entry is never placed.
-                 LuaKey::Integer("rate").Range(0, 100).Required(),
+                 LuaKey::Integer("rate").Required(),
              });
 
 // A branch of a conditional entry: either may place nothing.
 const LuaKeys LandscapeFactory::s_BranchKeys("branch", {
                                                            LuaKey::Name("name", LuaRef::Prototype),
                                                            LuaKey::Point("position"),
-                                                           LuaKey::Integer("rate").Range(0, 100),
+                                                           LuaKey::Integer("rate"),
                                                        });
 
 const LuaKeys LandscapeFactory::s_SpreadKeys("spread", {

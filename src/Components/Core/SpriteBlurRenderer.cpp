@@ -21,10 +21,10 @@ SpriteBlurRenderer::~SpriteBlurRenderer() { DeleteSnapshots(); }
 const LuaKeys SpriteBlurRenderer::s_Keys("SpriteBlurRenderer",
                                          {
                                              // Each snapshot is a sprite kept and drawn every frame.
-                                             LuaKey::Number("maxBlurs").Range(0, 64),
+                                             LuaKey::Number("maxBlurs"),
                                              LuaKey::Byte("baseAlpha"),
                                              // The time between snapshots: at 0 or below the trail takes none.
-                                             LuaKey::Number("intervalTime").Above(0).Required(),
+                                             LuaKey::Number("intervalTime").Required(),
                                              LuaKey::Integer("blendMode"),
                                              LuaKey::Boolean("useStageColor"),
                                          },

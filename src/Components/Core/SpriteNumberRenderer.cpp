@@ -20,14 +20,14 @@ SpriteNumberRenderer::SpriteNumberRenderer(GameObj* owner) : Renderer(owner, s_C
 const LuaKeys SpriteNumberRenderer::s_Keys(
     "SpriteNumberRenderer",
     {
-        LuaKey::Name("renderingCamera"),
+        LuaKey::Name("renderingCamera", LuaRef::Camera),
         // The digits are kept in a list of this many places.
         LuaKey::Integer("max_digit").Range(0, kMaxDigits),
         LuaKey::Boolean("hidden_zero"),
         LuaKey::Byte("alignment"),
         LuaKey::Integer("number"),
-        // The sprites of the digits 0 to 9.
-        LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(10, 10).Required(),
+        // The sprites of the digits 0 to 9; those a shorter list leaves out are not drawn.
+        LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(0, 10).Required(),
         LuaKey::Table("scale", s_ScaleKeys),
         LuaKey::Point("padding"),
     },

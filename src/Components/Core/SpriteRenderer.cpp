@@ -42,7 +42,7 @@ SpriteRenderer::SpriteRenderer(GameObj* owner, const ClassKey& classKey)
 
 const LuaKeys SpriteRenderer::s_Keys("SpriteRenderer",
                                      {
-                                         LuaKey::Name("renderingCamera"),
+                                         LuaKey::Name("renderingCamera", LuaRef::Camera),
                                          LuaKey::Integer("blendMode"),
                                          LuaKey::Integer("addressU"),
                                          LuaKey::Integer("addressV"),

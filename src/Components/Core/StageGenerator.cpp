@@ -28,11 +28,14 @@ StageGenerator::StageGenerator(GameObj* owner) : Component(owner, s_Class) {}
 
 bool StageGenerator::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule", {
-                                                                      LuaKey::Integer("countA"),
-                                                                      LuaKey::Integer("countB"),
-                                                                      LuaKey::Integer("type"),
-                                                                  });
+// A rule of two items has type 0.
+const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule",
+                                                          {
+                                                              LuaKey::Integer("countA"),
+                                                              LuaKey::Integer("countB"),
+                                                              LuaKey::Integer("type"),
+                                                          },
+                                                          2);
 
 const LuaKeys
     StageGenerator::s_Keys("StageGenerator",

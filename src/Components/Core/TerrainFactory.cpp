@@ -14,17 +14,15 @@ bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys TerrainFactory::s_PointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y")});
 
-const LuaKeys
-    TerrainFactory::s_RecordKeys("terrain",
-                                 {
-                                     LuaKey::Integer("layerMask"),
-                                     // Left out, the record's segments would pair with each other.
-                                     LuaKey::Integer("cullingMask").Required(),
-                                     LuaKey::Number("x"),
-                                     LuaKey::Number("y"),
-                                     // A line of fewer than two points makes no segment.
-                                     LuaKey::ListOf("polyline", s_PointKeys).Items(2, kMaxPolylinePoints).Required(),
-                                 });
+const LuaKeys TerrainFactory::s_RecordKeys("terrain", {
+                                                          LuaKey::Integer("layerMask"),
+                                                          LuaKey::Integer("cullingMask", -1),
+                                                          LuaKey::Number("x"),
+                                                          LuaKey::Number("y"),
+                                                          LuaKey::ListOf("polyline", s_PointKeys)
+                                                              .Items(0, kMaxPolylinePoints)
+                                                              .Required(),
+                                                      });
 
 const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
                                                            LuaKey::ListOf("terrain", s_RecordKeys),
@@ -35,8 +33,9 @@ bool TerrainFactory::Load(lua_State* L)
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.ForEach("terrain", [&](const LuaKeyReader& line, size_t) {
         TerrainRecord record;
-        record.layerMask = line.Integer("layerMask");
-        record.cullingMask = line.Integer("cullingMask", record.cullingMask);
+        // Masks: their 32 bits, LAYER_ALL (2^32 - 1) reading all of them.
+        record.layerMask = static_cast<int32_t>(line.UInteger("layerMask"));
+        record.cullingMask = static_cast<int32_t>(line.UInteger("cullingMask"));
         record.offsetX = line.Number("x") - 512.0f;
         record.offsetY = 256.0f - line.Number("y");
         line.ForEach("polyline", [&](const LuaKeyReader& point, size_t) {

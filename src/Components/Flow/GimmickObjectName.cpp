@@ -13,7 +13,7 @@ GimmickObjectName::GimmickObjectName(GameObj* owner) : Component(owner, s_Class)
 bool GimmickObjectName::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys GimmickObjectName::s_Keys("GimmickObjectName", {
-                                                                 LuaKey::Number("display_time").AtLeast(0),
+                                                                 LuaKey::Number("display_time"),
                                                                  LuaKey::Boolean("is_other"),
                                                                  LuaKey::Boolean("is_collision_stay"),
                                                                  LuaKey::Integer("layer_mask", 0x7FFFFFFF),

@@ -21,8 +21,8 @@ const LuaKeys GimmickTalkMessage::s_Keys("GimmickTalkMessage", {
                                                                    LuaKey::Name("talk_window"),
                                                                    LuaKey::Name("message_type"),
                                                                    LuaKey::Integer("open_pad"),
-                                                                   LuaKey::Number("character_display_time").AtLeast(0),
-                                                                   LuaKey::Number("auto_display_time").AtLeast(0),
+                                                                   LuaKey::Number("character_display_time"),
+                                                                   LuaKey::Number("auto_display_time"),
                                                                    LuaKey::List("random_texts", LuaKind::String),
                                                                });
 

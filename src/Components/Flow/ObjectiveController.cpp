@@ -59,43 +59,39 @@ GameObj* Lookup(const GameObj* owner, int32_t id)
 
 ObjectiveController::ObjectiveController(GameObj* owner) : DirectorIntensity(owner, s_Class) {}
 
-// Times in seconds; an hour bounds what a stage could mean. A spawn interval below a frame or
-// so spawns every frame; 0 stops spawning.
-const LuaKeys
-    ObjectiveController::s_Keys("ObjectiveController",
-                                {
-                                    // At 0 or below the state ends in the frame it begins.
-                                    LuaKey::Number("relaxTimeMin", 30).Above(0).Range(0, 3600),
-                                    LuaKey::Number("relaxTimeMax", 45).Above(0).Range(0, 3600),
-                                    LuaKey::Number("sustainPeakTimeMin", 3).Above(0).Range(0, 3600),
-                                    LuaKey::Number("sustainPeakTimeMax", 5).Above(0).Range(0, 3600),
-                                    // The waves reach their peak only by spawning: the build-up must spawn.
-                                    LuaKey::Number("buildUpSpawnFrequency", 0.5).Range(0.05, 3600),
-                                    LuaKey::Number("sustainPeakSpawnFrequency", 0.5).Range(0.05, 3600).OrZero(),
-                                    LuaKey::Number("peakFadeSpawnFrequency").Range(0.05, 3600).OrZero(),
-                                    LuaKey::Number("relaxSpawnFrequency", 3.5).Range(0.05, 3600).OrZero(),
-                                    LuaKey::Number("intensityMax", 100).Above(0),
-                                    LuaKey::Number("intensityDecaySpeed", 0.8).AtLeast(0),
-                                    LuaKey::Number("enemyThreat", 13).Above(0),
-                                    // A byte: 0 (or 256) never remarks on defeats, as the design has it.
-                                    LuaKey::Byte("noticeHuntCount", 20).Range(1, 255).KeepWritten(),
-                                });
+// Times in seconds. A state whose time is 0 or below ends in the frame it begins; a spawn
+// interval of 0 or below stops spawning (the tick keeps a remainder, so a tiny one spawns once a
+// frame); a hunt count of 0 never remarks on defeats.
+const LuaKeys ObjectiveController::s_Keys("ObjectiveController", {
+                                                                     LuaKey::Number("relaxTimeMin", 30),
+                                                                     LuaKey::Number("relaxTimeMax", 45),
+                                                                     LuaKey::Number("sustainPeakTimeMin", 3),
+                                                                     LuaKey::Number("sustainPeakTimeMax", 5),
+                                                                     LuaKey::Number("buildUpSpawnFrequency", 0.5),
+                                                                     LuaKey::Number("sustainPeakSpawnFrequency", 0.5),
+                                                                     LuaKey::Number("peakFadeSpawnFrequency"),
+                                                                     LuaKey::Number("relaxSpawnFrequency", 3.5),
+                                                                     LuaKey::Number("intensityMax", 100),
+                                                                     LuaKey::Number("intensityDecaySpeed", 0.8),
+                                                                     LuaKey::Number("enemyThreat", 13),
+                                                                     LuaKey::Byte("noticeHuntCount", 20),
+                                                                 });
 
 bool ObjectiveController::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_fRelaxTimeMin = in.Number("relaxTimeMin", m_fRelaxTimeMin);
-    m_fRelaxTimeMax = in.Number("relaxTimeMax", m_fRelaxTimeMax);
-    m_fSustainPeakTimeMin = in.Number("sustainPeakTimeMin", m_fSustainPeakTimeMin);
-    m_fSustainPeakTimeMax = in.Number("sustainPeakTimeMax", m_fSustainPeakTimeMax);
-    m_fBuildUpSpawnFrequency = in.Number("buildUpSpawnFrequency", m_fBuildUpSpawnFrequency);
-    m_fSustainPeakSpawnFrequency = in.Number("sustainPeakSpawnFrequency", m_fSustainPeakSpawnFrequency);
-    m_fPeakFadeSpawnFrequency = in.Number("peakFadeSpawnFrequency", m_fPeakFadeSpawnFrequency);
-    m_fRelaxSpawnFrequency = in.Number("relaxSpawnFrequency", m_fRelaxSpawnFrequency);
-    m_fIntensityMax = in.Number("intensityMax", m_fIntensityMax);
-    m_fIntensityDecaySpeed = in.Number("intensityDecaySpeed", m_fIntensityDecaySpeed);
-    m_fEnemyThreat = in.Number("enemyThreat", m_fEnemyThreat);
-    m_nNoticeHuntCount = in.Byte("noticeHuntCount", m_nNoticeHuntCount);
+    m_fRelaxTimeMin = in.Number("relaxTimeMin");
+    m_fRelaxTimeMax = in.Number("relaxTimeMax");
+    m_fSustainPeakTimeMin = in.Number("sustainPeakTimeMin");
+    m_fSustainPeakTimeMax = in.Number("sustainPeakTimeMax");
+    m_fBuildUpSpawnFrequency = in.Number("buildUpSpawnFrequency");
+    m_fSustainPeakSpawnFrequency = in.Number("sustainPeakSpawnFrequency");
+    m_fPeakFadeSpawnFrequency = in.Number("peakFadeSpawnFrequency");
+    m_fRelaxSpawnFrequency = in.Number("relaxSpawnFrequency");
+    m_fIntensityMax = in.Number("intensityMax");
+    m_fIntensityDecaySpeed = in.Number("intensityDecaySpeed");
+    m_fEnemyThreat = in.Number("enemyThreat");
+    m_nNoticeHuntCount = in.Byte("noticeHuntCount");
     return true;
 }
 

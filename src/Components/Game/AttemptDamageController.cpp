@@ -78,8 +78,8 @@ const LuaKeys
                                         LuaKey::Table("knockback", kKnockbackKeys),
                                         LuaKey::Table("cameraShake", kCameraShakeKeys),
                                         LuaKey::ListOf("hitEffects", kHitEffectKeys),
-                                        LuaKey::Byte("notifyOverKillPercentile", 2).Range(0, 100),
-                                        LuaKey::Byte("notifyAttackedPercentile", 30).Range(0, 100),
+                                        LuaKey::Byte("notifyOverKillPercentile", 2),
+                                        LuaKey::Byte("notifyAttackedPercentile", 30),
                                         LuaKey::Boolean("resetAirActCount"),
                                     });
 
@@ -89,7 +89,7 @@ bool AttemptDamageController::Load(lua_State* L)
     m_nTargetLayer = in.UInteger("targetLayer");
     m_nTargetTag = in.Name("targetTag");
     m_nDamageParamType = in.Integer("damageParamType");
-    m_fDamageScale = in.Number("damageScale", m_fDamageScale);
+    m_fDamageScale = in.Number("damageScale");
     m_nCriticalRate = in.Integer("criticalRate");
     m_bHasKnockback = in.Table("knockback", [&](const LuaKeyReader& knockback) {
         knockback.Point("velocity", m_vKnockbackVelocity.x, m_vKnockbackVelocity.y);
@@ -112,9 +112,9 @@ bool AttemptDamageController::Load(lua_State* L)
         effect.se = item.Name("se");
         m_HitEffects.push_back(std::move(effect));
     });
-    m_nNotifyOverKillPercent = in.Byte("notifyOverKillPercentile", m_nNotifyOverKillPercent);
-    m_nNotifyAttackedPercent = in.Byte("notifyAttackedPercentile", m_nNotifyAttackedPercent);
-    m_bResetAirActCount = in.Boolean("resetAirActCount", m_bResetAirActCount);
+    m_nNotifyOverKillPercent = in.Byte("notifyOverKillPercentile");
+    m_nNotifyAttackedPercent = in.Byte("notifyAttackedPercentile");
+    m_bResetAirActCount = in.Boolean("resetAirActCount");
     return true;
 }
 

@@ -18,7 +18,7 @@ const LuaKeys
     ComboController::s_Keys("ComboController",
                             {
                                 // The time a hit has to follow the last: the data must say it; at 0 no combo is shown.
-                                LuaKey::Number("comboAcceptableTime", 2).Above(0).Range(0, 3600).Required(),
+                                LuaKey::Number("comboAcceptableTime", 2).Required(),
                                 LuaKey::Integer("maxComboCount", 999).AtLeast(1),
                                 LuaKey::Integer("comboNotice", 50).AtLeast(0),
                             });
@@ -26,9 +26,9 @@ const LuaKeys
 bool ComboController::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_fAcceptableTime = in.Number("comboAcceptableTime", m_fAcceptableTime);
-    m_nMaxCount = in.Integer("maxComboCount", m_nMaxCount);
-    m_nNotice = in.Integer("comboNotice", m_nNotice);
+    m_fAcceptableTime = in.Number("comboAcceptableTime");
+    m_nMaxCount = in.Integer("maxComboCount");
+    m_nNotice = in.Integer("comboNotice");
     return true;
 }
 

@@ -67,8 +67,8 @@ bool EffectController::Load(lua_State* L)
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_bFollowOwner = in.Boolean("followOwner");
     m_bStopSeWhenEffectFinished = in.Boolean("stopSeWhenEffectFinished");
-    m_bRestartSe = in.Boolean("restartSe", m_bRestartSe);
-    m_bRemoveOnEnded = in.Boolean("removeOnEnded", m_bRemoveOnEnded);
+    m_bRestartSe = in.Boolean("restartSe");
+    m_bRemoveOnEnded = in.Boolean("removeOnEnded");
     m_nSe = in.Name("playSe");
     m_fDelay = in.Number("delay");
     return true;
@@ -204,7 +204,7 @@ const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon", {
                                                              // Below 0 it speeds the icon up without end.
                                                              LuaKey::Number("friction").AtLeast(0),
                                                              LuaKey::Number("magnetic_force"),
-                                                             LuaKey::Number("remove_length").AtLeast(0),
+                                                             LuaKey::Number("remove_length"),
                                                          });
 
 bool EffectPointIcon::Load(lua_State* L)

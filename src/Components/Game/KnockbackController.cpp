@@ -32,7 +32,7 @@ const LuaKeys KnockbackController::s_Keys("KnockbackController", {
 bool KnockbackController::Load(lua_State* L)
 {
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_fKnockbackDuration = in.Number("knockbackDuration", m_fKnockbackDuration);
+    m_fKnockbackDuration = in.Number("knockbackDuration");
     m_nReflectionLayer = in.UInteger("reflectionLayer");
     return true;
 }

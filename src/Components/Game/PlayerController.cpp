@@ -49,40 +49,40 @@ PlayerController::PlayerController(GameObj* owner) : ActorController(owner, s_Cl
 
 PlayerController::~PlayerController() { DestroyStates(); }
 
-// Speeds in pixels a second; every one in the data is far below the bound, a value past it is a
-// typing slip. Drags and thresholds below 0 would speed the player up without end.
+// Speeds in pixels a second. A drag is the share of the speed kept each 60th of a second:
+// past 1 the player would speed up without end, below 0 the power of it is no number.
 static const LuaKeys kRunKeys("run", {
-                                         LuaKey::Number("speed").Range(0, 1e6),
-                                         LuaKey::Number("drag").AtLeast(0),
-                                         LuaKey::Number("threshold").AtLeast(0),
+                                         LuaKey::Number("speed"),
+                                         LuaKey::Number("drag").Range(0, 1),
+                                         LuaKey::Number("threshold"),
                                      });
 static const LuaKeys kStepKeys("step", {
-                                           LuaKey::Number("speed").Range(0, 1e6),
-                                           LuaKey::Number("drag").AtLeast(0),
-                                           LuaKey::Number("threshold").AtLeast(0),
-                                           LuaKey::Number("duration").AtLeast(0),
+                                           LuaKey::Number("speed"),
+                                           LuaKey::Number("drag").Range(0, 1),
+                                           LuaKey::Number("threshold"),
+                                           LuaKey::Number("duration"),
                                        });
 static const LuaKeys kDashKeys("dash", {
-                                           LuaKey::Number("speed").Range(0, 1e6),
-                                           LuaKey::Number("drag").AtLeast(0),
-                                           LuaKey::Number("brakingDrag").AtLeast(0),
-                                           LuaKey::Number("threshold").AtLeast(0),
-                                           LuaKey::Number("duration").AtLeast(0),
+                                           LuaKey::Number("speed"),
+                                           LuaKey::Number("drag").Range(0, 1),
+                                           LuaKey::Number("brakingDrag").Range(0, 1),
+                                           LuaKey::Number("threshold"),
+                                           LuaKey::Number("duration"),
                                        });
 static const LuaKeys kSlashKeys("slash", {
                                              LuaKey::Number("accel"),
-                                             LuaKey::Number("speed").Range(0, 1e6),
-                                             LuaKey::Number("duration").AtLeast(0),
+                                             LuaKey::Number("speed"),
+                                             LuaKey::Number("duration"),
                                              LuaKey::Number("rotation"),
-                                             LuaKey::Number("blurInterval").AtLeast(0),
+                                             LuaKey::Number("blurInterval"),
                                          });
 static const LuaKeys kTurnedSlashKeys("turnedSlash", {
-                                                         LuaKey::Number("drag").AtLeast(0),
-                                                         LuaKey::Number("threshold").AtLeast(0),
+                                                         LuaKey::Number("drag").Range(0, 1),
+                                                         LuaKey::Number("threshold"),
                                                          LuaKey::Number("accel"),
-                                                         LuaKey::Number("speed").Range(0, 1e6),
-                                                         LuaKey::Number("duration").AtLeast(0),
-                                                         LuaKey::Number("blurInterval").AtLeast(0),
+                                                         LuaKey::Number("speed"),
+                                                         LuaKey::Number("duration"),
+                                                         LuaKey::Number("blurInterval"),
                                                      });
 // Divisors of the power gauge: 0 or below, the action costs nothing.
 static const LuaKeys kPowerCostKeys("powerCosts", {
@@ -102,11 +102,11 @@ const LuaKeys PlayerController::s_Keys(
         LuaKey::Table("powerCosts", kPowerCostKeys),
         // In metres; the jump speed is its square root.
         LuaKey::Number("jumpHeight").AtLeast(0),
-        LuaKey::Integer("maxAirActionCount").AtLeast(0),
-        LuaKey::Number("noticeLongWaitTime").AtLeast(0),
+        LuaKey::Integer("maxAirActionCount", 2).AtLeast(0),
+        LuaKey::Number("noticeLongWaitTime", 30),
         LuaKey::String("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
-        // The shockwave timer is brought below it by the remainder (one a frame at most); 0 makes none.
-        LuaKey::Number("turnedSlashShockwaveInterval").AtLeast(0),
+        // The shockwave timer is brought below it by the remainder (one a frame at most); 0 or below makes none.
+        LuaKey::Number("turnedSlashShockwaveInterval"),
     },
     &ActorController::s_Keys);
 
@@ -155,13 +155,13 @@ bool PlayerController::Load(lua_State* L)
         m_fHomingCost = costs.Number("homing");
         m_fVardekiCost = costs.Number("vardeki");
     });
-    // A refused height (below 0) keeps the jump speed as it was.
-    const float height = in.Number("jumpHeight", -1.0f) * 100.0f;
-    if (height >= 0.0f)
-        m_fJumpSpeed = static_cast<float>(std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * height));
+    // Below 0 the root would be no number: refused, the height is 0 and the player does not jump.
+    if (in.Has("jumpHeight"))
+        m_fJumpSpeed = static_cast<float>(
+            std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * (in.Number("jumpHeight") * 100.0f)));
     if (in.Has("maxAirActionCount"))
-        m_nMaxAirActions = m_nAirActions = in.Integer("maxAirActionCount", m_nMaxAirActions);
-    m_fLongWaitLimit = in.Number("noticeLongWaitTime", m_fLongWaitLimit);
+        m_nMaxAirActions = m_nAirActions = in.Integer("maxAirActionCount");
+    m_fLongWaitLimit = in.Number("noticeLongWaitTime");
     m_TurnedSlashShockwaveEffect = in.String("turnedSlashShockwaveEffect");
     m_fTurnedSlashShockwaveInterval = in.Number("turnedSlashShockwaveInterval");
     return true;

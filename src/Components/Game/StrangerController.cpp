@@ -51,7 +51,7 @@ const LuaKeys StrangerController::s_Keys("StrangerController",
                                          {
                                              LuaKey::Name("themeSong", LuaRef::Sound),
                                              // Each a number, or {a, b} drawn between.
-                                             LuaKey::NumberOrRange("duration").AtLeast(0),
+                                             LuaKey::NumberOrRange("duration"),
                                              LuaKey::NumberOrRange("extraExp"),
                                              // Without the key it leaves through the state named "exitState"; with none
                                              // to enter it would never leave and its theme would play on.

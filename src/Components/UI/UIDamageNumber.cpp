@@ -23,13 +23,14 @@ const LuaKeys kVelocity("velocity", {
                                         LuaKey::Number("y").Or(LuaKind::List),
                                     });
 // {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
-// past ten is read up to ten.
-const LuaKeys kDigits =
-    LuaKeys::Tuple("digits", {
-                                 LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry)
-                                     .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
-                                 LuaKey::Integer("padding"),
-                             });
+// past ten is read up to ten. Left out, the padding is 0.
+const LuaKeys kDigits = LuaKeys::Tuple("digits",
+                                       {
+                                           LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry)
+                                               .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
+                                           LuaKey::Integer("padding"),
+                                       },
+                                       1);
 const LuaKeys kDamageTypes("damage_number", {
                                                 LuaKey::Table(kTypeKeys[0], kDigits),
                                                 LuaKey::Table(kTypeKeys[1], kDigits),

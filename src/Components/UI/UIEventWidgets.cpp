@@ -384,7 +384,7 @@ bool UIForwardEvents::Load(lua_State* L)
 {
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_nTargetTag = in.Name("target");
-    m_nMask = in.Integer("mask");
+    m_nMask = static_cast<int32_t>(in.UInteger("mask")); // a mask's 32 bits
     return true;
 }
 

@@ -67,10 +67,10 @@ UIFrameHud::UIFrameHud(GameObj* owner) : UIFrame(owner, s_Class) {}
 
 const LuaKeys UIFrameHud::s_Keys("UIFrameHud",
                                  {
-                                     LuaKey::Name("combo"),
-                                     LuaKey::Name("object_name"),
-                                     LuaKey::Name("status_bar"),
-                                     LuaKey::Name("quest_target"),
+                                     LuaKey::Name("combo", LuaRef::ObjectTag),
+                                     LuaKey::Name("object_name", LuaRef::ObjectTag),
+                                     LuaKey::Name("status_bar", LuaRef::ObjectTag),
+                                     LuaKey::Name("quest_target", LuaRef::ObjectTag),
                                  },
                                  &UIFrame::s_Keys);
 
@@ -109,8 +109,8 @@ void UIFrameHud::OnEnable()
 UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIHudCombo::s_Keys("UIHudCombo", {
-                                                   LuaKey::Name("sprite_number_combo"),
-                                                   LuaKey::Number("display_time").AtLeast(0),
+                                                   LuaKey::Name("sprite_number_combo", LuaRef::ObjectTag),
+                                                   LuaKey::Number("display_time"),
                                                });
 
 bool UIHudCombo::Load(lua_State* L)
@@ -175,9 +175,9 @@ void UIHudCombo::Update()
 UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName", {
-                                                             LuaKey::Name("label_object_name"),
-                                                             LuaKey::Name("sliced_sprite_bar"),
-                                                             LuaKey::Number("display_time").AtLeast(0),
+                                                             LuaKey::Name("label_object_name", LuaRef::ObjectTag),
+                                                             LuaKey::Name("sliced_sprite_bar", LuaRef::ObjectTag),
+                                                             LuaKey::Number("display_time"),
                                                          });
 
 bool UIHudObjectName::Load(lua_State* L)
@@ -247,16 +247,16 @@ UIHudStatusBar::UIHudStatusBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 const LuaKeys
     UIHudStatusBar::s_Keys("UIHudStatusBar",
                            {
-                               LuaKey::Name("sprite_flower"),
-                               LuaKey::Name("sprite_number_life"),
-                               LuaKey::Name("slider_life"),
-                               LuaKey::Name("slider_special01"),
-                               LuaKey::Name("slider_special02"),
-                               LuaKey::Name("slider_special03"),
+                               LuaKey::Name("sprite_flower", LuaRef::ObjectTag),
+                               LuaKey::Name("sprite_number_life", LuaRef::ObjectTag),
+                               LuaKey::Name("slider_life", LuaRef::ObjectTag),
+                               LuaKey::Name("slider_special01", LuaRef::ObjectTag),
+                               LuaKey::Name("slider_special02", LuaRef::ObjectTag),
+                               LuaKey::Name("slider_special03", LuaRef::ObjectTag),
                                LuaKey::Colour("special_red"),
                                // The flower's force is the life change divided by it: near 0 it spins the flower to
                                // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
-                               LuaKey::Number("helth_per_force", 100).AtLeast(0.001),
+                               LuaKey::Number("helth_per_force", 100).NotZero(),
                            });
 
 bool UIHudStatusBar::Load(lua_State* L)

@@ -305,7 +305,7 @@ const LuaKeys
 bool UIWheel::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_fFriction = in.Number("friction", m_fFriction);
+    m_fFriction = in.Number("friction");
     m_fBaseRps = in.Number("base_rps");
     m_fForce = in.Number("force");
     m_fLimitForce = in.Number("limit_force");

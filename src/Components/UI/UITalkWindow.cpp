@@ -38,15 +38,16 @@ int32_t WindowTransmittance()
 
 UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-// 0 or less for either time means "at once" and "never by itself"; a negative one is a slip.
+// 0 or less for either time means "at once" and "never by itself". The parts are found by tag
+// in the window's own subtree.
 const LuaKeys UITalkWindow::s_Keys("UITalkWindow", {
-                                                       LuaKey::Name("label_text"),
-                                                       LuaKey::Name("sprite_frame"),
-                                                       LuaKey::Name("sprite_frame_arrow"),
-                                                       LuaKey::Name("sprite_next"),
+                                                       LuaKey::Name("label_text", LuaRef::ObjectTag),
+                                                       LuaKey::Name("sprite_frame", LuaRef::ObjectTag),
+                                                       LuaKey::Name("sprite_frame_arrow"), // some windows have none
+                                                       LuaKey::Name("sprite_next", LuaRef::ObjectTag),
                                                        LuaKey::String("text"),
-                                                       LuaKey::Number("character_display_time").AtLeast(0),
-                                                       LuaKey::Number("auto_display_time").AtLeast(0),
+                                                       LuaKey::Number("character_display_time"),
+                                                       LuaKey::Number("auto_display_time"),
                                                        LuaKey::Integer("pad_next", 16),
                                                    });
 

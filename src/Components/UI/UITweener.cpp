@@ -30,7 +30,7 @@ constexpr float kShakeWaveScale = 10.392304420471191f;
 // An atlas animation's frame: {entry, seconds}.
 const LuaKeys kAtlasFrame = LuaKeys::Tuple("frame", {
                                                         LuaKey::Name("entry", LuaRef::AtlasEntry),
-                                                        LuaKey::Number("seconds").AtLeast(0),
+                                                        LuaKey::Number("seconds"),
                                                     });
 
 // Puts the object's world position at (x, y), keeping its depth, and refreshes the subtree.
@@ -87,18 +87,15 @@ void UITweener::SetDuration(float duration)
     m_fAmountPerDelta = m_fAmountPerDelta < 0.0f ? -Speed() : Speed();
 }
 
-const LuaKeys
-    UITweener::s_Keys("UITweener",
-                      {
-                          // Past PingPong a tween would run on without end and never finish.
-                          LuaKey::Integer("style", eTweenStyle_Once).Range(eTweenStyle_Once, eTweenStyle_PingPong),
-                          LuaKey::Integer("method", eTweenMethod_Linear),
-                          LuaKey::Number("duration").AtLeast(0),
-                          LuaKey::Number("delay").AtLeast(0),
-                          LuaKey::Boolean("play"),
-                          LuaKey::Number("factor"),
-                          LuaKey::Byte("group").Range(0, 255),
-                      });
+const LuaKeys UITweener::s_Keys("UITweener", {
+                                                 LuaKey::Integer("style", eTweenStyle_Once),
+                                                 LuaKey::Integer("method", eTweenMethod_Linear),
+                                                 LuaKey::Number("duration"),
+                                                 LuaKey::Number("delay"),
+                                                 LuaKey::Boolean("play"),
+                                                 LuaKey::Number("factor"),
+                                                 LuaKey::Byte("group"),
+                                             });
 
 bool UITweener::Load(lua_State* L)
 {

@@ -26,6 +26,8 @@ std::string NumberText(double value)
 
 std::string RangeText(double low, bool lowOpen, double high)
 {
+    if (low == -HUGE_VAL && high == HUGE_VAL)
+        return "other than 0";
     if (low != -HUGE_VAL && high != HUGE_VAL)
         return (lowOpen ? "above " + NumberText(low) + " and at most " : "from " + NumberText(low) + " to ") +
                NumberText(high);
@@ -46,6 +48,24 @@ std::string ValueText(lua_State* L, int index)
 
 bool IsNumberKind(LuaKind kind) { return kind == LuaKind::Number || kind == LuaKind::Integer || kind == LuaKind::Byte; }
 
+// Why a number cannot be held by a value of the kind at all, whatever its row says, or null:
+// a float that is no finite number (infinity, NaN, or past the largest float), an integer whose
+// 32 bits are undefined (signed or unsigned as read), a byte past what its 32-bit truncation
+// holds (within it, the byte is the low 8 bits: 300 reads 44).
+const char* NumberFault(double value, LuaKind kind)
+{
+    if (!std::isfinite(value))
+        return " is no finite number";
+    switch (kind) {
+    case LuaKind::Number: return std::isfinite(LuaRoundToFloat(value)) ? nullptr : " is past the largest float";
+    case LuaKind::Integer:
+        return value > -2147483649.0 && value < 4294967296.0 ? nullptr : " is past what a 32-bit integer holds";
+    case LuaKind::Byte:
+        return value > -2147483649.0 && value < 2147483648.0 ? nullptr : " is past what a 32-bit integer holds";
+    default: return nullptr;
+    }
+}
+
 // Why the value at the index does not suit a value of the kind and range, or "" when it does.
 // Numbers are judged as written, before truncation: 300 for a byte is out of 0 to 255 whatever
 // it reads as.
@@ -56,6 +76,13 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
         if (!lua_isnumber(L, index))
             return ValueText(L, index) + " is no number";
         const double value = lua_tonumber(L, index);
+        if (const char* fault = NumberFault(value, kind))
+            return ValueText(L, index) + fault;
+        if (row.notZero && value == 0.0) {
+            if (outOfRange)
+                *outOfRange = true;
+            return ValueText(L, index) + " is no divisor";
+        }
         if (row.HasRange() && !row.InRange(value)) {
             if (outOfRange)
                 *outOfRange = true;
@@ -70,6 +97,8 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
             return {};
         if (!lua_isnumber(L, index))
             return ValueText(L, index) + " is no number or range";
+        if (const char* fault = NumberFault(lua_tonumber(L, index), LuaKind::Number))
+            return ValueText(L, index) + fault;
         if (row.HasRange() && !row.InRange(lua_tonumber(L, index)))
             return ValueText(L, index) + " is not " + RangeText(row.low, row.lowOpen, row.high);
         return {};
@@ -271,13 +300,19 @@ bool LuaKeyReader::Holds(const char* key, LuaKind kind) const
 
 // The number at the key as written (converted by the caller as its reader converts), or the
 // default: the row's, or `fallback` when `own`.
-double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, bool own) const
+double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned) const
 {
     const LuaKey* row;
     const std::string used = NumberText(fallback);
     if (!Push(key, kind, row, own ? &used : nullptr))
         return own ? fallback : row ? row->fallback : 0.0;
     const double value = lua_tonumberx(m_L, -1, nullptr);
+    // Past INT32_MAX a signed member would wrap to a negative number.
+    if (isSigned && value >= 2147483648.0) {
+        Report(key, ValueText(m_L, -1) + " is past what a 32-bit signed integer holds", own ? used : DefaultText(*row));
+        lua_pop(m_L, 1);
+        return own ? fallback : row->fallback;
+    }
     lua_pop(m_L, 1);
     return value;
 }
@@ -294,13 +329,14 @@ float LuaKeyReader::Number(const char* key, float fallback) const
 
 int32_t LuaKeyReader::Integer(const char* key) const
 {
-    return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, 0, false))));
+    return static_cast<int32_t>(
+        static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, 0, false, true))));
 }
 
 int32_t LuaKeyReader::Integer(const char* key, int32_t fallback) const
 {
     return static_cast<int32_t>(
-        static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true))));
+        static_cast<uint64_t>(LuaTruncateToInt64(ReadNumber(key, LuaKind::Integer, fallback, true, true))));
 }
 
 uint32_t LuaKeyReader::UInteger(const char* key) const
@@ -403,13 +439,28 @@ int LuaKeyReader::NumberOrRange(const char* key, double& a, double& b) const
         lua_pop(m_L, 1);
         return 1;
     }
+    // Each end is judged as the checker judges it (the row's range, a finite number); one that
+    // is refused reads 0, as an end that is no number always has.
     for (int i = 0; i < 2; ++i) {
         lua_rawgeti(m_L, -1, i + 1);
-        (i == 0 ? a : b) = lua_isnumber(m_L, -1) ? lua_tonumber(m_L, -1) : 0.0;
+        const std::string problem = ValueProblem(m_L, -1, LuaKind::Number, *row);
+        if (!problem.empty())
+            Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, "0");
+        (i == 0 ? a : b) = problem.empty() ? lua_tonumber(m_L, -1) : 0.0;
         lua_pop(m_L, 1);
     }
     lua_pop(m_L, 1);
     return 2;
+}
+
+bool LuaKeyReader::RefusedField(const char* key, const char* name, LuaKind kind) const
+{
+    lua_getfield(m_L, -1, name);
+    const char* fault = lua_isnumber(m_L, -1) ? NumberFault(lua_tonumber(m_L, -1), kind) : nullptr;
+    if (fault)
+        Report(std::string(key) + "." + name, ValueText(m_L, -1) + fault, "0");
+    lua_pop(m_L, 1);
+    return fault != nullptr;
 }
 
 bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
@@ -417,10 +468,10 @@ bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
     const LuaKey* row;
     if (!Push(key, LuaKind::Point, row))
         return false;
-    x = LuaGetFloatField(m_L, "x");
-    y = LuaGetFloatField(m_L, "y");
+    x = RefusedField(key, "x", LuaKind::Number) ? 0.0f : LuaGetFloatField(m_L, "x");
+    y = RefusedField(key, "y", LuaKind::Number) ? 0.0f : LuaGetFloatField(m_L, "y");
     if (z)
-        *z = LuaGetFloatField(m_L, "z");
+        *z = RefusedField(key, "z", LuaKind::Number) ? 0.0f : LuaGetFloatField(m_L, "z");
     lua_pop(m_L, 1);
     return true;
 }
@@ -430,10 +481,9 @@ bool LuaKeyReader::Colour(const char* key, uint8_t rgba[4]) const
     const LuaKey* row;
     if (!Push(key, LuaKind::Colour, row))
         return false;
-    rgba[0] = LuaGetByteField(m_L, "r");
-    rgba[1] = LuaGetByteField(m_L, "g");
-    rgba[2] = LuaGetByteField(m_L, "b");
-    rgba[3] = LuaGetByteField(m_L, "a");
+    static const char* const kChannels[] = {"r", "g", "b", "a"};
+    for (int i = 0; i < 4; ++i)
+        rgba[i] = RefusedField(key, kChannels[i], LuaKind::Byte) ? 0 : LuaGetByteField(m_L, kChannels[i]);
     lua_pop(m_L, 1);
     return true;
 }
@@ -496,7 +546,9 @@ std::vector<int32_t> LuaKeyReader::Integers(const char* key) const
     for (size_t i = 0; i < count; ++i) {
         lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
         lua_gettable(m_L, -2);
-        const std::string problem = ValueProblem(m_L, -1, row->item, *row);
+        std::string problem = ValueProblem(m_L, -1, row->item, *row);
+        if (problem.empty() && lua_tonumberx(m_L, -1, nullptr) >= 2147483648.0)
+            problem = ValueText(m_L, -1) + " is past what a 32-bit signed integer holds";
         if (problem.empty())
             values.push_back(
                 static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumberx(m_L, -1, nullptr)))));
@@ -726,8 +778,9 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
         break;
     }
     case LuaKind::Colour: {
-        static const LuaKeys kColour("colour", {LuaKey::Byte("r").Range(0, 255), LuaKey::Byte("g").Range(0, 255),
-                                                LuaKey::Byte("b").Range(0, 255), LuaKey::Byte("a").Range(0, 255)});
+        // Bytes as the reader reads them: 300 is 44.
+        static const LuaKeys kColour("colour",
+                                     {LuaKey::Byte("r"), LuaKey::Byte("g"), LuaKey::Byte("b"), LuaKey::Byte("a")});
         CheckTable(L, kColour, path, findings, references, nullptr);
         lua_getfield(L, -1, "a");
         if (lua_isnil(L, -1))
@@ -747,6 +800,7 @@ void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string
                 lua_rawgeti(L, -1, i + 1);
                 LuaKey itemRow = row;
                 itemRow.kind = LuaKind::Number;
+                itemRow.fallback = 0.0; // the reader's value for a refused end
                 CheckValue(L, itemRow, LuaKind::Number, path + "[" + std::to_string(i + 1) + "]", findings, references);
                 lua_pop(L, 1);
             }

@@ -3,10 +3,14 @@
 // same rows (LuaCheckKeys), so what a table may hold is written in one place.
 //
 // A row names the key as the data writes it, its kind, its default, whether the data must give
-// it, the range outside which a value is a fault (a divisor, a loop bound, a count, a cost) and
-// what a name must refer to. Values read with the table readers' rules (truncation, Lua truth,
-// numeral strings); a value of the wrong kind or outside its range is refused with one ERROR
-// naming the data file, the object and the key, and the row's default is used instead.
+// it, the range outside which a value is a fault and what a name must refer to. Values read with
+// the table readers' rules (truncation, Lua truth, numeral strings); a value of the wrong kind or
+// outside its range is refused with one ERROR naming the data file, the object and the key, and
+// the row's default is used instead. Every number row, range or not, refuses what its member
+// cannot hold: a value that is no finite number (or past the largest float), an integer past 32
+// bits. A range is written only where a value is a fault the reader cannot live with: a divisor
+// of 0, a count that allocates without bound, a drag that turns motion into growth, a cost that
+// overflows a sum; any other value reads as written, whatever it means to the design.
 #pragma once
 
 #include <cmath>
@@ -76,6 +80,8 @@ struct LuaKey {
     bool keepWritten = false;
     // 0 is accepted whatever the range: it switches the thing off (no spawns).
     bool orZero = false;
+    // 0 is refused, any other value read: a divisor whose sign the design gives a meaning.
+    bool notZero = false;
     // A list's item count, as the item counter counts them.
     double minItems = 0.0;
     double maxItems = HUGE_VAL;
@@ -191,6 +197,12 @@ struct LuaKey {
         key.maxItems = most;
         return key;
     }
+    constexpr LuaKey NotZero() const
+    {
+        LuaKey key = *this;
+        key.notZero = true;
+        return key;
+    }
     constexpr LuaKey OrZero() const
     {
         LuaKey key = *this;
@@ -229,9 +241,11 @@ struct LuaKey {
         return key;
     }
 
-    bool HasRange() const { return low != -HUGE_VAL || high != HUGE_VAL; }
+    bool HasRange() const { return low != -HUGE_VAL || high != HUGE_VAL || notZero; }
     bool InRange(double value) const
     {
+        if (notZero && value == 0.0)
+            return false;
         return (orZero && value == 0.0) || ((lowOpen ? value > low : value >= low) && value <= high);
     }
 };
@@ -295,8 +309,8 @@ public:
     uint8_t Byte(const char* key, uint8_t fallback) const;
     bool Boolean(const char* key, bool fallback) const;
     NameId Name(const char* key, NameId fallback) const;
-    // A number (returns 1, in a), a pair {a, b} (returns 2; an item that is no number reads 0)
-    // or nothing acceptable (returns 0, the row's default in a).
+    // A number (returns 1, in a), a pair {a, b} (returns 2; an end that is refused, as the checker
+    // refuses it, reads 0 with an error) or nothing acceptable (returns 0, the row's default in a).
     int NumberOrRange(const char* key, double& a, double& b) const;
     // x and y (and z when asked) of a point; false, and nothing written, when the key holds none.
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
@@ -338,11 +352,15 @@ private:
     // nothing is pushed (the error logged), and `row` is still set when the key has one.
     // `used` names the value used instead in the error line; null: the row's default.
     bool Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used = nullptr) const;
-    double ReadNumber(const char* key, LuaKind kind, double fallback, bool own) const;
+    // isSigned: the member is a signed 32-bit integer, which a value past INT32_MAX would wrap.
+    double ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned = false) const;
     size_t EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
                     bool skipOthers) const;
     // The items to read of the list on top, bounded by the row's range.
     size_t CountItems(const LuaKey& row) const;
+    // A number field of the table on top (a point's coordinate, a colour's channel) that no
+    // member holds, as the checker's rows judge it: reported, and true (the caller reads 0).
+    bool RefusedField(const char* key, const char* name, LuaKind kind) const;
     void Report(const std::string& key, const std::string& problem, const std::string& used) const;
 
     lua_State* m_L;

@@ -482,7 +482,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         {"columns_127", nullptr, false, true, 1},
         {"blank_texture", "the texture \"blank\" has no size", false, false, 0},
         {"bad_channels", "keys channel 12, not 0 to 11", false, false, 2},
-        {"endless", "not a finite number", false, false, 1},
+        {"endless", "is no finite number; 0 is used", false, false, 4},
         {"instant", nullptr, false, false, 3},
         {"high_cells", "run 1 covers cells 120 to 140", false, true, 1},
         {"long_run", "run 1 covers cells 0 to 127", false, true, 1},

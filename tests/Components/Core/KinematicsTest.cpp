@@ -176,20 +176,24 @@ TEST_F(CollisionTest, NonPenetrationPushesOffBodies)
     EXPECT_NEAR(crate->GetKinematics()->m_fPosY, 100.0f, 1e-3f);
 }
 
-// A mass of zero or less is refused with an error, keeping 1.
+// A mass of zero, which the force is divided by, is refused with an error, keeping 1; a
+// negative one reads as written (the force turns against it).
 TEST_F(CollisionTest, NonPositiveMassKeepsOne)
 {
-    for (const char* table : {"{mass = 0, useSteering = true}", "{mass = -3, useSteering = true}"}) {
+    const std::pair<const char*, float> cases[] = {{"{mass = 0, useSteering = true}", 1.0f},
+                                                   {"{mass = -3, useSteering = true}", -3.0f}};
+    for (const auto& [table, mass] : cases) {
         GameObj* obj = Body("b", 0, 0, 1, "", "", table, nullptr, false);
         Kinematics& k = *obj->GetKinematics();
-        EXPECT_FLOAT_EQ(k.m_fMass, 1.0f) << table;
+        EXPECT_FLOAT_EQ(k.m_fMass, mass) << table;
         k.PhysicsUpdate();
         EXPECT_TRUE(std::isfinite(k.m_fVelY)) << table;
     }
 }
 
-// A negative maxSpeed (or one that is no number) is refused with an error naming the object
-// and the key, keeping 1000; 0 is a body that never moves.
+// A maxSpeed that is no finite number is refused with an error naming the object and the key,
+// keeping 1000; any other reads as written: 0 is a body that never moves, a negative one is
+// scaled to as the limit.
 TEST_F(CollisionTest, NegativeMaxSpeedKeepsTheDefault)
 {
     struct Case {
@@ -198,10 +202,8 @@ TEST_F(CollisionTest, NegativeMaxSpeedKeepsTheDefault)
         bool error;
     };
     const Case cases[] = {
-        {"{maxSpeed = 250}", 250.0f, false},
-        {"{maxSpeed = 0}", 0.0f, false},
-        {"{maxSpeed = -5}", 1000.0f, true},
-        {"{maxSpeed = 0/0}", 1000.0f, true},
+        {"{maxSpeed = 250}", 250.0f, false}, {"{maxSpeed = 0}", 0.0f, false},     {"{maxSpeed = -5}", -5.0f, false},
+        {"{maxSpeed = 1e7}", 1e7f, false},   {"{maxSpeed = 0/0}", 1000.0f, true}, {"{maxSpeed = 1e39}", 1000.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
