@@ -261,3 +261,45 @@ TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
     Press(game, SDL_SCANCODE_L); // B
     EXPECT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the report closes on B", 60));
 }
+
+// Every menu takes Return as it takes A: on the select screen either asks the question, once.
+TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
+{
+    for (const SDL_Scancode key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SEMICOLON}) {
+        SCOPED_TRACE(SDL_GetScancodeName(key));
+        GameHarness game;
+        ASSERT_TRUE(game.Start());
+        game.Tick();
+        g_LastSelectedQuestKey = 0;
+        ASSERT_TRUE(GoTo(game, "vididezare"));
+        game.Ticks(10);
+        UIRecorder* recorder = MountUIRecorder(game);
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_EQ(UIRoot::AddListenerToAll(recorder->GetOwner()), 1);
+        GameObj* panel = game.FindObjectByTag("ui_quest_select");
+        GameObj* dialog = game.FindObjectByTag("ui_common_yes_no");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_quest_select")), panel);
+        auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
+        ASSERT_NE(slide, nullptr);
+        ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished(); }, "the screen slides in", 60));
+        game.Ticks(4);
+
+        Press(game, key);
+        ASSERT_TRUE(game.TickUntil([&] { return dialog->IsActive(); }, "the question opens", 30));
+        game.Ticks(10);
+        int opened = 0;
+        for (const UIEventSeen& e : UIRecorder::Events())
+            opened += e.origin == HashName("ui_common_yes_no") && e.kind == eUIEvent_Open;
+        EXPECT_EQ(opened, 1) << "the question opens once";
+
+        Press(game, SDL_SCANCODE_LEFT); // yes
+        Press(game, key);
+        ASSERT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the screen closes after a yes", 120));
+        int starts = 0;
+        for (const UIResultSeen& r : UIRecorder::Results())
+            starts += r.Name() == int32_t(HashName("StartQuest"));
+        EXPECT_EQ(starts, 1);
+    }
+}

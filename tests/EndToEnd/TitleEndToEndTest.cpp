@@ -7,6 +7,7 @@
 #include "Components/UI/UIMenuFrames.h"
 #include "Components/UI/UIQuestSelect.h"
 #include "Platform/Win32/FileSystem.h"
+#include "Platform/Win32/UserName.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
 #include "System/Common/NameHash.h"
@@ -486,5 +487,44 @@ TEST_F(TitleEndToEndTest, TheLogoFillsTheScreenAndTheEndingPagesAreSeen)
             EXPECT_GE(black, r.minBlack) << r.what << ": " << black * 100 << " % black";
         }
         Game().Shutdown();
+    }
+}
+
+// A save after the ending that cannot be written (the save folder's place taken by a file) is
+// not passed over in silence: the last page comes back with a question over it. Yes, once the
+// folder can be made, writes the save on the way to the title; no goes to the title unsaved.
+TEST_F(TitleEndToEndTest, AnEndingWhoseSaveFailsAsksWhetherToTryAgain)
+{
+    constexpr uint32_t kDialogTeal = 0xFF3BA3A3; // the dialog plate's colour
+    char user[UNLEN + 1];
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &size));
+    const std::string blocker = std::string("userdata/") + user + "/save";
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "yes" : "no");
+        Fresh({{blocker, "not a folder"}});
+        StartEnding(2);
+        GameObj* question = Game().FindObjectByTag("ui_save_failed_yes_no");
+        ASSERT_NE(question, nullptr);
+        // A skips each page, up to the fade-out.
+        ASSERT_TRUE(Game().TickUntil(
+            [&] {
+                if (Ending()->m_nStep == 2)
+                    Pad().Press("A");
+                return Ending()->m_nStep > 2;
+            },
+            "the pages skipped", 600));
+        ASSERT_TRUE(Game().TickUntil([&] { return question->IsActive(); }, "the question after the failed save", 120));
+        Game().Ticks(40);
+        EXPECT_TRUE(Pad().Checkpoint("the ending's save failed", {{"the question's plate", 480 - 160, 270, kDialogTeal}}));
+        EXPECT_EQ(Game().Root()->GetPrototypeName(), "stage_Ending") << "the title waits for the answer";
+        if (again) {
+            std::filesystem::remove(Game().Folder().File(blocker));
+            Pad().Press("left");
+        }
+        Pad().Press("A");
+        ASSERT_TRUE(Game().TickUntil([&] { return Game().Root()->GetPrototypeName() == "stage_TitleScene"; },
+                                     "the title stage", 240));
+        EXPECT_EQ(std::filesystem::exists(SavePath()), again);
     }
 }

@@ -459,6 +459,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         below_zero = { sprite_anim = { spriteSize = { x = 64, y = 64 }, animation = { { 'grid', -1, 2, 1 }, { 'grid', 0, 1, 1 } } } },
         negative_rate = { sprite_anim = { frame_per_sec = -10, spriteSize = { x = 64, y = 64 }, animation = { { 'grid', 0, 3, 1 } } } },
         negative_sheet_rate = { animationSheet = { frame_per_sec = -5, animation = { { 'a', 3 } } } },
+        lost_sprite = { animationSheet = { animation = { { 'a', 2 }, { 'nosuch', 2 } } } },
         [5] = { animationSheet = { animation = { { 'a', 1 } } } },
         not_a_table = 12,
     })"}});
@@ -490,6 +491,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         {"below_zero", "run 1 covers cells -1 to 2", false, true, 1},
         {"negative_rate", "\"frame_per_sec\" -10 is not 0 or above 0; 30 is used", false, true, 1},
         {"negative_sheet_rate", "\"frame_per_sec\" -5 is not 0 or above 0; 30 is used", true, false, 1},
+        {"lost_sprite", "row 2 names the sprite \"nosuch\", which no atlas holds", true, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);

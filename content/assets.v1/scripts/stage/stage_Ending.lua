@@ -19,4 +19,10 @@ stage_Ending = {
     -- keeps (0.1 to 100; z left out would be 0, in front of it, and nothing would show).
     MovieRenderer = { frameBufferCount = 4, position = { x = 240, y = 135, z = 50 } },
   },
+  -- Built last entry first: the screen camera, then the UI tree (the question after a save
+  -- that failed).
+  children = {
+    { base_script = "ui_root_ending" },
+    { base_script = "ui_camera" },
+  },
 }
