@@ -430,8 +430,8 @@ stage_Ending = {
 }
 
 // What the player sees of the movies, read back from the screen: the logo fills the whole
-// screen (each quarter of it shows the logo's field, none left black), and each ending page is
-// drawn centred with black around it. A movie that is played but never reaches the screen
+// screen (each quarter of it shows the logo's field, none left black), and so does each ending
+// page. A movie that is played but never reaches the screen
 // (placed outside what the projection keeps, or smaller than the screen at its corner) passes
 // every check of the flow and shows nothing.
 TEST_F(TitleEndToEndTest, TheLogoFillsTheScreenAndTheEndingPagesAreSeen)
@@ -468,9 +468,12 @@ TEST_F(TitleEndToEndTest, TheLogoFillsTheScreenAndTheEndingPagesAreSeen)
                                             "the ending's fade-in", 60));
              t.Game().Ticks(2);
          },
-         {{"the page", 240, 135, 480, 270, 0.1, 0.0},
-          {"above the page", 0, 0, 960, 130, 1.0, 0.99},
-          {"left of the page", 0, 140, 235, 260, 1.0, 0.99}}},
+         // A page fills the window as every other screen does, not a 480 x 270 picture in a
+         // black frame.
+         {{"top left", 0, 0, 480, 270, 0.1, 0.0},
+          {"top right", 480, 0, 480, 270, 0.1, 0.0},
+          {"bottom left", 0, 270, 480, 270, 0.1, 0.0},
+          {"bottom right", 480, 270, 480, 270, 0.1, 0.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -516,7 +519,8 @@ TEST_F(TitleEndToEndTest, AnEndingWhoseSaveFailsAsksWhetherToTryAgain)
             "the pages skipped", 600));
         ASSERT_TRUE(Game().TickUntil([&] { return question->IsActive(); }, "the question after the failed save", 120));
         Game().Ticks(40);
-        EXPECT_TRUE(Pad().Checkpoint("the ending's save failed", {{"the question's plate", 480 - 160, 270, kDialogTeal}}));
+        EXPECT_TRUE(
+            Pad().Checkpoint("the ending's save failed", {{"the question's plate", 480 - 160, 270, kDialogTeal}}));
         EXPECT_EQ(Game().Root()->GetPrototypeName(), "stage_Ending") << "the title waits for the answer";
         if (again) {
             std::filesystem::remove(Game().Folder().File(blocker));

@@ -454,8 +454,8 @@ TEST(UIFrameUpgradeParameter, CostsAndDisplayValues)
     struct Value {
         int level, kind, value;
     };
-    const Value values[] = {{0, 0, 100}, {2, 0, 120}, {4, 0, 140}, {0, 1, 13},
-                            {1, 1, 25},  {0, 5, 30},  {1, 5, 27},  {3, 5, 21}, {0, 2, 10}, {0, 6, 0}};
+    const Value values[] = {{0, 0, 100}, {2, 0, 120}, {4, 0, 140}, {0, 1, 13}, {1, 1, 25},
+                            {0, 5, 30},  {1, 5, 27},  {3, 5, 21},  {0, 2, 10}, {0, 6, 0}};
     for (const Value& v : values)
         EXPECT_EQ(f->DisplayValue(v.level, v.kind), v.value) << v.level << " " << v.kind;
     EXPECT_EQ(Text(s.Row(1)->GetNumberLabel()), "13");

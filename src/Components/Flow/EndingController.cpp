@@ -3,11 +3,11 @@
 #include <lua.hpp>
 
 #include "Components/Core/MovieRenderer.h"
+#include "Components/UI/UIRoot.h"
 #include "System/Common/Log.h"
 #include "System/Graphics/ScreenFader.h"
 #include "System/Input/InputSystem.h"
 #include "System/Input/VirtualPad.h"
-#include "Components/UI/UIRoot.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
 #include "World/IMessage.h"
@@ -184,8 +184,8 @@ void EndingController::OnMessage(IMessage* message)
     if (message->GetTypeId() != MsgUIResult::s_Class.Key || m_nStep != eEnding_SaveAsk)
         return;
     const auto* result = static_cast<const MsgUIResult*>(message);
-    if (result->m_Values.size() < 2 || static_cast<NameId>(result->m_Values[0]) != kCloseWindow ||
-        !result->m_pOrigin || result->m_pOrigin->GetTag() != kPanelSaveFailed)
+    if (result->m_Values.size() < 2 || static_cast<NameId>(result->m_Values[0]) != kCloseWindow || !result->m_pOrigin ||
+        result->m_pOrigin->GetTag() != kPanelSaveFailed)
         return;
     m_nSaveAnswer = result->m_Values[1];
 }
