@@ -540,7 +540,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
     EXPECT_NE(log.find("of \"bad_channels\": \"pose_anim[5]\" \"x\" is no table"), std::string::npos) << log;
     EXPECT_NE(log.find("clip \"not_a_table\": the clip is a number, not a table"), std::string::npos) << log;
     EXPECT_NE(log.find("a clip is keyed by a number, not a name"), std::string::npos) << log;
-    EXPECT_EQ(table.GetCount(), 21u);
+    EXPECT_EQ(table.GetCount(), 22u);
     // A rate of 0 or less plays at 30 frames a second.
     EXPECT_FLOAT_EQ(Clip("negative_rate")->m_fLength, 4.0f / 30.0f);
     EXPECT_FLOAT_EQ(Clip("negative_sheet_rate")->m_fLength, 3.0f / 30.0f);

@@ -11,7 +11,7 @@ ui_save_failed_yes_no = {
       -- The window it moves and the label it writes the question into, found by tag.
       window_root = "window_root",
       label_info = "label_info",
-      info_text = "セーブできませんでした\nもう一度セーブしますか？", -- "Could not save. Save again?"
+      info_text = "セーブに失敗しました。再試行？", -- "The save failed. Try again?"
       sound_effect = {
         open = "assets.v1/sounds/se/open",
         select = "assets.v1/sounds/se/cursor",
