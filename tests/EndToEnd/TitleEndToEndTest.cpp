@@ -517,7 +517,15 @@ TEST_F(TitleEndToEndTest, AnEndingWhoseSaveFailsAsksWhetherToTryAgain)
                 return Ending()->m_nStep > 2;
             },
             "the pages skipped", 600));
-        ASSERT_TRUE(Game().TickUntil([&] { return question->IsActive(); }, "the question after the failed save", 120));
+        // The question's object goes with the stage: the stage is asked first.
+        bool left = false;
+        ASSERT_TRUE(Game().TickUntil(
+            [&] {
+                left = Game().Root()->GetPrototypeName() != "stage_Ending";
+                return left || question->IsActive();
+            },
+            "the question after the failed save", 120));
+        ASSERT_FALSE(left) << "the ending went to the title without a word";
         Game().Ticks(40);
         EXPECT_TRUE(
             Pad().Checkpoint("the ending's save failed", {{"the question's plate", 480 - 160, 270, kDialogTeal}}));
