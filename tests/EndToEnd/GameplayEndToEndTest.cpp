@@ -344,3 +344,39 @@ TEST(GameplayEndToEndTest, TheYesNoChoiceShowsTheSelectedButton)
     EXPECT_GE(no, 2.0) << "no, selected, stands out";
     driver.Press("B");
 }
+
+// The home's hint note can be read: its letters against the sky behind them reach 4.5:1.
+TEST(GameplayEndToEndTest, TheHintNoteCanBeRead)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.Start());
+    game.Tick();
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    GameplayDriver driver(game);
+    GameObj* note = game.FindObjectByTag("hint_note");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(driver.WalkTo(215.0f, 20.0f, 900));
+    ASSERT_TRUE(driver.WaitUntil([&] { return note->IsActive(); }, "the note shows", 60));
+    game.Ticks(10);
+    const HarnessFrame with = game.ReadFrame();
+    note->Deactivate();
+    game.Ticks(2);
+    const HarnessFrame without = game.ReadFrame();
+    // The letters are what the note adds over the sky behind it (a pale blue, its shades down
+    // the screen): each pixel it changes there, against the same pixel without it.
+    int changed = 0;
+    double contrast = 1.0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 960; ++x) {
+            const uint32_t a = with.Pixel(x, y), b = without.Pixel(x, y);
+            const int r = (b >> 16) & 0xFF, g = (b >> 8) & 0xFF, bl = b & 0xFF;
+            const bool sky = bl > 200 && bl > r + 30 && g > r;
+            if (a != b && sky) {
+                ++changed;
+                contrast = std::max(contrast, Contrast(a, b));
+            }
+        }
+    ASSERT_GT(changed, 100) << "the note shows over the sky";
+    std::printf("hint note: letters at %.2f:1 on the sky\n", contrast);
+    EXPECT_GE(contrast, 4.5);
+}
