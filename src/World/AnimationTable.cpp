@@ -87,10 +87,15 @@ void ReadSheet(const LuaKeyReader& sheet, const ClipSource& source, AnimationCli
     const float frameTime = FrameTime(sheet);
     if (!HasRows(sheet, source, "animationSheet"))
         return;
-    sheet.ForEachTable("animation", [&](const LuaKeyReader& row, size_t) {
+    sheet.ForEachTable("animation", [&](const LuaKeyReader& row, size_t index) {
         SheetFrame frame;
-        const NameId spriteId = HashName(row.String("sprite"));
-        frame.sprite = g_pAtlasTable ? g_pAtlasTable->Find(spriteId) : nullptr;
+        const std::string spriteName = row.String("sprite");
+        frame.sprite = g_pAtlasTable ? g_pAtlasTable->Find(HashName(spriteName)) : nullptr;
+        // The row keeps its time and draws nothing: an object showing only it turns invisible,
+        // which without this line would leave no trace in the game's log.
+        if (g_pAtlasTable && !frame.sprite)
+            LOG_ERROR << source << "the \"animationSheet\" row " << index + 1 << " names the sprite \"" << spriteName
+                      << "\", which no atlas holds; it draws nothing.";
         frame.duration = static_cast<float>(row.Integer("frames")) * frameTime;
         clip.m_SheetFrames.push_back(frame);
         clip.m_fSheetLength += frame.duration;

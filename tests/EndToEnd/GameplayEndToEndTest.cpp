@@ -6,6 +6,7 @@
 #include "Components/Core/Kinematics.h"
 #include "Components/Game/PlayerController.h"
 #include "Platform/Win32/FileSystem.h"
+#include "Platform/Win32/UserName.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
 #include "World/GameObj.h"
@@ -13,6 +14,8 @@
 #include "World/SceneManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -238,4 +241,142 @@ TEST(GameplayEndToEndTest, AtHomeThePlayerStaysOnScreenRunningBothWaysOnDrawnGro
         at("house roof", 440.0f, 150.0f, kRed);
         EXPECT_TRUE(driver.Checkpoint("home ground", probes));
     }
+}
+
+// A save that cannot be written (the save folder's place taken by a file, which stops even the
+// superuser) is told on screen by a question that offers to try again: after the autosave on
+// arrival and after the save point. Once the folder can be made, yes writes the save.
+TEST(GameplayEndToEndTest, ASaveThatFailsIsToldOnScreenAndTriedAgain)
+{
+    constexpr uint32_t kDialogTeal = 0xFF3BA3A3; // the dialog plate's colour
+    GameHarness game;
+    char user[UNLEN + 1];
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &size));
+    const std::string blocker = std::string("userdata/") + user + "/save";
+    game.WriteFile(blocker, "not a folder");
+    ASSERT_TRUE(game.Start());
+    game.Tick();
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    GameplayDriver driver(game);
+    GameObj* failed = game.FindObjectByTag("ui_save_failed_yes_no");
+    GameObj* save = game.FindObjectByTag("ui_save_yes_no");
+    ASSERT_NE(failed, nullptr);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(driver.WaitUntil([&] { return failed->IsActive(); }, "the failed autosave is told", 120));
+    game.Ticks(20);
+    EXPECT_TRUE(driver.Checkpoint("the autosave failed", {{"the question's plate", 480 - 160, 270, kDialogTeal}}));
+    driver.Press("B");
+    ASSERT_TRUE(driver.WaitUntil([&] { return !failed->IsActive(); }, "no closes the question", 60));
+
+    // The save point: yes, and the failure is told again.
+    ASSERT_TRUE(driver.WalkTo(470.0f));
+    driver.Press("up");
+    ASSERT_TRUE(driver.WaitUntil([&] { return save->IsActive(); }, "the save point asks", 60));
+    game.Ticks(15);
+    driver.Press("left");
+    driver.Press("A");
+    ASSERT_TRUE(driver.WaitUntil([&] { return failed->IsActive(); }, "the failed save is told", 120));
+    game.Ticks(20);
+
+    // The way cleared, yes tries again: the save is written and nothing more is asked.
+    std::filesystem::remove(game.Folder().File(blocker));
+    driver.Press("left");
+    driver.Press("A");
+    ASSERT_TRUE(driver.WaitUntil([&] { return !failed->IsActive(); }, "yes closes the question", 60));
+    std::string folder;
+    ASSERT_TRUE(PlayerSaveData::GetSaveFolder(folder));
+    const std::string saved = ToNativePath((folder + "QMSave.sav").c_str());
+    EXPECT_TRUE(driver.WaitUntil([&] { return std::filesystem::exists(saved); }, "the save written", 10));
+    game.Ticks(60);
+    EXPECT_FALSE(failed->IsActive()) << "a save that worked asks nothing";
+}
+
+namespace {
+
+// The relative luminance of a pixel (sRGB), for contrast ratios.
+double Luminance(uint32_t argb)
+{
+    double sum = 0.0;
+    const double weight[3] = {0.0722, 0.7152, 0.2126}; // b, g, r
+    for (int i = 0; i < 3; ++i) {
+        const double c = ((argb >> (8 * i)) & 0xFF) / 255.0;
+        sum += weight[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double Contrast(uint32_t a, uint32_t b)
+{
+    const double la = Luminance(a) + 0.05, lb = Luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+} // namespace
+
+// The yes/no choice shows which button is selected: each button's plate, selected, stands out
+// from itself unselected (the default is no, so a confirm on an unseen choice does nothing).
+TEST(GameplayEndToEndTest, TheYesNoChoiceShowsTheSelectedButton)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.Start());
+    game.Tick();
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    GameplayDriver driver(game);
+    GameObj* exit = game.FindObjectByTag("ui_exit_yes_no");
+    ASSERT_NE(exit, nullptr);
+    game.Ticks(30);
+    driver.Press("select");
+    ASSERT_TRUE(driver.WaitUntil([&] { return exit->IsActive(); }, "the quit question opens", 60));
+    game.Ticks(30);
+    // The buttons' plates, beside their words: yes left of the window's middle, no right.
+    constexpr int kYesX = 480 - 80 - 40, kNoX = 480 + 80 + 40, kY = 270 + 35;
+    const HarnessFrame noSelected = driver.Screenshot();
+    driver.Press("left");
+    game.Ticks(30);
+    const HarnessFrame yesSelected = driver.Screenshot();
+    ASSERT_FALSE(noSelected.pixels.empty());
+    ASSERT_FALSE(yesSelected.pixels.empty());
+    const double yes = Contrast(yesSelected.Pixel(kYesX, kY), noSelected.Pixel(kYesX, kY));
+    const double no = Contrast(noSelected.Pixel(kNoX, kY), yesSelected.Pixel(kNoX, kY));
+    std::printf("yes/no: yes selected against unselected %.2f:1, no %.2f:1\n", yes, no);
+    EXPECT_GE(yes, 2.0) << "yes, selected, stands out";
+    EXPECT_GE(no, 2.0) << "no, selected, stands out";
+    driver.Press("B");
+}
+
+// The home's hint note can be read: its letters against the sky behind them reach 4.5:1.
+TEST(GameplayEndToEndTest, TheHintNoteCanBeRead)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.Start());
+    game.Tick();
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    GameplayDriver driver(game);
+    GameObj* note = game.FindObjectByTag("hint_note");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(driver.WalkTo(215.0f, 20.0f, 900));
+    ASSERT_TRUE(driver.WaitUntil([&] { return note->IsActive(); }, "the note shows", 60));
+    game.Ticks(10);
+    const HarnessFrame with = game.ReadFrame();
+    note->Deactivate();
+    game.Ticks(2);
+    const HarnessFrame without = game.ReadFrame();
+    // The letters are what the note adds over the sky behind it (a pale blue, its shades down
+    // the screen): each pixel it changes there, against the same pixel without it.
+    int changed = 0;
+    double contrast = 1.0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 960; ++x) {
+            const uint32_t a = with.Pixel(x, y), b = without.Pixel(x, y);
+            const int r = (b >> 16) & 0xFF, g = (b >> 8) & 0xFF, bl = b & 0xFF;
+            const bool sky = bl > 200 && bl > r + 30 && g > r;
+            if (a != b && sky) {
+                ++changed;
+                contrast = std::max(contrast, Contrast(a, b));
+            }
+        }
+    ASSERT_GT(changed, 100) << "the note shows over the sky";
+    std::printf("hint note: letters at %.2f:1 on the sky\n", contrast);
+    EXPECT_GE(contrast, 4.5);
 }

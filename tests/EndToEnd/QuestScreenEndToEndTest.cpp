@@ -3,6 +3,7 @@
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/Renderer.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Components/Game/HealthController.h"
 #include "Components/UI/UIDialogFrames.h"
 #include "Components/UI/UILayoutWidgets.h"
 #include "Components/UI/UIQuestSelect.h"
@@ -16,6 +17,7 @@
 #include "World/PlayStatistics.h"
 #include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"
+#include "World/SceneManager.h"
 #include "World/Transform.h"
 
 #include <algorithm>
@@ -260,4 +262,92 @@ TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
 
     Press(game, SDL_SCANCODE_L); // B
     EXPECT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the report closes on B", 60));
+}
+
+// Every menu takes Return as it takes A: on the select screen either asks the question, once.
+TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
+{
+    for (const SDL_Scancode key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SEMICOLON}) {
+        SCOPED_TRACE(SDL_GetScancodeName(key));
+        GameHarness game;
+        ASSERT_TRUE(game.Start());
+        game.Tick();
+        g_LastSelectedQuestKey = 0;
+        ASSERT_TRUE(GoTo(game, "vididezare"));
+        game.Ticks(10);
+        UIRecorder* recorder = MountUIRecorder(game);
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_EQ(UIRoot::AddListenerToAll(recorder->GetOwner()), 1);
+        GameObj* panel = game.FindObjectByTag("ui_quest_select");
+        GameObj* dialog = game.FindObjectByTag("ui_common_yes_no");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_quest_select")), panel);
+        auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
+        ASSERT_NE(slide, nullptr);
+        ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished(); }, "the screen slides in", 60));
+        game.Ticks(4);
+
+        Press(game, key);
+        ASSERT_TRUE(game.TickUntil([&] { return dialog->IsActive(); }, "the question opens", 30));
+        game.Ticks(10);
+        int opened = 0;
+        for (const UIEventSeen& e : UIRecorder::Events())
+            opened += e.origin == HashName("ui_common_yes_no") && e.kind == eUIEvent_Open;
+        EXPECT_EQ(opened, 1) << "the question opens once";
+
+        Press(game, SDL_SCANCODE_LEFT); // yes
+        Press(game, key);
+        ASSERT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the screen closes after a yes", 120));
+        int starts = 0;
+        for (const UIResultSeen& r : UIRecorder::Results())
+            starts += r.Name() == int32_t(HashName("StartQuest"));
+        EXPECT_EQ(starts, 1);
+    }
+}
+
+// A damage number still rising when a screen opens stays behind it: over the report and over
+// the quest's upgrade screen the number's digits do not show.
+TEST(QuestScreenEndToEndTest, ADamageNumberStaysBehindTheScreens)
+{
+    for (const char* tag : {"ui_report", "ui_upgrade_parameter"}) {
+        SCOPED_TRACE(tag);
+        GameHarness game;
+        ASSERT_TRUE(game.Start());
+        game.Tick();
+        ASSERT_TRUE(GoTo(game, "quest_Meadow"));
+        game.Ticks(30);
+        GameObj* panel = game.FindObjectByTag(tag);
+        ASSERT_NE(panel, nullptr);
+        // The number where the screen's middle is drawn (the screen's middle through the game
+        // camera), shown while the stage runs; then the screen opens over it.
+        Camera2D* camera = g_CameraRegistry.Find(GameCameraTag());
+        ASSERT_NE(camera, nullptr);
+        const int sx = 480, sy = 270;
+        GameObj* number =
+            g_pSceneManager->Spawn("gameobj_effect_damage_number", game.Root(), camera->GetX() - 480.0f + float(sx),
+                                   camera->GetY() + 270.0f - float(sy));
+        ASSERT_NE(number, nullptr);
+        ASSERT_NE(g_pfnShowDamageNumber, nullptr);
+        g_pfnShowDamageNumber(number, 888888, 0);
+        game.Ticks(2);
+        ASSERT_EQ(UIRoot::OpenPanel(HashName(tag)), panel);
+        game.Ticks(90); // opened and settled; the stage, the number with it, stands still
+        ASSERT_TRUE(number->IsActive());
+        const HarnessFrame with = game.ReadFrame();
+        number->Deactivate();
+        game.Ticks(2);
+        const HarnessFrame without = game.ReadFrame();
+        int changed = 0;
+        for (int y = 0; y < 540; ++y)
+            for (int x = 0; x < 960; ++x) {
+                const uint32_t a = with.Pixel(x, y), b = without.Pixel(x, y);
+                for (int i = 0; i < 24; i += 8)
+                    if (std::abs(int((a >> i) & 0xFF) - int((b >> i) & 0xFF)) > 48) {
+                        ++changed;
+                        break;
+                    }
+            }
+        EXPECT_LE(changed, 10) << "pixels of the number over " << tag;
+    }
 }

@@ -7,6 +7,7 @@
 #include "Components/UI/UIMenuFrames.h"
 #include "Components/UI/UIQuestSelect.h"
 #include "Platform/Win32/FileSystem.h"
+#include "Platform/Win32/UserName.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
 #include "System/Common/NameHash.h"
@@ -429,8 +430,8 @@ stage_Ending = {
 }
 
 // What the player sees of the movies, read back from the screen: the logo fills the whole
-// screen (each quarter of it shows the logo's field, none left black), and each ending page is
-// drawn centred with black around it. A movie that is played but never reaches the screen
+// screen (each quarter of it shows the logo's field, none left black), and so does each ending
+// page. A movie that is played but never reaches the screen
 // (placed outside what the projection keeps, or smaller than the screen at its corner) passes
 // every check of the flow and shows nothing.
 TEST_F(TitleEndToEndTest, TheLogoFillsTheScreenAndTheEndingPagesAreSeen)
@@ -467,9 +468,12 @@ TEST_F(TitleEndToEndTest, TheLogoFillsTheScreenAndTheEndingPagesAreSeen)
                                             "the ending's fade-in", 60));
              t.Game().Ticks(2);
          },
-         {{"the page", 240, 135, 480, 270, 0.1, 0.0},
-          {"above the page", 0, 0, 960, 130, 1.0, 0.99},
-          {"left of the page", 0, 140, 235, 260, 1.0, 0.99}}},
+         // A page fills the window as every other screen does, not a 480 x 270 picture in a
+         // black frame.
+         {{"top left", 0, 0, 480, 270, 0.1, 0.0},
+          {"top right", 480, 0, 480, 270, 0.1, 0.0},
+          {"bottom left", 0, 270, 480, 270, 0.1, 0.0},
+          {"bottom right", 480, 270, 480, 270, 0.1, 0.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -486,5 +490,53 @@ TEST_F(TitleEndToEndTest, TheLogoFillsTheScreenAndTheEndingPagesAreSeen)
             EXPECT_GE(black, r.minBlack) << r.what << ": " << black * 100 << " % black";
         }
         Game().Shutdown();
+    }
+}
+
+// A save after the ending that cannot be written (the save folder's place taken by a file) is
+// not passed over in silence: the last page comes back with a question over it. Yes, once the
+// folder can be made, writes the save on the way to the title; no goes to the title unsaved.
+TEST_F(TitleEndToEndTest, AnEndingWhoseSaveFailsAsksWhetherToTryAgain)
+{
+    constexpr uint32_t kDialogTeal = 0xFF3BA3A3; // the dialog plate's colour
+    char user[UNLEN + 1];
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &size));
+    const std::string blocker = std::string("userdata/") + user + "/save";
+    for (const bool again : {true, false}) {
+        SCOPED_TRACE(again ? "yes" : "no");
+        Fresh({{blocker, "not a folder"}});
+        StartEnding(2);
+        GameObj* question = Game().FindObjectByTag("ui_save_failed_yes_no");
+        ASSERT_NE(question, nullptr);
+        // A skips each page, up to the fade-out.
+        ASSERT_TRUE(Game().TickUntil(
+            [&] {
+                if (Ending()->m_nStep == 2)
+                    Pad().Press("A");
+                return Ending()->m_nStep > 2;
+            },
+            "the pages skipped", 600));
+        // The question's object goes with the stage: the stage is asked first.
+        bool left = false;
+        ASSERT_TRUE(Game().TickUntil(
+            [&] {
+                left = Game().Root()->GetPrototypeName() != "stage_Ending";
+                return left || question->IsActive();
+            },
+            "the question after the failed save", 120));
+        ASSERT_FALSE(left) << "the ending went to the title without a word";
+        Game().Ticks(40);
+        EXPECT_TRUE(
+            Pad().Checkpoint("the ending's save failed", {{"the question's plate", 480 - 160, 270, kDialogTeal}}));
+        EXPECT_EQ(Game().Root()->GetPrototypeName(), "stage_Ending") << "the title waits for the answer";
+        if (again) {
+            std::filesystem::remove(Game().Folder().File(blocker));
+            Pad().Press("left");
+        }
+        Pad().Press("A");
+        ASSERT_TRUE(Game().TickUntil([&] { return Game().Root()->GetPrototypeName() == "stage_TitleScene"; },
+                                     "the title stage", 240));
+        EXPECT_EQ(std::filesystem::exists(SavePath()), again);
     }
 }

@@ -60,7 +60,7 @@ const char* const kPlayerCurves =
     " attack = { init = 10, max = 999, table = { { 12, 60 }, { 14, 60 } }, step = { 2, 75 } },"
     " defense = { init = 0, max = 999, table = { { 5, 10 } }, step = { 5, 10 } },"
     " specialAtk = { init = 30, max = 999, table = { { 36, 10 } }, step = { 6, 10 } },"
-    " powerRecharge = { init = 0.124, max = 5, table = { { 0.5, 10 } }, step = { 0.5, 10 } }";
+    " powerRecharge = { init = 30, max = 12, table = { { 27.4, 10 } }, step = { -3, 10 } }";
 
 // stage (QuestController) > ui_root > { up: the screen, yn: the shared dialog }, player.
 // A new child goes in front of its siblings, so lists of children are written last first.
@@ -454,12 +454,13 @@ TEST(UIFrameUpgradeParameter, CostsAndDisplayValues)
     struct Value {
         int level, kind, value;
     };
-    const Value values[] = {{0, 0, 100}, {2, 0, 120}, {4, 0, 140}, {0, 1, 13},
-                            {1, 1, 25},  {0, 5, 12},  {0, 2, 10},  {0, 6, 0}};
+    const Value values[] = {{0, 0, 100}, {2, 0, 120}, {4, 0, 140}, {0, 1, 13}, {1, 1, 25},
+                            {0, 5, 30},  {1, 5, 27},  {3, 5, 21},  {0, 2, 10}, {0, 6, 0}};
     for (const Value& v : values)
         EXPECT_EQ(f->DisplayValue(v.level, v.kind), v.value) << v.level << " " << v.kind;
     EXPECT_EQ(Text(s.Row(1)->GetNumberLabel()), "13");
-    EXPECT_EQ(Text(s.Row(5)->GetNumberLabel()), "12");
+    // The special charge shows the seconds to fill, as the curve holds them, not a percent.
+    EXPECT_EQ(Text(s.Row(5)->GetNumberLabel()), "30");
 }
 
 // Lowering gives back the price of the level returned to; past the table the step is paid.

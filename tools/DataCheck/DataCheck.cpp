@@ -742,7 +742,8 @@ void Checker::CheckAnimations(const DataFile& file)
         const std::string prefix = "Animation table " + file.entry + ", ";
         for (const std::string& line : lines)
             if (line.rfind(prefix, 0) == 0 && line.find("\": the clip is a ") == std::string::npos &&
-                line.find(" has no usable ") == std::string::npos)
+                line.find(" has no usable ") == std::string::npos &&
+                line.find(", which no atlas holds") == std::string::npos)
                 Add(file.entry, line.substr(prefix.size()));
         ForEachStringKey(file.entry, kAnimations.fixedGlobal, [&](const std::string& clip) {
             m_Clips.insert(clip);

@@ -162,10 +162,11 @@ int main(int argc, char** argv)
     title.frameCount = 60;
     title.quality = 32;
 
-    // The ending's pages: short and small, each shown centred.
+    // The ending's pages: short, each the whole screen's size like the other movies (the player
+    // draws a movie at its own size: a smaller page would sit in a black frame).
     MovieSpec ending;
-    ending.width = 480;
-    ending.height = 270;
+    ending.width = 960;
+    ending.height = 540;
     ending.frameCount = 36;
     ending.quality = 32;
 

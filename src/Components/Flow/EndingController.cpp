@@ -3,12 +3,14 @@
 #include <lua.hpp>
 
 #include "Components/Core/MovieRenderer.h"
+#include "Components/UI/UIRoot.h"
 #include "System/Common/Log.h"
 #include "System/Graphics/ScreenFader.h"
 #include "System/Input/InputSystem.h"
 #include "System/Input/VirtualPad.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
+#include "World/IMessage.h"
 #include "World/PlayerSaveData.h"
 #include "World/SceneManager.h"
 
@@ -24,7 +26,11 @@ enum EndingStep : int32_t {
     eEnding_Wait,
     eEnding_FadeOut,
     eEnding_Done,
+    eEnding_SaveAsk, // a save failed: the question is up, the answer awaited
 };
+
+const NameId kPanelSaveFailed = HashName("ui_save_failed_yes_no");
+const NameId kCloseWindow = HashName("CloseWindow");
 
 NameId HashOrZero(const std::string& name) { return name.empty() ? 0 : HashName(name.c_str()); }
 
@@ -69,6 +75,7 @@ bool EndingController::IsKindOf(TypeKey key) const { return key == s_Class.Key; 
 
 void EndingController::Start()
 {
+    UIRoot::AddListenerToAll(GetOwner());
     m_pMovie = static_cast<MovieRenderer*>(GetOwner()->GetComponent(MovieRenderer::s_Class.Key));
     if (!m_pMovie)
         LOG_ERROR << "EndingController of \"" << GetOwner()->GetPrototypeName()
@@ -102,13 +109,27 @@ void EndingController::Update()
             BeginFadeOut();
         break;
     }
+    case eEnding_SaveAsk:
+        if (m_nSaveAnswer < 0) {
+            // Opened once the UI takes it (it may still be locked by the last page's input).
+            const GameObj* panel = UIRoot::FindPanel(kPanelSaveFailed);
+            if (panel && !panel->IsActive())
+                UIRoot::OpenPanel(kPanelSaveFailed);
+            break;
+        }
+        // Yes: black again, and the save tried again; else on to the title unsaved.
+        m_bSaveDeclined = m_nSaveAnswer != 1;
+        m_nSaveAnswer = -1;
+        BeginFadeOut();
+        break;
     case eEnding_FadeOut:
         if (g_pScreenFader && g_pScreenFader->m_nMode != eScreenFade_Idle &&
             g_pScreenFader->m_nMode != eScreenFade_Held)
             break;
         if (g_pSceneManager)
             g_pSceneManager->m_nUpdateMask = 0x7FFFFFFFu;
-        g_PlayerSaveData.Write("QMSave.sav");
+        if (!m_bSaveDeclined && !Save())
+            break;
         if (g_pSceneManager)
             g_pSceneManager->RequestStage("stage_TitleScene");
         m_nStep = eEnding_Done;
@@ -138,6 +159,35 @@ void EndingController::ShowNextPage()
         }
     }
     m_nStep = eEnding_Wait;
+}
+
+bool EndingController::Save()
+{
+    if (g_PlayerSaveData.Write("QMSave.sav"))
+        return true;
+    if (!UIRoot::FindPanel(kPanelSaveFailed)) {
+        LOG_ERROR << "EndingController of \"" << GetOwner()->GetPrototypeName()
+                  << "\": no panel \"ui_save_failed_yes_no\" to tell the player that the save failed";
+        return true;
+    }
+    // The title reads the save file again and would drop the unsaved progress without a word:
+    // the last page comes back with the question over it.
+    if (g_pScreenFader)
+        g_pScreenFader->Start(eScreenFade_FadeIn, 0, 0xFF000000u, 0.5f);
+    m_nSaveAnswer = -1;
+    m_nStep = eEnding_SaveAsk;
+    return false;
+}
+
+void EndingController::OnMessage(IMessage* message)
+{
+    if (message->GetTypeId() != MsgUIResult::s_Class.Key || m_nStep != eEnding_SaveAsk)
+        return;
+    const auto* result = static_cast<const MsgUIResult*>(message);
+    if (result->m_Values.size() < 2 || static_cast<NameId>(result->m_Values[0]) != kCloseWindow || !result->m_pOrigin ||
+        result->m_pOrigin->GetTag() != kPanelSaveFailed)
+        return;
+    m_nSaveAnswer = result->m_Values[1];
 }
 
 void EndingController::BeginFadeOut()

@@ -35,10 +35,12 @@ public:
     // Unskippable while the boss quest has fewer than two clears.
     bool Attach() override;
     bool IsKindOf(TypeKey key) const override;
-    // Caches the own MovieRenderer.
+    // Caches the own MovieRenderer; hears the stage's UI (the answer after a failed save).
     void Start() override;
     // Fade-in, the pages, fade-out, then the save and the title stage.
     void Update() override;
+    // The answer of the question after a failed save.
+    void OnMessage(IMessage* message) override;
 
     std::vector<EndingPage> m_Pages;
     MovieRenderer* m_pMovie = nullptr;
@@ -48,8 +50,15 @@ public:
     int32_t m_nStep = 0;
     int32_t m_nSeId = -1;
     bool m_bUnskippable = true;
+    // The answer to the question after a failed save: -1 none yet, else the dialog's answer.
+    int32_t m_nSaveAnswer = -1;
+    // The player chose to go on without the save.
+    bool m_bSaveDeclined = false;
 
 private:
+    // Writes the save; true when done with it (written, or no way to ask); on a failure the
+    // player is asked whether to try again.
+    bool Save();
     void ShowNextPage();
     void BeginFadeOut();
 };

@@ -121,7 +121,7 @@ void QuestController::Start()
         QuestPlacement::RefreshPlacedStats(GetOwner());
         QuestPlacement::PlaceCast(GetOwner(), {kHomePlacementX, kHomePlacementY});
         if (GetAppSettings() && GetAppSettings()->m_bAutoSave)
-            g_PlayerSaveData.Write("QMSave.sav");
+            Save();
     } else {
         const int32_t clears = static_cast<int32_t>(g_PlayerSaveData.GetQuestClearCount(m_pQuest->m_nKey));
         m_nQuestLevel = m_pQuest->m_nInitialLevel + clears - 1;
@@ -190,8 +190,18 @@ int32_t QuestController::StateStart()
     return -1;
 }
 
+void QuestController::Save()
+{
+    // The log alone would leave the screen as after a real save: quitting would lose the
+    // progress without the player knowing.
+    if (!g_PlayerSaveData.Write("QMSave.sav"))
+        m_bSaveUntold = true;
+}
+
 int32_t QuestController::StatePlay(float dt)
 {
+    if (m_bSaveUntold && QuestMenus::OpenSaveFailed())
+        m_bSaveUntold = false;
     QuestMenus::OpenFromPad(m_bHome);
     m_StatusFeed.Copy(m_pPlayerActor, false);
     switch (m_nStep) {
@@ -317,8 +327,8 @@ void QuestController::OnResult(const MsgUIResult& result)
     const QuestPanel panel = QuestMenus::PanelOf(result.m_pOrigin->GetTag());
     if (panel == eQuestPanel_GiveUp) {
         m_nOutcome = eOutcome_GiveUp;
-    } else if (panel == eQuestPanel_Save) {
-        g_PlayerSaveData.Write("QMSave.sav");
+    } else if (panel == eQuestPanel_Save || panel == eQuestPanel_SaveFailed) {
+        Save();
     } else if (panel == eQuestPanel_Exit) {
         m_nNextTarget = kExitGame;
         if (g_pSceneManager)

@@ -80,8 +80,12 @@ public:
     int32_t m_nOutcome = 0;
     float m_fStateTimer = 0.0f;
     QuestMenus m_Menus;
+    // The last save failed and the player has not been told yet.
+    bool m_bSaveUntold = false;
 
 private:
+    // Writes the save; a failure is shown to the player (the question opens in play).
+    void Save();
     int32_t RunState(float dt);
     int32_t StateStart();
     int32_t StatePlay(float dt);

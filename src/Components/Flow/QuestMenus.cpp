@@ -3,6 +3,7 @@
 #include "Components/Game/PlayerPad.h"
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UIUpgradeParameter.h"
+#include "System/Common/Log.h"
 #include "World/GameObj.h"
 #include "World/SceneManager.h"
 
@@ -14,6 +15,7 @@ const NameId kPanelExit = HashName("ui_exit_yes_no");
 const NameId kPanelReport = HashName("ui_report");
 const NameId kPanelUpgrade = HashName("ui_upgrade_parameter");
 const NameId kPanelQuestSelect = HashName("ui_quest_select");
+const NameId kPanelSaveFailed = HashName("ui_save_failed_yes_no");
 
 constexpr uint32_t kPadSelect = 0x8000;
 constexpr uint32_t kPadStart = 0x4000;
@@ -34,6 +36,8 @@ QuestPanel QuestMenus::PanelOf(NameId tag)
         return eQuestPanel_Upgrade;
     if (tag == kPanelQuestSelect)
         return eQuestPanel_QuestSelect;
+    if (tag == kPanelSaveFailed)
+        return eQuestPanel_SaveFailed;
     return eQuestPanel_Other;
 }
 
@@ -67,6 +71,19 @@ void QuestMenus::OpenFromPad(bool home)
 }
 
 bool QuestMenus::OpenReport() { return UIRoot::OpenPanel(kPanelReport) != nullptr; }
+
+bool QuestMenus::OpenSaveFailed()
+{
+    GameObj* panel = UIRoot::FindPanel(kPanelSaveFailed);
+    if (!panel) {
+        LOG_ERROR << "QuestMenus: no panel \"ui_save_failed_yes_no\" to tell the player that the save failed";
+        return true;
+    }
+    if (!UIRoot::OpenPanel(kPanelSaveFailed))
+        return false;
+    g_bUILocked = 1;
+    return true;
+}
 
 bool QuestMenus::ReportUp()
 {

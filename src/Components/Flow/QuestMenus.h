@@ -17,6 +17,7 @@ enum QuestPanel : int32_t {
     eQuestPanel_Report,      // "ui_report"
     eQuestPanel_Upgrade,     // "ui_upgrade_parameter"
     eQuestPanel_QuestSelect, // "ui_quest_select"
+    eQuestPanel_SaveFailed,  // "ui_save_failed_yes_no"
 };
 
 // The scene's update masks of the quest flow: a menu up updates only its layer (bit 11); a
@@ -36,6 +37,9 @@ public:
     // False when the report panel did not open.
     static bool OpenReport();
     static bool ReportUp();
+    // The question after a save that failed (try again?). True once it is dealt with: opened,
+    // or missing from the stage's UI (logged); false while another menu keeps it from opening.
+    static bool OpenSaveFailed();
 
     // A menu up: the stage stands still. The mask is saved at every Open, restored only when
     // saved.

@@ -183,6 +183,13 @@ void UIStageTab::OnPad(uint32_t mask)
     }
 }
 
+void UIStageTab::OnClick()
+{
+    if (m_pFrame && m_pFrame->IsClosing())
+        return;
+    PostToFrame(g_nResultStartConfirm);
+}
+
 // --- UIQuestNumberDisplay
 
 UIQuestNumberDisplay::UIQuestNumberDisplay(GameObj* owner) : UIWidget(owner, s_Class) {}
@@ -545,6 +552,9 @@ void UIFrameQuestSelect::OnMessage(IMessage* message)
         }
     } else if (name == g_nResultStartConfirm) {
         GameObj* panel = UIRoot::FindPanel(HashName("ui_common_yes_no"));
+        // A tap of A asks twice (its pad event, then its click when the question is not up yet).
+        if (panel && panel->IsActive())
+            return;
         auto* dialog =
             panel ? static_cast<UIFrameCommonYesNo*>(panel->GetComponent(UIFrameCommonYesNo::s_Class.Key)) : nullptr;
         if (!dialog) {

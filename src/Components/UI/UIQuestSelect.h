@@ -44,6 +44,8 @@ public:
     void OnEnable() override;
     void OnSelect(bool selected) override;
     void OnPad(uint32_t mask) override;
+    // The confirm input (Return as well as A) asks to start, as it answers every other menu.
+    void OnClick() override;
 
     bool IsStartSelected() const { return m_bStartSelected; }
     const std::vector<QuestRecord*>& GetQuests() const { return m_Quests; }

@@ -313,6 +313,7 @@ bool TweenColor::Load(lua_State* L)
     LoadTweener(in);
     m_nFrom = ReadColor(in, "from", m_nFrom);
     m_nTo = ReadColor(in, "to", m_nTo);
+    m_bShowFactor = in.Has("factor");
     return true;
 }
 
@@ -322,6 +323,10 @@ void TweenColor::Start()
     if (!m_pRenderer)
         LOG_ERROR << "TweenColor of \"" << GetOwner()->GetPrototypeName()
                   << "\": the object has no renderer; it colours nothing.";
+    // The base samples "factor" at load, before the renderer is known: that colour is put on
+    // now (a button that starts unselected shows its unselected colour, not the renderer's).
+    else if (m_bShowFactor)
+        Sample(GetFactor());
 }
 
 void TweenColor::OnEnable()

@@ -154,6 +154,8 @@ public:
 
 private:
     Renderer* m_pRenderer = nullptr;
+    // "factor" was given: its colour shows from the start, not only once the tween plays.
+    bool m_bShowFactor = false;
     uint32_t m_nFrom = 0xFFFFFFFFu;
     uint32_t m_nTo = 0xFFFFFFFFu;
     uint32_t m_nCurrent = 0xFFFFFFFFu;

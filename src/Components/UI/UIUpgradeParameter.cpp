@@ -458,7 +458,9 @@ int UIFrameUpgradeParameter::DisplayValue(int level, int kind) const
     case 2: return LuaTruncateToInt32(status->ComputeAttack(level));
     case 3: return LuaTruncateToInt32(status->ComputeDefense(level));
     case 4: return LuaTruncateToInt32(status->ComputeSpecialAtk(level));
-    case 5: return LuaTruncateToInt32(status->ComputePowerRecharge(level) * 100.0f + 0.5f);
+    // The power recharge is the seconds an empty gauge takes to fill (the power controller's
+    // reading): a percent of it would show 3000 for 30 s. The row says seconds.
+    case 5: return LuaTruncateToInt32(status->ComputePowerRecharge(level) + 0.5f);
     default: return 0;
     }
 }

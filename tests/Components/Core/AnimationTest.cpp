@@ -459,6 +459,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         below_zero = { sprite_anim = { spriteSize = { x = 64, y = 64 }, animation = { { 'grid', -1, 2, 1 }, { 'grid', 0, 1, 1 } } } },
         negative_rate = { sprite_anim = { frame_per_sec = -10, spriteSize = { x = 64, y = 64 }, animation = { { 'grid', 0, 3, 1 } } } },
         negative_sheet_rate = { animationSheet = { frame_per_sec = -5, animation = { { 'a', 3 } } } },
+        lost_sprite = { animationSheet = { animation = { { 'a', 2 }, { 'nosuch', 2 } } } },
         [5] = { animationSheet = { animation = { { 'a', 1 } } } },
         not_a_table = 12,
     })"}});
@@ -490,6 +491,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         {"below_zero", "run 1 covers cells -1 to 2", false, true, 1},
         {"negative_rate", "\"frame_per_sec\" -10 is not 0 or above 0; 30 is used", false, true, 1},
         {"negative_sheet_rate", "\"frame_per_sec\" -5 is not 0 or above 0; 30 is used", true, false, 1},
+        {"lost_sprite", "row 2 names the sprite \"nosuch\", which no atlas holds", true, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
@@ -538,7 +540,7 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
     EXPECT_NE(log.find("of \"bad_channels\": \"pose_anim[5]\" \"x\" is no table"), std::string::npos) << log;
     EXPECT_NE(log.find("clip \"not_a_table\": the clip is a number, not a table"), std::string::npos) << log;
     EXPECT_NE(log.find("a clip is keyed by a number, not a name"), std::string::npos) << log;
-    EXPECT_EQ(table.GetCount(), 21u);
+    EXPECT_EQ(table.GetCount(), 22u);
     // A rate of 0 or less plays at 30 frames a second.
     EXPECT_FLOAT_EQ(Clip("negative_rate")->m_fLength, 4.0f / 30.0f);
     EXPECT_FLOAT_EQ(Clip("negative_sheet_rate")->m_fLength, 3.0f / 30.0f);

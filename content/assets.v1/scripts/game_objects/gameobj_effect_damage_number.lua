@@ -11,7 +11,9 @@ gameobj_effect_damage_number = {
   object_layer = LAYER_STAGE,
   object_activity = ACTIVE,
   components = {
-    Transform = { position = { z = 2 } },
+    -- Behind every screen of a quest (the report, the upgrade screen, the dialogs and the HUD
+    -- lie at depths 1 to 3.4; smaller is nearer), in front of the player (5) and enemies (8).
+    Transform = { position = { z = 3.6 } },
     SpriteNumberRenderer = { max_digit = 6, hidden_zero = true, alignment = 1, padding = { x = 15, y = 0 },
                              sprite_names = digits("dmg_enemy_") },
     UIDamageNumber = {

@@ -18,7 +18,7 @@ ui_upgrade_rows = {
     },
   },
   children = {
-    { base_script = "ui_upgrade_row", object_tag = "ui_upgrade_special_charge", object_name = "特殊回復" }, -- "Special charge"
+    { base_script = "ui_upgrade_row", object_tag = "ui_upgrade_special_charge", object_name = "特殊回復(秒)" }, -- "Special charge (seconds to fill)"
     { base_script = "ui_upgrade_row", object_tag = "ui_upgrade_special_attack", object_name = "特殊攻撃" }, -- "Special attack"
     { base_script = "ui_upgrade_row", object_tag = "ui_upgrade_defense", object_name = "防御力" },          -- "Defense"
     { base_script = "ui_upgrade_row", object_tag = "ui_upgrade_attack", object_name = "攻撃力" },           -- "Attack"

@@ -1,5 +1,5 @@
--- The dialog's "No" button: lit while selected; a click asks its frame to close with it as the
--- answer's origin.
+-- The dialog's "No" button: full light while selected, dimmed otherwise; a click asks its
+-- frame to close with it as the answer's origin.
 ui_yes_no_button_no = {
   object_name = "いいえ",           -- "No"
   object_tag = "select_no",
@@ -11,7 +11,9 @@ ui_yes_no_button_no = {
     TextureAtlas = { atlasName = "ui_dialog_no" },
     UIButtonKeys = { left = "select_yes", start_selected = true },
     UIButtonMessage = { trigger = 0, target = "PresetTarget_UIFrame", closing = {} },
-    TweenColor = { from = { a = 255, r = 255, g = 255, b = 255 }, to = { a = 255, r = 255, g = 220, b = 120 }, duration = 0.1 },
+    -- Unselected dimmed to 40 %, selected at full light: the choice stands out at a glance.
+    TweenColor = { from = { a = 255, r = 100, g = 100, b = 100 }, to = { a = 255, r = 255, g = 255, b = 255 },
+                   duration = 0.1, factor = 0 },
     UITriggerTween = { trigger = 11, direction = 1 },
   },
   children = {

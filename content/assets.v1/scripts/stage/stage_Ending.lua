@@ -15,8 +15,14 @@ stage_Ending = {
         se = "assets.v1/sounds/se/jingle_last_battle_end" },
       { title = "assets.v1/movies/ending3", prevFade = 1.0 },
     },
-    -- The 480 x 270 pages centred on the 960 x 540 screen, at a depth the movie's projection
+    -- The 960 x 540 pages fill the screen from its top left, at a depth the movie's projection
     -- keeps (0.1 to 100; z left out would be 0, in front of it, and nothing would show).
-    MovieRenderer = { frameBufferCount = 4, position = { x = 240, y = 135, z = 50 } },
+    MovieRenderer = { frameBufferCount = 4, position = { x = 0, y = 0, z = 50 } },
+  },
+  -- Built last entry first: the screen camera, then the UI tree (the question after a save
+  -- that failed).
+  children = {
+    { base_script = "ui_root_ending" },
+    { base_script = "ui_camera" },
   },
 }
