@@ -2,8 +2,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <vector>
 
+#include "Platform/Backend/Video.h"
 #include "System/Common/Log.h"
 #include "System/Common/StreamIO.h"
 #include "System/Lua/LuaScriptLib.h"
@@ -17,16 +19,27 @@ constexpr int kHookInterval = 1000;
 
 // What the innermost budget scope has left; one game thread runs Lua.
 thread_local int64_t s_nInstructionsLeft = 0;
+int64_t s_nInstructionBudget = kScriptInstructionBudget;
+size_t s_nHeapLimit = kScriptHeapLimit;
+
+// A quit signal the main loop has not taken up for this long means Lua holds the main thread
+// (a long load): the Lua running then stops, so that the loop gets to the signal.
+constexpr double kQuitSignalGraceSeconds = 0.5;
 
 void BudgetHook(lua_State* L, lua_Debug*)
 {
     s_nInstructionsLeft -= kHookInterval;
-    if (s_nInstructionsLeft > 0)
+    const bool quitting = BackendSecondsSinceUnseenQuitSignal() >= kQuitSignalGraceSeconds;
+    if (s_nInstructionsLeft > 0 && !quitting)
         return;
-    // From here every instruction fails, so a pcall that swallows the error cannot loop on.
+    // From here every instruction fails, so a pcall that swallows the error cannot loop on, and
+    // an error handler passes the message on.
+    s_nInstructionsLeft = std::min<int64_t>(s_nInstructionsLeft, 0);
     lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+    if (quitting)
+        luaL_error(L, "stopped: the program is asked to quit");
     luaL_error(L, "runs past its budget of %d million Lua instructions without waiting",
-               static_cast<int>(kScriptInstructionBudget / 1000000));
+               static_cast<int>(s_nInstructionBudget / 1000000));
 }
 
 // An error raised by the hook runs the message handler of an xpcall with hooks off, so a handler
@@ -71,9 +84,17 @@ void Resume(ScriptContext* context, const char* what)
 
 } // namespace
 
+void SetScriptLimits(int64_t instructions, size_t heapBytes)
+{
+    if (instructions > 0)
+        s_nInstructionBudget = instructions;
+    if (heapBytes > 0)
+        s_nHeapLimit = heapBytes;
+}
+
 ScriptSystem::ScriptSystem()
 {
-    m_Heap.limit = kScriptHeapLimit;
+    m_Heap.limit = s_nHeapLimit;
     m_pState = lua_newstate(LuaAlloc, &m_Heap);
     if (!m_pState) {
         LOG_FATAL << "Cannot create the Lua state.";
@@ -83,6 +104,7 @@ ScriptSystem::ScriptSystem()
     lua_checkstack(m_pState, 1024);
     OpenLibraries();
     RestrictLoadToText(m_pState);
+    RefuseFinalisers(m_pState);
     lua_getglobal(m_pState, "xpcall");
     lua_pushcclosure(m_pState, GuardedXpcall, 1);
     lua_setglobal(m_pState, "xpcall");
@@ -190,7 +212,7 @@ ScriptBudgetScope::ScriptBudgetScope(lua_State* thread) : m_pThread(thread), m_n
         m_bWasCapped = m_pHeap->capped;
         m_pHeap->capped = true;
     }
-    s_nInstructionsLeft = kScriptInstructionBudget;
+    s_nInstructionsLeft = s_nInstructionBudget;
     lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, kHookInterval);
 }
 
