@@ -279,11 +279,12 @@ void SceneManager::AddComponents(GameObj* object, lua_State* L, int table, bool 
         if (!RefusedForMetatable(L, -1, file, std::string("the parameters of ") + className + " in " + prototype)) {
             // The component reads its table in a protected call under the data's budget: a value
             // it reads may still be a table with a metatable.
+            const int params = lua_gettop(L);
             std::string error;
             if (!LuaReadProtected(
                     L,
                     [&](lua_State* R) {
-                        lua_pushvalue(L, -1);
+                        lua_pushvalue(L, params);
                         lua_xmove(L, R, 1);
                         object->AddComponent(className, R);
                     },
