@@ -1208,9 +1208,9 @@ TEST(DataCheckTest, MetatablesCyclesDeepNestingAndFinalisersAreReportedWithoutAC
         std::vector<Expected> findings;
     };
     const std::string prereq = "assets.v1/scripts/prerequisites/prereq_meta";
-    std::string nested = "{ base_script = 'obj_Leaf' }";
-    for (int i = 0; i < 1000; ++i)
-        nested = "{ base_script = 'obj_Leaf', children = { " + nested + " } }";
+    // Made by a loop: Lua's parser refuses constructors nested that deep.
+    const std::string nested = "local t = { base_script = 'obj_Leaf' }\n"
+                               "for i = 1, 1000 do t = { base_script = 'obj_Leaf', children = { t } } end\n";
     const Case cases[] = {
         {"the globals given a metatable in a prerequisite",
          {{prereq + ".lua", "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end })"}},
@@ -1224,7 +1224,7 @@ TEST(DataCheckTest, MetatablesCyclesDeepNestingAndFinalisersAreReportedWithoutAC
           {kObj + "obj_Leaf.lua", Proto("obj_Leaf")}},
          {{"assets.v1/scripts/game_objects/obj_Self", "is its own ancestor"}}},
         {"instance children nested 1,000 deep",
-         {{kObj + "obj_Deep.lua", Proto("obj_Deep", "children = { " + nested + " }")},
+         {{kObj + "obj_Deep.lua", nested + Proto("obj_Deep", "children = { t }")},
           {kObj + "obj_Leaf.lua", Proto("obj_Leaf")}},
          {{"assets.v1/scripts/game_objects/obj_Deep", "past the game's bound of 256"}}},
         {"a finaliser that raises",
