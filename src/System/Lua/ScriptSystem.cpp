@@ -22,14 +22,17 @@ thread_local int64_t s_nInstructionsLeft = 0;
 int64_t s_nInstructionBudget = kScriptInstructionBudget;
 size_t s_nHeapLimit = kScriptHeapLimit;
 
-// A quit signal the main loop has not taken up for this long means Lua holds the main thread
-// (a long load): the Lua running then stops, so that the loop gets to the signal.
-constexpr double kQuitSignalGraceSeconds = 0.5;
+// While a quit signal waits for the main loop to take it up, a run that has done this many
+// instructions (far more than any data file's top level needs) stops: Lua then holds the main
+// thread, and the loop gets to the signal. Shorter runs go on, so that quitting during a load
+// costs nothing that was sound.
+constexpr int64_t kQuitStopInstructions = 2'000'000;
 
 void BudgetHook(lua_State* L, lua_Debug*)
 {
     s_nInstructionsLeft -= kHookInterval;
-    const bool quitting = BackendSecondsSinceUnseenQuitSignal() >= kQuitSignalGraceSeconds;
+    const bool quitting = s_nInstructionBudget - s_nInstructionsLeft >= kQuitStopInstructions &&
+                          BackendSecondsSinceUnseenQuitSignal() >= 0.0;
     if (s_nInstructionsLeft > 0 && !quitting)
         return;
     // From here every instruction fails, so a pcall that swallows the error cannot loop on, and
