@@ -8,8 +8,8 @@
 // animations, landscape, backdrops, music on a silent device, the fighters and the player,
 // enemies with their state machines, hits, combos, effects and items, bullets and bullet
 // patterns, UI roots, frames and tweens, the title and ending directors) meets whatever values
-// the text leaves. Inputs that could loop, grow without bound or install metamethods are passed
-// over: they test the Lua interpreter, not the readers.
+// the text leaves. Loops, growth, metatables and the loaders run too, under the instruction
+// budget and heap cap every data file runs under (made small here).
 #include <lua.hpp>
 
 #include <cstddef>
@@ -46,23 +46,8 @@ const char* const kEntries[] = {
     "assets.v1/scripts/game_objects/gameobj_player_pemba",
 };
 
-bool IsNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The word as a whole name: "for" is a loop, "Transform" is not.
-bool HasWord(const std::string& text, const char* word)
-{
-    const size_t len = std::strlen(word);
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        const bool startsName = at == 0 || !IsNameChar(text[at - 1]);
-        const bool endsName = at + len >= text.size() || !IsNameChar(text[at + len]);
-        if (startsName && endsName)
-            return true;
-    }
-    return false;
-}
+constexpr int64_t kFuzzInstructionBudget = 2'000'000;
+constexpr size_t kFuzzHeapLimit = size_t(64) << 20;
 
 // Clips the inputs may name: one played once, one looping, one with pose keys on the channels
 // the animation components read.
@@ -78,13 +63,9 @@ const char* const kClips = R"(animation_table = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
-    // Loops by keyword (whole names: "Transform" holds no loop); library calls by any mention.
-    for (const char* word : {"while", "for", "repeat", "goto", "function"})
-        if (HasWord(text, word))
-            return 0;
-    for (const char* word : {"metatable", "rep", "load", "require", "collectgarbage", "dofile", "concat"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    // Every input runs, loops, metatables and loaders included, within limits small enough for
+    // many runs a second.
+    SetScriptLimits(kFuzzInstructionBudget, kFuzzHeapLimit);
 
     delete g_pArchiveSystem;
     ArchiveSystem::GetInstance()->Mount(new InputArchive(text, kEntries));

@@ -1,9 +1,9 @@
 // Arbitrary text run as a data file of each game table (accessory, quest, text, animation) and
 // read by its loader, and as an object prototype that is built, started, updated and drawn as a
 // stage: whatever shapes of values the file leaves behind must be read safely, metatables whose
-// functions fail or recurse included (the loaders read protected; an instruction budget ends
-// long runs), and every clip read must play. Inputs that could loop or grow without bound are
-// passed over: they test the Lua interpreter, not the readers.
+// functions fail or recurse included (the loaders read protected; the instruction budget and
+// heap cap every data file runs under, made small here, end long runs and growth), and every
+// clip read must play.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -102,25 +102,20 @@ private:
     std::vector<std::pair<std::string, std::string>> m_Files;
 };
 
-void StopLongRuns(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget spent"); }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
-    for (const char* word : {"rep", "while", "for", "repeat", "goto", "load", "require", "collectgarbage", "dofile",
-                             "concat", "..", "format"}) {
-        if (text.find(word) != std::string::npos)
-            return 0;
-    }
+    // Every input runs, loops, metatables and loaders included, within limits small enough for
+    // many runs a second.
+    SetScriptLimits(2'000'000, size_t(64) << 20);
 
     delete g_pArchiveSystem;
     ArchiveSystem::GetInstance()->Mount(new InputArchive(text, kEntries));
     ArchiveSystem::GetInstance()->Mount(new FixtureArchive());
     ScriptSystem host;
     g_pScriptSystem = &host;
-    lua_sethook(host.GetState(), StopLongRuns, LUA_MASKCOUNT, 100000);
 
     AccessoryTable accessories;
     accessories.Create();

@@ -1,8 +1,8 @@
 // Arbitrary text run as a texture table script and as a sprite sheet script and read by their
 // loaders; every image the texture table names is the same input, probed for its size. The
 // data may install metatables whose functions fail or run on: the loaders read protected, and
-// an instruction budget ends long runs. Inputs that could build huge strings are passed over:
-// they test the Lua interpreter, not the readers.
+// the instruction budget and heap cap every data file runs under (made small here) end long
+// runs and huge strings.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -27,24 +27,19 @@ const char* const kScripts[] = {
     "assets.v1/scripts/atlases/atlas_F",
 };
 
-void StopLongRuns(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget spent"); }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
-    for (const char* word : {"rep", "..", "concat", "format", "load", "require", "dofile", "collectgarbage"}) {
-        if (text.find(word) != std::string::npos)
-            return 0;
-    }
+    // Every input runs, loops, metatables and loaders included, within limits small enough for
+    // many runs a second.
+    SetScriptLimits(2'000'000, size_t(64) << 20);
 
     delete g_pArchiveSystem;
     ArchiveSystem::GetInstance()->Mount(new InputArchive(text, kScripts, true));
     ScriptSystem host;
     g_pScriptSystem = &host;
-    // Threads made later take the main thread's hook with them.
-    lua_sethook(host.GetState(), StopLongRuns, LUA_MASKCOUNT, 100000);
 
     TextureTable textures;
     textures.LoadFolder("assets.v1/scripts/textures/");

@@ -63,15 +63,24 @@ Component* GameObj::AddComponent(const char* className, lua_State* L)
     if (!component)
         return nullptr;
     if (L) {
-        // Absent means enabled; a present value counts as the boolean reader reads it.
-        bool enabled = true;
-        if (LuaPushPath(L, "enabled")) {
-            lua_pop(L, 1);
-            enabled = LuaGetBoolField(L, "enabled");
+        bool loaded = false;
+        try {
+            // Absent means enabled; a present value counts as the boolean reader reads it.
+            bool enabled = true;
+            if (LuaPushPath(L, "enabled")) {
+                lua_pop(L, 1);
+                enabled = LuaGetBoolField(L, "enabled");
+            }
+            if (enabled)
+                component->SetFlags(eComponentFlag_Enabled);
+            loaded = component->Load(L);
+        } catch (...) {
+            // A Lua error raised by a read (the caller's protected call catches it) takes the
+            // half-read component with it.
+            ComponentFactory::Destroy(component);
+            throw;
         }
-        if (enabled)
-            component->SetFlags(eComponentFlag_Enabled);
-        if (!component->Load(L)) {
+        if (!loaded) {
             ComponentFactory::Destroy(component);
             return nullptr;
         }

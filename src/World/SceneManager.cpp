@@ -47,12 +47,33 @@ struct TableRef {
     }
     bool Has(const char* key) const
     {
-        lua_getfield(L, index, key);
+        lua_pushstring(L, key);
+        lua_rawget(L, index);
         const bool given = !lua_isnil(L, -1);
         lua_pop(L, 1);
         return given;
     }
 };
+
+// Data tables are read raw, and the engine runs none of the data's code while it builds: a
+// table with a metatable (whose __index might raise, or never return) is refused, with an error
+// naming the file and what is left out. True when the value at the index has one.
+bool RefusedForMetatable(lua_State* L, int index, const std::string& file, const std::string& what)
+{
+    if (lua_type(L, index) != LUA_TTABLE || !lua_getmetatable(L, index))
+        return false;
+    lua_pop(L, 1);
+    LOG_ERROR << "data file " << file << ": " << what << " has a metatable, which data tables may not have; "
+              << "it is left out.";
+    return true;
+}
+
+// Pushes table[key] without metamethods.
+void PushRawField(lua_State* L, int table, const char* key)
+{
+    lua_pushstring(L, key);
+    lua_rawget(L, table < 0 ? table - 1 : table);
+}
 
 // A scalar key from the instance table when it gives one (not nil), else from the template.
 template <class Reader>
@@ -166,7 +187,8 @@ GameObj* SceneManager::Build(const std::string& name, GameObj* parent, lua_State
 {
     auto it = m_Prototypes.find(HashName(name));
     if (it == m_Prototypes.end()) {
-        LOG_WARNING << "No prototype " << name << " is loaded.";
+        LOG_WARNING << "No prototype " << (name.size() > kLuaQuotedNameBytes ? LuaQuoteName(name) : name)
+                    << " is loaded.";
         return nullptr;
     }
     lua_State* L = it->second->m_pThread;
@@ -186,6 +208,12 @@ GameObj* SceneManager::Build(const std::string& name, GameObj* parent, lua_State
 
     const TableRef templ{L, lua_gettop(L)};
     const TableRef* inst = instance ? &instanceRef : nullptr;
+    if (RefusedForMetatable(L, templ.index, name, "the table " + name) ||
+        (inst &&
+         RefusedForMetatable(instance, inst->index, PlacingFile(name), "the table that places " + name + " in it"))) {
+        lua_settop(L, top);
+        return nullptr;
+    }
 
     GameObj* object = new GameObj(name, m_pMessageManager);
     if (parent)
@@ -200,8 +228,7 @@ GameObj* SceneManager::Build(const std::string& name, GameObj* parent, lua_State
 
     if (inst) {
         // The instance's table is written in the file of the prototype that places it.
-        const std::string& placer = m_BuildPath.size() >= 2 ? m_BuildPath[m_BuildPath.size() - 2] : name;
-        LuaReadingFile reading(placer);
+        LuaReadingFile reading(PlacingFile(name));
         AddComponents(object, instance, inst->index, false, name);
         LuaReadingFile own(name);
         AddComponents(object, L, templ.index, true, name);
@@ -212,19 +239,25 @@ GameObj* SceneManager::Build(const std::string& name, GameObj* parent, lua_State
     if (!object->GetTransform())
         object->AddComponent(Transform::s_Class.Name, nullptr);
 
-    AddChildren(object, L, templ.index, name);
+    AddChildren(object, L, templ.index, name, name);
     if (inst)
-        AddChildren(object, instance, inst->index, name);
+        AddChildren(object, instance, inst->index, name, PlacingFile(name));
     lua_settop(L, top);
     return object;
+}
+
+std::string SceneManager::PlacingFile(const std::string& name) const
+{
+    return m_BuildPath.size() >= 2 ? m_BuildPath[m_BuildPath.size() - 2] : name;
 }
 
 void SceneManager::AddComponents(GameObj* object, lua_State* L, int table, bool skipPresent,
                                  const std::string& prototype)
 {
     const int top = lua_gettop(L);
-    lua_getfield(L, table, "components");
-    if (!lua_istable(L, -1)) {
+    const std::string file = LuaGetReadingFile().empty() ? prototype : LuaGetReadingFile();
+    PushRawField(L, table, "components");
+    if (!lua_istable(L, -1) || RefusedForMetatable(L, -1, file, "the components of " + prototype)) {
         lua_settop(L, top);
         return;
     }
@@ -252,18 +285,34 @@ void SceneManager::AddComponents(GameObj* object, lua_State* L, int table, bool 
         const char* className = entry.second.c_str();
         if (skipPresent && object->GetComponent(HashName(className)))
             continue;
-        lua_getfield(L, components, className);
-        object->AddComponent(className, L);
+        PushRawField(L, components, className);
+        if (!RefusedForMetatable(L, -1, file, std::string("the parameters of ") + className + " in " + prototype)) {
+            // The component reads its table in a protected call under the data's budget: a value
+            // it reads may still be a table with a metatable.
+            const int params = lua_gettop(L);
+            std::string error;
+            if (!LuaReadProtected(
+                    L,
+                    [&](lua_State* R) {
+                        lua_pushvalue(L, params);
+                        lua_xmove(L, R, 1);
+                        object->AddComponent(className, R);
+                    },
+                    error))
+                LOG_ERROR << "data file " << file << ": " << className << " of " << prototype << " cannot be read ("
+                          << error << "); it is left out.";
+        }
         lua_settop(L, components);
     }
     lua_settop(L, top);
 }
 
-void SceneManager::AddChildren(GameObj* object, lua_State* L, int table, const std::string& prototype)
+void SceneManager::AddChildren(GameObj* object, lua_State* L, int table, const std::string& prototype,
+                               const std::string& file)
 {
     const int top = lua_gettop(L);
-    lua_getfield(L, table, "children");
-    if (!lua_istable(L, -1)) {
+    PushRawField(L, table, "children");
+    if (!lua_istable(L, -1) || RefusedForMetatable(L, -1, file, "the children list of " + prototype)) {
         lua_settop(L, top);
         return;
     }
@@ -275,10 +324,10 @@ void SceneManager::AddChildren(GameObj* object, lua_State* L, int table, const s
     }
     for (size_t i = 1; i <= count; ++i) {
         lua_rawgeti(L, children, static_cast<lua_Integer>(i));
-        if (lua_istable(L, -1))
-            Instantiate(LuaGetStringField(L, "base_script"), object, L);
-        else
+        if (!lua_istable(L, -1))
             LOG_WARNING << "Prototype " << prototype << ": child " << i << " is not a table; left out.";
+        else if (!RefusedForMetatable(L, -1, file, "child " + std::to_string(i) + " of " + prototype))
+            Instantiate(LuaGetStringField(L, "base_script"), object, L);
         lua_settop(L, children);
     }
     lua_settop(L, top);

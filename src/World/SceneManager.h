@@ -122,7 +122,10 @@ private:
     GameObj* Build(const std::string& name, GameObj* parent, lua_State* instance);
     // From the table at the given place of L's stack.
     void AddComponents(GameObj* object, lua_State* L, int table, bool skipPresent, const std::string& prototype);
-    void AddChildren(GameObj* object, lua_State* L, int table, const std::string& prototype);
+    // file: the data file the table is written in, for error lines.
+    void AddChildren(GameObj* object, lua_State* L, int table, const std::string& prototype, const std::string& file);
+    // The file that writes the instance table of the prototype being built: its placer's.
+    std::string PlacingFile(const std::string& name) const;
     // Calls the pass on the live components of the mask's objects, in list order.
     template <int Pass, class Call>
     void WalkPass(Call call);

@@ -1255,3 +1255,68 @@ TEST(DataCheckTest, EndlessGreedyDeepAndWideDataIsReportedInGoodTime)
                                                                        << result.output.substr(0, 4000);
     }
 }
+
+// Data the game survives crashed or hung the checker: globals given a metatable, a children
+// list holding a table it lies in, instance tables nested far past the game's build depth, a
+// finaliser, metatables whose __index raises. Each is reported in its file, in good time (run in
+// a child under a deadline, so that a crash or a hang fails).
+TEST(DataCheckTest, MetatablesCyclesDeepNestingAndFinalisersAreReportedWithoutACrash)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<Expected> findings;
+    };
+    const std::string prereq = "assets.v1/scripts/prerequisites/prereq_meta";
+    // Made by a loop: Lua's parser refuses constructors nested that deep.
+    const std::string nested = "local t = { base_script = 'obj_Leaf' }\n"
+                               "for i = 1, 1000 do t = { base_script = 'obj_Leaf', children = { t } } end\n";
+    const Case cases[] = {
+        {"the globals given a metatable in a prerequisite",
+         {{prereq + ".lua", "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end })"}},
+         {{prereq, "gives the global table a metatable"}}},
+        {"the shared globals given a metatable",
+         {{prereq + ".lua", "setmetatable(getmetatable(_G).__index, { __index = function() error('no') end })"}},
+         {{prereq, "gives the global table a metatable"}}},
+        {"a children list holding its own table",
+         {{kObj + "obj_Self.lua",
+           "local t = { base_script = 'obj_Leaf' } t.children = { t }\n" + Proto("obj_Self", "children = { t }")},
+          {kObj + "obj_Leaf.lua", Proto("obj_Leaf")}},
+         {{"assets.v1/scripts/game_objects/obj_Self", "is its own ancestor"}}},
+        {"instance children nested 1,000 deep",
+         {{kObj + "obj_Deep.lua", nested + Proto("obj_Deep", "children = { t }")},
+          {kObj + "obj_Leaf.lua", Proto("obj_Leaf")}},
+         {{"assets.v1/scripts/game_objects/obj_Deep", "past the game's bound of 256"}}},
+        {"a finaliser that raises",
+         {{kObj + "obj_Gc.lua", Proto("obj_Gc") + "setmetatable({}, { __gc = function() error('gc') end })"}},
+         {{"assets.v1/scripts/game_objects/obj_Gc", "__gc is refused"}}},
+        {"a component table whose __index raises",
+         {{kObj + "obj_Meta.lua", Proto("obj_Meta", "components = { Transform = setmetatable({}, { __index = "
+                                                    "function(t, k) error('no key ' .. k) end }) }")}},
+         {{"assets.v1/scripts/game_objects/obj_Meta", "obj_Meta.components.Transform has a metatable"}}},
+        {"a prototype whose __index never returns",
+         {{kObj + "obj_Loop.lua",
+           "obj_Loop = setmetatable({ object_activity = 1, object_layer = 1 }, { __index = function() while true do "
+           "end end })"}},
+         {{"assets.v1/scripts/game_objects/obj_Loop", "obj_Loop has a metatable"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir game;
+        WriteFolder(game, c.files);
+        const DeadlineResult result = RunWithDeadline(
+            [&] {
+                for (const DataFinding& f : CheckGameData(game.Path()))
+                    std::printf("FINDING %s\n", FormatFinding(f).c_str());
+                return true;
+            },
+            60.0);
+        EXPECT_TRUE(result.finished) << c.what << ": crashed or still running at the deadline\n"
+                                     << result.output.substr(0, 4000);
+        for (const Expected& e : c.findings) {
+            const size_t at = result.output.find("FINDING " + e.file + ": ");
+            EXPECT_NE(at, std::string::npos) << c.what << "\n" << result.output.substr(0, 4000);
+            EXPECT_NE(result.output.find(e.reason), std::string::npos) << c.what << "\n"
+                                                                       << result.output.substr(0, 4000);
+        }
+    }
+}

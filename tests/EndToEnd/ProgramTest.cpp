@@ -228,3 +228,82 @@ TEST(Program, RunsFromADeepGameFolder)
     EXPECT_EQ(ReadAll(output).find(":ERROR:"), std::string::npos) << ReadAll(output);
     EXPECT_TRUE(std::filesystem::exists(game.File("userdata/" + UserName() + "/QMPref.ini")));
 }
+
+// Data that loads precompiled code, gives its tables metatables whose __index raises or never
+// returns, or sets finalisers crashed or hung the game (and a hung game ignored SIGINT). Each
+// damage to a copy of the game folder now gives an error naming its file, the game runs on,
+// and SIGINT ends it with status 0; so it does when files that run to their budget keep it
+// loading.
+TEST(Program, DataThatRaisesHangsOrLoadsCodeNeitherCrashesNorHangsTheGame)
+{
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    const std::string prereq = "assets.v1/scripts/prerequisites/";
+    const std::string title = "assets.v1/scripts/stage/stage_TitleScene.lua";
+    const std::string titleText = ReadAll(std::string(QM_GAME_DIR) + "/" + title);
+    ASSERT_FALSE(titleText.empty());
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::string named; // a part of an ERROR line naming the file
+    };
+    std::map<std::string, std::string> endless;
+    for (int i = 0; i < 40; ++i)
+        endless[prereq + "prereq_spin" + std::to_string(i) + ".lua"] =
+            "while true do pcall(function() while true do end end) end";
+    const Case cases[] = {
+        {"damaged precompiled code",
+         {{prereq + "prereq_dump.lua",
+           "local d = string.dump(function(a, b) local t = { a, b } return t[1] + t[2] end)\n"
+           "for i = 13, #d do for _, b in ipairs({ 0, 127, 255 }) do\n"
+           "  local f = loadstring(d:sub(1, i - 1) .. string.char(b) .. d:sub(i + 1))\n"
+           "  if f then pcall(f, 1, 2) end\n"
+           "end end"}},
+         "prereq_dump"},
+        {"a component table whose __index raises",
+         {{title, titleText + "\nsetmetatable(stage_TitleScene.components.TitleController, { __index = "
+                              "function(t, k) error('no key ' .. k) end })"}},
+         "stage_TitleScene"},
+        {"a child table whose __index never returns",
+         {{title, titleText + "\nsetmetatable(stage_TitleScene.children[2], { __index = function() while true do "
+                              "end end })"}},
+         "stage_TitleScene"},
+        {"a finaliser that never ends",
+         {{prereq + "prereq_gc.lua", "setmetatable({}, { __gc = function() while true do end end })\n"
+                                     "for i = 1, 100000 do local t = { i } end collectgarbage()"}},
+         "prereq_gc"},
+        {"finalisers that raise",
+         {{prereq + "prereq_gc.lua", "for i = 1, 100 do setmetatable({}, { __gc = function() error('gc') end }) end"}},
+         "prereq_gc"},
+        {"files that each run to the budget", endless, "prereq_spin0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateGameFolder game;
+        for (const auto& [name, text] : c.files)
+            game.WriteFile(name, text);
+        TempDir logs;
+        const std::string output = logs.File("run.log");
+        Program program(game.Program(), game.BinFolder(), output);
+        ASSERT_GT(program.Pid(), 0);
+        // The error naming the file, or the program's end, within a minute.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto named = [&] {
+            const std::string log = ReadAll(output);
+            for (size_t at = log.find(":ERROR:"); at != std::string::npos; at = log.find(":ERROR:", at + 1))
+                if (log.substr(at, log.find('\n', at) - at).find(c.named) != std::string::npos)
+                    return true;
+            return false;
+        };
+        while (!named() && std::chrono::steady_clock::now() < deadline &&
+               program.Wait(std::chrono::milliseconds(0)) == -1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(program.Wait(std::chrono::milliseconds(0)), -1) << "ended early:\n"
+                                                                  << ReadAll(output).substr(0, 4000);
+        kill(program.Pid(), SIGINT);
+        EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << ReadAll(output).substr(0, 4000);
+        const std::string log = ReadAll(output);
+        EXPECT_TRUE(named()) << log.substr(0, 4000);
+        EXPECT_EQ(log.find(":FATAL:"), std::string::npos) << log.substr(0, 4000);
+    }
+}

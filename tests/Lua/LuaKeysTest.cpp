@@ -336,3 +336,54 @@ TEST_F(KeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].ref, LuaRef::Clip);
 }
+
+// A name holding a zero byte would be cut there without a word ("prop_House\0evil" read as
+// prop_House): each reader refuses it with an error naming the file, and the check finds it. A
+// name megabytes long is quoted in the line only up to a bound.
+TEST_F(KeysTest, NamesHoldingAZeroByteAreRefusedAndLongNamesAreQuotedUpToABound)
+{
+    struct Case {
+        const char* what;
+        std::string chunk;
+        const char* fragment; // of the reader's one ERROR line
+    };
+    const Case cases[] = {
+        {"a name", "t = { accept = 1, clip = 'run\\0evil' }", "\"clip\" \"run\\0evil\" holds a zero byte"},
+        {"a string", "t = { accept = 1, title = 'a\\0' }", "\"title\" \"a\\0\" holds a zero byte"},
+        {"a long name", "t = { accept = 1, clip = string.rep('x', 10 * 1024 * 1024) .. '\\0' }", "(10485761 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.chunk.c_str());
+        {
+            LogCapture capture;
+            const std::string title = in.String("title");
+            const NameId clip = in.Name("clip");
+            EXPECT_EQ(title, "none");
+            EXPECT_EQ(clip, 0u);
+            const std::vector<std::string> lines = capture.Take();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("game_objects/probe"), std::string::npos) << lines[0].substr(0, 400);
+            EXPECT_NE(lines[0].find(c.fragment), std::string::npos) << lines[0].substr(0, 400);
+            EXPECT_LT(lines[0].size(), 1000u);
+        }
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_NE(findings[0].reason.find("holds a zero byte"), std::string::npos) << findings[0].reason.substr(0, 400);
+        EXPECT_LT(findings[0].reason.size(), 1000u);
+        EXPECT_TRUE(references.empty() || references[0].name.find('\0') == std::string::npos);
+    }
+
+    // The plain readers alike.
+    Load("t = { name = 'prop_House\\0evil', [1] = 'a\\0b' }");
+    LogCapture capture;
+    EXPECT_EQ(LuaGetStringField(L, "name"), "");
+    EXPECT_EQ(LuaGetStringItem(L, 0), "");
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("data file game_objects/probe: the text \"prop_House\\0evil\" holds a zero byte"),
+              std::string::npos)
+        << lines[0];
+}

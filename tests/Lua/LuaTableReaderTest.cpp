@@ -115,7 +115,8 @@ TEST_F(ReaderTest, FloatBoolAndStringFields)
         EXPECT_EQ(lua_gettop(L), 1) << c.field;
     }
     ASSERT_EQ(luaL_dostring(L, "t.z = 'ab\\0cd'"), LUA_OK);
-    EXPECT_EQ(LuaGetStringField(L, "z"), "ab");
+    // Refused with an error, not cut at the zero byte.
+    EXPECT_EQ(LuaGetStringField(L, "z"), "");
 }
 
 TEST_F(ReaderTest, ItemsAreZeroBasedAndTruncated)

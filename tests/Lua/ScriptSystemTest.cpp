@@ -63,7 +63,7 @@ TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
         {"string.format", true},  {"table.insert", true}, {"math.floor", true}, {"pairs", true},
         {"Script.awakeAt", true}, {"io", false},          {"os", false},        {"debug", false},
         {"package", false},       {"coroutine", false},   {"bit32", false},     {"require", false},
-        {"dofile", true},
+        {"dofile", false},        {"string.dump", false}, {"loadstring", true},
     };
     for (auto& c : cases) {
         std::string chunk = std::string("present = ") + c.expression + " ~= nil and 1 or 0";
@@ -348,12 +348,20 @@ TEST(ScriptSystem, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
 TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
 {
     ScriptSystem host;
-    const char* cases[] = {
-        "f, why = load(string.dump(function() return 1 end))",
-        "f, why = load(string.dump(function() return 1 end), 'x', 'b')",
-        "f, why = load(string.dump(function() return 1 end), 'x', 'bt', {})",
+    // string.dump is gone; a binary chunk can still be written out byte by byte, or read from disk.
+    const std::string chunk = "'\\27Lua' .. string.rep('\\0', 40)";
+    const std::string file = std::string("'") + QM_PRECOMPILED_FIXTURE + "'";
+    const std::string cases[] = {
+        "f, why = load(" + chunk + ")",
+        "f, why = load(" + chunk + ", 'x', 'b')",
+        "f, why = load(" + chunk + ", 'x', 'bt', {})",
+        "f, why = loadstring(" + chunk + ")",
+        "f, why = loadstring(" + chunk + ", 'x', 'b')",
+        "f, why = loadfile(" + file + ")",
+        "f, why = loadfile(" + file + ", 'b')",
+        "local given f, why = load(function() if given then return nil end given = true return " + chunk + " end)",
     };
-    for (const char* script : cases) {
+    for (const std::string& script : cases) {
         ScriptContext* context = RunText(host, script);
         ASSERT_EQ(context->m_eState, eScriptState_Finished) << script;
         lua_getglobal(host.GetState(), "f");
@@ -369,6 +377,72 @@ TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
     ScriptContext* context = RunText(host, "local env = { y = 5 } f = load('return y', 'x', 't', env) z = f()");
     EXPECT_EQ(context->m_eState, eScriptState_Finished);
     EXPECT_EQ(Global(host, "z"), 5);
+}
+
+// Neither dofile nor string.dump is offered: a chunk that calls them ends in an error, and the
+// compiled file is never run.
+TEST(ScriptSystem, DataCannotRunFilesFromDiskOrDumpFunctions)
+{
+    const std::string cases[] = {
+        std::string("dofile('") + QM_PRECOMPILED_FIXTURE + "') ran = 1",
+        "local f = loadstring(string.dump(function() return 1 end)) ran = 1",
+    };
+    for (const std::string& script : cases) {
+        ScriptSystem host;
+        ::testing::internal::CaptureStdout();
+        ScriptContext* context = RunText(host, script);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(context->m_eState, eScriptState_Running) << script;
+        EXPECT_EQ(Global(host, "ran"), 0) << script;
+        lua_getglobal(host.GetState(), "stage_Home");
+        EXPECT_TRUE(lua_isnil(host.GetState(), -1)) << script;
+        lua_pop(host.GetState(), 1);
+        EXPECT_NE(log.find("attempt to call"), std::string::npos) << script << "\n" << log;
+    }
+}
+
+// Data gets no finalisers: a metatable with __gc is refused where it is set, with an error in
+// the file that sets it. One that never ends would run with hooks off, outside any budget, and
+// one that raises would fail whichever file was loading when the collector got to it.
+TEST(ScriptSystem, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
+{
+    const struct {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"an endless finaliser", "setmetatable({}, { __gc = function() while true do end end })"},
+        {"a raising finaliser", "for i = 1, 100 do setmetatable({}, { __gc = function() error('gc ' .. i) end }) end"},
+        {"a finaliser that is no function", "setmetatable({}, { __gc = true })"},
+        {"through a wrapped setmetatable",
+         "local set = setmetatable set({}, { __gc = function() while true do end end })"},
+    };
+    for (const auto& c : cases) {
+        const DeadlineResult result = RunWithDeadline(
+            [&] {
+                ScriptSystem host;
+                ScriptContext* context = host.CreateContext();
+                RunScriptStream(Text(c.script), context, "assets.v1/scripts/prerequisites/finaliser");
+                const bool failed = context->m_eState == eScriptState_Running;
+                // The next files load and run, the collector passing over what the first left.
+                bool others = true;
+                for (int i = 0; i < 20; ++i) {
+                    ScriptContext* next = host.CreateContext();
+                    RunScriptStream(Text("local t = {} for i = 1, 1000 do t[i] = { i } end collectgarbage() after = 1"),
+                                    next, "assets.v1/scripts/prerequisites/other");
+                    others = others && next->m_eState == eScriptState_Finished;
+                }
+                // A metatable without __gc is still set.
+                ScriptContext* plain = RunText(host, "plain = getmetatable(setmetatable({}, { __index = {} })) and 1");
+                return failed && others && plain->m_eState == eScriptState_Finished && Global(host, "plain") == 1;
+            },
+            60.0);
+        EXPECT_TRUE(result.finished) << c.what << ": still running at the deadline";
+        EXPECT_TRUE(result.passed) << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find("prerequisites/finaliser): "), std::string::npos) << c.what << "\n"
+                                                                                       << result.output;
+        EXPECT_NE(result.output.find("__gc is refused"), std::string::npos) << c.what << "\n" << result.output;
+        EXPECT_EQ(result.output.find("prerequisites/other"), std::string::npos) << c.what << "\n" << result.output;
+    }
 }
 
 // A chunk that never ends, or that grows the heap without end, stops with an error naming it;

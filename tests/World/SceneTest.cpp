@@ -262,6 +262,72 @@ TEST(SceneInstantiate, DeepOrWideTreesStopAtTheBoundsWithAnErrorNamingThePrototy
     }
 }
 
+// The engine runs none of the data's code while it builds: a data table with a metatable is
+// refused with an error naming the file, what the components read runs protected under the
+// data's budget, and the rest of the tree is built. Before, an __index that raised ended the
+// process and one that never returned hung it (each case runs in a child under a deadline).
+TEST(SceneInstantiate, MetatablesOnDataTablesAreRefusedAndReadsStayWithinTheBudget)
+{
+    const std::string raising = "{ __index = function(t, k) error('no key ' .. k) end }";
+    const std::string endless = "{ __index = function(t, k) while true do end end }";
+    struct Case {
+        const char* what;
+        std::string text; // of game_objects/Top, which builds Top with a RecB child "kept"
+        std::string log;  // a part of the ERROR line
+    };
+    const std::string kept = "{ base_script = 'Kept' }";
+    const Case cases[] = {
+        {"the template", "Top = setmetatable({ children = { " + kept + " } }, " + raising + ")",
+         "data file Top: the table Top has a metatable"},
+        {"the components",
+         "Top = { components = setmetatable({ RecA = {} }, " + endless + "), children = { " + kept + " } }",
+         "data file Top: the components of Top has a metatable"},
+        {"a component's parameters",
+         "Top = { components = { RecA = setmetatable({}, " + raising + ") }, children = { " + kept + " } }",
+         "data file Top: the parameters of RecA in Top has a metatable"},
+        {"a table a component reads",
+         "Top = { components = { TestRenderer = { color = setmetatable({}, " + raising + ") } }, children = { " + kept +
+             " } }",
+         "data file Top: TestRenderer of Top cannot be read"},
+        {"a table a component reads, endlessly",
+         "Top = { components = { TestRenderer = { color = setmetatable({}, " + endless + ") } }, children = { " + kept +
+             " } }",
+         "runs past its budget"},
+        {"the children", "Top = { children = setmetatable({ " + kept + " }, " + raising + ") }",
+         "data file Top: the children list of Top has a metatable"},
+        {"a child", "Top = { children = { setmetatable({ base_script = 'Kept' }, " + endless + "), " + kept + " } }",
+         "data file Top: child 1 of Top has a metatable"},
+        {"the globals", "Top = { children = { " + kept + " } } setmetatable(_G, " + raising + ")", ""},
+    };
+    for (const Case& c : cases) {
+        const DeadlineResult result = RunWithDeadline(
+            [&] {
+                TestWorld world({{"game_objects/Top", c.text},
+                                 {"game_objects/Kept", "Kept = { object_name = 'kept', components = { RecB = {} } }"}});
+                GameObj* top = world.Scene()->Instantiate("Top", nullptr, nullptr);
+                GameObj* kept = world.Scene()->Instantiate("Kept", nullptr, nullptr);
+                const bool keptBuilt = kept && kept->GetObjectName() == "kept";
+                // What is not refused is built: the template's kept child, whatever else failed.
+                bool keptChild = false;
+                for (GameObj* child = top ? top->GetFirstChild() : nullptr; child; child = child->GetNextSibling())
+                    keptChild = keptChild || child->GetObjectName() == "kept";
+                const bool topAsExpected =
+                    std::string(c.what) == "the template" || std::string(c.what) == "the children" ? true : keptChild;
+                delete top;
+                delete kept;
+                return keptBuilt && topAsExpected;
+            },
+            60.0);
+        EXPECT_TRUE(result.finished) << c.what << ": crashed or still running at the deadline\n" << result.output;
+        EXPECT_TRUE(result.passed) << c.what << "\n" << result.output;
+        EXPECT_EQ(result.output.find(":FATAL:"), std::string::npos) << c.what << "\n" << result.output;
+        if (!c.log.empty()) {
+            EXPECT_NE(result.output.find(":ERROR:"), std::string::npos) << c.what << "\n" << result.output;
+            EXPECT_NE(result.output.find(c.log), std::string::npos) << c.what << "\n" << result.output;
+        }
+    }
+}
+
 // The transform every object gets when its prototype names none: identity, scale 1, enabled;
 // Spawn moves the new object by its offset and refreshes the world matrices below it.
 TEST(SceneInstantiate, DefaultTransformAndSpawnOffset)

@@ -158,6 +158,11 @@ private:
     std::set<std::string> ApplyGlobals(int env);
     // Pushes the global; returns its Lua type.
     int PushGlobal(const char* name);
+    // Reports every table with a metatable that the value at the index holds (itself included,
+    // walked raw, each table once, up to a depth), and takes the metatables off: the game reads
+    // data raw and refuses such tables, and the checker's own reads then run none of the data's
+    // code.
+    void StripMetatables(const std::string& file, int index, const std::string& where);
 
     // Integer items 1..n of the table on top, each pushed in turn for fn(i). Keys that are not
     // list positions and holes below the largest position are findings.
@@ -250,6 +255,9 @@ private:
     AssetCheck m_Assets{m_Findings};
     std::vector<DataFile> m_Files;
     lua_State* L = nullptr;
+    // The object tables CheckObjectKeys is inside of, outermost first: a table met again there
+    // is a cycle, and the walk stops at the game's build depth.
+    std::vector<const void*> m_ObjectPath;
     std::set<std::string> m_LibraryGlobals;
     std::set<std::string> m_SharedNames;                              // file names that more than one file has
     std::map<std::string, std::string> m_GlobalOwners;                // global -> the file that set it
@@ -358,7 +366,12 @@ std::set<std::string> Checker::ApplyGlobals(int env)
     const int globals = lua_gettop(L);
     // Globals the file set to nil first, then those it set to a value.
     lua_getmetatable(L, env);
-    lua_getfield(L, -1, "deleted");
+    lua_pushliteral(L, "deleted");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+    }
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         lua_pop(L, 1);
@@ -399,9 +412,40 @@ std::set<std::string> Checker::ApplyGlobals(int env)
 int Checker::PushGlobal(const char* name)
 {
     lua_pushglobaltable(L);
-    lua_getfield(L, -1, name);
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
     lua_remove(L, -2);
     return lua_type(L, -1);
+}
+
+void Checker::StripMetatables(const std::string& file, int index, const std::string& where)
+{
+    index = lua_absindex(L, index);
+    std::set<const void*> seen;
+    size_t reported = 0;
+    // Depth-first over the tables, raw; each table once, so cycles end.
+    std::function<void(int, const std::string&, int)> walk = [&](int at, const std::string& path, int depth) {
+        if (lua_type(L, at) != LUA_TTABLE || !seen.insert(lua_topointer(L, at)).second || depth > 64 ||
+            !lua_checkstack(L, 4))
+            return;
+        if (lua_getmetatable(L, at)) {
+            lua_pop(L, 1);
+            if (reported++ < 8)
+                Add(file, path + " has a metatable, which data tables may not have: the game leaves the table out");
+            lua_pushnil(L);
+            lua_setmetatable(L, at);
+        }
+        lua_pushnil(L);
+        while (lua_next(L, at) != 0) {
+            const std::string key = lua_type(L, -2) == LUA_TSTRING
+                                        ? "." + std::string(lua_tostring(L, -2)).substr(0, 200)
+                                    : lua_type(L, -2) == LUA_TNUMBER ? "[" + KeyText(L, -2) + "]"
+                                                                     : "[" + TypeName(L, -2) + "]";
+            walk(lua_gettop(L), path + key, depth + 1);
+            lua_pop(L, 1);
+        }
+    };
+    walk(index, where, 0);
 }
 
 void Checker::RunFile(DataFile& file)
@@ -430,6 +474,9 @@ void Checker::RunFile(DataFile& file)
     lua_getfield(L, LUA_REGISTRYINDEX, "qm_datacheck_newenv");
     lua_call(L, 0, 1);
     const int env = lua_gettop(L);
+    // The file may give its globals table another metatable: the checker keeps its own.
+    if (!lua_getmetatable(L, env))
+        lua_pushnil(L);
     ScriptContext* context = g_pScriptSystem->CreateContext();
     lua_State* thread = context->m_pThread;
     if (LoadScriptText(thread, bytes.data(), length, file.entry.c_str()) != LUA_OK) {
@@ -452,6 +499,29 @@ void Checker::RunFile(DataFile& file)
                 std::string("fails to run: ") + (lua_tostring(thread, -1) ? lua_tostring(thread, -1) : "(no message)"));
     }
     g_pScriptSystem->ReleaseContext(context);
+
+    if (!lua_getmetatable(L, env))
+        lua_pushnil(L);
+    if (!lua_rawequal(L, -1, env + 1)) {
+        Add(file.entry, "gives the global table a metatable, which data may not");
+        lua_pushvalue(L, env + 1);
+        lua_setmetatable(L, env);
+    }
+    lua_settop(L, env);
+    lua_pushglobaltable(L);
+    if (lua_getmetatable(L, -1)) {
+        Add(file.entry, "gives the global table a metatable, which data may not");
+        lua_pushnil(L);
+        lua_setmetatable(L, -3);
+    }
+    lua_settop(L, env);
+    // What the file set, tables within tables.
+    lua_pushnil(L);
+    while (lua_next(L, env) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) != "_G")
+            StripMetatables(file.entry, -1, std::string(lua_tostring(L, -2)).substr(0, 200));
+        lua_pop(L, 1);
+    }
 
     const std::set<std::string> changed = ApplyGlobals(env);
     lua_settop(L, env - 1);
@@ -969,6 +1039,24 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
 {
     const bool stageRoot = m_bStageRoot;
     m_bStageRoot = false;
+    // The game builds a table again wherever its children name it (stopping where a prototype
+    // would contain itself) and no deeper than its bound: so does the walk.
+    const void* self = lua_topointer(L, -1);
+    if (std::find(m_ObjectPath.begin(), m_ObjectPath.end(), self) != m_ObjectPath.end()) {
+        Add(file, where + " is its own ancestor (a children list holds a table it lies in): it is not walked again");
+        return;
+    }
+    if (m_ObjectPath.size() >= kMaxBuildDepth || !lua_checkstack(L, 32)) {
+        Add(file, where.substr(0, 200) + "... lies " + std::to_string(m_ObjectPath.size()) +
+                      " tables deep, past the game's bound of " + std::to_string(kMaxBuildDepth) +
+                      ": it and what lies below it are not built");
+        return;
+    }
+    m_ObjectPath.push_back(self);
+    struct Leave {
+        std::vector<const void*>& path;
+        ~Leave() { path.pop_back(); }
+    } leave{m_ObjectPath};
     // An object keeps one renderer and one collider in its caches; a second replaces the first
     // there, and the two renderers' visibility events would be handed back and forth.
     std::set<std::string> components = base.empty() ? std::set<std::string>() : PrototypeComponents(base);

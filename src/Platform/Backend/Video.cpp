@@ -4,12 +4,15 @@
 #include "Platform/Win32/Message.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <dlfcn.h>
 #include <link.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -17,8 +20,25 @@ namespace {
 
 // Set from the signal handler, read by the pump on the main thread.
 volatile std::sig_atomic_t g_SignalPending = 0;
+// When the pending signal came, in milliseconds of the monotonic clock.
+std::atomic<int64_t> g_SignalTimeMs{0};
 
-void OnTerminateSignal(int) { g_SignalPending = 1; }
+int64_t MonotonicMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void OnTerminateSignal(int signal)
+{
+    // A second signal before the pump took up the first: the main thread is stuck and would
+    // never see it, so the process ends here.
+    if (g_SignalPending)
+        _exit(128 + signal);
+    g_SignalTimeMs.store(MonotonicMs(), std::memory_order_relaxed);
+    g_SignalPending = 1;
+}
 
 struct VideoState {
     bool ready = false;
@@ -210,6 +230,13 @@ void BackendShutdownVideo()
 }
 
 bool BackendIsVideoReady() { return State().ready; }
+
+double BackendSecondsSinceUnseenQuitSignal()
+{
+    if (!g_SignalPending)
+        return -1.0;
+    return static_cast<double>(MonotonicMs() - g_SignalTimeMs.load(std::memory_order_relaxed)) / 1000.0;
+}
 
 const std::string& BackendVideoError() { return State().error; }
 

@@ -21,6 +21,10 @@ bool BackendInitVideo();
 // window, hidden ones included, restores the signal handlers and stops SDL video.
 void BackendShutdownVideo();
 bool BackendIsVideoReady();
+// Seconds since SIGINT or SIGTERM came while the pump has not yet taken it up, or -1 when none
+// waits. Code that may run long without pumping (a data file's Lua) checks it to stop; a second
+// signal before the pump takes up the first ends the process at once with status 128 + signal.
+double BackendSecondsSinceUnseenQuitSignal();
 // Why the last start of video failed; empty when it did not.
 const std::string& BackendVideoError();
 

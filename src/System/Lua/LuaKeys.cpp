@@ -41,7 +41,11 @@ std::string ValueText(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {
     case LUA_TNUMBER: return NumberText(lua_tonumber(L, index));
-    case LUA_TSTRING: return std::string("\"") + lua_tostring(L, index) + "\"";
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return LuaQuoteName(std::string_view(text, length));
+    }
     default: return std::string("a ") + lua_typename(L, lua_type(L, index));
     }
 }
@@ -111,6 +115,12 @@ std::string ValueProblem(lua_State* L, int index, LuaKind kind, const LuaKey& ro
     case LuaKind::Name:
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
             return ValueText(L, index) + " is no name";
+        if (type == LUA_TSTRING) {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            if (std::string_view(text, length).find('\0') != std::string_view::npos)
+                return ValueText(L, index) + " holds a zero byte";
+        }
         return {};
     default:
         if (type != LUA_TTABLE)

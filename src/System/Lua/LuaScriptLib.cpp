@@ -138,14 +138,33 @@ int LoadTextOnly(lua_State* L)
     return lua_gettop(L);
 }
 
+// setmetatable with a check first; the original function is upvalue 1. Lua marks a table for
+// finalisation when its metatable has "__gc" as it is set, and never later.
+int SetMetatableWithoutFinaliser(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, 2);
+        const bool finaliser = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (finaliser)
+            return luaL_error(L, "setmetatable: a metatable with __gc is refused (data gets no finalisers)");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 } // namespace
 
 void RestrictLoadToText(lua_State* L)
 {
+    // loadstring is Lua 5.2's other name for load.
     const struct {
         const char* name;
         int modeIndex;
-    } functions[] = {{"load", 3}, {"loadfile", 2}};
+    } functions[] = {{"load", 3}, {"loadstring", 3}, {"loadfile", 2}};
     for (const auto& function : functions) {
         lua_getglobal(L, function.name);
         if (lua_isnil(L, -1)) {
@@ -156,6 +175,27 @@ void RestrictLoadToText(lua_State* L)
         lua_pushcclosure(L, LoadTextOnly, 2);
         lua_setglobal(L, function.name);
     }
+    // dofile takes no mode, and data has no use for running disk files or for making binary
+    // chunks.
+    lua_pushnil(L);
+    lua_setglobal(L, "dofile");
+    lua_getglobal(L, LUA_STRLIBNAME);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "dump");
+    }
+    lua_pop(L, 1);
+}
+
+void RefuseFinalisers(lua_State* L)
+{
+    lua_getglobal(L, "setmetatable");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, SetMetatableWithoutFinaliser, 1);
+    lua_setglobal(L, "setmetatable");
 }
 
 void OpenScriptLibrary(lua_State* L)

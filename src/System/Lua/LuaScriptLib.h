@@ -20,9 +20,13 @@ struct LuaHeap {
 void* LuaAlloc(void* userData, void* block, size_t oldSize, size_t newSize);
 int LuaPanic(lua_State* L);
 
-// Replaces the base library's load and loadfile by ones that load text only: Lua does not
-// verify binary chunks, and a damaged one corrupts memory.
+// Replaces the base library's load, loadstring and loadfile by ones that load text only (Lua does
+// not verify binary chunks, and a damaged one corrupts memory) and removes dofile and string.dump.
 void RestrictLoadToText(lua_State* L);
+// Replaces setmetatable by one that refuses a metatable with a __gc field: a finaliser runs
+// whenever the collector gets to it, with hooks off (so outside any budget) and inside whatever
+// file is loading then.
+void RefuseFinalisers(lua_State* L);
 
 // Sets a table with the five functions as the global "Script".
 void OpenScriptLibrary(lua_State* L);

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The data file being read, for the readers' error lines.
+std::string s_ReadingFile;
+
 // Readers index the top value; anything but a table there would raise a Lua error outside any
 // protected call and end the process, so it reads as missing instead.
 bool TopIsTable(lua_State* L) { return lua_gettop(L) > 0 && lua_type(L, -1) == LUA_TTABLE; }
@@ -54,14 +57,18 @@ double PopNumber(lua_State* L)
 
 std::string PopString(lua_State* L)
 {
-    const char* s = lua_tolstring(L, -1, nullptr);
-    std::string result = s ? s : "";
+    size_t length = 0;
+    const char* s = lua_tolstring(L, -1, &length);
+    std::string result = s ? std::string(s, length) : "";
     lua_pop(L, 1);
+    // Every reader takes a name up to its first zero byte: "a\0b" would quietly read as "a".
+    if (result.find('\0') != std::string::npos) {
+        LOG_ERROR << "data file " << (s_ReadingFile.empty() ? "?" : s_ReadingFile) << ": the text "
+                  << LuaQuoteName(result) << " holds a zero byte; it is not used.";
+        return std::string();
+    }
     return result;
 }
-
-// The data file being read, for the item counter's error lines.
-std::string s_ReadingFile;
 
 int CallRead(lua_State* R)
 {
@@ -287,3 +294,18 @@ std::string LuaGetKeyString(lua_State* L)
 }
 
 void LuaClearStack(lua_State* L) { lua_settop(L, 0); }
+
+std::string LuaQuoteName(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (char c : text.substr(0, kLuaQuotedNameBytes)) {
+        if (c == '\0')
+            quoted += "\\0";
+        else
+            quoted += c;
+    }
+    quoted += '"';
+    if (text.size() > kLuaQuotedNameBytes)
+        quoted += "... (" + std::to_string(text.size()) + " bytes)";
+    return quoted;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 struct lua_State;
 
@@ -26,9 +27,10 @@ int32_t LuaGetIntField(lua_State* L, const char* name);   // 64-bit truncation, 
 uint32_t LuaGetUIntField(lua_State* L, const char* name); // the same bits unsigned: -1 reads 0xFFFFFFFF
 uint8_t LuaGetByteField(lua_State* L, const char* name);  // 32-bit truncation, low 8 bits: 300 reads 44
 float LuaGetFloatField(lua_State* L, const char* name);
-bool LuaGetBoolField(lua_State* L, const char* name);          // true for all but nil and false
-std::string LuaGetStringField(lua_State* L, const char* name); // up to the first zero byte; numbers in Lua's text form
-bool LuaHasField(lua_State* L, const char* name);              // any value but nil
+bool LuaGetBoolField(lua_State* L, const char* name); // true for all but nil and false
+// Numbers in Lua's text form; a string holding a zero byte reads as "", with an error.
+std::string LuaGetStringField(lua_State* L, const char* name);
+bool LuaHasField(lua_State* L, const char* name); // any value but nil
 // Pushes the named field when it is a table and returns true; false, nothing pushed, otherwise.
 bool LuaPushTableField(lua_State* L, const char* name);
 
@@ -65,6 +67,11 @@ std::string LuaToStdString(lua_State* L);
 // key in place would break the walk, so any other key gives "" and a log line.
 std::string LuaGetKeyString(lua_State* L);
 void LuaClearStack(lua_State* L);
+
+// A name from data as log lines quote it: in double quotes, zero bytes written \0, and cut after
+// kLuaQuotedNameBytes bytes with its full size given (a name may be megabytes long).
+constexpr size_t kLuaQuotedNameBytes = 200;
+std::string LuaQuoteName(std::string_view text);
 
 // Double-to-integer conversions with the hardware's answer for NaN and out-of-range values
 // (the "integer indefinite" 0x8000...) instead of undefined behaviour.

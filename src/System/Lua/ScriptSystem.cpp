@@ -2,8 +2,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <vector>
 
+#include "Platform/Backend/Video.h"
 #include "System/Common/Log.h"
 #include "System/Common/StreamIO.h"
 #include "System/Lua/LuaScriptLib.h"
@@ -17,16 +19,30 @@ constexpr int kHookInterval = 1000;
 
 // What the innermost budget scope has left; one game thread runs Lua.
 thread_local int64_t s_nInstructionsLeft = 0;
+int64_t s_nInstructionBudget = kScriptInstructionBudget;
+size_t s_nHeapLimit = kScriptHeapLimit;
+
+// While a quit signal waits for the main loop to take it up, a run that has done this many
+// instructions (far more than any data file's top level needs) stops: Lua then holds the main
+// thread, and the loop gets to the signal. Shorter runs go on, so that quitting during a load
+// costs nothing that was sound.
+constexpr int64_t kQuitStopInstructions = 2'000'000;
 
 void BudgetHook(lua_State* L, lua_Debug*)
 {
     s_nInstructionsLeft -= kHookInterval;
-    if (s_nInstructionsLeft > 0)
+    const bool quitting = s_nInstructionBudget - s_nInstructionsLeft >= kQuitStopInstructions &&
+                          BackendSecondsSinceUnseenQuitSignal() >= 0.0;
+    if (s_nInstructionsLeft > 0 && !quitting)
         return;
-    // From here every instruction fails, so a pcall that swallows the error cannot loop on.
+    // From here every instruction fails, so a pcall that swallows the error cannot loop on, and
+    // an error handler passes the message on.
+    s_nInstructionsLeft = std::min<int64_t>(s_nInstructionsLeft, 0);
     lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+    if (quitting)
+        luaL_error(L, "stopped: the program is asked to quit");
     luaL_error(L, "runs past its budget of %d million Lua instructions without waiting",
-               static_cast<int>(kScriptInstructionBudget / 1000000));
+               static_cast<int>(s_nInstructionBudget / 1000000));
 }
 
 // An error raised by the hook runs the message handler of an xpcall with hooks off, so a handler
@@ -71,9 +87,17 @@ void Resume(ScriptContext* context, const char* what)
 
 } // namespace
 
+void SetScriptLimits(int64_t instructions, size_t heapBytes)
+{
+    if (instructions > 0)
+        s_nInstructionBudget = instructions;
+    if (heapBytes > 0)
+        s_nHeapLimit = heapBytes;
+}
+
 ScriptSystem::ScriptSystem()
 {
-    m_Heap.limit = kScriptHeapLimit;
+    m_Heap.limit = s_nHeapLimit;
     m_pState = lua_newstate(LuaAlloc, &m_Heap);
     if (!m_pState) {
         LOG_FATAL << "Cannot create the Lua state.";
@@ -83,6 +107,7 @@ ScriptSystem::ScriptSystem()
     lua_checkstack(m_pState, 1024);
     OpenLibraries();
     RestrictLoadToText(m_pState);
+    RefuseFinalisers(m_pState);
     lua_getglobal(m_pState, "xpcall");
     lua_pushcclosure(m_pState, GuardedXpcall, 1);
     lua_setglobal(m_pState, "xpcall");
@@ -190,7 +215,7 @@ ScriptBudgetScope::ScriptBudgetScope(lua_State* thread) : m_pThread(thread), m_n
         m_bWasCapped = m_pHeap->capped;
         m_pHeap->capped = true;
     }
-    s_nInstructionsLeft = kScriptInstructionBudget;
+    s_nInstructionsLeft = s_nInstructionBudget;
     lua_sethook(thread, BudgetHook, LUA_MASKCOUNT, kHookInterval);
 }
 

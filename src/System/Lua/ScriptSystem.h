@@ -18,6 +18,10 @@ constexpr int64_t kScriptInstructionBudget = 200'000'000;
 // The Lua heap's cap in bytes: data that grows without end fails with "not enough memory".
 constexpr size_t kScriptHeapLimit = size_t(256) << 20;
 
+// Smaller limits for what runs many short inputs (the fuzz targets): the budget each scope
+// starts with, and the heap cap of states made from now on. Zero keeps a limit as it is.
+void SetScriptLimits(int64_t instructions, size_t heapBytes);
+
 enum ScriptState : int32_t {
     eScriptState_Finished = 0,
     eScriptState_Running = 1,   // also: ended by an error
