@@ -82,12 +82,24 @@ bool HasRows(const LuaKeyReader& track, const ClipSource& source, const char* na
     return false;
 }
 
+// A row or run of fewer than no frames would run the track's length, and the clip's, below 0.
+bool FramesFit(int64_t frames, const ClipSource& source, const char* what, size_t index)
+{
+    if (frames >= 0)
+        return true;
+    LOG_ERROR << source << what << " " << index << " lasts " << frames << " frames, fewer than none; it is dropped.";
+    return false;
+}
+
 void ReadSheet(const LuaKeyReader& sheet, const ClipSource& source, AnimationClip& clip)
 {
     const float frameTime = FrameTime(sheet);
     if (!HasRows(sheet, source, "animationSheet"))
         return;
     sheet.ForEachTable("animation", [&](const LuaKeyReader& row, size_t index) {
+        const int64_t frames = row.Integer("frames");
+        if (!FramesFit(frames, source, "\"animationSheet\" row", index + 1))
+            return;
         SheetFrame frame;
         const std::string spriteName = row.String("sprite");
         frame.sprite = g_pAtlasTable ? g_pAtlasTable->Find(HashName(spriteName)) : nullptr;
@@ -96,7 +108,7 @@ void ReadSheet(const LuaKeyReader& sheet, const ClipSource& source, AnimationCli
         if (g_pAtlasTable && !frame.sprite)
             LOG_ERROR << source << "the \"animationSheet\" row " << index + 1 << " names the sprite \"" << spriteName
                       << "\", which no atlas holds; it draws nothing.";
-        frame.duration = static_cast<float>(row.Integer("frames")) * frameTime;
+        frame.duration = static_cast<float>(frames) * frameTime;
         clip.m_SheetFrames.push_back(frame);
         clip.m_fSheetLength += frame.duration;
     });
@@ -136,10 +148,13 @@ bool ReadRun(const LuaKeyReader& in, const ClipSource& source, size_t index, int
                   << ": only cells 0 to 127 and runs of up to 127 cells fit; the run is dropped.";
         return false;
     }
+    const int64_t frames = in.Integer("frames");
+    if (!FramesFit(frames, source, "\"sprite_anim\" run", index))
+        return false;
     run.textureId = HashName(textureName);
     run.invTextureWidth = 1.0f / static_cast<float>(texture->width);
     run.invTextureHeight = 1.0f / static_cast<float>(texture->height);
-    run.cellDuration = static_cast<float>(in.Integer("frames")) * frameTime;
+    run.cellDuration = static_cast<float>(frames) * frameTime;
     run.cellWidth = cellWidth;
     run.cellHeight = cellHeight;
     run.firstCell = static_cast<int8_t>(first);

@@ -228,12 +228,16 @@ void PlayerSaveData::Read(const std::string& fileName)
             return; // no save yet
         problem = std::string("cannot open it: ") + std::strerror(errno ? errno : EIO);
     } else {
+        // What is read before a fault is no part of the player's progress: the data goes back
+        // to what it was (the defaults, as callers reset before reading).
+        const PlayerSaveData before = *this;
         const bool whole = ReadFrom(stream, &problem);
         stream.Close();
         if (whole) {
             m_UnreadSavePath.clear();
             return;
         }
+        *this = before;
     }
     // The file may be another version's or a damaged copy of the player's only progress: the
     // next write must not destroy it.

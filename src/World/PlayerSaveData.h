@@ -39,7 +39,7 @@ public:
     bool Write(const std::string& fileName) const;
     // Reads the save file over the current data; a missing or foreign file changes nothing. A
     // file that cannot be read whole is reported and renamed to "<name>.bad" (or .bad2, ...)
-    // so that the next write keeps the old bytes.
+    // so that the next write keeps the old bytes, and none of its values are kept.
     void Read(const std::string& fileName);
 
     // The file image, and reading one from a stream (what Write and Read do past the folder).

@@ -394,6 +394,47 @@ TEST(GameSettings, Utf16FileIsReadAndWrittenInItsEncoding)
     EXPECT_EQ(game.dir.ReadFile(game.IniName()), broken);
 }
 
+// A settings file that is not text of its own encoding (a UTF-8 mark before bytes that are no
+// UTF-8, a picture put in its place) is reported when read, gives the defaults and is never
+// written over: the user's bytes stay. Text in a one-byte code page, or valid UTF-8 behind its
+// mark, is read and written back as before.
+TEST(GameSettings, AFileThatIsNotSettingsTextIsLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool text;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark, bytes that are no UTF-8", "\xEF\xBB\xBF[Sound]\r\nBGMVolume=\xFF\xFE\xC0\x80 55\r\n", false},
+        {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29), false},
+        {"UTF-8 mark, valid", "\xEF\xBB\xBF; \xC3\xA9t\xC3\xA9\r\n[Sound]\r\nBGMVolume=55\r\n", true},
+        {"a one-byte code page", "; \x93\xFA\x96\x7B\r\n[Sound]\r\nBGMVolume=55\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        std::filesystem::create_directories(game.dir.File("userdata/" + UserName()));
+        game.dir.WriteFile(game.IniName(), c.bytes);
+        GameSettings settings;
+        testing::internal::CaptureStdout();
+        settings.Open(GAME_SETTINGS_FILE_NAME);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(settings.m_nBGMVolume, c.text ? 55 : 20);
+        EXPECT_EQ(log.find("QMPref.ini") != std::string::npos, !c.text) << log;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(settings.Write(), c.text);
+        testing::internal::GetCapturedStdout();
+        const std::string after = game.dir.ReadFile(game.IniName());
+        if (c.text) {
+            EXPECT_EQ(after.rfind(c.bytes.substr(0, c.bytes.size() - 2), 0), 0u) << after;
+            EXPECT_NE(after.find("[Key]"), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after, c.bytes);
+        }
+    }
+}
+
 TEST(UserDataFolder, CreatesEveryMissingLevel)
 {
     TempDir dir;

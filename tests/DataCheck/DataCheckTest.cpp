@@ -247,6 +247,12 @@ const BrokenCase kCases[] = {
        " animation = { { 'sheet', 0, 1, 1 } } } } }\n"}},
      {{kAnimEntry, "\"bad.animationSheet.frame_per_sec\" -10 is not 0 or above 0 (30 is used)"},
       {kAnimEntry, "\"worse.sprite_anim.frame_per_sec\" -1 is not 0 or above 0 (30 is used)"}}},
+    {"negative frame counts",
+     {{kAnim,
+       "animation_table = { bad = { animationSheet = { animation = { { 'dot_0', -15 }, { 'dot_0', 2 } } } },\n"
+       "  worse = { sprite_anim = { spriteSize = { x = 32, y = 32 }, animation = { { 'sheet', 0, 1, -12 } } } } }\n"}},
+     {{kAnimEntry, "clip \"bad\": \"animationSheet\" row 1 lasts -15 frames"},
+      {kAnimEntry, "clip \"worse\": \"sprite_anim\" run 1 lasts -12 frames"}}},
     {"a rectangle on an unknown texture",
      {{kAnim, Anim("{ texcoord = { 'ghost', 0, 0, 1, 1 } }")}},
      {{kAnimEntry, "\"bad.texcoord[1]\" names the texture \"ghost\", which the data lacks"}}},
@@ -800,6 +806,14 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 2 acts on no shot of \"createShots\" (2 shots)"},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 4 fires no shot"},
       {"assets.v1/scripts/game_objects/obj_Pattern", "timeline entry 5 acts on no shot"}}},
+    {"a bullet pattern with shots no timeline entry fires",
+     {{kObj + "obj_Pattern.lua",
+       Proto("obj_Pattern", "components = { BulletHellController = {"
+                            " createShots = { { 0, 'obj_Pattern', 0, 0, 0, 0 }, { 0, 'obj_Pattern', 0, 0, 0, 0 },"
+                            " { 0, 'obj_Pattern', 0, 0, 0, 0 }, { 0, 'obj_Pattern', 0, 0, 0, 0 } },"
+                            " timeline = { { 4, 0, 0 }, { 1, 1, 0 }, { 5, 0, 1, { 2, 2 } } } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Pattern", "shot 1 (\"createShots[2]\") is fired by no timeline entry"},
+      {"assets.v1/scripts/game_objects/obj_Pattern", "shot 3 (\"createShots[4]\") is fired by no timeline entry"}}},
     {"a UI root naming a camera nobody is tagged with, two panels with one tag, an opened-by-tag panel active",
      {{kObj + "obj_UIRoot.lua",
        Proto("obj_UIRoot", "components = { UIRoot = { camera = 'NoSuchCamera' } },"

@@ -367,6 +367,33 @@ TEST_F(PatternTest, ErasingCancelsTheChainAndThePatternLeaves)
     EXPECT_EQ(Find("test_bullet"), nullptr);
 }
 
+// A shot that no pending entry can fire never flies: it does not keep the pattern, which
+// leaves once the shots that flew or still may are gone.
+TEST_F(PatternTest, AShotNothingFiresDoesNotKeepThePattern)
+{
+    BuildWith(
+        {{"test_pattern", PatternPrototype("test_pattern",
+                                           "{ 0, 'test_bullet', 0, 0, 500, 500 }, { 0, 'test_bullet', 0, 0, 600, 600 },"
+                                           "{ 0, 'test_bullet', 0, 0, 700, 700 }",
+                                           "{ 4, 0, 0 }, { 1, 1, 0.1, 0, 100 }, { 4, 2, 0.5 }")},
+         {"test_bullet", BulletPrototype("test_bullet", "")}});
+    BulletHellController& pattern = Shoot("test_pattern");
+    GameObj* object = pattern.GetOwner();
+    Ticks(2);
+    ASSERT_TRUE(pattern.GetBullet(0)->GetOwner()->IsActive());
+    pattern.GetBullet(0)->Erase();
+    Ticks(2);
+    EXPECT_FALSE(object->GetFlags() & eGameObjFlag_PendingRemoval) << "shot 2 is still to fire";
+    Ticks(30);
+    ASSERT_TRUE(pattern.GetBullet(2)->GetOwner()->IsActive());
+    pattern.GetBullet(2)->Erase();
+    Tick();
+    EXPECT_FALSE(pattern.GetBullet(1)->GetOwner()->IsActive()) << "never fired";
+    EXPECT_TRUE(object->GetFlags() & eGameObjFlag_PendingRemoval);
+    Ticks(2);
+    EXPECT_EQ(Find("test_pattern"), nullptr);
+}
+
 // A pattern without a live shooter builds nothing and leaves on its first update; a shot with
 // nowhere to start from (an unknown origin, the player unknown) is erased, not fired at (0, 0).
 TEST_F(PatternTest, NoShooterOrNoOriginFiresNothing)

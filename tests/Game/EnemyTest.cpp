@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "System/Common/Random.h"
 #include "World/PlayerSaveData.h"
+#include "World/SceneManager.h"
 
 namespace {
 
@@ -236,6 +237,28 @@ TEST_F(EnemyTest, AttendantDelay)
     EXPECT_FALSE(Enemy().m_nFlags & eEnemyFlag_AttendantPending);
 }
 
+// An enemy removed while its layer and its bite's are frozen (a special move): once they run
+// again, the bite finds no owner to follow and leaves, reading nothing of the enemy.
+TEST_F(EnemyTest, AttendantBiteOutlivesItsRemovedEnemy)
+{
+    BuildEnemies({{"test_enemy", EnemyPrototype("test_enemy", "idle = { enterState = { attendantObject ="
+                                                              " { delay = 0, name = 'test_bite' } } }")}},
+                 {{"test_bite", "test_bite = { object_name = 'bite', object_layer = 8, object_activity = 1,"
+                                "  components = { Transform = {}, MeleeHitController = { followPosition = true,"
+                                "    followDirection = true }, AttemptDamageController = { targetLayer = 2 } } }"}});
+    for (int frame = 0; frame < 5 && !Find("bite"); ++frame)
+        Tick();
+    ASSERT_NE(Find("bite"), nullptr);
+    SceneManager& scene = *m_pWorld->Scene();
+    scene.m_nUpdateMask &= ~(4u | 8u);
+    scene.DestroyLater(Find("test_enemy"), 0.0f);
+    Ticks(2);
+    ASSERT_EQ(Find("test_enemy"), nullptr) << "removed while frozen";
+    scene.m_nUpdateMask = 0xFFFFFFFFu;
+    Ticks(3);
+    EXPECT_EQ(Find("bite"), nullptr);
+}
+
 // Five seconds off screen despawn an enemy unless it is kept or comes back into view.
 TEST_F(EnemyTest, OffScreen)
 {
@@ -307,19 +330,24 @@ TEST_F(EnemyTest, BlownChainStops)
 
 // The weighted pick: ranges in list order; the largest word lands in the last range that can be
 // drawn; zero and negative rates are never drawn; a total of 0 or less picks word mod count.
-// An enemy whose health runs out while it cannot fly (never knocked back, or with nothing to
-// fly with) and touches nothing dies where it is, in the next frame.
+// An enemy whose health runs out while no flight runs (it never flies, has nothing to fly with,
+// or the hit knocked it nowhere) and touches nothing dies where it is, in the next frame; one
+// in flight lands first.
 TEST_F(EnemyTest, DeadWithoutAFlightDiesWhereItIs)
 {
     struct Case {
         const char* name;
         int knockbackType;
         bool knockbackComponent;
+        bool knockedBack;
+        bool dies;
     };
     const Case cases[] = {
-        {"only blinks (type 1)", 1, true},
-        {"only blinks (type 2)", 2, true},
-        {"no knockback component", 0, false},
+        {"only blinks (type 1)", 1, true, true, true},
+        {"only blinks (type 2)", 2, true, true, true},
+        {"no knockback component", 0, false, true, true},
+        {"flies, but the hit knocked it nowhere", 0, true, false, true},
+        {"in flight", 0, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,11 +361,12 @@ TEST_F(EnemyTest, DeadWithoutAFlightDiesWhereItIs)
         BuildEnemies({{"test_enemy", enemy}});
         Tick();
         ASSERT_TRUE(Find("test_enemy")->IsActive());
-        Enemy().OnDamaged({100.0f, 100.0f}, 0.0f, 1, true);
+        if (c.knockedBack)
+            Enemy().OnDamaged({100.0f, 100.0f}, 0.0f, 1, true);
         Enemy().m_pHealth->m_nHealth = 0;
         Tick(0);
         Tick(0);
-        EXPECT_FALSE(Find("test_enemy")->IsActive());
+        EXPECT_EQ(Find("test_enemy")->IsActive(), !c.dies);
     }
 }
 

@@ -122,6 +122,50 @@ TEST_F(GimmickTest, ActivateObjectShowsAndHides)
     }
 }
 
+// Without a target, or with a tag nothing below it carries, the gimmick reports it and does
+// nothing: it neither hides itself nor anything else, and a touch shows nothing.
+TEST_F(GimmickTest, ActivateObjectWithoutTargetDoesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no target", "", "has no \"target\""},
+        {"unknown target", "target = 'nosuch'", "no active object tagged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        Build(GimmickFiles(std::string("gimmick = { object_name = 'board', object_layer = 1, object_activity = 1,"
+                                       "  components = { Transform = {}, GimmickActivateObject = { ") +
+                           c.keys +
+                           " } },"
+                           "  children = { { base_script = 'piece', object_name = 'hint', object_tag = 'hint' } } }"));
+        Tick();
+        const std::string log = testing::internal::GetCapturedStdout();
+        GameObj* board = Find("board");
+        auto& g = *static_cast<GimmickActivateObject*>(board->GetComponent(GimmickActivateObject::s_Class.Key));
+        EXPECT_TRUE(board->IsActive());
+        EXPECT_TRUE(Find("hint")->IsActive());
+        EXPECT_EQ(g.GetTarget(), nullptr);
+        g.OnCollisionEnter(Contact(Find("toucher")));
+        g.OnCollisionExit(Contact(Find("toucher")));
+        EXPECT_TRUE(board->IsActive());
+        EXPECT_TRUE(Find("hint")->IsActive());
+        bool reported = false;
+        for (size_t at = 0, end; at < log.size(); at = end + 1) {
+            end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            reported =
+                reported || (line.find("ERROR") != std::string::npos && line.find("gimmick") != std::string::npos &&
+                             line.find(c.reason) != std::string::npos);
+        }
+        EXPECT_TRUE(reported) << log;
+    }
+}
+
 // The name plate on contact (and on every stay with "is_collision_stay"): the own name, or the
 // toucher's with "is_other", for the display time; a toucher of other layers shows nothing.
 TEST_F(GimmickTest, ObjectNameOnContact)

@@ -220,6 +220,41 @@ TEST_F(VisitorTest, StrangerExitStateDefaultsToItsName)
     EXPECT_EQ(Enemy("test_stranger").m_nStateId, HashName("exitState"));
 }
 
+// A stranger whose exit state its machine lacks cannot walk off: it leaves at once, with an
+// error naming it, and the stage's music comes back; one with a known exit state walks off.
+TEST_F(VisitorTest, StrangerWithoutItsExitStateLeavesAnyway)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        bool error;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {"no exit state in the machine", "duration = 1", true, 3},
+        {"an unknown exit state", "duration = 1, exitState = 'nosuch'", true, 3},
+        {"a known exit state", "duration = 1, exitState = 'leave'", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto files = VisitorFiles("{ base_script = 'test_stranger' }");
+        files["game_objects/test_stranger"] =
+            StillEnemy("test_stranger", "Enemy", 100, 0, std::string("StrangerController = { ") + c.keys + " },");
+        testing::internal::CaptureStdout();
+        Build(files);
+        Frame(65);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Get<StrangerController>("test_stranger")->m_nStep, c.step);
+        EXPECT_EQ(Find("test_stranger")->IsActive(), !c.error);
+        EXPECT_EQ((Enemy("test_stranger").m_nFlags & eEnemyFlag_Despawned) != 0, c.error);
+        const size_t at = log.find("StrangerController of \"test_stranger\"");
+        EXPECT_EQ(at != std::string::npos, c.error) << log;
+        if (c.error && at != std::string::npos) {
+            EXPECT_NE(log.rfind("ERROR", at), std::string::npos) << log;
+        }
+    }
+}
+
 // Without either tagged object the event cannot run: an error, and the controller is off.
 TEST_F(VisitorTest, OskelWithoutPairDisablesItself)
 {

@@ -1,3 +1,4 @@
+#include "Platform/Win32/Profile.h"
 #include "Platform/Win32/FileReplace.h"
 #include "Platform/Win32/Windows.h"
 #include "Support/TempDir.h"
@@ -377,4 +378,27 @@ TEST(Profile, AFileIsReadOnceWhileItStaysTheSame)
     dir.WriteFile("u.ini", "[Sound]\nSEVolume=9\n");
     EXPECT_EQ(GetPrivateProfileIntA("Sound", "SEVolume", 0, dir.File("u.ini").c_str()), 9u);
     EXPECT_EQ(GetPrivateProfileIntA("Sound", "BGMVolume", 0, path.c_str()), 8u);
+}
+
+// A file changed a moment ago is read once for a run of keys too: a change to it is seen by
+// what happens to the file, not by a time that may not have moved (a settings file of 50 MB
+// written just before the game started was read again for each of its 38 keys).
+TEST(Profile, AFileChangedAMomentAgoIsReadOnceUntilItChanges)
+{
+    TempDir dir;
+    const std::string path = dir.File("young.ini");
+    dir.WriteFile("young.ini", "[Sound]\nSEVolume=1\nBGMVolume=2\n");
+    const unsigned long before = GetProfileFileReads();
+    for (int i = 0; i < 38; ++i)
+        EXPECT_EQ(GetPrivateProfileIntA("Sound", i % 2 ? "SEVolume" : "BGMVolume", 0, path.c_str()), i % 2 ? 1u : 2u);
+    EXPECT_EQ(GetProfileFileReads() - before, 1u);
+    // Written in place with the same size and its time put back: the change is still seen.
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    dir.WriteFile("young.ini", "[Sound]\nSEVolume=1\nBGMVolume=5\n");
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(GetPrivateProfileIntA("Sound", "BGMVolume", 0, path.c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileIntA("Sound", "SEVolume", 0, path.c_str()), 1u);
+    EXPECT_EQ(GetProfileFileReads() - before, 2u);
 }

@@ -878,3 +878,26 @@ TEST(UITitleMenu, SelectSoundAndLock)
     w.Ticks(2);
     EXPECT_EQ(ObjectLabel(menu->GetSelected()), "a");
 }
+
+// A title menu with no select sound stays silent: moving makes no sound at all (no silent
+// source for key 0, no warning about a missing sound).
+TEST(UITitleMenu, NoSelectSoundMakesNoSound)
+{
+    SilentSound sound;
+    std::map<std::string, std::string> files = {
+        {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
+                          "  children = { { base_script = 'ui_root' } } }"},
+        Obj("ui_root", "", true, "UIRoot = {}", {"menu"}),
+        Obj("menu", "ui_title_select", true, "UIFrameTitleSelect = {}", {"b", "a"}),
+        Obj("a", "select_start", true, "UIButtonKeys = { down = 'select_exit', start_selected = true }"),
+        Obj("b", "select_exit", true, "UIButtonKeys = { up = 'select_start' }"),
+    };
+    UIWorld w(files, "stage_W");
+    w.Tick();
+    auto* menu = w.Get<UIFrameTitleSelect>("menu");
+    ASSERT_EQ(ObjectLabel(menu->GetSelected()), "a");
+    w.Post(w.Find("ui_root"), w.Find("menu"), eUIEvent_Pad, 2);
+    w.Ticks(2);
+    EXPECT_EQ(ObjectLabel(menu->GetSelected()), "b");
+    EXPECT_TRUE(sound.manager.GetSeList().empty());
+}

@@ -692,6 +692,33 @@ TEST(UIFrameUpgradeParameter, RowsSlideInOnce)
 
 // A curve whose cost is negative or zero sells nothing, and a raise that the curve's "max" makes
 // worthless is refused: no purchase ever adds experience or gives a level for free.
+// Costs past 32 bits add up as they are: two rows of 1.2e9 a level are 2.4e9 pending, which
+// the experience cannot pay, so the purchase is refused and nothing is given away.
+TEST(UIFrameUpgradeParameter, LargeCostsAddUpAndAreNotGivenAway)
+{
+    auto files = UpgradeFiles();
+    files["game_objects/player"] =
+        Proto("player", "components = { StatusParameter = { usePlayerData = true,"
+                        " health = { init = 100, max = 999, table = { { 110, 1.2e9 } }, step = { 10, 1.2e9 } },"
+                        " attack = { init = 10, max = 999, table = { { 12, 1.2e9 } }, step = { 2, 1.2e9 } } } }");
+    UpgradeWorld s(files);
+    g_PlayerSaveData.m_nExperience = 99999999;
+    s.Open();
+    s.PadRow(0, 8);
+    s.PadRow(2, 8);
+    EXPECT_EQ(s.Frame()->GetPendingCost(), 2400000000LL);
+    EXPECT_EQ(Text(s.Frame()->GetCostLabel()), "2400000000");
+    EXPECT_EQ(s.Frame()->GetCostLabel()->GetColor(), g_nUpgradeColorShort);
+    s.PadFrame(16);
+    EXPECT_EQ(s.sound.Keys().back(), HashName("u_noexp"));
+    EXPECT_FALSE(s.w.Find("yn")->IsActive());
+    // Applied by force all the same, the purchase is refused.
+    s.Frame()->Apply();
+    EXPECT_EQ(g_PlayerSaveData.m_nExperience, 99999999u);
+    EXPECT_EQ(g_PlayerSaveData.m_aLevels[0], 0u);
+    EXPECT_EQ(g_PlayerSaveData.m_aLevels[2], 0u);
+}
+
 TEST(UIFrameUpgradeParameter, WorthlessOrFreeRaisesAreRefused)
 {
     struct Case {

@@ -208,11 +208,14 @@ TEST_F(SaveFileTest, ASaveThatCannotBeReadWholeIsReportedAndKept)
         std::filesystem::create_directories(m_SaveFolder);
         m_Dir.WriteFile(rel + "/QMSave.sav", c.bytes);
 
-        PlayerSaveData d;
-        d.Reset();
+        PlayerSaveData d = Progress(99);
+        const std::string before = d.Serialize();
         testing::internal::CaptureStdout();
         d.Read("QMSave.sav");
         const std::string log = testing::internal::GetCapturedStdout();
+        // Nothing of the damaged file is played: the data is what it was before the read (the
+        // defaults, as the title resets before it reads).
+        EXPECT_EQ(d.Serialize(), before);
         EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
         EXPECT_NE(log.find("QMSave.sav"), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;

@@ -33,6 +33,8 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 std::string FormatFinding(const DataFinding& finding)
 {
@@ -1635,6 +1637,7 @@ void Checker::CheckBulletPattern(const std::string& file, const std::string& whe
         lua_pop(L, 1);
         return ok;
     };
+    std::vector<std::pair<double, double>> fired;
     lua_getfield(L, -1, "timeline");
     if (lua_istable(L, -1))
         ForEachItem(file, where + " \"timeline\"", [&](int i) {
@@ -1649,7 +1652,45 @@ void Checker::CheckBulletPattern(const std::string& file, const std::string& whe
             if (fireFrom && !known(4))
                 Add(file, where + " timeline entry " + std::to_string(i) + " fires no shot of \"createShots\" (" +
                               std::to_string(shots) + " shots)");
+            // The shots an entry fires: its own (type 4), or those of item 4 (type 5, a number
+            // or a range, each end counted whole).
+            lua_rawgeti(L, -1, 1);
+            const bool fire = lua_isnumber(L, -1) && lua_tonumber(L, -1) == 4;
+            lua_pop(L, 1);
+            if (!fire && !fireFrom)
+                return;
+            lua_rawgeti(L, -1, fire ? 2 : 4);
+            double low = -1.0, high = -1.0;
+            if (lua_isnumber(L, -1)) {
+                low = high = lua_tonumber(L, -1);
+            } else if (lua_istable(L, -1)) {
+                lua_rawgeti(L, -1, 1);
+                lua_rawgeti(L, -2, 2);
+                if (lua_isnumber(L, -2) && lua_isnumber(L, -1)) {
+                    low = std::min(lua_tonumber(L, -2), lua_tonumber(L, -1));
+                    high = std::max(lua_tonumber(L, -2), lua_tonumber(L, -1));
+                }
+                lua_pop(L, 2);
+            }
+            lua_pop(L, 1);
+            fired.emplace_back(low, high);
         });
+    lua_pop(L, 1);
+    // A shot no entry fires never flies; it is made with the pattern all the same.
+    lua_getfield(L, -1, "createShots");
+    if (lua_istable(L, -1))
+        for (lua_Integer shot = 0; shot < shots && shot < 4096; ++shot) {
+            lua_rawgeti(L, -1, static_cast<int>(shot + 1));
+            const bool isShot = lua_istable(L, -1);
+            lua_pop(L, 1);
+            const double at = static_cast<double>(shot);
+            const bool fires = std::any_of(fired.begin(), fired.end(), [&](const auto& range) {
+                return std::trunc(range.first) <= at && at <= std::trunc(range.second);
+            });
+            if (isShot && !fires)
+                Add(file, where + " shot " + std::to_string(shot) + " (\"createShots[" + std::to_string(shot + 1) +
+                              "]\") is fired by no timeline entry: it never flies");
+        }
     lua_pop(L, 1);
 }
 

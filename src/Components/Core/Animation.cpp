@@ -162,15 +162,17 @@ void SpriteAnimation::CollectTextures()
     m_Textures.clear();
     for (const auto& entry : m_Parts)
         for (const AnimationClip* clip : entry.second) {
-            if (clip->m_bHasTexcoord) {
-                m_Textures.push_back(clip->m_Texcoord.textureId);
-            } else if (clip->HasSprite()) {
-                for (const SpriteFrame& run : clip->m_SpriteFrames)
-                    m_Textures.push_back(run.textureId);
-            } else {
+            // The track the player shows, in the player's order: a clip may carry a rectangle
+            // besides a sheet or a grid, and only the shown track's textures are drawn.
+            if (clip->HasSheet()) {
                 for (const SheetFrame& row : clip->m_SheetFrames)
                     if (row.sprite)
                         m_Textures.push_back(row.sprite->textureId);
+            } else if (clip->HasSprite()) {
+                for (const SpriteFrame& run : clip->m_SpriteFrames)
+                    m_Textures.push_back(run.textureId);
+            } else if (clip->m_bHasTexcoord) {
+                m_Textures.push_back(clip->m_Texcoord.textureId);
             }
         }
     std::sort(m_Textures.begin(), m_Textures.end());

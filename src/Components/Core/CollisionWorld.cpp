@@ -5,6 +5,7 @@
 #include "Components/Core/Collider.h"
 #include "Components/Core/Kinematics.h"
 #include "System/Common/Log.h"
+#include "System/Common/MemoryPoison.h"
 #include "World/GameObj.h"
 
 CollisionWorld* g_pCollisionWorld = nullptr;
@@ -29,6 +30,8 @@ CollisionWorld::~CollisionWorld() { Clear(); }
 void CollisionWorld::Clear()
 {
     m_Contacts.Clear();
+    for (const auto& block : m_ProxyBlocks)
+        UnpoisonMemory(block.get(), kProxyBlock * sizeof(CollisionProxy));
     m_ProxyBlocks.clear();
     m_FreeProxies.clear();
     m_pOldestProxy = m_pNewestProxy = nullptr;
@@ -57,14 +60,15 @@ CollisionProxy* CollisionWorld::AddProxy(Collider* collider)
 CollisionProxy* CollisionWorld::NewProxy()
 {
     if (m_FreeProxies.empty()) {
-        constexpr size_t kBlock = 256;
-        m_ProxyBlocks.push_back(std::make_unique<CollisionProxy[]>(kBlock));
+        m_ProxyBlocks.push_back(std::make_unique<CollisionProxy[]>(kProxyBlock));
         // Lowest address taken first: proxies made one after another lie one after another.
-        for (size_t i = kBlock; i-- > 0;)
+        for (size_t i = kProxyBlock; i-- > 0;)
             m_FreeProxies.push_back(&m_ProxyBlocks.back()[i]);
+        PoisonMemory(m_ProxyBlocks.back().get(), kProxyBlock * sizeof(CollisionProxy));
     }
     CollisionProxy* proxy = m_FreeProxies.back();
     m_FreeProxies.pop_back();
+    UnpoisonMemory(proxy, sizeof(CollisionProxy));
     return proxy;
 }
 
@@ -91,6 +95,8 @@ void CollisionWorld::Remove(Collider* collider)
     else
         m_pNewestProxy = proxy->olderProxy;
     *proxy = CollisionProxy();
+    // A stale pointer to the proxy is reported, as for freed memory.
+    PoisonMemory(proxy, sizeof(CollisionProxy));
     m_FreeProxies.push_back(proxy);
     m_Proxies.erase(it);
 }

@@ -92,7 +92,8 @@ private:
     LinearQuadtree m_Tree;
     // The proxies live in blocks, so that the passes over every proxy each frame read memory
     // that lies together instead of one allocation per collider scattered among the objects'.
-    std::vector<std::unique_ptr<CollisionProxy[]>> m_ProxyBlocks;
+    static constexpr size_t kProxyBlock = 256;
+    std::vector<std::unique_ptr<CollisionProxy[]>> m_ProxyBlocks; // slots not handed out are poisoned
     std::vector<CollisionProxy*> m_FreeProxies;
     std::unordered_map<const Collider*, CollisionProxy*> m_Proxies;
     CollisionProxy* m_pOldestProxy = nullptr;

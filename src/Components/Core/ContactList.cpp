@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "System/Common/MemoryPoison.h"
+
 #include "Components/Core/Collider.h"
 #include "World/GameObj.h"
 
@@ -96,14 +98,15 @@ void ContactIndex::Clear()
 ContactRecord* ContactList::NewRecord(const ContactRecord& from)
 {
     if (m_FreeRecords.empty()) {
-        constexpr size_t kBlock = 256;
-        m_RecordBlocks.push_back(std::make_unique<ContactRecord[]>(kBlock));
+        m_RecordBlocks.push_back(std::make_unique<ContactRecord[]>(kRecordBlock));
         // Lowest address taken first: records made one after another lie one after another.
-        for (size_t i = kBlock; i-- > 0;)
+        for (size_t i = kRecordBlock; i-- > 0;)
             m_FreeRecords.push_back(&m_RecordBlocks.back()[i]);
+        PoisonMemory(m_RecordBlocks.back().get(), kRecordBlock * sizeof(ContactRecord));
     }
     ContactRecord* record = m_FreeRecords.back();
     m_FreeRecords.pop_back();
+    UnpoisonMemory(record, sizeof(ContactRecord));
     *record = from;
     return record;
 }
@@ -113,6 +116,8 @@ void ContactList::DeleteRecord(ContactRecord* record)
     if (!record->removed)
         m_Index.Erase(record->a, record->b);
     *record = ContactRecord();
+    // A stale pointer to the record is reported, as for freed memory.
+    PoisonMemory(record, sizeof(ContactRecord));
     m_FreeRecords.push_back(record);
 }
 
@@ -125,6 +130,8 @@ void ContactList::Clear()
     } else {
         m_Records.clear();
         m_FreeRecords.clear();
+        for (const auto& block : m_RecordBlocks)
+            UnpoisonMemory(block.get(), kRecordBlock * sizeof(ContactRecord));
         m_RecordBlocks.clear();
     }
     m_Index.Clear();

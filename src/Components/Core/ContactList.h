@@ -101,7 +101,8 @@ private:
     std::vector<ContactRecord*> m_Records;
     // The records live in blocks, so that the passes over every record each frame read memory
     // that lies together.
-    std::vector<std::unique_ptr<ContactRecord[]>> m_RecordBlocks;
+    static constexpr size_t kRecordBlock = 256;
+    std::vector<std::unique_ptr<ContactRecord[]>> m_RecordBlocks; // slots not handed out are poisoned
     std::vector<ContactRecord*> m_FreeRecords;
     ContactIndex m_Index;
     bool m_bDelivering = false;

@@ -5,6 +5,7 @@
 #include "Components/Core/CollisionWorld.h"
 #include "Components/UI/UIEventWidgets.h"
 #include "Components/UI/UIRoot.h"
+#include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "World/GameObj.h"
 #include "World/Transform.h"
@@ -39,9 +40,18 @@ void GimmickActivateObject::OnEnable()
     if (m_bLookedUp)
         return;
     m_bLookedUp = true;
-    GameObj* target = GetOwner()->FindActiveByTag(m_nTargetTag);
-    if (!target)
+    // Without a tag the search would find the gimmick itself, which would then hide for good.
+    if (!m_nTargetTag) {
+        LOG_ERROR << "GimmickActivateObject of \"" << GetOwner()->GetPrototypeName()
+                  << "\" has no \"target\": it shows nothing.";
         return;
+    }
+    GameObj* target = GetOwner()->FindActiveByTag(m_nTargetTag);
+    if (!target) {
+        LOG_ERROR << "GimmickActivateObject of \"" << GetOwner()->GetPrototypeName() << "\": no active object tagged "
+                  << DescribeNameId(m_nTargetTag) << " lies below it; it shows nothing.";
+        return;
+    }
     m_nTargetId = target->GetId();
     if (Transform* t = target->GetTransform()) {
         const Matrix4x4& local = t->LocalMatrix();

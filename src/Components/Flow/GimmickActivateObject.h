@@ -20,7 +20,7 @@ public:
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Once: the first active object of the subtree with the tag moves by the offset and hides.
-    // None found leaves the gimmick with nothing to show.
+    // No tag, or none found, is an error and leaves the gimmick with nothing to show.
     void OnEnable() override;
     // A toucher of the layers restarts the target: off if on, then on.
     void OnCollisionEnter(const CollisionInfo& info) override;

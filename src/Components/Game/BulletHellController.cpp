@@ -248,7 +248,9 @@ void BulletHellController::Update()
             CancelShot(uint32_t(i));
             bullet->GetOwner()->Deactivate();
         }
-        anyLeft |= !bullet->m_bErased;
+        // A shot counts while it flies or a pending entry may still fire it: one that nothing
+        // fires would keep the pattern for good.
+        anyLeft |= !bullet->m_bErased && (bullet->GetOwner()->IsActive() || MayStillFire(uint32_t(i)));
     }
     if (!anyLeft) {
         if (g_pSceneManager && !(GetOwner()->GetFlags() & eGameObjFlag_PendingRemoval))
@@ -262,6 +264,18 @@ void BulletHellController::Update()
         event.done = true;
         Perform(event);
     }
+}
+
+bool BulletHellController::MayStillFire(uint32_t shot) const
+{
+    for (const TimelineEvent& event : m_Timeline) {
+        if (event.done || !GetBullet(event.shot))
+            continue;
+        if ((event.type == eTimeline_Fire && event.shot == shot) ||
+            (event.type == eTimeline_FireFrom && event.firedShot == shot))
+            return true;
+    }
+    return false;
 }
 
 void BulletHellController::Perform(const TimelineEvent& event)

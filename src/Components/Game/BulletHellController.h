@@ -111,6 +111,8 @@ public:
 
 private:
     void Perform(const TimelineEvent& event);
+    // Whether an entry not yet done may fire the shot (itself, or from another shot).
+    bool MayStillFire(uint32_t shot) const;
     GameObj* FindLive(int32_t id) const;
     // Empties the slots of bullets that are gone or being removed by other means (their own
     // effect, say): an empty slot counts as erased.

@@ -210,7 +210,7 @@ void EnemyController::PhysicsUpdate()
     }
 }
 
-void EnemyController::EnterState(NameId id)
+bool EnemyController::EnterState(NameId id)
 {
     const EnemyStateMachine* machine = g_EnemyStateMachineCache.Find(GetOwner()->GetPrototypeNameId());
     const EnemyStateDef* state = nullptr;
@@ -227,7 +227,7 @@ void EnemyController::EnterState(NameId id)
                       << (machine ? "its state machine has no state " + std::to_string(id)
                                   : std::string("it has no state machine"))
                       << "; it keeps its state.";
-        return;
+        return false;
     }
     m_pState = state;
     m_nStateId = id;
@@ -239,6 +239,7 @@ void EnemyController::EnterState(NameId id)
         m_nFlags &= ~eEnemyFlag_AttendantPending;
     m_fAttendantTimer = 0.0f;
     m_fStateTime = 0.0f;
+    return true;
 }
 
 void EnemyController::SetUpSteering(const EnemyStateDef& state)
@@ -316,9 +317,10 @@ void EnemyController::Update()
             return;
         }
     }
-    // One that never flies (it only blinks, or has nothing to fly with) has no landing to die
-    // on: at 0 hit points it dies where it is.
-    const bool flies = m_pKnockback && m_nKnockbackType == 0;
+    // One with no flight running (it only blinks, has nothing to fly with, or the hit that
+    // emptied it knocked it nowhere) has no landing to die on: at 0 hit points it dies where it
+    // is.
+    const bool flies = m_pKnockback && m_nKnockbackType == 0 && m_pKnockback->IsEnabled();
     if (!flies && m_pHealth && m_pHealth->m_nHealth < 1)
         m_bDead = true;
     if (m_bDead) {

@@ -109,7 +109,8 @@ public:
 
     // Plays the state's clip, sets the steering up and arms its attendant. A state the machine
     // lacks (or no machine) is named once per prototype and state; the enemy keeps its state.
-    void EnterState(NameId id);
+    // False when the state was not entered.
+    bool EnterState(NameId id);
     void OnTerrainContact(const SegmentCollider& segment, const CollisionInfo& info);
     void OnEnemyContact(const CollisionInfo& info);
     // The drop (likelier the more the player is hurt) and the experience of this enemy.

@@ -9,6 +9,7 @@
 #include "System/Common/NameHash.h"
 #include "System/Sound/SoundManager.h"
 #include "World/GameObj.h"
+#include "World/MessageManager.h"
 #include "World/SceneManager.h"
 #include "World/Transform.h"
 
@@ -44,19 +45,24 @@ bool MeleeHitController::Load(lua_State* L)
 
 bool MeleeHitController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-void MeleeHitController::BindOwner(GameObj* owner)
+void MeleeHitController::BindOwner(GameObj* owner) { m_nOwnerId = IsLiveObject(owner) ? owner->GetId() : -1; }
+
+GameObj* MeleeHitController::FindOwnerObj() const
 {
-    if (IsLiveObject(owner)) {
-        m_pOwnerObj = owner;
-    } else {
-        m_pOwnerObj = nullptr;
-        m_pOwnerActor = nullptr;
-    }
+    const MessageManager* messages = GetOwner()->GetMessageManager();
+    return messages ? messages->FindLiveObject(m_nOwnerId) : nullptr;
+}
+
+ActorController* MeleeHitController::FindOwnerActor() const
+{
+    GameObj* owner = FindOwnerObj();
+    return owner ? owner->GetActorController() : nullptr;
 }
 
 void MeleeHitController::CopyOwnerPlacement()
 {
-    const Transform* from = m_pOwnerObj ? m_pOwnerObj->GetTransform() : nullptr;
+    const GameObj* owner = FindOwnerObj();
+    const Transform* from = owner ? owner->GetTransform() : nullptr;
     if (!from || !m_pTransform)
         return;
     // The hit object lives under the scene root: the owner's world placement is its local one.
@@ -66,30 +72,31 @@ void MeleeHitController::CopyOwnerPlacement()
 
 void MeleeHitController::ApplyFacing()
 {
-    if (!m_pOwnerActor)
+    const ActorController* actor = FindOwnerActor();
+    if (!actor)
         return;
     if (m_pCollider)
-        m_pCollider->SetFlip(!m_pOwnerActor->m_bFacesRight);
+        m_pCollider->SetFlip(!actor->m_bFacesRight);
     if (m_pDamage)
-        m_pDamage->m_bFacesRight = m_pOwnerActor->m_bFacesRight;
+        m_pDamage->m_bFacesRight = actor->m_bFacesRight;
 }
 
 void MeleeHitController::Start()
 {
-    if (!IsLiveObject(m_pOwnerObj)) {
-        m_pOwnerObj = nullptr;
-        m_pOwnerActor = nullptr;
+    GameObj* owner = FindOwnerObj();
+    if (!IsLiveObject(owner)) {
+        m_nOwnerId = -1;
         return;
     }
-    m_pOwnerActor = m_pOwnerObj->GetActorController();
+    ActorController* actor = owner->GetActorController();
     m_pTransform = GetOwner()->GetTransform();
     m_pCollider = GetOwner()->GetCollider();
     m_pCollisionAnimation = static_cast<CollisionAnimation*>(GetOwner()->GetComponent(CollisionAnimation::s_Class.Key));
     m_pDamage = static_cast<AttemptDamageController*>(GetOwner()->GetComponent(AttemptDamageController::s_Class.Key));
     ApplyFacing();
     CopyOwnerPlacement();
-    if (m_pDamage && m_pOwnerActor)
-        m_pDamage->SetAttacker(*m_pOwnerActor);
+    if (m_pDamage && actor)
+        m_pDamage->SetAttacker(*actor);
     if (m_bIsScreenCenter && m_pTransform)
         if (Camera2D* camera = g_CameraRegistry.Find(GameCameraTag())) {
             const Vec2 at = WorldPosition(camera->GetOwner());
@@ -102,7 +109,7 @@ void MeleeHitController::Start()
 
 void MeleeHitController::PhysicsUpdate()
 {
-    if (!m_pOwnerActor)
+    if (!FindOwnerActor())
         return;
     if (m_bFollowDirection)
         ApplyFacing();
@@ -122,7 +129,8 @@ void MeleeHitController::Update()
         LOG_ERROR << "MeleeHitController of \"" << GetOwner()->GetPrototypeName()
                   << "\" has no CollisionAnimation; the hit object leaves at once.";
     }
-    if (m_pOwnerActor && m_pOwnerActor->m_pHeldObject == GetOwner() && m_pOwnerActor->ReleaseObject(GetOwner()))
+    if (ActorController* actor = FindOwnerActor();
+        actor && actor->m_pHeldObject == GetOwner() && actor->ReleaseObject(GetOwner()))
         return;
     if (g_pSceneManager)
         g_pSceneManager->DestroyLater(GetOwner(), 0.0f);
@@ -130,8 +138,7 @@ void MeleeHitController::Update()
 
 void MeleeHitController::LateUpdate()
 {
-    if (m_pOwnerObj && (m_pOwnerObj->GetFlags() & eGameObjFlag_PendingRemoval)) {
-        m_pOwnerObj = nullptr;
-        m_pOwnerActor = nullptr;
-    }
+    // An owner on its way out is let go for good, even should its id be reused.
+    if (m_nOwnerId >= 0 && !FindOwnerObj())
+        m_nOwnerId = -1;
 }

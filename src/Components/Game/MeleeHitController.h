@@ -32,13 +32,17 @@ public:
 
     // The owner, unless it is missing, inactive or pending removal.
     void BindOwner(GameObj* owner);
+    // The bound owner while it lives (not deleted, not pending removal), else null.
+    GameObj* FindOwnerObj() const;
+    // The live owner's actor, or null.
+    ActorController* FindOwnerActor() const;
 
     bool m_bFollowPosition = false;
     bool m_bFollowDirection = false;
     bool m_bIsScreenCenter = false;
     uint32_t m_nSwingSe = 0;
-    GameObj* m_pOwnerObj = nullptr;
-    ActorController* m_pOwnerActor = nullptr;
+    // Held by id: the owner may be deleted while this object's layer is frozen and runs nothing.
+    int32_t m_nOwnerId = -1;
     Transform* m_pTransform = nullptr;
     Collider* m_pCollider = nullptr;
     CollisionAnimation* m_pCollisionAnimation = nullptr;

@@ -103,12 +103,20 @@ void StrangerController::Update()
         m_fTimer += GetAppDeltaTime();
         if (m_fTimer < m_fDuration)
             break;
-        if (m_pEnemy)
-            m_pEnemy->EnterState(m_nExitState);
         if (Kinematics* body = GetOwner()->GetKinematics())
             body->m_bNeedClamp = false;
         if (Collider* collider = GetOwner()->GetCollider())
             collider->SetCullingMask(0);
+        // Without its exit state it would stand where it is for good, its theme playing on:
+        // it goes at once instead.
+        if (!m_pEnemy || !m_pEnemy->EnterState(m_nExitState)) {
+            LOG_ERROR << "StrangerController of \"" << GetOwner()->GetPrototypeName() << "\": "
+                      << (m_pEnemy ? "its exit state " + DescribeNameId(m_nExitState) + " cannot be entered"
+                                   : std::string("it has no EnemyController to walk off with"))
+                      << "; it leaves at once.";
+            Leave();
+            break;
+        }
         m_nStep = 2;
         break;
     case 2: {
@@ -120,16 +128,21 @@ void StrangerController::Update()
         const float dx = at.x - eye.x, dy = at.y - eye.y;
         if (dx * dx + dy * dy < kStrangerGoneDistanceSq)
             break;
-        if (m_pEnemy)
-            m_pEnemy->m_nFlags |= eEnemyFlag_Despawned;
-        GetOwner()->Deactivate();
-        RestoreStageMusic(m_nStageMusic, 1.0f);
-        TalkOnBowOut();
-        m_nStep = 3;
+        Leave();
         break;
     }
     default: break;
     }
+}
+
+void StrangerController::Leave()
+{
+    if (m_pEnemy)
+        m_pEnemy->m_nFlags |= eEnemyFlag_Despawned;
+    GetOwner()->Deactivate();
+    RestoreStageMusic(m_nStageMusic, 1.0f);
+    TalkOnBowOut();
+    m_nStep = 3;
 }
 
 GameObj* SpawnStranger(const std::string& name, GameObj* parent, float x, float y)

@@ -31,8 +31,8 @@ public:
     // scales the extra experience by the saved stat levels (sum / 6 + 1).
     void Start() override;
     // Step 0 starts the theme afresh; step 1 waits out the stay, then enters the exit state and
-    // stops colliding; step 2 deactivates it once 768 units from the camera, restoring the
-    // stage music unless it is already playing.
+    // stops colliding (an exit state that cannot be entered is an error: it leaves at once); step 2 deactivates it once
+    // 768 units from the camera, restoring the stage music unless it is already playing.
     void Update() override;
 
     // What one hit on the stranger pays.
@@ -49,6 +49,9 @@ public:
     int32_t m_nStep = 0;
 
 private:
+    // Gone: despawned and off, the stage music back, the bow-out said; step 3.
+    void Leave();
+
     EnemyController* m_pEnemy = nullptr;
 };
 

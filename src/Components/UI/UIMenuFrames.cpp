@@ -51,7 +51,8 @@ void UIFrameTitleSelect::Close() {}
 
 void UIFrameTitleSelect::SetSelection(GameObj* object)
 {
-    if (GetSelected() && g_pSoundManager)
+    // Key 0 is no sound: a menu without a select sound moves in silence.
+    if (GetSelected() && m_nSelectSound && g_pSoundManager)
         g_pSoundManager->PlaySe(m_nSelectSound, false);
     UIFrame::SetSelection(object);
 }

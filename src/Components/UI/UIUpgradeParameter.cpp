@@ -436,7 +436,7 @@ StatusParameter* UIFrameUpgradeParameter::PlayerStatus() const
     return player ? static_cast<StatusParameter*>(player->GetComponent(StatusParameter::s_Class.Key)) : nullptr;
 }
 
-int UIFrameUpgradeParameter::LevelCost(int level, int kind) const
+int64_t UIFrameUpgradeParameter::LevelCost(int level, int kind) const
 {
     const StatusParameter* status = PlayerStatus();
     if (!status || kind < 0 || kind >= kUpgradeRowCount || level < 0)
@@ -444,7 +444,9 @@ int UIFrameUpgradeParameter::LevelCost(int level, int kind) const
     const StatCurve& curve = status->GetCurve(kRowStats[kind]);
     const float cost = static_cast<size_t>(level) < curve.table.size() ? curve.table[static_cast<size_t>(level)].second
                                                                        : curve.step.second;
-    return LuaTruncateToInt32(cost);
+    // Past 2^53 a cost is no whole number any more; bounded there, six rows' worth still add
+    // up in 64 bits.
+    return std::min<int64_t>(LuaTruncateToInt64(cost), int64_t(1) << 53);
 }
 
 int UIFrameUpgradeParameter::DisplayValue(int level, int kind) const
@@ -518,7 +520,7 @@ void UIFrameUpgradeParameter::RefreshCostLabels()
     char text[256];
     if (m_pCostLabel) {
         m_pCostLabel->SetColor(Shortage() ? g_nUpgradeColorShort : g_nUpgradeColorSaved);
-        std::snprintf(text, sizeof text, "%d", m_nPendingCost);
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(m_nPendingCost));
         m_pCostLabel->SetText(text);
     }
     if (m_pTotalLabel) {
@@ -536,7 +538,9 @@ void UIFrameUpgradeParameter::RefreshAllBars(bool shortage)
 
 void UIFrameUpgradeParameter::Apply()
 {
-    // A purchase only ever spends experience.
+    // A purchase only ever spends experience, and only what there is.
+    if (m_nPendingCost > static_cast<int64_t>(g_PlayerSaveData.m_nExperience))
+        return;
     if (m_nPendingCost > 0)
         g_PlayerSaveData.m_nExperience -= static_cast<uint32_t>(m_nPendingCost);
     m_nPendingCost = 0;
@@ -693,7 +697,7 @@ void UIFrameUpgradeParameter::OnLevelResult(NameId name, GameObj* sender)
     if (kind < 0 || !bar)
         return;
     if (name == g_nResultLevelUp) {
-        const int cost = LevelCost(bar->m_nCurrentLevel, kind);
+        const int64_t cost = LevelCost(bar->m_nCurrentLevel, kind);
         // A status-less screen has no curve to price a level with, a price of 0 or below would
         // give the level away (or pay for it), and a level past the curve's cap buys nothing:
         // each such raise is refused.
@@ -702,8 +706,7 @@ void UIFrameUpgradeParameter::OnLevelResult(NameId name, GameObj* sender)
         const bool priced = curve && cost > 0;
         const bool worth = curve && bar->m_nCurrentLevel < INT32_MAX &&
                            curve->Value(bar->m_nCurrentLevel + 1) != curve->Value(bar->m_nCurrentLevel);
-        const bool covered =
-            static_cast<int64_t>(g_PlayerSaveData.m_nExperience) >= static_cast<int64_t>(m_nPendingCost) + cost;
+        const bool covered = static_cast<int64_t>(g_PlayerSaveData.m_nExperience) >= m_nPendingCost + cost;
         if (priced && worth && (covered || bar->m_nCurrentLevel == bar->m_nSavedLevel)) {
             m_nPendingCost += cost;
             ++bar->m_nCurrentLevel;

@@ -136,8 +136,8 @@ public:
     void OnMessage(IMessage* message) override;
 
     // The experience from the level to the next, from the kind's curve of the player status;
-    // 0 without a status or for another kind.
-    int LevelCost(int level, int kind) const;
+    // 0 without a status or for another kind. In 64 bits: costs of a few rows add up past 32.
+    int64_t LevelCost(int level, int kind) const;
     // The kind's value at the level (kinds 1 and 5 as a rounded percent); 0 without a status.
     int DisplayValue(int level, int kind) const;
     // 2 next, 3 previous, 4 skip next, 5 skip previous, 6 specified, -1 anything else.
@@ -147,14 +147,15 @@ public:
     bool AnyChange() const;
     void RefreshCostLabels();
     void RefreshAllBars(bool shortage);
-    // Spends the pending cost and makes the pending levels the saved ones (no file written).
+    // Spends the pending cost and makes the pending levels the saved ones (no file written);
+    // refused, changing nothing, when the experience cannot pay it.
     void Apply();
 
     // Whether a row is selected when the screen opens; the quest flow clears it.
     bool m_bUpdatable = false;
 
     UIUpgradeBar* GetRow(int kind) const { return m_apRows[kind]; }
-    int GetPendingCost() const { return m_nPendingCost; }
+    int64_t GetPendingCost() const { return m_nPendingCost; }
     int GetAccessoryIndex() const { return m_nAccessoryIndex; }
     int GetAccessoryCount() const { return m_nAccessoryCount; }
     bool IsConfirming() const { return m_bConfirming; }
@@ -191,7 +192,7 @@ private:
     UIUpgradeBar* m_apRows[kUpgradeRowCount] = {};
     std::string m_AcceptText;
     std::string m_CancelText;
-    int m_nPendingCost = 0;
+    int64_t m_nPendingCost = 0;
     int m_nAccessoryIndex = -1;
     int m_nAccessoryCount = 0;
     bool m_bConfirming = false;

@@ -25,6 +25,7 @@ DWORD ErrorFromErrno(int error)
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOSPC:
     case EIO: return ERROR_WRITE_FAULT;
+    case EILSEQ: return ERROR_INVALID_DATA;
     default: return ERROR_ACCESS_DENIED;
     }
 }

@@ -5,13 +5,17 @@
 #include "Platform/Win32/LastError.h"
 #include "Platform/Win32/ProfileText.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,10 +30,59 @@ struct PendingProfile {
     bool dirty = false;
 };
 
+// Whether anything wrote to a file, changed its attributes, moved or deleted it since the
+// watch began: what the time of a file changed a moment ago cannot tell, as a change within
+// the file system's time resolution would not move it.
+class ChangeWatch {
+public:
+    ChangeWatch() = default;
+    explicit ChangeWatch(const std::string& path)
+    {
+        const int saved = errno;
+        m_nFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_nFd >= 0 &&
+            inotify_add_watch(m_nFd, path.c_str(),
+                              IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF) < 0) {
+            close(m_nFd);
+            m_nFd = -1;
+        }
+        errno = saved;
+    }
+    ChangeWatch(ChangeWatch&& other) noexcept : m_nFd(std::exchange(other.m_nFd, -1)), m_bChanged(other.m_bChanged) {}
+    ChangeWatch& operator=(ChangeWatch&& other) noexcept
+    {
+        std::swap(m_nFd, other.m_nFd);
+        std::swap(m_bChanged, other.m_bChanged);
+        return *this;
+    }
+    ~ChangeWatch()
+    {
+        if (m_nFd >= 0)
+            close(m_nFd);
+    }
+
+    bool IsActive() const { return m_nFd >= 0; }
+    // True once anything happened to the file; always true without a watch.
+    bool Changed()
+    {
+        if (m_nFd < 0 || m_bChanged)
+            return true;
+        const int saved = errno;
+        alignas(struct inotify_event) char events[4096];
+        const ssize_t n = read(m_nFd, events, sizeof events);
+        m_bChanged = n > 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+        errno = saved;
+        return m_bChanged;
+    }
+
+private:
+    int m_nFd = -1;
+    bool m_bChanged = false;
+};
+
 // The values of the file read last, kept while the file is the same file with the same size
 // and modification time: reading a setting must not read the whole file again for each key.
-// A file changed within the last seconds is not kept, as a change within the file system's
-// time resolution would not move its time.
+// A file changed within the last seconds is kept only while a watch on it sees nothing happen.
 struct CachedProfile {
     std::string path;
     dev_t device = 0;
@@ -37,6 +90,8 @@ struct CachedProfile {
     off_t size = 0;
     struct timespec modified = {};
     std::unique_ptr<ProfileIndex> index;
+    bool young = false;
+    ChangeWatch watch;
 };
 
 constexpr time_t kSettledSeconds = 2;
@@ -44,6 +99,7 @@ constexpr time_t kSettledSeconds = 2;
 std::mutex g_ProfileMutex;
 std::optional<PendingProfile> g_Pending;
 std::optional<CachedProfile> g_Cache;
+std::atomic<unsigned long> g_nFileReads{0};
 
 bool SameFile(const CachedProfile& cache, const std::string& path, const struct stat& info)
 {
@@ -57,9 +113,16 @@ bool SameFile(const CachedProfile& cache, const std::string& path, const struct 
 bool ReadProfileFile(const std::string& path, std::string& text, ProfileEncoding& encoding)
 {
     std::string bytes;
+    ++g_nFileReads;
     if (!ReadWholeFile(path, bytes))
         return false;
     if (!ProfileHasByteOrderMark(bytes)) {
+        // Text in a one-byte code page may hold any byte but NUL: a file with one is something
+        // else put in the settings' place, and is neither read nor written into.
+        if (bytes.find('\0') != std::string::npos) {
+            errno = EILSEQ;
+            return false;
+        }
         encoding = ProfileEncoding::Bytes;
         text = std::move(bytes);
         return true;
@@ -107,9 +170,12 @@ bool LookUpProfileValue(const std::string& path, const char* section, const char
         return true;
     }
     struct stat info;
-    const bool known = stat(path.c_str(), &info) == 0;
-    if (!known || !g_Cache || !SameFile(*g_Cache, path, info)) {
+    bool known = stat(path.c_str(), &info) == 0;
+    if (!known || !g_Cache || !SameFile(*g_Cache, path, info) || (g_Cache->young && g_Cache->watch.Changed())) {
         g_Cache.reset();
+        // Watched from before it is read: a change while it is read is seen at the next look-up.
+        ChangeWatch watch(path);
+        known = stat(path.c_str(), &info) == 0;
         std::string text;
         ProfileEncoding encoding;
         if (!ReadProfileFile(path, text, encoding))
@@ -117,11 +183,13 @@ bool LookUpProfileValue(const std::string& path, const char* section, const char
         auto index = std::make_unique<ProfileIndex>(text);
         struct timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
-        if (!known || info.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec) {
+        const bool young = !known || info.st_mtim.tv_sec + kSettledSeconds >= now.tv_sec;
+        if (!known || (young && !watch.IsActive())) {
             value = index->Find(section, key);
             return true;
         }
-        g_Cache = CachedProfile{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, std::move(index)};
+        g_Cache = CachedProfile{path,         info.st_dev,      info.st_ino, info.st_size,
+                                info.st_mtim, std::move(index), young,       std::move(watch)};
     }
     value = g_Cache->index->Find(section, key);
     return true;
@@ -145,6 +213,8 @@ bool FolderExistsFor(const std::string& path)
 }
 
 } // namespace
+
+unsigned long GetProfileFileReads() { return g_nFileReads.load(); }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
 {

@@ -2,7 +2,9 @@
 // are matched without regard to case; every other line of a file is kept as it is. A file that
 // starts with a UTF-8 or UTF-16 byte order mark is read through it and written back in it; one
 // marked as UTF-16 that is not valid UTF-16 reads as no file and is never written. The values
-// of the file read last are kept while it stays the same file with the same size and time.
+// of the file read last are kept while it stays the same file with the same size and time (for
+// a file changed in the last seconds, whose time may not move, while nothing writes to it). A
+// file without a mark that holds a NUL byte is no text (a picture, say) and is treated alike.
 #pragma once
 
 #include "Platform/Win32/WinTypes.h"
@@ -22,3 +24,6 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // FALSE when the file cannot be read, when its folder does not exist, or (for the flush
 // request) when it cannot be written; the file on disk is then unchanged.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// How many times the profile calls have read a file from disk (for tests and measurements).
+unsigned long GetProfileFileReads();

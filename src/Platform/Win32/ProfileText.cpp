@@ -261,6 +261,45 @@ uint32_t NextCodePoint(std::string_view text, size_t& at)
     return code;
 }
 
+// Well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF, no cut sequence.
+bool IsValidUtf8(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const uint8_t lead = static_cast<uint8_t>(text[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int extra = 0;
+        uint32_t lowest = 0;
+        if (lead >= 0xC2 && lead < 0xE0) {
+            extra = 1;
+            lowest = 0x80;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            extra = 2;
+            lowest = 0x800;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            extra = 3;
+            lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (at + extra >= text.size())
+            return false;
+        uint32_t code = lead & (0x3F >> extra);
+        for (int i = 1; i <= extra; ++i) {
+            const uint8_t next = static_cast<uint8_t>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            return false;
+        at += extra + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 ProfileIndex::ProfileIndex(std::string_view text)
@@ -303,7 +342,9 @@ bool ProfileDecode(std::string_view bytes, std::string& text, ProfileEncoding& e
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         encoding = ProfileEncoding::Utf8Bom;
         text = bytes.substr(3);
-        return true;
+        // Marked as UTF-8, it must be UTF-8: bytes that are not would read as numbers they do
+        // not spell, and be written back as those.
+        return IsValidUtf8(text);
     }
     const bool little = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE";
     const bool big = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF";

@@ -37,7 +37,7 @@ enum class ProfileEncoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
 // Whether the bytes start with a UTF-8 or UTF-16 byte order mark.
 bool ProfileHasByteOrderMark(std::string_view bytes);
 // The text of a file's bytes (UTF-16 becomes UTF-8). False when a file marked as UTF-16 is
-// not valid UTF-16 (an odd byte count, a lone surrogate).
+// not valid UTF-16 (an odd byte count, a lone surrogate), or one marked as UTF-8 not UTF-8.
 bool ProfileDecode(std::string_view bytes, std::string& text, ProfileEncoding& encoding);
 // The bytes of a text in the given encoding.
 std::string ProfileEncode(std::string_view text, ProfileEncoding encoding);

@@ -90,7 +90,12 @@ bool GameSettings::Open(const char* fileName)
 void GameSettings::Read()
 {
     const std::string& path = m_Path;
+    SetLastError(ERROR_SUCCESS);
     m_bFullScreen = ReadBool(kSectionGameConfig, "FullScreen", 0, path);
+    if (GetLastError() == ERROR_INVALID_DATA)
+        LOG_ERROR << "Settings file " << path
+                  << " is not settings text (bytes that are not of the encoding its mark names, or a NUL byte"
+                     " as in another kind of file): the defaults are used and the file is not written over";
     m_bDisableScreensaver = ReadBool(kSectionGameConfig, "DisableScreensaver", 1, path);
     m_nWindowTransmittance = ReadInt(kSectionGameConfig, "WindowTransmittance", 75, path);
     m_bAutoSave = ReadBool(kSectionGameConfig, "AutoSave", 1, path);

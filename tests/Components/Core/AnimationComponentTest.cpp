@@ -44,8 +44,10 @@ protected:
     void SetUp() override
     {
         Write("assets.v1/2d/sprites/grid.dds", DdsHeader(256, 128));
+        Write("assets.v1/2d/sprites/plain.dds", DdsHeader(32, 32));
         Write("assets.v1/scripts/textures/texture_t.lua",
-              "texture_table = { grid = { texture_name = 'assets.v1/2d/sprites/grid' } }");
+              "texture_table = { grid = { texture_name = 'assets.v1/2d/sprites/grid' },"
+              " plain = { texture_name = 'assets.v1/2d/sprites/plain' } }");
         Write("assets.v1/scripts/atlases/atlas_grid.lua",
               "spriteSheet = { texture = 'grid.dds', textureSize = { width = 256, height = 128 }, sprites = {"
               " { name = 'a.png', sourceRect = { x = 2, y = 4, width = 60, height = 56 },"
@@ -67,6 +69,8 @@ protected:
                                    { 8, 0, 4, 0, 0.4, 1 }, { 9, 0, -6, 0, 0.4, 1 } } },
             hit_on = { wrapMode = 0, pose_anim = { { 0, 0, 7, 0, 0.3, 1 }, { 1, 0, -3, 0, 0.3, 1 },
                        { 3, 0, 2, 0, 0.3, 1 }, { 4, 0, 0.5, 0, 0.3, 1 }, { 5, 0, 1, 0, 0.3, 1 } } },
+            sheet_and_rect = { wrapMode = 1, animationSheet = { frame_per_sec = 10, animation = { { 'c', 1 } } },
+                               texcoord = { 'plain', 0, 0, 16, 16 } },
             hit_off = { wrapMode = 0, pose_anim = { { 0, 0, 1, 0, 0.3, 1 }, { 3, 0, 1, 0, 0.3, 1 },
                         { 4, 0, 1, 0, 0.3, 1 } } },
         })");
@@ -324,6 +328,23 @@ TEST_F(AnimationComponentTest, SpriteAnimationHoldsUsesOfItsTextures)
     std::erase(roots, first);
     delete first;
     EXPECT_EQ(grid->useCount, 1u);
+}
+
+// A clip with a sheet and a rectangle shows the sheet: the sheet's texture is the one held.
+TEST_F(AnimationComponentTest, TexturesHeldAreTheOnesShown)
+{
+    GameObj* obj = Object("both");
+    Add(obj, "SpriteRenderer", "{ size = { width = 1, height = 1 } }");
+    auto* anim = static_cast<SpriteAnimation*>(Add(obj, "SpriteAnimation", "{ both = { 'sheet_and_rect' } }"));
+    StartAll(obj);
+    anim->Play(Id("both"), true);
+    SetAppDeltaTime(0.05f);
+    anim->LateUpdate();
+    const AnimationImage image = anim->GetPlayer()->GetImage();
+    EXPECT_EQ(image.textureId, Id("grid"));
+    EXPECT_EQ(anim->GetTextures(), std::vector<NameId>{Id("grid")});
+    EXPECT_EQ(textures.Find(Id("grid"))->useCount, 1u);
+    EXPECT_EQ(textures.Find(Id("plain"))->useCount, 0u);
 }
 
 TEST_F(AnimationComponentTest, CollisionAnimationDrivesTheCollider)

@@ -460,6 +460,8 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         negative_rate = { sprite_anim = { frame_per_sec = -10, spriteSize = { x = 64, y = 64 }, animation = { { 'grid', 0, 3, 1 } } } },
         negative_sheet_rate = { animationSheet = { frame_per_sec = -5, animation = { { 'a', 3 } } } },
         lost_sprite = { animationSheet = { animation = { { 'a', 2 }, { 'nosuch', 2 } } } },
+        negative_sheet_frames = { animationSheet = { animation = { { 'a', -15 }, { 'b', 3 } } } },
+        negative_grid_frames = { sprite_anim = { spriteSize = { x = 64, y = 64 }, animation = { { 'grid', 0, 1, -12 }, { 'grid', 2, 3, 2 } } } },
         [5] = { animationSheet = { animation = { { 'a', 1 } } } },
         not_a_table = 12,
     })"}});
@@ -492,6 +494,8 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
         {"negative_rate", "\"frame_per_sec\" -10 is not 0 or above 0; 30 is used", false, true, 1},
         {"negative_sheet_rate", "\"frame_per_sec\" -5 is not 0 or above 0; 30 is used", true, false, 1},
         {"lost_sprite", "row 2 names the sprite \"nosuch\", which no atlas holds", true, false, 2},
+        {"negative_sheet_frames", "\"animationSheet\" row 1 lasts -15 frames", true, false, 1},
+        {"negative_grid_frames", "\"sprite_anim\" run 1 lasts -12 frames", false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
@@ -540,10 +544,13 @@ TEST_F(AnimationTest, DataEvaluationCannotShowIsDroppedWithAnError)
     EXPECT_NE(log.find("of \"bad_channels\": \"pose_anim[5]\" \"x\" is no table"), std::string::npos) << log;
     EXPECT_NE(log.find("clip \"not_a_table\": the clip is a number, not a table"), std::string::npos) << log;
     EXPECT_NE(log.find("a clip is keyed by a number, not a name"), std::string::npos) << log;
-    EXPECT_EQ(table.GetCount(), 22u);
+    EXPECT_EQ(table.GetCount(), 24u);
     // A rate of 0 or less plays at 30 frames a second.
     EXPECT_FLOAT_EQ(Clip("negative_rate")->m_fLength, 4.0f / 30.0f);
     EXPECT_FLOAT_EQ(Clip("negative_sheet_rate")->m_fLength, 3.0f / 30.0f);
+    // A row of fewer than no frames is dropped; the rest of its track keeps its length.
+    EXPECT_FLOAT_EQ(Clip("negative_sheet_frames")->m_fLength, 3.0f / 30.0f);
+    EXPECT_FLOAT_EQ(Clip("negative_grid_frames")->m_fLength, 4.0f / 30.0f);
     EXPECT_EQ(Clip("cells_127")->m_SpriteFrames.at(0).cellCount, 127);
 
     // Channel 65541 is 5 as a signed 16-bit index, and stays.

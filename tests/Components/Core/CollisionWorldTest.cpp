@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CollisionFixture.h"
+#include "System/Common/MemoryPoison.h"
 
 namespace {
 
@@ -510,6 +511,38 @@ TEST_F(CollisionTest, ColliderRemovedDuringDelivery)
         EXPECT_TRUE(r->a->GetOwner() != b && r->b->GetOwner() != b);
     m_pWorld->Step();
     EXPECT_EQ(Sorted(TakeLog()), "A:Stay C, C:Stay A");
+}
+
+// The proxy and the contact records of a removed collider go back to their blocks poisoned:
+// under the address sanitizer a stale pointer to either is reported as freed memory would be;
+// the slots handed out again, and those of the colliders left, are open.
+TEST_F(CollisionTest, FreedProxiesAndRecordsArePoisoned)
+{
+    if (!kMemoryPoisoning)
+        GTEST_SKIP() << "only the address sanitizer sees poisoned memory";
+    SizeStage(1);
+    GameObj* a = Body("A", 100.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
+    GameObj* b = Body("B", 110.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
+    m_pWorld->Step();
+    ASSERT_EQ(m_pWorld->GetContacts().size(), 1u);
+    const ContactRecord* record = m_pWorld->GetContacts().front();
+    const CollisionProxy* proxyA = m_pWorld->FindProxy(a->GetCollider());
+    const CollisionProxy* proxyB = m_pWorld->FindProxy(b->GetCollider());
+    EXPECT_FALSE(IsMemoryPoisoned(record));
+    EXPECT_FALSE(IsMemoryPoisoned(proxyB));
+    Forget(b);
+    delete b;
+    m_pWorld->Step();
+    EXPECT_TRUE(m_pWorld->GetContacts().empty());
+    EXPECT_TRUE(IsMemoryPoisoned(record));
+    EXPECT_TRUE(IsMemoryPoisoned(proxyB));
+    EXPECT_FALSE(IsMemoryPoisoned(proxyA));
+    GameObj* c = Body("C", 110.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
+    m_pWorld->Step();
+    ASSERT_EQ(m_pWorld->GetContacts().size(), 1u);
+    EXPECT_EQ(m_pWorld->FindProxy(c->GetCollider()), proxyB) << "the slot is handed out again";
+    EXPECT_FALSE(IsMemoryPoisoned(proxyB));
+    EXPECT_FALSE(IsMemoryPoisoned(m_pWorld->GetContacts().front()));
 }
 
 // Two colliders on one object: each report reaches the object's other components once per
