@@ -8,6 +8,7 @@
 #       looks at the window until one of the SCREENs is seen (at once, or within SECONDS); prints
 #       its name and exits 0, or exits 1. With FILE, the very picture it was seen in is saved
 #       there (PNG), so a picture is never of another screen than the one named.
+#       WINDOW "name:PREFIX": the first window whose name starts with PREFIX, waited for (60 s).
 #   tour-look.py --file PICTURE      prints the screens seen in a saved picture
 #   tour-look.py --file PICTURE X Y  prints the colour at X Y of the 960 x 540 screen
 # A screen is known by its name in SCREENS below.
@@ -76,6 +77,11 @@ class XGrabber:
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+        x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        x.XFree.argtypes = [ctypes.c_void_p]
         self.x = x
         self.dpy = x.XOpenDisplay(None)
         if not self.dpy:
@@ -83,6 +89,23 @@ class XGrabber:
         # An X error (the window gone, or not yet mapped) is a picture not taken, not the end.
         self.handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         x.XSetErrorHandler(self.handler)
+
+    def find(self, prefix):
+        """The first window under the root whose name starts with PREFIX, or None."""
+        root, parent, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.dpy, self.x.XDefaultRootWindow(self.dpy), ctypes.byref(root),
+                                 ctypes.byref(parent), ctypes.byref(children), ctypes.byref(n)):
+            return None
+        found = None
+        for i in range(n.value):
+            name = ctypes.c_char_p()
+            if self.x.XFetchName(self.dpy, children[i], ctypes.byref(name)) and name.value is not None:
+                if name.value.decode("utf-8", "replace").startswith(prefix) and found is None:
+                    found = children[i]
+                self.x.XFree(name)
+        if children:
+            self.x.XFree(children)
+        return found
 
     def grab(self, win):
         root, u = ctypes.c_ulong(), [ctypes.c_uint() for _ in range(6)]
@@ -343,6 +366,16 @@ def main():
             print(" ".join(seen(f, SCREENS)) or "-")
         return 0
     win, names = sys.argv[1], sys.argv[2].split(",")
+    if win.startswith("name:"):
+        # The window is looked for here, as soon as it is made: a short first screen (the logo)
+        # is half over by the time an outside search has found it on a busy machine.
+        prefix, win, end = win[5:], None, time.time() + 60
+        grabber = XGrabber()
+        while win is None and time.time() < end:
+            win = grabber.find(prefix)
+            time.sleep(0.01)
+        if win is None:
+            return 1
     for n in names:
         if n not in SCREENS:
             print(f"tour-look: no screen called {n}", file=sys.stderr)
