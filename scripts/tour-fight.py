@@ -47,9 +47,13 @@ def look():
         sys.exit(0)
     w, h = 960, H
     blue = {}; foe = {}
+    # The window's pixel offsets of the screen points looked at, worked out once a look.
+    cols = [(x, 3 * min(f.w - 1, int(f.x0 + (x + 0.5) * f.sx))) for x in range(0, w, 3)]
+    d = f.d
     for y in range(0, h, 3):
-        for x in range(0, w, 3):
-            p = f.at(x, Y0 + y)
+        row = 3 * f.w * min(f.h - 1, int(f.y0 + (Y0 + y + 0.5) * f.sy))
+        for x, o in cols:
+            p = d[row + o:row + o + 3]
             if near(p, BLUE) or near(p, PALE, 8): blue[x] = blue.get(x, 0)+1
             elif near(p, GREEN) or near(p, RED) or near(p, PINK) or near(p, TEAL, 20) or near(p, PURPLE, 20): foe[x] = foe.get(x, 0)+1
     px = None
