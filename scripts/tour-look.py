@@ -306,8 +306,10 @@ def question(f):
 
 
 def report(f):
-    # The quest report: its orange title plate over the dark panel.
-    return near(f.at(244, 270), ORANGE, 24) and near(f.at(480, 300), "33405b", 20)
+    # The quest report: its orange title plate over the dark panel (looked for a few pixels
+    # about, as a scaled window blends a plate's edge).
+    return (any(near(f.at(244 + dx, 270 + dy), ORANGE, 24) for dx in (-4, 0, 4) for dy in (-4, 0, 4))
+            and near(f.at(480, 300), "33405b", 24))
 
 
 def meadow(f):
@@ -343,6 +345,8 @@ SCREENS = {
     "upgrade-question": lambda f: upgrade(f) and question(f) or (question(f) and upgrade_under(f)),
     "home-question": lambda f: question(f) and not board(f) and not upgrade_under(f) and hud(f),
     "talk": talk,
+    # Home after the meadow was cleared: the banner's red flag stands on the bank's top right.
+    "meadow-cleared": lambda f: hud(f) and count(f, 840, 100, 960, 340, lambda p: near(p, RED, 24)) >= 6,
     "cave": cave,
     "ending": ending,
 }
