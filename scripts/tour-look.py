@@ -327,7 +327,11 @@ def cave(f):
 def talk(f):
     # The companion's talk window: its dark panel across the bottom of the home's view, where
     # the sky and the bank are lighter.
-    return (hud(f) and all(dark(f.at(x, 470)) for x in (250, 480, 700)) and not board(f)
+    def shaded(p):
+        # The panel's dark blue over the sky, or darker still over the bank (whose own earth
+        # is about as dark as the panel over the sky, but red).
+        return luma(p) < 75 or (luma(p) < 115 and p[2] >= p[0])
+    return (hud(f) and all(shaded(f.at(x, y)) for x in (250, 480, 700) for y in (400, 425)) and not board(f)
             and not upgrade(f) and not question(f))
 
 
