@@ -5,26 +5,34 @@
 # jumping when he gets no nearer, and swings chains
 # of attacks at it as the gameplay driver of the tests does; with none in sight, runs on
 # (mostly right, where the stages lead), jumping over banks. Keys go in by xdotool.
-#   tour-fight.py WINDOW SECONDS SAVE [STATE]: plays until SECONDS have passed (exit 1), or the
-#   report comes up or the file SAVE is written (exit 0: the player has come home, cleared or
-#   beaten). STATE, a file, carries the way he searches from one spell to the next.
-import subprocess, sys, time
+#   tour-fight.py WINDOW SECONDS SAVE [STATE [SCREENS PICTURE]]: plays until SECONDS have passed
+#   (exit 1), or the report comes up or the file SAVE is written (exit 0: the player has come
+#   home, cleared or beaten). STATE, a file, carries the way he searches from one spell to the
+#   next. SCREENS (names as scripts/tour-look.py knows them, with commas) end the spell too when
+#   one is seen: its name is printed and the picture it was seen in saved as PICTURE.
+# The window is looked at in the game's 960 x 540 screen, whatever the window's size.
+import importlib.machinery, os, subprocess, sys, time
+here = os.path.dirname(os.path.abspath(__file__))
+look_at = importlib.machinery.SourceFileLoader("tour_look", os.path.join(here, "tour-look.py")).load_module()
 win, seconds, save = sys.argv[1], float(sys.argv[2]), sys.argv[3]
-import os
+stop = sys.argv[5].split(",") if len(sys.argv) > 6 else []
+picture = sys.argv[6] if len(sys.argv) > 6 else None
 def stamp():
     try:
         return os.stat(save).st_mtime_ns
     except OSError:
         return 0
 first = stamp()
-Y0, H = 250, 290  # strip of the window where fighters stand
+Y0, H = 250, 290  # strip of the screen where fighters stand
 def grab():
-    ppm = subprocess.run(["import", "-window", win, "-crop", f"960x{H}+0+{Y0}", "+repage", "-depth", "8", "ppm:-"],
-                         capture_output=True).stdout
-    # header: P6\nW H\n255\n
-    parts = ppm.split(b"\n", 3)
-    w, h = map(int, parts[1].split())
-    return w, h, parts[3]
+    f = look_at.grab(win)
+    hit = look_at.seen(f, stop)
+    if hit:
+        subprocess.run(["convert", "ppm:-", picture], input=f.ppm, check=True)
+        print(hit[0])
+        key("keyup", "Left"); key("keyup", "Right")
+        sys.exit(0)
+    return f
 def near(p, c, t=28):
     return abs(p[0]-c[0]) <= t and abs(p[1]-c[1]) <= t and abs(p[2]-c[2]) <= t
 BLUE=(0x3d,0x6f,0xd9); PALE=(0x74,0x98,0xe0); GREEN=(0x5d,0xaa,0x4f); RED=(0xd9,0x48,0x3b); PINK=(0xe8,0x7f,0xb0)
@@ -34,16 +42,18 @@ peeks = os.environ.get("QM_TOUR_PEEKS")
 def look():
     if peeks:
         subprocess.run(["import", "-window", win, os.path.join(peeks, "peek-%d.png" % (time.time() * 10))])
-    w, h, d = grab()
-    at = lambda x, y: d[(y*w+x)*3:(y*w+x)*3+3]
-    # The report's orange title plate and its panel (as the tour looks for them).
-    if near(at(244, 270-Y0), (0xf0,0x8a,0x24), 24) and near(at(480, 300-Y0), (0x33,0x40,0x5b), 14):
+    f = grab()
+    if look_at.report(f):
         sys.exit(0)
+    w, h = 960, H
     blue = {}; foe = {}
+    # The window's pixel offsets of the screen points looked at, worked out once a look.
+    cols = [(x, 3 * min(f.w - 1, int(f.x0 + (x + 0.5) * f.sx))) for x in range(0, w, 3)]
+    d = f.d
     for y in range(0, h, 3):
-        row = y*w*3
-        for x in range(0, w, 3):
-            p = d[row+3*x:row+3*x+3]
+        row = 3 * f.w * min(f.h - 1, int(f.y0 + (Y0 + y + 0.5) * f.sy))
+        for x, o in cols:
+            p = d[row + o:row + o + 3]
             if near(p, BLUE) or near(p, PALE, 8): blue[x] = blue.get(x, 0)+1
             elif near(p, GREEN) or near(p, RED) or near(p, PINK) or near(p, TEAL, 20) or near(p, PURPLE, 20): foe[x] = foe.get(x, 0)+1
     px = None
@@ -58,15 +68,7 @@ def key(action, k): subprocess.run(["xdotool", action, k])
 def hold(k, s):
     key("keydown", k); time.sleep(s); key("keyup", k)
 def report_now():
-    # Two pixels of the report (its title plate and its panel) from one small grab.
-    ppm = subprocess.run(["import", "-window", win, "-crop", "237x31+244+270", "+repage", "-depth", "8", "ppm:-"],
-                         capture_output=True).stdout
-    parts = ppm.split(b"\n", 3)
-    if len(parts) < 4:
-        return False
-    w = int(parts[1].split()[0]); d = parts[3]
-    at = lambda x, y: d[(y*w+x)*3:(y*w+x)*3+3]
-    return near(at(0, 0), (0xf0,0x8a,0x24), 24) and near(at(236, 30), (0x33,0x40,0x5b), 14)
+    return look_at.report(grab())
 def jump(s):
     # Jump is pad B, which also closes the report: a jump is never pressed while the report is up,
     # or the report would close before the tour sees it.
@@ -129,9 +131,10 @@ while time.time() < end:
     else:
         lastdx = None
         # A chain as the pad driver swings it: the way and attack together, about twelve a second.
-        for i in range(6):
-            key("keydown", way); key("keydown", "j"); time.sleep(0.03)
-            key("keyup", "j"); key("keyup", way); time.sleep(0.05)
+        # One xdotool for the whole chain: on a busy machine starting one for each key took
+        # seconds, and the slimes won.
+        subprocess.run(["xdotool"] + ["keydown", way, "keydown", "j", "sleep", "0.03",
+                                      "keyup", "j", "keyup", way, "sleep", "0.05"] * 6)
         # Then a hop back out of its bite, as a player does when the chain runs out; it comes on
         # and meets the next chain.
         back = "Left" if way == "Right" else "Right"
