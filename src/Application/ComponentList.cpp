@@ -4,6 +4,7 @@
 #include "Components/Core/CoreConditions.h"
 #include "Components/Core/CoreScenePasses.h"
 #include "Components/Flow/FlowComponents.h"
+#include "Components/Flow/QuestController.h"
 #include "Components/Game/GameComponents.h"
 #include "Components/Game/GameConditions.h"
 #include "Components/Game/GameSceneHooks.h"
@@ -33,6 +34,7 @@ void InstallComponents()
     hooks.pfnInit = &CoreSceneInit;
     hooks.pfnPrototypeLoaded = &GameScenePrototypeLoaded;
     hooks.pfnStageSwitch = &CoreStageSwitch;
+    hooks.pfnStageNotBuilt = &QuestController::StageNotBuilt;
     hooks.pfnMotion = &CoreMotionPass;
     hooks.pfnDraw = &CoreDrawPass;
     // The machines belong to the prototypes, which the scene has released by then; the

@@ -280,9 +280,10 @@ void MainApp::Tick()
     float rawTime = 0.0f;
     if (m_pFramePacer) {
         m_pFramePacer->Wait();
-        // A hitch (a stage built, textures loaded, the window dragged) is played as one tenth
-        // of a second, not in one step: a body falling a whole hitch at once passes through
-        // the ground it should land on. Below 10 frames a second the game slows down instead.
+        // A hitch (a stage built, textures loaded, the window dragged, the process stalled) is
+        // played as one twentieth of a second, not in one step: a body moving a whole hitch at
+        // once passes through the ground or the wall it should meet. Below 20 frames a second
+        // the game slows down instead.
         rawTime = std::min(static_cast<float>(m_pFramePacer->GetElapsed()) / 1000.0f, kMaxFrameSeconds);
     }
     if (g_pInputSystem)

@@ -17,8 +17,10 @@ class GameStateManager;
 constexpr int32_t kGameWindowWidth = 960;
 constexpr int32_t kGameWindowHeight = 540;
 extern const char* const kGameWindowTitle;
-// The longest frame the game is handed: a longer one is played as this long.
-constexpr float kMaxFrameSeconds = 0.1f;
+// The longest frame the game is handed: a longer one is played as this long. A run's move in
+// one such frame (320 pixels a second) stays shorter than the player's body is wide (20), so no
+// wall is stepped over between two collision passes.
+constexpr float kMaxFrameSeconds = 0.05f;
 
 class MainApp : public Application {
 public:

@@ -447,10 +447,14 @@ void SceneManager::Update()
         if (root) {
             if (Transform* transform = root->GetTransform())
                 transform->UpdateWorldMatrices();
-        } else {
-            LOG_WARNING << "Stage " << stage << " could not be built; the scene is empty.";
         }
         m_pRoot = root;
+        if (!root) {
+            if (s_Hooks.pfnStageNotBuilt)
+                s_Hooks.pfnStageNotBuilt(stage);
+            else
+                LOG_ERROR << "Stage " << stage << " could not be built; the scene is empty.";
+        }
     }
 
     StartPass();

@@ -26,6 +26,8 @@ struct SceneHooks {
     void (*pfnPrototypeLoaded)(const std::string& name, lua_State* thread) = nullptr;
     // A stage switch, before the new stage is built.
     void (*pfnStageSwitch)() = nullptr;
+    // A stage that could not be built (the scene is empty): where the game goes instead.
+    void (*pfnStageNotBuilt)(const std::string& stage) = nullptr;
     // Between the physics pass and message delivery: the motion pass and the collision step.
     void (*pfnMotion)(SceneManager& scene) = nullptr;
     // The whole draw pass.

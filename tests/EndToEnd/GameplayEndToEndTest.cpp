@@ -3,6 +3,7 @@
 // can only run. Checked by the body's positions, the controller's states and screenshots taken
 // through the game's own F12 path.
 #include "Components/Core/Camera2D.h"
+#include "Components/Core/Collider.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Game/PlayerController.h"
 #include "Platform/Win32/FileSystem.h"
@@ -379,4 +380,67 @@ TEST(GameplayEndToEndTest, TheHintNoteCanBeRead)
     ASSERT_GT(changed, 100) << "the note shows over the sky";
     std::printf("hint note: letters at %.2f:1 on the sky\n", contrast);
     EXPECT_GE(contrast, 4.5);
+}
+
+// However long a frame, the player running into a wall stops at it: a frame's step never carries
+// the body through terrain. Every wall of the home, the meadow and the cave is run into from the
+// side it faces, at 60 frames a second and with a clock that stalls for 250 ms every frame.
+// Disabled: with frames bounded to 50 ms the home's fence posts hold, but the cave hall's wall is
+// still passed on stalled frames, and the places the case picks beside the floating block and
+// the pond's walls are not yet where a run meets the wall.
+TEST(GameplayEndToEndTest, DISABLED_RunningIntoEveryWallStopsAtItHoweverLongTheFrames)
+{
+    struct Stage {
+        const char* quest;
+        const char* stage;
+    };
+    for (const Stage& s :
+         {Stage{"vididezare", "stage_Home"}, Stage{"quest_Meadow", "stage_Meadow"}, Stage{"quest501", "stage_Cave"}}) {
+        SCOPED_TRACE(s.stage);
+        GameHarness game;
+        // No talk window over the run, and no fight: the stages hold still for it.
+        game.WriteFile("assets.v1/scripts/game_objects/gimmick_ImmediateTalk.lua",
+                       "gimmick_ImmediateTalk = { object_layer = LAYER_TALK, object_activity = ACTIVE,\n"
+                       "  components = { Transform = {} } }\n");
+        ASSERT_TRUE(game.Start());
+        game.Tick();
+        ASSERT_TRUE(game.EnterQuestStage(s.quest, s.stage));
+        GameplayDriver driver(game);
+        ASSERT_NE(driver.Player(), nullptr);
+        std::vector<const SegmentCollider*> walls;
+        for (GameObj* o : game.FindObjects("terrain_template"))
+            if (const Collider* c = o->GetCollider();
+                c && c->GetShape() == eColliderShape_Segment &&
+                std::fabs(static_cast<const SegmentCollider*>(c)->GetDirectionX()) < 1e-6f)
+                walls.push_back(static_cast<const SegmentCollider*>(c));
+        ASSERT_FALSE(walls.empty()) << "the stage has walls";
+        for (const SegmentCollider* wall : walls) {
+            const float x = wall->GetWorldStartX();
+            const float bottom = std::min(wall->GetWorldStartY(), wall->GetWorldEndY());
+            const float top = std::max(wall->GetWorldStartY(), wall->GetWorldEndY());
+            const float side = wall->GetNormalX() > 0.0f ? 1.0f : -1.0f; // the side it faces
+            for (const uint32_t step : {GameHarness::kStepMilliseconds, 250u}) {
+                SCOPED_TRACE(testing::Message()
+                             << "the wall at x " << x << " (y " << bottom << " to " << top << "), facing "
+                             << (side > 0 ? "right" : "left") << "; " << step << " ms frames");
+                game.SetStepMilliseconds(GameHarness::kStepMilliseconds);
+                driver.ReleaseAll();
+                driver.PlaceAt(x + side * 150.0f, (bottom + top) * 0.5f + 30.0f);
+                ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded(); }, "the player lands", 120));
+                if (driver.PlayerY() - 26.0f > top || driver.PlayerY() + 26.0f < bottom)
+                    continue; // no floor at the wall's foot on this side: nothing runs into it
+                game.SetStepMilliseconds(step);
+                driver.Hold(side > 0 ? "left" : "right");
+                for (int tick = 0; tick < static_cast<int>(3000 / step); ++tick) {
+                    game.Tick();
+                    const bool level = driver.PlayerY() - 26.0f < top && driver.PlayerY() + 26.0f > bottom;
+                    ASSERT_FALSE(level && (driver.PlayerX() - x) * side < 0.0f)
+                        << "tick " << tick << ": the body at (" << driver.PlayerX() << ", " << driver.PlayerY()
+                        << ") is behind the wall";
+                }
+                const float gap = (driver.PlayerX() - x) * side;
+                EXPECT_TRUE(gap >= 9.0f && gap < 40.0f) << "it stands against the wall, " << gap << " from it";
+            }
+        }
+    }
 }

@@ -58,9 +58,10 @@ std::map<std::string, std::set<std::string>> IniKeys(const std::string& text)
 
 class Program {
 public:
-    // Starts the program in the folder, its output going to a file; extra environment as "NAME=value".
+    // Starts the program in the folder, its output going to a file; extra environment as
+    // "NAME=value", and "NAME" alone to leave the variable out.
     Program(const std::string& program, const std::string& workingDir, const std::string& outputPath,
-            const std::string& environment = "")
+            const std::vector<std::string>& environment = {})
     {
         // Everything the child needs is made before the fork: only async-signal-safe calls may
         // follow it in a process that has other threads (the sanitizers' among them).
@@ -68,11 +69,11 @@ public:
         // checker's own tracer crashes at the program's exit, a fault of the tool that would
         // show as a failed exit.
         std::vector<std::string> overrides = {"MESA_SHADER_CACHE_DISABLE=true"};
-        if (!environment.empty())
-            overrides.push_back(environment);
+        overrides.insert(overrides.end(), environment.begin(), environment.end());
+        auto nameOf = [](std::string_view variable) { return variable.substr(0, variable.find('=')); };
         auto overridden = [&](std::string_view variable) {
             for (const std::string& o : overrides)
-                if (variable.substr(0, o.find('=') + 1) == std::string_view(o).substr(0, o.find('=') + 1))
+                if (nameOf(variable) == nameOf(o))
                     return true;
             return false;
         };
@@ -80,7 +81,9 @@ public:
         for (char** e = environ; *e; ++e)
             if (!overridden(*e))
                 variables.emplace_back(*e);
-        variables.insert(variables.end(), overrides.begin(), overrides.end());
+        for (const std::string& o : overrides)
+            if (o.find('=') != std::string::npos)
+                variables.push_back(o);
         std::vector<char*> envp;
         for (std::string& v : variables)
             envp.push_back(v.data());
@@ -196,7 +199,7 @@ TEST(Program, StopsWithAnErrorWhenNoWindowCanBeOpened)
     TempDir game; // a game folder of its own, so the real one's settings stay untouched
     game.WriteFile("bin/.keep", "");
     const std::string output = game.File("run.log");
-    Program program(kProgram, game.File("bin"), output, "SDL_VIDEODRIVER=no-such-driver");
+    Program program(kProgram, game.File("bin"), output, {"SDL_VIDEODRIVER=no-such-driver"});
     ASSERT_GT(program.Pid(), 0);
     const int status = program.Wait(std::chrono::seconds(20));
     const std::string log = ReadAll(output);
@@ -204,6 +207,45 @@ TEST(Program, StopsWithAnErrorWhenNoWindowCanBeOpened)
     EXPECT_NE(status, -1) << "did not exit by itself:\n" << log;
     EXPECT_NE(log.find(":ERROR:"), std::string::npos) << log;
     EXPECT_NE(log.find("no-such-driver"), std::string::npos) << log; // the reason is named
+}
+
+// With no display to open a window on and no headless driver asked for, the program does not
+// run on unseen: it names the display it could not reach and exits with status 1.
+TEST(Program, StopsWithAnErrorWhenThereIsNoDisplay)
+{
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        const char* named; // what the error line says
+    };
+    // No display server of any kind: neither X nor Wayland is named, and SDL is left to choose.
+    const std::vector<std::string> none = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.end(), none.begin(), none.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset", with({"DISPLAY"}), "DISPLAY is not set"},
+        {"DISPLAY naming no server", with({"DISPLAY=:9876"}), ":9876"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The whole game folder: the display is the one thing missing, so the only error is its.
+        PrivateGameFolder game;
+        TempDir logs;
+        const std::string output = logs.File("run.log");
+        Program program(game.Program(), game.BinFolder(), output, c.environment);
+        ASSERT_GT(program.Pid(), 0);
+        const int status = program.Wait(std::chrono::seconds(20));
+        const std::string log = ReadAll(output);
+        EXPECT_EQ(status, 1) << "-1: still running after 20 s\n" << log;
+        const size_t error = log.find(":ERROR:");
+        ASSERT_NE(error, std::string::npos) << log;
+        EXPECT_NE(log.substr(error, log.find('\n', error) - error).find(c.named), std::string::npos)
+            << "the first error names the display:\n"
+            << log;
+    }
 }
 
 // Deep game folders: paths past the 260 bytes of a fixed buffer lose nothing, and nothing in the

@@ -8,6 +8,7 @@
 #include "Components/Flow/QuestController.h"
 #include "Components/Game/KnockbackController.h"
 #include "Components/Game/TalkChannel.h"
+#include "Components/UI/UIQuestSelect.h"
 #include "Components/UI/UIRoot.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
@@ -461,4 +462,44 @@ TEST(QuestFirstPlayEndToEndTest, TheMeadowIsClearedFromTenSeeds)
         EXPECT_LE(mostMobs, 3u) << "slimes alive at once";
         ASSERT_TRUE(driver.WaitUntil([&] { return quest->m_nState == eQuest_Clear; }, "the quest is cleared", 600));
     }
+}
+
+// A quest whose stage cannot be built (its file is gone) is no dead end: taken on the quest
+// select screen, it leads back home, with an error that names the stage.
+TEST_F(QuestEndToEndTest, AQuestWhoseStageCannotBeBuiltGoesHome)
+{
+    m_Game.Folder().RemoveFile("assets.v1/scripts/stage/stage_Meadow.lua");
+    ASSERT_TRUE(m_Game.Start());
+    m_Game.Tick();
+    ASSERT_TRUE(m_Game.EnterQuestStage("vididezare", "stage_Home"));
+    ASSERT_TRUE(m_Driver.WaitUntil([&] { return m_Driver.Grounded(); }, "the player stands at home", 120));
+    g_LastSelectedQuestKey = 0;
+    GameObj* panel = UIRoot::OpenPanel(HashName("ui_quest_select"));
+    ASSERT_NE(panel, nullptr);
+    m_Driver.Wait(60);
+    GameObj* dialog = m_Game.FindObjectByTag("ui_common_yes_no");
+    ASSERT_NE(dialog, nullptr);
+    m_Driver.Press("A"); // the first quest, the meadow's
+    ASSERT_TRUE(m_Driver.WaitUntil([&] { return dialog->IsActive(); }, "the question", 60));
+    m_Driver.Wait(30);
+    m_Driver.Press("left"); // yes
+    m_Driver.Wait(5);
+    testing::internal::CaptureStdout();
+    m_Driver.Press("A");
+    const bool left = m_Driver.WaitUntil([&] { return StageName() != "stage_Home"; }, "the home stage is left", 300);
+    const bool home = left && WaitHome(60);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(home) << "the stage now: \"" << StageName() << "\"\n" << log;
+    const size_t error = log.find(":ERROR:");
+    ASSERT_NE(error, std::string::npos) << log;
+    EXPECT_NE(log.substr(error, log.find('\n', error) - error).find("stage_Meadow"), std::string::npos) << log;
+    ASSERT_NE(Quest(), nullptr) << "the home's flow runs";
+    EXPECT_EQ(g_pQuestTable->m_pCurrentQuest, g_pQuestTable->Find(HashName("vididezare")));
+    // The home is seen again once its fade-in is over, and the player runs there.
+    m_Driver.Wait(90);
+    EXPECT_TRUE(m_Driver.Checkpoint("home again", {{"sky", 480, 100, kSky}}));
+    const float x0 = m_Driver.PlayerX();
+    m_Driver.Press("left", 20);
+    EXPECT_LT(m_Driver.PlayerX(), x0 - 20.0f) << "the player is in control";
 }

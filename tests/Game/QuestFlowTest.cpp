@@ -445,11 +445,15 @@ TEST_F(QuestFlowTest, HomeLeaves)
         const char* panel;
         uint32_t value;
         const char* stage;
+        const char* logged; // the error line's subject, "" for none
     };
+    // This world has no prototype of the other quest's stage: requested, it cannot be built,
+    // and the flow goes home instead.
     const Case cases[] = {
-        {"a quest", "StartQuest", "ui_quest_select", HashName("quest_Other"), "stage_Other"},
-        {"no such quest", "StartQuest", "ui_quest_select", 12345u, "stage_Home"},
-        {"exit", "CloseWindow", "ui_exit_yes_no", 1u, "stage_Test"}, // nothing requested
+        {"a quest", "StartQuest", "ui_quest_select", HashName("quest_Other"), "stage_Home",
+         "\"stage_Other\" could not be built"},
+        {"no such quest", "StartQuest", "ui_quest_select", 12345u, "stage_Home", "names no quest"},
+        {"exit", "CloseWindow", "ui_exit_yes_no", 1u, "stage_Test", ""}, // nothing requested
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -470,7 +474,10 @@ TEST_F(QuestFlowTest, HomeLeaves)
         Steps(40);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(m_pWorld->Scene()->GetNextStageName(), c.stage);
-        EXPECT_EQ(log.find("names no quest") != std::string::npos, std::string(c.stage) == "stage_Home") << log;
+        EXPECT_EQ(log.find("names no quest") != std::string::npos, std::string(c.logged) == "names no quest") << log;
+        if (*c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
     }
 }
 

@@ -156,6 +156,16 @@ PlayerController* GameplayDriver::Controller() const
     return player ? static_cast<PlayerController*>(player->GetComponent(PlayerController::s_Class.Key)) : nullptr;
 }
 
+void GameplayDriver::PlaceAt(float x, float y)
+{
+    GameObj* p = Player();
+    Kinematics* body = p ? p->GetKinematics() : nullptr;
+    ASSERT_NE(body, nullptr) << "no player to place";
+    body->m_fPosX = x;
+    body->m_fPosY = y;
+    body->m_fVelX = body->m_fVelY = 0.0f;
+}
+
 float GameplayDriver::PlayerX() const
 {
     GameObj* p = Player();

@@ -69,6 +69,9 @@ public:
     // The scene: the object registered as the player by the stage's quest controller.
     GameObj* Player() const;
     PlayerController* Controller() const;
+    // Puts the player's body at (x, y up), standing still (its velocity 0): it falls from
+    // there onto whatever lies below.
+    void PlaceAt(float x, float y);
     // The player's body position (x, y up); (0, 0) without a player.
     float PlayerX() const;
     float PlayerY() const;

@@ -32,6 +32,7 @@ const ClassKey QuestController::s_Class("QuestController");
 namespace {
 
 const NameId kHome = HashName("vididezare");
+const char* const kTitleStage = "stage_TitleScene";
 const NameId kExitGame = HashName("ExitGame");
 const NameId kStartQuest = HashName("StartQuest");
 const NameId kCloseWindow = HashName("CloseWindow");
@@ -302,6 +303,19 @@ int32_t QuestController::StateLeave()
     }
     ++m_nStep;
     return -1;
+}
+
+void QuestController::StageNotBuilt(const std::string& stage)
+{
+    QuestRecord* home = g_pQuestTable ? g_pQuestTable->Find(kHome) : nullptr;
+    if (!home || !g_pSceneManager || stage == home->m_StageName || stage == kTitleStage) {
+        LOG_ERROR << "The stage \"" << stage << "\" could not be built; the scene is empty.";
+        return;
+    }
+    LOG_ERROR << "The stage \"" << stage << "\" could not be built; going home (\"vididezare\").";
+    g_pQuestTable->m_pCurrentQuest = home;
+    g_pSceneManager->m_nUpdateMask = kFullUpdateMask;
+    g_pSceneManager->RequestStage(home->m_StageName);
 }
 
 void QuestController::OnMessage(IMessage* message)

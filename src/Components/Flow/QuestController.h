@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Components/Flow/QuestMenus.h"
 #include "Components/Flow/QuestStatusFeed.h"
@@ -62,6 +63,12 @@ public:
     void Update() override;
     // Menu results ("StartQuest", "CloseWindow") and the menus' Open and Close events.
     void OnMessage(IMessage* message) override;
+
+    // A stage that could not be built leaves the scene empty, with no flow to leave it by: a
+    // quest's (or a boss's next) stage goes home instead, with an error naming it. The title and
+    // the home themselves stay empty, with the error: the title loads the save that home would
+    // write over.
+    static void StageNotBuilt(const std::string& stage);
 
     // The player's spot on a quest stage: "initPlayerPos", else a random x over the areas
     // (128 from either end, rounded) at y 512.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <link.h>
@@ -163,6 +164,26 @@ void PostCloseToWindow(HWND hwnd, void* posted)
         *static_cast<bool*>(posted) = true;
 }
 
+// SDL falls back to a driver without any screen when no display can be reached; a window there
+// is never seen, so unless that driver was asked for, the missing display is the failure. Empty
+// when a display was found or a driver was asked for.
+std::string MissingDisplay()
+{
+    const char* current = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!current || (asked && *asked) || (std::strcmp(current, "offscreen") != 0 && std::strcmp(current, "dummy") != 0))
+        return "";
+    std::string reason = "there is no display to open a window on: ";
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11)
+        reason += std::string("the X display \"") + x11 + "\" (DISPLAY) accepts no connection";
+    else
+        reason += "DISPLAY is not set";
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        reason += std::string(", nor does the Wayland display \"") + wayland + "\" (WAYLAND_DISPLAY)";
+    return reason + ". SDL_VIDEODRIVER=offscreen runs without a display.";
+}
+
 } // namespace
 
 bool BackendInitVideo()
@@ -180,6 +201,13 @@ bool BackendInitVideo()
         if (reason != s.error)
             PLATFORM_LOG_ERROR << "The video system could not start: " << reason;
         s.error = reason;
+        return false;
+    }
+    if (const std::string missing = MissingDisplay(); !missing.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (missing != s.error)
+            PLATFORM_LOG_ERROR << "The video system could not start: " << missing;
+        s.error = missing;
         return false;
     }
     s.error.clear();
