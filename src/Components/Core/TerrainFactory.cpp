@@ -14,15 +14,15 @@ bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys TerrainFactory::s_PointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y")});
 
-const LuaKeys TerrainFactory::s_RecordKeys("terrain", {
-                                                          LuaKey::Integer("layerMask"),
-                                                          LuaKey::Integer("cullingMask", -1),
-                                                          LuaKey::Number("x"),
-                                                          LuaKey::Number("y"),
-                                                          LuaKey::ListOf("polyline", s_PointKeys)
-                                                              .Items(0, kMaxPolylinePoints)
-                                                              .Required(),
-                                                      });
+const LuaKeys
+    TerrainFactory::s_RecordKeys("terrain",
+                                 {
+                                     LuaKey::Integer("layerMask"),
+                                     LuaKey::Integer("cullingMask", -1),
+                                     LuaKey::Number("x"),
+                                     LuaKey::Number("y"),
+                                     LuaKey::ListOf("polyline", s_PointKeys).Items(0, kMaxPolylinePoints).Required(),
+                                 });
 
 const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
                                                            LuaKey::ListOf("terrain", s_RecordKeys),
