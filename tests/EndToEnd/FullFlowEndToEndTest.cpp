@@ -436,12 +436,13 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
     EXPECT_TRUE(ending->m_bUnskippable) << "a first clear cannot skip the ending";
     ASSERT_TRUE(
         Game().TickUntil([&] { return ending->m_nStep == 2 && ending->m_nNextPage == 1; }, "the first page", 120));
-    // Once the screen has cleared: black beside the page.
+    // Once the screen has cleared the page fills the window: no part of it is left black.
     ASSERT_TRUE(Game().TickUntil([&] { return g_pScreenFader->m_nMode == eScreenFade_Idle || ending->m_nNextPage > 1; },
                                  "the ending's screen clears", 120));
-    EXPECT_TRUE(Pad().Checkpoint("ending", {{"black beside the page", 100, 100, 0xFF000000u}}));
-    // Black beside the page says nothing of the page itself: most of it must be drawn.
-    EXPECT_LT(Game().ReadFrame().Share(240, 135, 480, 270, 0xFF000000u, 4), 0.1) << "the ending's page is black";
+    const HarnessFrame page = Game().ReadFrame();
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_LT(page.Share(quarter % 2 * 480, quarter / 2 * 270, 480, 270, 0xFF000000u, 4), 0.1)
+            << "quarter " << quarter << " of the ending's page is black";
     ASSERT_TRUE(WaitStage("stage_TitleScene", 900));
     {
         const PlayerSaveData saved = SavedOnDisk();

@@ -401,10 +401,12 @@ TEST_F(QuestEndToEndTest, TheCaveMasterFallsAndItsNextStageIsRequested)
     EXPECT_EQ(g_PlayerSaveData.GetQuestClearCount(kCave), clears + 1) << "counted once";
     EXPECT_GE(g_PlayerSaveData.m_nHonourLevel, 1) << "the explorer's title";
     m_Game.Ticks(30);
-    // The ending opens on its first page, black around it, the quest's HUD gone with its stage.
-    EXPECT_TRUE(m_Driver.Checkpoint("ending",
-                                    {{"black beside the page", 100, 100, kBlack}, {"no HUD flower", 40, 40, kBlack}}));
-    EXPECT_LT(m_Game.ReadFrame().Share(240, 135, 480, 270, kBlack, 4), 0.1) << "the ending's page is black";
+    // The ending opens on its first page, which fills the window (the quest's HUD gone with its
+    // stage): no part of the screen is left black.
+    const HarnessFrame page = m_Game.ReadFrame();
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_LT(page.Share(quarter % 2 * 480, quarter / 2 * 270, 480, 270, kBlack, 4), 0.1)
+            << "quarter " << quarter << " of the ending's page is black";
 }
 
 // The first quest as a new player meets it, from ten seeds: the companion's opening talk plays

@@ -140,9 +140,9 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         {EffectController::s_Keys, "{ delay = -1 }", "delay", 0, "\"delay\" -1 is not at least 0"},
         // Upgrade costs: the screen takes them off the points held.
         {StatusParameter::s_Keys, "{ health = { step = { 25, -400 } } }", "health.step.cost", 0,
-         "\"cost\" -400 is not from 0 to 99999999"},
-        {StatusParameter::s_Keys, "{ health = { step = { 25, 1.2e9 } } }", "health.step.cost", 0,
-         "\"cost\" 1200000000 is not from 0 to 99999999"},
+         "\"cost\" -400 is not at least 0"},
+        // A cost no player can pay is never paid; the screen sums costs in 64 bits.
+        {StatusParameter::s_Keys, "{ health = { step = { 25, 1.2e9 } } }", "health.step.cost", 1.2e9, ""},
         {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
         // Health that never falls.
         {StatusParameter::s_Keys, "{ health = { init = 1/0 } }", "health.init", 0, "\"init\" inf is no finite number"},

@@ -19,14 +19,13 @@ namespace {
 
 // A level's {value, cost}; the player buys levels with experience at these costs, so a cost
 // below 0 would pay for them (0 gives them away where the player buys: the checker's rule, as it
-// depends on "usePlayerData"), and one past the most experience a player can hold is never paid
-// but overflows the 32-bit sum of the costs picked. Experience itself is not bought.
+// depends on "usePlayerData"). A cost past the most experience a player can hold is simply never
+// paid: the upgrade screen sums the costs picked in 64 bits. Experience itself is not bought.
 // A stat past a billion either way (or no finite number) is a typing slip: health that never
 // falls, damage that always kills.
 constexpr double kStatBound = 1e9;
-constexpr double kCostBound = 99999999; // the most experience a player holds
 const LuaKeys kPricedLevel = LuaKeys::Tuple(
-    "level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost").Range(0, kCostBound)});
+    "level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost").AtLeast(0)});
 const LuaKeys kLevel =
     LuaKeys::Tuple("level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost")});
 

@@ -292,7 +292,9 @@ TEST_F(TrailNumberRendererTest, TrailDrawsSnapshotsOfAnImageOnlyWhileItIsLoaded)
     Step(trail, kSixteenth);
     ASSERT_EQ(trail->GetSnapshots().size(), 2u);
 
-    // The sprite takes another image; the scene's texture step drops the first.
+    // The sprite takes another image; the scene's texture step drops the first (nothing idle is
+    // kept, as when the idle textures are past their budget).
+    textures.SetIdleBudget(0);
     sprite->SetTextureId(HashName("other"));
     ITexture* other = Load("other");
     ASSERT_NE(other, nullptr);
