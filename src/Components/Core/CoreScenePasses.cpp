@@ -41,7 +41,11 @@ std::vector<Renderer*> s_DrawList;
 
 } // namespace
 
-void CoreSceneInit() { CollisionWorld::Create(); }
+void CoreSceneInit()
+{
+    CollisionWorld::Create();
+    Kinematics::SetLastMotionStep(0.0f);
+}
 
 void CoreStageSwitch()
 {
@@ -52,6 +56,8 @@ void CoreStageSwitch()
     // The old stage's cameras leave the registry now: the new stage's cameras take their tags
     // at Attach, and its renderers never bind a camera that is deleted with the old stage.
     g_CameraRegistry.Clear();
+    // A split frame's step is not carried into the new stage's first frame.
+    Kinematics::SetLastMotionStep(0.0f);
 }
 
 void CoreMotionPass(SceneManager& scene)
@@ -131,4 +137,8 @@ void CoreDrawPass(SceneManager& scene)
     }
 }
 
-void CoreSceneTeardown() { CollisionWorld::Destroy(); }
+void CoreSceneTeardown()
+{
+    CollisionWorld::Destroy();
+    Kinematics::SetLastMotionStep(0.0f);
+}
