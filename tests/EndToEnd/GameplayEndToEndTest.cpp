@@ -383,19 +383,19 @@ TEST(GameplayEndToEndTest, TheHintNoteCanBeRead)
 }
 
 // However long a frame, the player running into a wall stops at it: a frame's step never carries
-// the body through terrain. Every wall of the home, the meadow and the cave is run into from the
-// side it faces, at 60 frames a second and with a clock that stalls for 250 ms every frame.
-// Disabled: with frames bounded to 50 ms the home's fence posts hold, but the cave hall's wall is
-// still passed on stalled frames, and the places the case picks beside the floating block and
-// the pond's walls are not yet where a run meets the wall.
-TEST(GameplayEndToEndTest, DISABLED_RunningIntoEveryWallStopsAtItHoweverLongTheFrames)
+// the body through terrain. Every wall of the home, the meadow and the cave with ground at its
+// foot is run into from the side it faces, at 60 frames a second and with a clock that stalls
+// for 250 ms every frame (the home's floating block hangs above the player's head: its walls are
+// out of a run's reach).
+TEST(GameplayEndToEndTest, RunningIntoEveryWallStopsAtItHoweverLongTheFrames)
 {
     struct Stage {
         const char* quest;
         const char* stage;
+        int walls; // how many have ground at their foot
     };
-    for (const Stage& s :
-         {Stage{"vididezare", "stage_Home"}, Stage{"quest_Meadow", "stage_Meadow"}, Stage{"quest501", "stage_Cave"}}) {
+    for (const Stage& s : {Stage{"vididezare", "stage_Home", 2}, Stage{"quest_Meadow", "stage_Meadow", 2},
+                           Stage{"quest501", "stage_Cave", 2}}) {
         SCOPED_TRACE(s.stage);
         GameHarness game;
         // No talk window over the run, and no fight: the stages hold still for it.
@@ -414,6 +414,7 @@ TEST(GameplayEndToEndTest, DISABLED_RunningIntoEveryWallStopsAtItHoweverLongTheF
                 std::fabs(static_cast<const SegmentCollider*>(c)->GetDirectionX()) < 1e-6f)
                 walls.push_back(static_cast<const SegmentCollider*>(c));
         ASSERT_FALSE(walls.empty()) << "the stage has walls";
+        int met = 0;
         for (const SegmentCollider* wall : walls) {
             const float x = wall->GetWorldStartX();
             const float bottom = std::min(wall->GetWorldStartY(), wall->GetWorldEndY());
@@ -426,9 +427,11 @@ TEST(GameplayEndToEndTest, DISABLED_RunningIntoEveryWallStopsAtItHoweverLongTheF
                 game.SetStepMilliseconds(GameHarness::kStepMilliseconds);
                 driver.ReleaseAll();
                 driver.PlaceAt(x + side * 150.0f, (bottom + top) * 0.5f + 30.0f);
+                game.Tick(); // the flag for the ground it stood on before is cleared
                 ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded(); }, "the player lands", 120));
                 if (driver.PlayerY() - 26.0f > top || driver.PlayerY() + 26.0f < bottom)
                     continue; // no floor at the wall's foot on this side: nothing runs into it
+                ++met;
                 game.SetStepMilliseconds(step);
                 driver.Hold(side > 0 ? "left" : "right");
                 for (int tick = 0; tick < static_cast<int>(3000 / step); ++tick) {
@@ -442,5 +445,6 @@ TEST(GameplayEndToEndTest, DISABLED_RunningIntoEveryWallStopsAtItHoweverLongTheF
                 EXPECT_TRUE(gap >= 9.0f && gap < 40.0f) << "it stands against the wall, " << gap << " from it";
             }
         }
+        EXPECT_EQ(met, 2 * s.walls) << "walls run into, at both frame lengths";
     }
 }

@@ -164,6 +164,9 @@ void GameplayDriver::PlaceAt(float x, float y)
     body->m_fPosX = x;
     body->m_fPosY = y;
     body->m_fVelX = body->m_fVelY = 0.0f;
+    // The object goes there too: the collision step finds the terrain from it, and would put
+    // the body back against a wall it touched where it was.
+    body->Advance(0.0f);
 }
 
 float GameplayDriver::PlayerX() const

@@ -1,11 +1,14 @@
 #include "Components/Core/CoreScenePasses.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Core/Renderer.h"
+#include "System/Common/FrameCounter.h"
 #include "World/GameObj.h"
 #include "World/SceneManager.h"
 #include "World/Transform.h"
@@ -38,7 +41,11 @@ std::vector<Renderer*> s_DrawList;
 
 } // namespace
 
-void CoreSceneInit() { CollisionWorld::Create(); }
+void CoreSceneInit()
+{
+    CollisionWorld::Create();
+    Kinematics::SetLastMotionStep(0.0f);
+}
 
 void CoreStageSwitch()
 {
@@ -49,20 +56,46 @@ void CoreStageSwitch()
     // The old stage's cameras leave the registry now: the new stage's cameras take their tags
     // at Attach, and its renderers never bind a camera that is deleted with the old stage.
     g_CameraRegistry.Clear();
+    // A split frame's step is not carried into the new stage's first frame.
+    Kinematics::SetLastMotionStep(0.0f);
 }
 
 void CoreMotionPass(SceneManager& scene)
 {
-    scene.Walk(
-        scene.m_nUpdateMask,
-        [](GameObj* object) {
-            Kinematics* body = object->GetKinematics();
-            if (body && body->IsLive())
-                body->TruncateVelocity();
-        },
-        [](const GameObj* object) { __builtin_prefetch(object->GetKinematics()); });
-    if (g_pCollisionWorld)
-        g_pCollisionWorld->Step();
+    // A long frame (a stall, a slow machine) moves the bodies in steps no longer than a frame at
+    // 50 a second, each met by its own collision step: the terrain tests look at where a body
+    // ends its step, so a whole long frame in one step carries a body through a wall thinner
+    // than its move or up onto a ledge. A frame at the usual rates is one step, as before.
+    const float frame = GetAppDeltaTime();
+    // At most 64 steps: a frame that long comes only from a clock gone wrong.
+    const int steps =
+        frame > kMaxMotionStepSeconds ? static_cast<int>(std::min(std::ceil(frame / kMaxMotionStepSeconds), 64.0f)) : 1;
+    const float step = frame / static_cast<float>(steps);
+    Kinematics::SetLastMotionStep(steps > 1 ? step : 0.0f);
+    auto prefetch = [](const GameObj* object) { __builtin_prefetch(object->GetKinematics()); };
+    for (int i = 0; i < steps; ++i) {
+        if (i > 0) {
+            // The step before this one ends: each body moves, as the update pass moves it over the last.
+            scene.Walk(
+                scene.m_nUpdateMask,
+                [step](GameObj* object) {
+                    Kinematics* body = object->GetKinematics();
+                    if (body && body->IsLive())
+                        body->Advance(step);
+                },
+                prefetch);
+        }
+        scene.Walk(
+            scene.m_nUpdateMask,
+            [step](GameObj* object) {
+                Kinematics* body = object->GetKinematics();
+                if (body && body->IsLive())
+                    body->TruncateVelocity(step);
+            },
+            prefetch);
+        if (g_pCollisionWorld)
+            g_pCollisionWorld->Step();
+    }
 }
 
 void CoreDrawPass(SceneManager& scene)
@@ -104,4 +137,8 @@ void CoreDrawPass(SceneManager& scene)
     }
 }
 
-void CoreSceneTeardown() { CollisionWorld::Destroy(); }
+void CoreSceneTeardown()
+{
+    CollisionWorld::Destroy();
+    Kinematics::SetLastMotionStep(0.0f);
+}

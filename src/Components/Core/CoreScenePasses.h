@@ -7,7 +7,11 @@ class SceneManager;
 
 void CoreSceneInit();
 void CoreStageSwitch();
-// Each taking part object's own body, once, then the collision step.
+// The longest motion step: a frame longer than this moves its bodies in several equal steps.
+constexpr float kMaxMotionStepSeconds = 0.02f;
+
+// Each taking part object's own body, once, then the collision step; a long frame in several
+// such steps, the bodies moved between them.
 void CoreMotionPass(SceneManager& scene);
 // Collects the renderers in the draw mask, tells them when they come into or leave view, and
 // draws the ones in view.

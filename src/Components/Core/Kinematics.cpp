@@ -118,7 +118,15 @@ void Kinematics::PhysicsUpdate()
     }
 }
 
-void Kinematics::TruncateVelocity()
+namespace {
+float s_fLastMotionStep = 0.0f;
+}
+
+void Kinematics::SetLastMotionStep(float seconds) { s_fLastMotionStep = seconds; }
+
+void Kinematics::TruncateVelocity() { TruncateVelocity(GetAppDeltaTime()); }
+
+void Kinematics::TruncateVelocity(float seconds)
 {
     float speed = std::sqrt(m_fVelX * m_fVelX + m_fVelY * m_fVelY);
     // The velocity's length: the speed itself unless the velocity is cut down below.
@@ -138,15 +146,16 @@ void Kinematics::TruncateVelocity()
         m_fSideX = -m_fHeadingY;
         m_fSideY = m_fHeadingX;
     }
-    const float dt = GetAppDeltaTime();
-    m_fDispX = m_fVelX * dt;
-    m_fDispY = m_fVelY * dt;
+    m_fDispX = m_fVelX * seconds;
+    m_fDispY = m_fVelY * seconds;
     m_fSpeed = speed;
 }
 
-void Kinematics::Update()
+void Kinematics::Update() { Advance(s_fLastMotionStep > 0.0f ? s_fLastMotionStep : GetAppDeltaTime()); }
+
+void Kinematics::Advance(float seconds)
 {
-    const float dt = GetAppDeltaTime();
+    const float dt = seconds;
     m_fPosX += m_fVelX * dt;
     m_fPosY += m_fVelY * dt;
     if (m_bNonPenetration && g_pCollisionWorld)

@@ -35,12 +35,21 @@ public:
     void Start() override;
     // Steering force (divided by the mass, gravity included) or plain gravity (not divided).
     void PhysicsUpdate() override;
-    // Integrates the position, pushes out, clamps to the stage, writes the Transform back.
+    // Integrates the position over the frame's last motion step (the whole frame unless the
+    // motion pass split it), pushes out, clamps to the stage, writes the Transform back.
     void Update() override;
+    // The same over the given seconds: a motion step before the frame's last.
+    void Advance(float seconds);
 
     // Speed limit, heading and side from the velocity, and this frame's displacement. A limit of
     // 0 or less stops the body.
     void TruncateVelocity();
+    // The same with the displacement over the given seconds.
+    void TruncateVelocity(float seconds);
+
+    // The seconds the frame's last motion step covers, which Update integrates; 0 or less for
+    // the whole frame. The motion pass sets it each frame.
+    static void SetLastMotionStep(float seconds);
 
     ZEV::SteeringBehavior* GetSteering() const { return m_pSteering; }
     // Takes ownership; the steering-on flag follows.
