@@ -1,7 +1,11 @@
 // What the player must be able to see and read on each screen, probed in the pixels of the
 // running game: the ground under the player's feet in the meadow, menu text over the panels.
+#include "Components/UI/UIRoot.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
+#include "System/Common/NameHash.h"
+#include "World/GameObj.h"
+#include "World/PlayerSaveData.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kEarth = 0xFF8A5A3B; // the ground strips' and the earth's brown
+constexpr uint32_t kPlate = 0xFF283048; // the menu panels' fill, unmixed with what lies behind
 
 } // namespace
 
@@ -50,4 +55,50 @@ TEST(LegibilityEndToEndTest, InTheMeadowTheGroundShowsUnderThePlayersFeet)
         if (HasFailure())
             frame.WritePpm("meadow-floor.ppm");
     }
+}
+
+// The home's menus open over the yard: the quest select and the upgrade screen. Where their plate
+// lies over a cloud, the house and the training spot's key hint, and over the quest board, it is
+// the plate's own colour, so that nothing of the yard shows through between the menu's letters.
+TEST(LegibilityEndToEndTest, TheHomesMenuPanelsHideTheYardBehindThem)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
+    ASSERT_TRUE(game.RequestStage("stage_Home"));
+    game.Ticks(3);
+    GameplayDriver pad(game);
+    ASSERT_NE(pad.Player(), nullptr);
+    g_PlayerSaveData.m_nExperience = 1000;
+    // Before the training spot: its key hint shows, and stays behind the screens opened there.
+    ASSERT_TRUE(pad.WalkTo(600.0f));
+    game.Ticks(2);
+    const struct {
+        const char* what;
+        int x, y, w, h;
+    } behind[] = {
+        {"a cloud", 530, 60, 80, 30},
+        {"the house and the key hint", 480, 420, 140, 30},
+        {"the quest board", 660, 412, 70, 30},
+    };
+    auto look = [&](const char* screen) {
+        SCOPED_TRACE(screen);
+        const HarnessFrame frame = game.ReadFrame();
+        for (const auto& b : behind)
+            EXPECT_GE(frame.Share(b.x, b.y, b.w, b.h, kPlate, 6), 0.99) << "the plate over " << b.what;
+        if (HasFailure())
+            frame.WritePpm(std::string(screen) + ".ppm");
+    };
+    GameObj* upgrade = game.FindObjectByTag("ui_upgrade_parameter");
+    ASSERT_NE(upgrade, nullptr);
+    pad.Press("up");
+    ASSERT_TRUE(game.TickUntil([&] { return upgrade->IsActive(); }, "Up on the training spot opens the screen", 10));
+    game.Ticks(120); // the rows slide in
+    look("the upgrade screen");
+    pad.Press("B");
+    ASSERT_TRUE(game.TickUntil([&] { return !upgrade->IsActive(); }, "B closes the screen", 120));
+    game.Ticks(30);
+    ASSERT_NE(UIRoot::OpenPanel(HashName("ui_quest_select")), nullptr);
+    game.Ticks(120);
+    look("the quest select");
 }
