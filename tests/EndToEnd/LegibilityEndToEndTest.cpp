@@ -1,5 +1,6 @@
 // What the player must be able to see and read on each screen, probed in the pixels of the
 // running game: the ground under the player's feet in the meadow, menu text over the panels.
+#include "Components/Core/SpriteRenderer.h"
 #include "Components/UI/UIRoot.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
@@ -7,6 +8,7 @@
 #include "World/GameObj.h"
 #include "World/PlayerSaveData.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -101,4 +103,48 @@ TEST(LegibilityEndToEndTest, TheHomesMenuPanelsHideTheYardBehindThem)
     ASSERT_NE(UIRoot::OpenPanel(HashName("ui_quest_select")), nullptr);
     game.Ticks(120);
     look("the quest select");
+}
+
+// Touching the yard's signpost shows its name in the HUD's name plate: the letters sit inside the
+// bar, clear of its frame, and centred on it from top to bottom.
+TEST(LegibilityEndToEndTest, TheNamePlatesLettersSitInsideItsBar)
+{
+    GameHarness game;
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
+    ASSERT_TRUE(game.RequestStage("stage_Home"));
+    game.Ticks(3);
+    GameplayDriver pad(game);
+    ASSERT_NE(pad.Player(), nullptr);
+    GameObj* sign = game.FindObjectByTag("Signpost");
+    ASSERT_NE(sign, nullptr);
+    GameObj* plate = game.FindObjectByTag("object_name");
+    GameObj* bar = game.FindObjectByTag("sliced_sprite_bar");
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(bar, nullptr);
+    pad.PlaceAt(GameplayDriver::XOf(sign), GameplayDriver::YOf(sign) + 40);
+    ASSERT_TRUE(game.TickUntil([&] { return plate->IsActive(); }, "touching the signpost shows its name", 120));
+    game.Ticks(30); // the plate fades in
+    const ScreenBox box = GameplayDriver::ScreenSpriteBox(
+        static_cast<SlicedSpriteRenderer*>(bar->GetComponent(SlicedSpriteRenderer::s_Class.Key)));
+    ASSERT_FALSE(box.Empty());
+    const HarnessFrame frame = game.ReadFrame();
+    // The letters: white pixels between the bar's sides, from well above it to well below.
+    int top = 540, bottom = -1;
+    for (int y = std::max(0, box.top - 30); y < std::min(540, box.bottom + 30); ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            const uint32_t p = frame.Pixel(x, y);
+            if ((p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) > 200) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    ASSERT_GE(bottom, 0) << "no letters on the plate at " << box;
+    constexpr int kFrame = 3; // the bar's border
+    EXPECT_GE(top, box.top + kFrame) << "letters rows " << top << ".." << bottom << " over the bar's top at " << box;
+    EXPECT_LE(bottom, box.bottom - kFrame)
+        << "letters rows " << top << ".." << bottom << " below the bar's bottom at " << box;
+    EXPECT_NEAR((top + bottom) / 2.0, (box.top + box.bottom) / 2.0, 2.0) << "letters off the bar's middle";
+    if (HasFailure())
+        frame.WritePpm("name-plate.ppm");
 }
