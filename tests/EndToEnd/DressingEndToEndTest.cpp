@@ -86,11 +86,11 @@ TEST(DressingEndToEndTest, TheMeadowsLandscapeIsDrawnWhereTheSeedPutsIt)
         GameHarness game;
         placed = MeadowLandscape(game, GameHarness::kDefaultSeed);
         ASSERT_FALSE(placed.empty());
-        // Every object stands on a strip's top, 16 above the stage's bottom, made whole; later
+        // Every object stands on a strip's top, 48 above the stage's bottom, made whole; later
         // ones of a spread sort in front, all behind the ground strips (depth 20).
         for (const Placement& p : placed) {
             SCOPED_TRACE(p.prototype + " at " + std::to_string(p.x));
-            EXPECT_FLOAT_EQ(p.y, p.prototype == "land_Flower" ? 28.0f : 24.0f);
+            EXPECT_FLOAT_EQ(p.y, p.prototype == "land_Flower" ? 60.0f : 56.0f);
             EXPECT_GE(p.z, 30.0f);
             EXPECT_LT(p.z, 30.001f);
             EXPECT_EQ(p.x, std::trunc(p.x)) << "whole";

@@ -46,42 +46,52 @@ TEST(FadeEndToEndTest, TheMeadowFadesInAsOnePicture)
     }
 }
 
-// Each defeat in the Oskel event flashes the screen white; the flash may cover the fight for a
-// few frames, not for a second.
-TEST(FadeEndToEndTest, TheOskelFlashesDoNotHideTheFight)
+// Each defeat in the Oskel event covers the screen while the form is swapped behind it, in slow
+// motion: a fade out of 1.0 s for the first defeat and of 2.0 s for the second (game time), then
+// a clear. The cover is a soft light colour, never near white: no frame of the event is mostly
+// near-white, however long the cover lasts.
+TEST(FadeEndToEndTest, TheOskelFlashesDoNotBlind)
 {
-    constexpr int kMostWhiteFrames = 10; // 1/6 s at 60 frames a second
+    constexpr uint32_t kSoftFlash = 0xFFA8A0BC; // the cover at full strength
     GameHarness game;
     ASSERT_TRUE(game.Start());
     game.Tick();
     ASSERT_TRUE(game.EnterQuestStage("quest501", "stage_Cave"));
-    for (const char* tag : {"Oskel", "LiberatedOskel"}) {
-        SCOPED_TRACE(tag);
-        GameObj* form = game.FindObjectByTag(tag);
+    const struct {
+        const char* tag;
+        float rise; // the fade out's duration, game seconds
+    } defeats[] = {{"Oskel", 1.0f}, {"LiberatedOskel", 2.0f}};
+    for (const auto& d : defeats) {
+        SCOPED_TRACE(d.tag);
+        GameObj* form = game.FindObjectByTag(d.tag);
         ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(game.TickUntil([&] { return form->IsActive(); }, std::string(tag) + " active", 600));
+        ASSERT_TRUE(game.TickUntil([&] { return form->IsActive(); }, std::string(d.tag) + " active", 600));
         auto* enemy = static_cast<EnemyController*>(form->GetComponent(EnemyController::s_Class.Key));
         ASSERT_NE(enemy, nullptr);
-        ASSERT_TRUE(game.TickUntil([&] { return enemy->IsStarted(); }, std::string(tag) + " started", 60));
+        ASSERT_TRUE(game.TickUntil([&] { return enemy->IsStarted(); }, std::string(d.tag) + " started", 60));
         game.Ticks(10);
         ASSERT_NE(enemy->m_pHealth, nullptr);
         enemy->m_pHealth->m_nHealth = 0;
-        // Nearly all white: the scene shows through no more than a white of alpha 0.9 lets it.
-        int run = 0, longest = 0, seen = 0;
-        for (int frame = 0; frame < 600; ++frame) {
+        ASSERT_TRUE(
+            game.TickUntil([] { return g_pScreenFader->m_nMode == eScreenFade_FadeOut; }, "the cover starts", 5));
+        EXPECT_FLOAT_EQ(g_pScreenFader->m_fDuration, d.rise);
+        int brightest = 0, covered = 0;
+        double mostWhite = 0.0;
+        for (int frame = 0; frame < 900; ++frame) {
             game.Tick();
             const HarnessFrame f = game.ReadFrame();
-            const bool white = f.Share(0, 0, f.width, f.height, 0xFFFFFFFF, 24) > 0.95;
-            if (white)
-                Keep(f, std::string(tag) + std::to_string(frame));
-            run = white ? run + 1 : 0;
-            longest = std::max(longest, run);
-            seen += white ? 1 : 0;
-            if (seen > 0 && g_pScreenFader->m_nMode == eScreenFade_Idle)
+            const double white = f.Share(0, 0, f.width, f.height, 0xFFFFFFFF, 48);
+            if (white > mostWhite) {
+                mostWhite = white;
+                brightest = frame;
+                Keep(f, std::string(d.tag) + std::to_string(frame));
+            }
+            covered += f.Share(0, 0, f.width, f.height, kSoftFlash, 12) > 0.95 ? 1 : 0;
+            if (covered > 0 && g_pScreenFader->m_nMode == eScreenFade_Idle)
                 break;
         }
-        EXPECT_GT(seen, 0) << "the defeat flashes";
-        EXPECT_LE(longest, kMostWhiteFrames) << "frames in a row of a nearly white screen";
-        EXPECT_EQ(g_pScreenFader->m_nMode, eScreenFade_Idle) << "the white clears";
+        EXPECT_GT(covered, 0) << "the defeat covers the screen";
+        EXPECT_LT(mostWhite, 0.5) << "frame " << brightest << " is " << mostWhite * 100 << " % near-white";
+        EXPECT_EQ(g_pScreenFader->m_nMode, eScreenFade_Idle) << "the cover clears";
     }
 }

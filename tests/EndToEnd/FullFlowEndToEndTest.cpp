@@ -53,8 +53,8 @@ constexpr uint32_t kTitleSun = 0xFFF08A24;     // the title's emblem
 constexpr uint32_t kSky = 0xFF71A8E8;          // the home's and meadow's sky 100 rows down
 constexpr uint32_t kFlowerYellow = 0xFFF2C94C; // the HUD flower's middle
 constexpr uint32_t kLifeGreen = 0xFF5DAA4F;    // the HUD's life bar, the meadow's banner
-constexpr uint32_t kScreenPlate = 0xFF37425B;  // the quest select's and upgrade screen's plate
-constexpr uint32_t kReportPlate = 0xFF33405B;
+constexpr uint32_t kScreenPlate = 0xFF283048;  // the quest select's and upgrade screen's plate
+constexpr uint32_t kReportPlate = 0xFF283048;
 constexpr uint32_t kMasterPurple = 0xFF8A55C7; // the cave's master where it stands as the fight starts
 const std::vector<PixelProbe> kHud = {{"HUD flower", 40, 40, kFlowerYellow}, {"HUD life bar", 80, 40, kLifeGreen}};
 

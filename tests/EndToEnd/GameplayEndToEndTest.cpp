@@ -59,7 +59,7 @@ TEST(GameplayEndToEndTest, OnAQuestStageThePlayerRunsJumpsStepsDashesAndGlides)
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded() && driver.PlayerState() == ePlayerState_Stand; },
                                  "the player lands", 120));
     const float ground = driver.PlayerY();
-    EXPECT_NEAR(ground, 26.0f, 1.0f) << "feet on the floor at y 0";
+    EXPECT_NEAR(ground, 48.0f + 26.0f, 1.0f) << "feet on the floor at y 48";
     // No enemy spawns yet; two slimes put down by hand: the nearer one is found.
     EXPECT_EQ(driver.NearestEnemy(), nullptr);
     GameObj* far = g_pSceneManager->Spawn("enemy_Slime", game.Root(), driver.PlayerX() + 600.0f, 40.0f);

@@ -35,9 +35,9 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kSky = 0xFF71A8E8;          // the meadow's and home's sky 100 rows down
 constexpr uint32_t kFlowerYellow = 0xFFF2C94C; // the HUD flower's middle
 constexpr uint32_t kLifeGreen = 0xFF5DAA4F;    // the HUD's life bar, the meadow's banner
-constexpr uint32_t kReportPlate = 0xFF33405B;
+constexpr uint32_t kReportPlate = 0xFF283048;  // the menu panels' opaque fill
 constexpr uint32_t kDialogTeal = 0xFF3BA3A3;
-constexpr uint32_t kTalkPlate = 0xFF465C7E; // the companion's talk window, over the sky 195 rows down
+constexpr uint32_t kTalkPlate = 0xFF3F5070; // the companion's talk window, over the sky 195 rows down
 
 const NameId kMeadow = HashName("quest_Meadow");
 const NameId kCave = HashName("quest501");

@@ -34,7 +34,9 @@ constexpr uint32_t kPurple = 0xFF8A55C7;
 constexpr uint32_t kPink = 0xFFE87FB0;
 constexpr uint32_t kGrey = 0xFF8C8C99;
 constexpr uint32_t kBrown = 0xFF8A5A3B;
-constexpr uint32_t kPanel = 0xE0283048;
+// Opaque: menus and talk open over the yard, and what lies behind (clouds, props, hint text)
+// would show between their letters.
+constexpr uint32_t kPanel = 0xFF283048;
 
 const char* const kEntryFolder = "assets.v1/2d/sprites/";
 

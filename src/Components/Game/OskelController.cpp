@@ -25,8 +25,10 @@ const LuaKeys OskelController::s_Keys("OskelController", {});
 
 namespace {
 
-constexpr uint32_t kWhiteClear = 0x00FFFFFF;
-constexpr uint32_t kWhiteFull = 0xFFFFFFFF;
+// The cover is a soft pale lilac, not white: a full screen of white held for seconds blinds, in
+// a dark cave most of all.
+constexpr uint32_t kWhiteClear = 0x00A8A0BC;
+constexpr uint32_t kWhiteFull = 0xFFA8A0BC;
 
 EnemyController* EnemyOf(GameObj* object)
 {
@@ -214,7 +216,7 @@ int32_t OskelController::RunPhase1()
             g_PlayerSaveData.AddExperience(static_cast<uint32_t>(e));
         HoldPlayerInvincible(true);
         SetAppTimeScale(kOskelTimeScale);
-        StartFade(eScreenFade_FadeOut, kWhiteClear, kOskelFlashRise);
+        StartFade(eScreenFade_FadeOut, kWhiteClear, kOskelSecondFlashRise);
         SetQuestEnabled(false);
         m_nStep = 3;
         return -1;
@@ -226,7 +228,7 @@ int32_t OskelController::RunPhase1()
         // clears, or the stage could never end.
         SetQuestEnabled(true);
         HoldPlayerInvincible(false);
-        StartFade(eScreenFade_FadeIn, kWhiteFull, kOskelFlashClear);
+        StartFade(eScreenFade_FadeIn, kWhiteFull, kOskelLastFlashClear);
         GetOwner()->Deactivate();
         SetAppTimeScale(1.0f);
         m_nStep = 4;

@@ -14,11 +14,13 @@ class HealthController;
 
 // The slow motion of the event's defeats.
 constexpr float kOskelTimeScale = 0.35f;
-// Each defeat flashes white: a rise to white in slow motion (game time, so about 0.57 s on the
-// clock), the swap behind the full white, and a quick clear. Longer fades kept the screen nearly
-// white for over half a second, hiding the fight; these leave it so for a few frames.
-constexpr float kOskelFlashRise = 0.2f;
-constexpr float kOskelFlashClear = 0.3f;
+// Each defeat covers the screen in slow motion (game time: 1.0 s for the first form, 2.0 s for
+// the second), the form is swapped behind the full cover, and the cover clears in 1.5 s; after
+// the second the event ends and the cover clears in 1.0 s.
+constexpr float kOskelFlashRise = 1.0f;
+constexpr float kOskelSecondFlashRise = 2.0f;
+constexpr float kOskelFlashClear = 1.5f;
+constexpr float kOskelLastFlashClear = 1.0f;
 
 class OskelController : public Component {
 public:

@@ -54,8 +54,9 @@ ui_hud = {
         { base_script = "ui_hud_part", object_tag = "label_object_name",
           components = {
             -- Before its bar, which draws at the default depth 1 (the batch clips depths below 0.1);
-            -- text hangs from its top: half a line up centres it on the bar.
-            Transform = { position = { y = 12, z = 0.5 } },
+            -- text hangs from its top, and the font's line starts with room above its letters:
+            -- 17 up centres the letters on the bar.
+            Transform = { position = { y = 17, z = 0.5 } },
             FontRenderer = { renderingCamera = "UICamera", font = 0, alignment = 1, size = { width = 240, height = 24 } },
           } },
       } },
