@@ -60,9 +60,17 @@ def look():
     if blue:
         cols = [x for x, n in blue.items() if n >= 2]
         if cols: px = sum(cols)/len(cols)
-    # a blob is a thick column of its colour (40 px tall); the grass line, its tufts, the scarf and
-    # the flowers are thin or small
-    fx = [x for x, n in foe.items() if n >= 7 and (px is None or abs(x-px) > 14)]
+    # a blob is a thick column of its colour (40 px tall) and as wide; the grass line, its tufts,
+    # the scarf and the flowers' stems and heads are thin or small
+    tall = sorted(x for x, n in foe.items() if n >= 7 and (px is None or abs(x-px) > 14))
+    fx, run = [], []
+    for x in tall + [None]:
+        if x is not None and run and x - run[-1] <= 3:
+            run.append(x)
+            continue
+        if len(run) >= 4:
+            fx.extend(run)
+        run = [x] if x is not None else []
     return px, fx
 def key(action, k): subprocess.run(["xdotool", action, k])
 def hold(k, s):

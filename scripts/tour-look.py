@@ -186,6 +186,7 @@ def run_of(f, y, x0, x1, test, length):
 
 # The image generator's colours (tools/ImageGen) and the movies' (tools/MovieGen).
 RED, ORANGE, YELLOW, GREEN, TEAL, PURPLE, PINK = "d9483b", "f08a24", "f2c94c", "5daa4f", "3ba3a3", "8a55c7", "e87fb0"
+BLUE = "3d6fd9"
 NIGHT, HILL, HILL_FAR, GOLD, PAPER = (18, 22, 48), (52, 96, 72), (88, 132, 110), (236, 188, 72), (244, 236, 214)
 
 
@@ -262,9 +263,10 @@ def home(f):
 
 
 def board(f):
-    # The quest select: the tab's gold plate at the top left, the quest's green title plate with
-    # its dark frame, and the dark panel's frame from x = 103 to 857.
-    return (most(f, [(480, 126), (640, 126), (480, 154), (640, 154)], GREEN, 30)
+    # The quest select: the tab's gold plate at the top left, the quest's title plate (green, or
+    # blue for a master's quest) with its dark frame, and the dark panel's frame from x = 103 to 857.
+    plate = [(480, 126), (640, 126), (480, 154), (640, 154)]
+    return ((most(f, plate, GREEN, 30) or most(f, plate, BLUE, 30))
             and dark(f.at(480, 110)) and dark(f.at(112, 300)) and dark(f.at(848, 300)))
 
 
