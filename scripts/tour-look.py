@@ -333,7 +333,9 @@ def talk(f):
         # The panel's dark blue over the sky, or darker still over the bank (whose own earth
         # is about as dark as the panel over the sky, but red).
         return luma(p) < 75 or (luma(p) < 115 and p[2] >= p[0])
-    return (hud(f) and all(shaded(f.at(x, y)) for x in (250, 480, 700) for y in (400, 425)) and not board(f)
+    # Most of the points, not all: a white wing or a sign behind the see-through panel shows light.
+    points = [(x, y) for x in (250, 365, 480, 590, 700) for y in (400, 425)]
+    return (hud(f) and sum(shaded(f.at(x, y)) for x, y in points) >= 8 and not board(f)
             and not upgrade(f) and not question(f))
 
 
