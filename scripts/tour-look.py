@@ -321,9 +321,12 @@ def meadow(f):
 
 
 def cave(f):
-    # Play in the cave: the gauge over its dark purple-grey rock.
-    p = f.at(480, 200)
-    return hud(f) and p[2] > p[1] and luma(p) < 110 and menu_closed(f)
+    # Play in the cave: the gauge over its dark purple-grey rock from edge to edge (a quest
+    # select's panel sliding away is as dark, but the home's sky shows beside it).
+    def rock(p):
+        return p[2] > p[1] and luma(p) < 110
+    return (hud(f) and all(rock(f.at(x, y)) for x, y in [(480, 200), (40, 150), (40, 300), (920, 150), (920, 300)])
+            and menu_closed(f))
 
 
 def talk(f):
