@@ -1,0 +1,128 @@
+// The asset tables: textures, texts, atlas sheets and accessories.
+#include "Checker.h"
+
+#include "System/Archive/ArchiveSystem.h"
+#include "System/Common/NameHash.h"
+#include "System/Common/StreamIO.h"
+
+namespace datacheck {
+
+void Checker::CheckTextures(const DataFile& file)
+{
+    if (PushGlobal(kTextures.fixedGlobal) == LUA_TTABLE)
+        ForEachStringKey(file.entry, kTextures.fixedGlobal, [&](const std::string& key) {
+            const std::string where = "texture " + key;
+            if (!lua_istable(L, -1)) {
+                Add(file.entry, where + " is a " + TypeName(L, -1) + ", not a table");
+                return;
+            }
+            RequireField(file.entry, where, "load_type", LUA_TNUMBER);
+            if (!RequireField(file.entry, where, "texture_name", LUA_TSTRING))
+                return;
+            lua_getfield(L, -1, "texture_name");
+            const std::string image = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            StreamIO* stream = g_pArchiveSystem->Open(HashName(image));
+            if (!stream) {
+                Add(file.entry, where + ": its image " + image + " is in no archive");
+                return;
+            }
+            TextureEntry probe;
+            ProbeImageSize(stream, &probe);
+            if (probe.width == 0 || probe.height == 0)
+                Add(file.entry, where + ": the header of " + image + " gives no size");
+            else
+                m_Assets.CheckImage(image, where + " of " + file.entry);
+        });
+    lua_pop(L, 1);
+}
+
+void Checker::CheckText(const DataFile& file)
+{
+    if (PushGlobal(file.name.c_str()) == LUA_TTABLE)
+        ForEachStringKey(file.entry, file.name, [&](const std::string& key) {
+            m_TextKeys.insert(key);
+            if (!lua_istable(L, -1)) {
+                Add(file.entry, "text " + key + " is a " + TypeName(L, -1) + ", not a list of lines");
+                return;
+            }
+            ForEachItem(file.entry, "text " + key, [&](int i) {
+                if (lua_type(L, -1) != LUA_TSTRING)
+                    Add(file.entry, "text " + key + " line " + std::to_string(i) + " is a " + TypeName(L, -1));
+            });
+        });
+    lua_pop(L, 1);
+}
+
+void Checker::CheckAtlas(const DataFile& file)
+{
+    if (PushGlobal(kAtlases.fixedGlobal) == LUA_TTABLE) {
+        const std::string where = kAtlases.fixedGlobal;
+        if (RequireField(file.entry, where, "texture", LUA_TSTRING)) {
+            lua_getfield(L, -1, "texture");
+            const std::string texture = StripExtension(lua_tostring(L, -1));
+            lua_pop(L, 1);
+            if (!m_pTextures->Find(HashName(texture)))
+                Add(file.entry, "the sheet's texture " + texture + " is not in the texture table");
+        }
+        if (RequireField(file.entry, where, "textureSize", LUA_TTABLE)) {
+            lua_getfield(L, -1, "textureSize");
+            for (const char* key : {"width", "height"})
+                if (RequireField(file.entry, "textureSize", key, LUA_TNUMBER)) {
+                    lua_getfield(L, -1, key);
+                    if (lua_tonumber(L, -1) <= 0)
+                        Add(file.entry, std::string("textureSize \"") + key + "\" is not above 0");
+                    lua_pop(L, 1);
+                }
+            lua_pop(L, 1);
+        }
+        if (RequireField(file.entry, where, "sprites", LUA_TTABLE)) {
+            lua_getfield(L, -1, "sprites");
+            ForEachItem(file.entry, "sprites", [&](int i) {
+                const std::string item = "sprite " + std::to_string(i);
+                if (!lua_istable(L, -1)) {
+                    Add(file.entry, item + " is a " + TypeName(L, -1) + ", not a table");
+                    return;
+                }
+                for (const char* key : {"sourceRect", "originalSize", "uvRect"})
+                    RequireField(file.entry, item, key, LUA_TTABLE);
+                if (!RequireField(file.entry, item, "name", LUA_TSTRING))
+                    return;
+                lua_getfield(L, -1, "name");
+                const std::string name = StripExtension(lua_tostring(L, -1));
+                lua_pop(L, 1);
+                if (auto [it, fresh] = m_SpriteOwners.emplace(name, file.entry); !fresh)
+                    Add(file.entry, "sprite " + name + " is also in " + it->second + ", which keeps it");
+            });
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+
+void Checker::CheckAccessory(const DataFile& file)
+{
+    if (PushGlobal(file.name.c_str()) == LUA_TTABLE) {
+        RequireField(file.entry, file.name, "accessoryId", LUA_TNUMBER);
+        RequireField(file.entry, file.name, "name", LUA_TSTRING);
+        RequireField(file.entry, file.name, "explain", LUA_TSTRING);
+        lua_getfield(L, -1, "ability");
+        if (lua_istable(L, -1))
+            ForEachItem(file.entry, "ability", [&](int i) {
+                const std::string item = "ability " + std::to_string(i);
+                if (!lua_istable(L, -1) || !RequireField(file.entry, item, "target", LUA_TNUMBER))
+                    return;
+                lua_getfield(L, -1, "target");
+                const double target = lua_tonumber(L, -1);
+                lua_pop(L, 1);
+                if (target < 0 || target >= kAbilitySlots)
+                    Add(file.entry, item + " targets the slot " + std::to_string(static_cast<long long>(target)) +
+                                        " (0 to 18 exist)");
+            });
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace datacheck
