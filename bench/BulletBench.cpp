@@ -157,7 +157,7 @@ public:
                 target = o;
         int i = 0;
         for (GameObj* o = m_pScene->GetRoot(); o; o = o->GetNext())
-            if (auto* b = static_cast<BulletController*>(o->GetComponent(BulletController::s_Class.Key))) {
+            if (auto* b = o->GetComponent<BulletController>()) {
                 Fire(*b, LaunchOf(i++), target);
                 m_Bullets.push_back(b);
             }

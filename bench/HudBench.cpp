@@ -92,8 +92,8 @@ struct TalkScene : HudScene {
         GameObj* w =
             Make("window", nullptr, {{"UITalkWindow", "{ label_text = 'label', character_display_time = 1e-6 }"}});
         GameObj* l = Make("label", w, {{"FontRenderer", "{ encoding = true }"}});
-        window = static_cast<UITalkWindow*>(w->GetComponent(UITalkWindow::s_Class.Key));
-        label = static_cast<FontRenderer*>(l->GetComponent(FontRenderer::s_Class.Key));
+        window = w->GetComponent<UITalkWindow>();
+        label = l->GetComponent<FontRenderer>();
         window->FindChildren();
         window->m_Text = TaggedLine();
     }

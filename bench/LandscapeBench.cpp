@@ -100,7 +100,7 @@ struct PlacementWorld {
         scene->LoadPrototypes("assets.v1/scripts/game_objects/");
         delete g_pArchiveSystem;
         area = scene->Instantiate("bench_area", nullptr, nullptr);
-        landscape = static_cast<LandscapeFactory*>(area->GetComponent(LandscapeFactory::s_Class.Key));
+        landscape = area->GetComponent<LandscapeFactory>();
         SfmtInit(3);
         landscape->Start();
         for (GameObj* o = area->GetFirstChild(); o; o = o->GetNextSibling()) {

@@ -281,7 +281,7 @@ void BM_PlayerFrame_Baseline(benchmark::State& state)
     BenchScene scene("bench_followers");
     const std::vector<GameObj*> followers = scene.Objects("bench_follower");
     for (size_t i = 0; i < followers.size(); ++i) {
-        auto* follower = static_cast<Follower*>(followers[i]->GetComponent(Follower::s_Class.Key));
+        auto* follower = followers[i]->GetComponent<Follower>();
         follower->m_nIndex = static_cast<int>(i);
         // As many components as a player: fill up with ones that do nothing.
         for (int n = 0; n < 4; ++n)

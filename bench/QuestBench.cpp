@@ -130,8 +130,7 @@ public:
         SfmtInit(20240611);
         Frame(); // the stage is built and started
         const GameObj* root = g_pSceneManager->GetRoot();
-        m_pDirector =
-            root ? static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key)) : nullptr;
+        m_pDirector = root ? root->GetComponent<ObjectiveController>() : nullptr;
         if (!root || root->GetPrototypeName() != kStage || !m_pDirector) {
             m_Error = "the demo stage did not start with its director";
             return;
@@ -173,8 +172,7 @@ public:
             if (!made)
                 return false;
             const GameObj* mob = g_pSceneManager->GetMessageManager()->FindObject(m_pDirector->m_Mobs.back());
-            if (auto* enemy =
-                    mob ? static_cast<EnemyController*>(mob->GetComponent(EnemyController::s_Class.Key)) : nullptr)
+            if (auto* enemy = mob ? mob->GetComponent<EnemyController>() : nullptr)
                 enemy->m_nFlags |= eEnemyFlag_KeepOffscreen;
         }
         return true;
@@ -205,7 +203,7 @@ public:
             }
         for (int i = 0; i < count; ++i) {
             GameObj* o = g_pSceneManager->Spawn(kBullet, g_pSceneManager->GetRoot(), 0.0f, 0.0f);
-            auto* b = o ? static_cast<BulletController*>(o->GetComponent(BulletController::s_Class.Key)) : nullptr;
+            auto* b = o ? o->GetComponent<BulletController>() : nullptr;
             if (!b)
                 return false;
             if (dense)

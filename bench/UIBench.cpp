@@ -99,7 +99,7 @@ void BM_TweenAlphaUpdate(benchmark::State& state)
     std::vector<Component*> reached;
     for (int i = 0; i < kTweens; ++i) {
         GameObj* obj = s.Make("fade", nullptr, {"BenchRenderer", "TweenAlpha"});
-        auto* tween = static_cast<TweenAlpha*>(obj->GetComponent(TweenAlpha::s_Class.Key));
+        auto* tween = obj->GetComponent<TweenAlpha>();
         tween->SetMethod(eTweenMethod_EaseInOut);
         tween->SetStyle(eTweenStyle_PingPong);
         tween->SetDuration(1.0f);
@@ -159,7 +159,7 @@ void BM_UIPadToSelectedButton(benchmark::State& state)
     GameObj* root = s.Make("root", nullptr, {"UIRoot"});
     GameObj* frameObj = s.Make("frame", root, {"UIFrame"});
     GameObj* button = s.Make("button", frameObj, {"BenchButton"});
-    auto* frame = static_cast<UIFrame*>(frameObj->GetComponent(UIFrame::s_Class.Key));
+    auto* frame = frameObj->GetComponent<UIFrame>();
     frame->FindRootAndFrame();
     frame->SetSelection(button);
     s.Deliver();

@@ -62,6 +62,18 @@ public:
     Component* GetComponent(TypeKey key) const;
     // The same over this object and then its whole subtree in pre-order, active or not.
     Component* GetComponentInChildren(TypeKey key) const;
+    // Typed forms of the two, for a class that declares its own s_Class: the component found
+    // by that class's key is one of it or of a class derived from it.
+    template <class T>
+    T* GetComponent() const
+    {
+        return static_cast<T*>(GetComponent(T::s_Class.Key));
+    }
+    template <class T>
+    T* GetComponentInChildren() const
+    {
+        return static_cast<T*>(GetComponentInChildren(T::s_Class.Key));
+    }
     // The first active object of the subtree (this one included) in pre-order with the tag.
     // An inactive object is passed over alone: its descendants are still searched.
     GameObj* FindActiveByTag(NameId tag);

@@ -59,7 +59,7 @@ TEST(BulletEndToEndTest, ABatsFanReachesThePlayerAndTheRestLeave)
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Health() < full; }, "an orb reaches the player", 240));
     bool anyHit = false;
     for (GameObj* orb : orbs) {
-        auto* bullet = static_cast<BulletController*>(orb->GetComponent(BulletController::s_Class.Key));
+        auto* bullet = orb->GetComponent<BulletController>();
         anyHit |= bullet && bullet->m_pDamage && bullet->m_pDamage->m_bHasHit;
     }
     EXPECT_TRUE(anyHit) << "the damage is an orb's";

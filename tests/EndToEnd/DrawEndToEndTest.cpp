@@ -271,7 +271,7 @@ TEST(DrawEndToEndTest, TheTitleShowcasePlaysItsMovieAndShowsItsTexts)
     game.Ticks(12);
     GameObj* movieObject = game.FindObject("title_Movie");
     ASSERT_NE(movieObject, nullptr);
-    auto* movie = static_cast<MovieRenderer*>(movieObject->GetComponent(MovieRenderer::s_Class.Key));
+    auto* movie = movieObject->GetComponent<MovieRenderer>();
     ASSERT_NE(movie, nullptr);
     ASSERT_TRUE(movie->IsPlaying());
     MoviePlayer* player = movie->GetPlayer();
@@ -322,7 +322,7 @@ TEST(DrawEndToEndTest, TheTitleShowcasePlaysItsMovieAndShowsItsTexts)
     // The caption: three runs, the middle one in the tag's red.
     GameObj* captionObject = game.FindObject("title_Caption");
     ASSERT_NE(captionObject, nullptr);
-    auto* caption = static_cast<FontRenderer*>(captionObject->GetComponent(FontRenderer::s_Class.Key));
+    auto* caption = captionObject->GetComponent<FontRenderer>();
     ASSERT_NE(caption, nullptr);
     const BitmapFont* font = caption->GetFont();
     ASSERT_NE(font, nullptr);
@@ -374,7 +374,7 @@ TEST(DrawEndToEndTest, TheTitleShowcasePlaysItsMovieAndShowsItsTexts)
     // The version line ends at its object's x: white ink to the left, none to the right.
     GameObj* versionObject = game.FindObject("title_Version");
     ASSERT_NE(versionObject, nullptr);
-    auto* version = static_cast<FontRenderer*>(versionObject->GetComponent(FontRenderer::s_Class.Key));
+    auto* version = versionObject->GetComponent<FontRenderer>();
     ASSERT_NE(version, nullptr);
     ASSERT_EQ(version->GetLines().size(), 1u);
     MapToScreen(*version->GetCamera(), 940, 250, sx, sy);
@@ -403,8 +403,8 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     GameObj* lifeObject = game.FindObjectByTag("sprite_number_life");
     ASSERT_NE(counterObject, nullptr);
     ASSERT_NE(lifeObject, nullptr);
-    auto* counter = static_cast<SpriteNumberRenderer*>(counterObject->GetComponent(SpriteNumberRenderer::s_Class.Key));
-    auto* life = static_cast<SpriteNumberRenderer*>(lifeObject->GetComponent(SpriteNumberRenderer::s_Class.Key));
+    auto* counter = counterObject->GetComponent<SpriteNumberRenderer>();
+    auto* life = lifeObject->GetComponent<SpriteNumberRenderer>();
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(life, nullptr);
     const auto anchor = [](const GameObj* o, int& x, int& y) {
@@ -437,7 +437,7 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     // The signpost's two lines, each centred on the post.
     GameObj* signText = game.FindObject("signpost_Text");
     ASSERT_NE(signText, nullptr);
-    auto* sign = static_cast<FontRenderer*>(signText->GetComponent(FontRenderer::s_Class.Key));
+    auto* sign = signText->GetComponent<FontRenderer>();
     ASSERT_NE(sign, nullptr);
     ASSERT_EQ(sign->GetLines().size(), 2u);
     EXPECT_FLOAT_EQ(sign->GetLines()[0].x, -sign->GetFont()->MeasureText(sign->GetLines()[0].text.c_str(), 0) / 2);
@@ -449,7 +449,7 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     ASSERT_NE(comet, nullptr);
     GameObj* tailObject = game.FindObject("prop_CometTail");
     ASSERT_NE(tailObject, nullptr);
-    auto* tail = static_cast<SpriteBlurRenderer*>(tailObject->GetComponent(SpriteBlurRenderer::s_Class.Key));
+    auto* tail = tailObject->GetComponent<SpriteBlurRenderer>();
     ASSERT_NE(tail, nullptr);
     EXPECT_EQ(tail->GetColor(), 0xFFFFD6AAu) << "the home stage's blur colour";
     ASSERT_NE(tail->GetSprite(), nullptr);

@@ -66,7 +66,7 @@ TEST(FadeEndToEndTest, TheOskelFlashesDoNotBlind)
         GameObj* form = game.FindObjectByTag(d.tag);
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(game.TickUntil([&] { return form->IsActive(); }, std::string(d.tag) + " active", 600));
-        auto* enemy = static_cast<EnemyController*>(form->GetComponent(EnemyController::s_Class.Key));
+        auto* enemy = form->GetComponent<EnemyController>();
         ASSERT_NE(enemy, nullptr);
         ASSERT_TRUE(game.TickUntil([&] { return enemy->IsStarted(); }, std::string(d.tag) + " started", 60));
         game.Ticks(10);

@@ -94,7 +94,7 @@ public:
     T* RootComponent() const
     {
         GameObj* root = Game().Root();
-        return root ? static_cast<T*>(root->GetComponent(T::s_Class.Key)) : nullptr;
+        return root ? root->GetComponent<T>() : nullptr;
     }
     bool OnStage(const char* name) const { return Game().Root() && Game().Root()->GetPrototypeName() == name; }
     testing::AssertionResult WaitStage(const char* name, int frameLimit = 600)
@@ -143,7 +143,7 @@ public:
         // The menu waits, slides in, and the start button's light settles.
         GameObj* panel = Panel("ui_title_select");
         ASSERT_NE(panel, nullptr);
-        auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
+        auto* slide = panel->GetComponent<TweenPosition>();
         ASSERT_NE(slide, nullptr);
         ASSERT_TRUE(
             Game().TickUntil([&] { return panel->IsActive() && slide->IsFinished() && slide->GetFactor() == 1.0f; },
@@ -162,7 +162,7 @@ public:
     void AnswerYes(const char* tag)
     {
         ASSERT_TRUE(WaitOpen(tag, true, 60));
-        auto* fade = static_cast<UITweener*>(Panel(tag)->GetComponent(TweenAlpha::s_Class.Key));
+        auto* fade = Panel(tag)->GetComponent<TweenAlpha>();
         if (fade) {
             ASSERT_TRUE(Game().TickUntil([&] { return fade->IsFinished(); }, std::string(tag) + " fades in", 60));
         }
@@ -211,7 +211,7 @@ public:
     UIFrameQuestSelect* QuestSelect() const
     {
         GameObj* panel = Panel("ui_quest_select");
-        return panel ? static_cast<UIFrameQuestSelect*>(panel->GetComponent(UIFrameQuestSelect::s_Class.Key)) : nullptr;
+        return panel ? panel->GetComponent<UIFrameQuestSelect>() : nullptr;
     }
     NameId ShownQuest() const
     {
@@ -223,7 +223,7 @@ public:
     void OpenQuestSelect()
     {
         ASSERT_NO_FATAL_FAILURE(OpenAt(kQuestBoardX, "ui_quest_select"));
-        auto* slide = static_cast<UITweener*>(Panel("ui_quest_select")->GetComponent(TweenPosition::s_Class.Key));
+        auto* slide = Panel("ui_quest_select")->GetComponent<TweenPosition>();
         ASSERT_NE(slide, nullptr);
         ASSERT_TRUE(Game().TickUntil([&] { return ShownQuest() != 0 && slide->IsFinished(); },
                                      "the quest select slides in", 90));
@@ -243,8 +243,7 @@ public:
     UIFrameUpgradeParameter* Upgrade() const
     {
         GameObj* panel = Panel("ui_upgrade_parameter");
-        return panel ? static_cast<UIFrameUpgradeParameter*>(panel->GetComponent(UIFrameUpgradeParameter::s_Class.Key))
-                     : nullptr;
+        return panel ? panel->GetComponent<UIFrameUpgradeParameter>() : nullptr;
     }
     // The upgrade screen opened on the training spot, its rows slid in.
     void OpenUpgrade()
@@ -256,9 +255,7 @@ public:
             [&] {
                 for (int k = 0; k < kUpgradeRowCount; ++k) {
                     UIUpgradeBar* row = frame->GetRow(k);
-                    auto* slide =
-                        row ? static_cast<UITweener*>(row->GetOwner()->GetComponent(TweenPosition::s_Class.Key))
-                            : nullptr;
+                    auto* slide = row ? row->GetOwner()->GetComponent<TweenPosition>() : nullptr;
                     if (!slide || !slide->IsFinished())
                         return false;
                 }
@@ -339,7 +336,7 @@ TEST_F(FullFlowEndToEndTest, FromTheLogoThroughBothQuestsAndTheEndingToTheTitleA
 
     // The report, closed by B.
     ASSERT_TRUE(WaitOpen("ui_report", true, 240));
-    auto* drop = static_cast<UITweener*>(Panel("ui_report")->GetComponent(TweenPosition::s_Class.Key));
+    auto* drop = Panel("ui_report")->GetComponent<TweenPosition>();
     ASSERT_NE(drop, nullptr);
     ASSERT_TRUE(Game().TickUntil([&] { return !drop->IsFinished(); }, "the report starts dropping in", 5));
     ASSERT_TRUE(Game().TickUntil([&] { return drop->IsFinished(); }, "the report drops in", 90));

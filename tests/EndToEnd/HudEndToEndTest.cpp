@@ -75,8 +75,8 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     GameplayDriver driver(h.game);
     h.player = driver.Player();
     ASSERT_NE(h.player, nullptr);
-    h.health = static_cast<HealthController*>(h.player->GetComponent(HealthController::s_Class.Key));
-    h.power = static_cast<PowerController*>(h.player->GetComponent(PowerController::s_Class.Key));
+    h.health = h.player->GetComponent<HealthController>();
+    h.power = h.player->GetComponent<PowerController>();
     ASSERT_NE(h.health, nullptr);
     ASSERT_NE(h.power, nullptr);
     ASSERT_GT(h.health->m_nMaxHealth, 0);
@@ -105,7 +105,7 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     EXPECT_LT(h.bar->GetFlower()->GetForce(), 0.0f) << "the flower spins back on the loss";
     GameObj* number = h.game.FindObject("gameobj_effect_damage_number");
     ASSERT_NE(number, nullptr);
-    auto* digits = static_cast<SpriteNumberRenderer*>(number->GetComponent(SpriteNumberRenderer::s_Class.Key));
+    auto* digits = number->GetComponent<SpriteNumberRenderer>();
     EXPECT_EQ(digits->GetNumber(), quarter);
     EXPECT_EQ(digits->GetDigitSprite(0), HashName("dmg_player_0"));
     // Above the player, rising, then falling, then fading out and gone.

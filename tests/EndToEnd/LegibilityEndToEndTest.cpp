@@ -125,8 +125,7 @@ TEST(LegibilityEndToEndTest, TheNamePlatesLettersSitInsideItsBar)
     pad.PlaceAt(GameplayDriver::XOf(sign), GameplayDriver::YOf(sign) + 40);
     ASSERT_TRUE(game.TickUntil([&] { return plate->IsActive(); }, "touching the signpost shows its name", 120));
     game.Ticks(30); // the plate fades in
-    const ScreenBox box = GameplayDriver::ScreenSpriteBox(
-        static_cast<SlicedSpriteRenderer*>(bar->GetComponent(SlicedSpriteRenderer::s_Class.Key)));
+    const ScreenBox box = GameplayDriver::ScreenSpriteBox(bar->GetComponent<SlicedSpriteRenderer>());
     ASSERT_FALSE(box.Empty());
     const HarnessFrame frame = game.ReadFrame();
     // The letters: white pixels between the bar's sides, from well above it to well below.

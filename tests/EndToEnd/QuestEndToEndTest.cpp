@@ -83,7 +83,7 @@ Gains SavedGains(NameId quest)
 SlicedSpriteRenderer* FirstSlicedSprite(GameObj* object)
 {
     for (GameObj* o = object; o && o->IsInSubtreeOf(object); o = o->GetNext())
-        if (auto* s = static_cast<SlicedSpriteRenderer*>(o->GetComponent(SlicedSpriteRenderer::s_Class.Key)))
+        if (auto* s = o->GetComponent<SlicedSpriteRenderer>())
             return s;
     return nullptr;
 }
@@ -119,7 +119,7 @@ public:
         };
         look("the player", m_Driver.BodyOnScreen(m_Driver.Player()));
         for (GameObj* enemy : m_Driver.LiveEnemies()) {
-            auto* flight = static_cast<KnockbackController*>(enemy->GetComponent(KnockbackController::s_Class.Key));
+            auto* flight = enemy->GetComponent<KnockbackController>();
             if (!flight || flight->IsFinished())
                 look(enemy->GetPrototypeName(), m_Driver.BodyOnScreen(enemy));
         }
@@ -143,12 +143,12 @@ public:
     QuestController* Quest() const
     {
         GameObj* root = m_Game.Root();
-        return root ? static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key)) : nullptr;
+        return root ? root->GetComponent<QuestController>() : nullptr;
     }
     ObjectiveController* Director() const
     {
         GameObj* root = m_Game.Root();
-        return root ? static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key)) : nullptr;
+        return root ? root->GetComponent<ObjectiveController>() : nullptr;
     }
     std::string StageName() const
     {
@@ -380,7 +380,7 @@ TEST_F(QuestEndToEndTest, TheCaveMasterFallsAndItsNextStageIsRequested)
 {
     StartQuest("quest501", "stage_Cave");
     ASSERT_TRUE(WaitPlay());
-    auto* battle = static_cast<BossBattleController*>(m_Game.Root()->GetComponent(BossBattleController::s_Class.Key));
+    auto* battle = m_Game.Root()->GetComponent<BossBattleController>();
     ASSERT_NE(battle, nullptr);
     ASSERT_EQ(battle->m_nState, eBoss_Battle);
     const int32_t boss = battle->m_nBossId;
@@ -427,8 +427,8 @@ TEST(QuestFirstPlayEndToEndTest, TheMeadowIsClearedFromTenSeeds)
         ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
         GameObj* root = game.Root();
         ASSERT_NE(root, nullptr);
-        auto* quest = static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key));
-        auto* director = static_cast<ObjectiveController*>(root->GetComponent(ObjectiveController::s_Class.Key));
+        auto* quest = root->GetComponent<QuestController>();
+        auto* director = root->GetComponent<ObjectiveController>();
         ASSERT_NE(quest, nullptr);
         ASSERT_NE(director, nullptr);
         ASSERT_TRUE(driver.WaitUntil([&] { return quest->m_nState == eQuest_Play && driver.Grounded(); },

@@ -93,8 +93,8 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     GameObj* rows = game.FindObjectByTag("table_progress");
     for (GameObj* o : {panel, meadowTab, caveTab, banner, newIcon, cursor, rows})
         ASSERT_NE(o, nullptr);
-    auto* frame = static_cast<UIFrameQuestSelect*>(panel->GetComponent(UIFrameQuestSelect::s_Class.Key));
-    auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
+    auto* frame = panel->GetComponent<UIFrameQuestSelect>();
+    auto* slide = panel->GetComponent<TweenPosition>();
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(slide, nullptr);
 
@@ -131,7 +131,7 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
         };
         int covered = 0;
         std::function<void(GameObj*)> check = [&](GameObj* o) {
-            auto* sprite = static_cast<SpriteRenderer*>(o->GetComponent(SpriteRenderer::s_Class.Key));
+            auto* sprite = o->GetComponent<SpriteRenderer>();
             // The yard's props and the player (the sky and the comet lie under the screen's
             // bright texts and pictures, which this check cannot tell apart).
             const std::string& name = o->GetPrototypeName();
@@ -193,7 +193,7 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     }
 
     Press(game, SDL_SCANCODE_RIGHT);
-    const std::vector<GameObj*> items = static_cast<UITable*>(rows->GetComponent(UITable::s_Class.Key))->GetItems();
+    const std::vector<GameObj*> items = rows->GetComponent<UITable>()->GetItems();
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(frame->GetQuestWindow()->GetRewardPage(), 1);
     EXPECT_EQ(UIScreenX(cursor), UIScreenX(items[1]));
@@ -202,7 +202,7 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     GameObj* dialog = game.FindObjectByTag("ui_common_yes_no");
     ASSERT_NE(dialog, nullptr);
     Press(game, SDL_SCANCODE_SEMICOLON); // A
-    auto* fade = static_cast<TweenAlpha*>(dialog->GetComponent(TweenAlpha::s_Class.Key));
+    auto* fade = dialog->GetComponent<TweenAlpha>();
     ASSERT_NE(fade, nullptr);
     ASSERT_TRUE(game.TickUntil([&] { return dialog->IsActive() && fade->IsFinished(); }, "the dialog fades in", 60));
     game.Tick();
@@ -242,7 +242,7 @@ TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
     GameObj* label = game.FindObjectByTag("label_report");
     for (GameObj* o : {panel, banner, label})
         ASSERT_NE(o, nullptr);
-    auto* drop = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
+    auto* drop = panel->GetComponent<TweenPosition>();
     ASSERT_NE(drop, nullptr);
     ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_report")), panel);
     ASSERT_TRUE(game.TickUntil([&] { return !drop->IsFinished(); }, "the report starts dropping in", 5));
@@ -283,7 +283,7 @@ TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
         ASSERT_NE(panel, nullptr);
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_quest_select")), panel);
-        auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
+        auto* slide = panel->GetComponent<TweenPosition>();
         ASSERT_NE(slide, nullptr);
         ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished(); }, "the screen slides in", 60));
         game.Ticks(4);

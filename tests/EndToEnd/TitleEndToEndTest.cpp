@@ -46,17 +46,17 @@ public:
     TitleController* Title() const
     {
         GameObj* root = m_pGame->Root();
-        return root ? static_cast<TitleController*>(root->GetComponent(TitleController::s_Class.Key)) : nullptr;
+        return root ? root->GetComponent<TitleController>() : nullptr;
     }
     EndingController* Ending() const
     {
         GameObj* root = m_pGame->Root();
-        return root ? static_cast<EndingController*>(root->GetComponent(EndingController::s_Class.Key)) : nullptr;
+        return root ? root->GetComponent<EndingController>() : nullptr;
     }
     UIFrameTitleSelect* Menu() const
     {
         GameObj* panel = Game().FindObjectByTag("ui_title_select");
-        return panel ? static_cast<UIFrameTitleSelect*>(panel->GetComponent(UIFrameTitleSelect::s_Class.Key)) : nullptr;
+        return panel ? panel->GetComponent<UIFrameTitleSelect>() : nullptr;
     }
     NameId CurrentBgm() const
     {
@@ -147,7 +147,7 @@ TEST_F(TitleEndToEndTest, LogoCutByAThenOpeningThenMenuThenStartGoesHome)
 
     ASSERT_TRUE(WaitTitle(eTitle_Logo, 1));
     EXPECT_EQ(CurrentBgm(), HashName("assets.v1/sounds/bgm/logo"));
-    auto* movie = static_cast<MovieRenderer*>(Game().Root()->GetComponent(MovieRenderer::s_Class.Key));
+    auto* movie = Game().Root()->GetComponent<MovieRenderer>();
     ASSERT_NE(movie, nullptr);
     EXPECT_TRUE(movie->IsPlaying());
     EXPECT_EQ(movie->GetTitle(), HashName("assets.v1/movies/logo"));
@@ -386,7 +386,7 @@ TEST_F(TitleEndToEndTest, TheEndingsPagesPlayTheirMusicAndSoundThenSaveAndReturn
     ASSERT_TRUE(WaitPage(1));
     EXPECT_EQ(CurrentBgm(), endingBgm);
     EXPECT_EQ(Ending()->m_nSeId, -1);
-    auto* movie = static_cast<MovieRenderer*>(Game().Root()->GetComponent(MovieRenderer::s_Class.Key));
+    auto* movie = Game().Root()->GetComponent<MovieRenderer>();
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->GetTitle(), HashName("assets.v1/movies/ending1"));
     EXPECT_TRUE(movie->IsPlaying());

@@ -92,8 +92,8 @@ TEST(UIEndToEndTest, TheTitleEmblemFadesInAndDropsIntoPlace)
     }
 
     ASSERT_EQ(UIRoot::OpenPanel(HashName("ui_title_logo")), panel);
-    auto* fade = static_cast<TweenAlpha*>(emblem->GetComponent(TweenAlpha::s_Class.Key));
-    auto* drop = static_cast<TweenPosition*>(emblem->GetComponent(TweenPosition::s_Class.Key));
+    auto* fade = emblem->GetComponent<TweenAlpha>();
+    auto* drop = emblem->GetComponent<TweenPosition>();
     ASSERT_NE(fade, nullptr);
     ASSERT_NE(drop, nullptr);
     // Mid-fade, with the drop (a quarter of the fade's second) done.
@@ -138,9 +138,9 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     GameObj* cursor = game.FindObjectByTag("title_cursor");
     for (GameObj* o : {panel, start, exit, cursor})
         ASSERT_NE(o, nullptr);
-    auto* menu = static_cast<UIFrameTitleSelect*>(panel->GetComponent(UIFrameTitleSelect::s_Class.Key));
-    auto* slide = static_cast<TweenPosition*>(panel->GetComponent(TweenPosition::s_Class.Key));
-    auto* glide = static_cast<TweenPosition*>(cursor->GetComponent(TweenPosition::s_Class.Key));
+    auto* menu = panel->GetComponent<UIFrameTitleSelect>();
+    auto* slide = panel->GetComponent<TweenPosition>();
+    auto* glide = cursor->GetComponent<TweenPosition>();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(slide, nullptr);
     ASSERT_NE(glide, nullptr);

@@ -55,7 +55,7 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
 
     GameObj* panel = game.FindObjectByTag("ui_upgrade_parameter");
     ASSERT_NE(panel, nullptr);
-    auto* frame = static_cast<UIFrameUpgradeParameter*>(panel->GetComponent(UIFrameUpgradeParameter::s_Class.Key));
+    auto* frame = panel->GetComponent<UIFrameUpgradeParameter>();
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(panel->IsActive());
     ASSERT_TRUE(pad.WalkTo(kUpgradeStandX));
@@ -75,8 +75,7 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
     int slideFrames = 1;
     auto slid = [&] {
         for (int k = 0; k < kUpgradeRowCount; ++k) {
-            auto* slide =
-                static_cast<UITweener*>(frame->GetRow(k)->GetOwner()->GetComponent(TweenPosition::s_Class.Key));
+            auto* slide = frame->GetRow(k)->GetOwner()->GetComponent<TweenPosition>();
             if (!slide || !slide->IsFinished())
                 return false;
         }
@@ -211,16 +210,16 @@ TEST(UpgradeEndToEndTest, TheBuyQuestionIsShownAboveTheScreen)
     pad.Press("A");
     GameObj* dialog = game.FindObjectByTag("ui_common_yes_no");
     ASSERT_NE(dialog, nullptr);
-    auto* fade = static_cast<UITweener*>(dialog->GetComponent(TweenAlpha::s_Class.Key));
+    auto* fade = dialog->GetComponent<TweenAlpha>();
     ASSERT_NE(fade, nullptr);
     ASSERT_TRUE(game.TickUntil([&] { return dialog->IsActive() && fade->IsFinished(); }, "the dialog fades in", 60));
     game.Ticks(30);
 
     GameObj* label = dialog->FindActiveByTag(HashName("label_info"));
     ASSERT_NE(label, nullptr);
-    auto* text = static_cast<FontRenderer*>(label->GetComponent(FontRenderer::s_Class.Key));
+    auto* text = label->GetComponent<FontRenderer>();
     ASSERT_NE(text, nullptr);
-    auto* asking = static_cast<UIFrameCommonYesNo*>(dialog->GetComponent(UIFrameCommonYesNo::s_Class.Key));
+    auto* asking = dialog->GetComponent<UIFrameCommonYesNo>();
     ASSERT_NE(asking, nullptr);
     EXPECT_FALSE(asking->m_InfoText.empty()) << "the screen asks nothing";
     EXPECT_EQ(text->GetText(), asking->m_InfoText) << "the question is not written into the dialog";
@@ -333,7 +332,7 @@ TEST(UpgradeEndToEndTest, NoHomeSpotIsHiddenBehindAPropOrAnotherSpot)
         float depth;
     };
     const auto drawn = [&](GameObj* o, Drawn& out) {
-        auto* sprite = static_cast<SpriteRenderer*>(o->GetComponent(SpriteRenderer::s_Class.Key));
+        auto* sprite = o->GetComponent<SpriteRenderer>();
         if (!sprite || !o->IsActive())
             return false;
         const Transform* t = o->GetTransform();

@@ -61,7 +61,7 @@ protected:
     {
         GameObj* object = Spawn(name);
         Tick();
-        auto& bullet = *static_cast<BulletController*>(object->GetComponent(BulletController::s_Class.Key));
+        auto& bullet = *object->GetComponent<BulletController>();
         EXPECT_FALSE(object->IsActive()) << "a bullet waits to be fired";
         Place(bullet, x, y);
         bullet.m_nMotion = motion;
@@ -268,10 +268,7 @@ std::string PatternPrototype(const std::string& name, const std::string& shots, 
 
 class PatternTest : public BulletTest {
 protected:
-    BulletHellController& Pattern(GameObj* object)
-    {
-        return *static_cast<BulletHellController*>(object->GetComponent(BulletHellController::s_Class.Key));
-    }
+    BulletHellController& Pattern(GameObj* object) { return *object->GetComponent<BulletHellController>(); }
     // A pattern shot by the standing shooter, started by one frame.
     BulletHellController& Shoot(const std::string& name)
     {

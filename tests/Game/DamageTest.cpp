@@ -99,23 +99,14 @@ protected:
             "  components = { Transform = {} } }";
         Build(files);
     }
-    AttemptDamageController& Hit() const
-    {
-        return *static_cast<AttemptDamageController*>(Find("hit")->GetComponent(AttemptDamageController::s_Class.Key));
-    }
+    AttemptDamageController& Hit() const { return *Find("hit")->GetComponent<AttemptDamageController>(); }
     int32_t VictimHealth() const
     {
-        auto* h = static_cast<HealthController*>(Find("victim")->GetComponent(HealthController::s_Class.Key));
+        auto* h = Find("victim")->GetComponent<HealthController>();
         return h ? h->m_nHealth : -1;
     }
-    KnockbackController& VictimKnockback() const
-    {
-        return *static_cast<KnockbackController*>(Find("victim")->GetComponent(KnockbackController::s_Class.Key));
-    }
-    ComboController& Combo() const
-    {
-        return *static_cast<ComboController*>(Find("player")->GetComponent(ComboController::s_Class.Key));
-    }
+    KnockbackController& VictimKnockback() const { return *Find("victim")->GetComponent<KnockbackController>(); }
+    ComboController& Combo() const { return *Find("player")->GetComponent<ComboController>(); }
     int CountNamed(const std::string& name) const
     {
         int n = 0;
@@ -367,7 +358,7 @@ TEST_F(DamageTest, MeleeHitFollowsAndLeaves)
     GameObj* swing = Player().SpawnHitObject("test_swing");
     ASSERT_NE(swing, nullptr);
     EXPECT_EQ(Player().m_pHeldObject, swing);
-    auto* damage = static_cast<AttemptDamageController*>(swing->GetComponent(AttemptDamageController::s_Class.Key));
+    auto* damage = swing->GetComponent<AttemptDamageController>();
     Tick();
     const Vec2 at = WorldPosition(swing);
     const Vec2 player = WorldPosition(Find("player"));
@@ -410,8 +401,7 @@ TEST_F(DamageTest, MeleeHitLeavesWhenItsClipEnds)
     Ticks(5);
     ASSERT_EQ(Find("clip_swing"), swing);
     EXPECT_FLOAT_EQ(WorldPosition(swing).x, 700.0f);
-    EXPECT_FALSE(static_cast<AttemptDamageController*>(swing->GetComponent(AttemptDamageController::s_Class.Key))
-                     ->m_bFacesRight);
+    EXPECT_FALSE(swing->GetComponent<AttemptDamageController>()->m_bFacesRight);
     Ticks(20); // past the clip's quarter second
     EXPECT_EQ(Find("clip_swing"), nullptr);
     EXPECT_EQ(Player().m_pHeldObject, nullptr);

@@ -37,7 +37,7 @@ protected:
     template <class T>
     T& Get(const std::string& name) const
     {
-        return *static_cast<T*>(Find(name)->GetComponent(T::s_Class.Key));
+        return *Find(name)->GetComponent<T>();
     }
     int CountNamed(const std::string& name) const
     {

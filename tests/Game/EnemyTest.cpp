@@ -200,7 +200,7 @@ TEST_F(EnemyTest, SteeringLetsGoOfADeletedAgent)
                                                          " steeringBehavior = { { behaviorType = " +
                                                              std::to_string(c.behaviorType) + ", target = 3 } } }")},
              {"test_guard", EnemyPrototype("test_guard", "idle = {}", "", 600.0f)}});
-        auto& quest = *static_cast<QuestController*>(Find("stage")->GetComponent(QuestController::s_Class.Key));
+        auto& quest = *Find("stage")->GetComponent<QuestController>();
         quest.m_pSecondObj = Find("test_guard");
         Enemy().EnterState(HashName("idle"));
         quest.m_pSecondObj = nullptr;

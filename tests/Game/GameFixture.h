@@ -181,10 +181,7 @@ protected:
     GameObj* Find(const std::string& name) const { return m_pWorld->Scene()->FindObjectByName(name); }
     PlayerController& Player() const { return *static_cast<PlayerController*>(Find("player")->GetActorController()); }
     Kinematics& Body() const { return *Find("player")->GetKinematics(); }
-    SpriteBlurRenderer& Trail() const
-    {
-        return *static_cast<SpriteBlurRenderer*>(Find("trail")->GetComponent(SpriteBlurRenderer::s_Class.Key));
-    }
+    SpriteBlurRenderer& Trail() const { return *Find("trail")->GetComponent<SpriteBlurRenderer>(); }
     // Moves the player's body (and its transform) to a point at rest.
     void Put(float x, float y)
     {

@@ -107,7 +107,7 @@ TEST_F(GimmickTest, ActivateObjectShowsAndHides)
         EXPECT_FALSE(hint->IsActive());
         EXPECT_FLOAT_EQ(WorldPosition(hint).x, 105.0f);
         EXPECT_FLOAT_EQ(WorldPosition(hint).y, 57.0f);
-        auto& g = *static_cast<GimmickActivateObject*>(Find("board")->GetComponent(GimmickActivateObject::s_Class.Key));
+        auto& g = *Find("board")->GetComponent<GimmickActivateObject>();
         g.OnCollisionEnter(Contact(Find(c.toucher)));
         EXPECT_EQ(hint->IsActive(), c.shown);
         if (c.shown) {
@@ -146,7 +146,7 @@ TEST_F(GimmickTest, ActivateObjectWithoutTargetDoesNothing)
         Tick();
         const std::string log = testing::internal::GetCapturedStdout();
         GameObj* board = Find("board");
-        auto& g = *static_cast<GimmickActivateObject*>(board->GetComponent(GimmickActivateObject::s_Class.Key));
+        auto& g = *board->GetComponent<GimmickActivateObject>();
         EXPECT_TRUE(board->IsActive());
         EXPECT_TRUE(Find("hint")->IsActive());
         EXPECT_EQ(g.GetTarget(), nullptr);
@@ -196,13 +196,13 @@ TEST_F(GimmickTest, ObjectNameOnContact)
                                        "  components = { Transform = {}, GimmickObjectName = { display_time = 2.5, ") +
                                c.keys + " } } }",
                            hud));
-        auto& g = *static_cast<GimmickObjectName*>(Find("signpost")->GetComponent(GimmickObjectName::s_Class.Key));
+        auto& g = *Find("signpost")->GetComponent<GimmickObjectName>();
         if (c.stay)
             g.OnCollisionStay(Contact(Find(c.toucher)));
         else
             g.OnCollisionEnter(Contact(Find(c.toucher)));
-        auto* plate = static_cast<UIHudObjectName*>(Find("plate")->GetComponent(UIHudObjectName::s_Class.Key));
-        auto* label = static_cast<FontRenderer*>(Find("lbl")->GetComponent(FontRenderer::s_Class.Key));
+        auto* plate = Find("plate")->GetComponent<UIHudObjectName>();
+        auto* label = Find("lbl")->GetComponent<FontRenderer>();
         EXPECT_EQ(label->GetText(), c.shown);
         EXPECT_FLOAT_EQ(plate->GetRemainingTime(), *c.shown ? 2.5f : 0.0f);
     }
@@ -232,7 +232,7 @@ TEST_F(GimmickTest, OpenMenuOnPressEdge)
                                        "  components = { Transform = {}, GimmickOpenMenu = { open_menu_name = '") +
                                tag + "', open_pad = 16 } } }",
                            menu));
-        auto& g = *static_cast<GimmickOpenMenu*>(Find("pad")->GetComponent(GimmickOpenMenu::s_Class.Key));
+        auto& g = *Find("pad")->GetComponent<GimmickOpenMenu>();
         const bool known = std::string(tag) == "ui_menu";
         for (const Step& s : steps) {
             SCOPED_TRACE(s.what);
@@ -294,7 +294,7 @@ TEST_F(GimmickTest, TalkMessageSteps)
         g_TalkChannelQueue.Clear(0);
         for (const std::string& line : c.waiting)
             g_TalkChannelQueue.PushBack(channel, line);
-        auto& g = *static_cast<GimmickTalkMessage*>(Find("lisvet")->GetComponent(GimmickTalkMessage::s_Class.Key));
+        auto& g = *Find("lisvet")->GetComponent<GimmickTalkMessage>();
         UITalkWindow* w = g.GetWindow();
         ASSERT_NE(w, nullptr);
         g.m_nStep = eGimmickTalk_Fill;
@@ -365,7 +365,7 @@ TEST_F(GimmickTest, TalkMessageIdleCases)
         for (int i = 0; i < 10; ++i)
             Tick(i % 2 == 0);
         const std::string log = testing::internal::GetCapturedStdout();
-        auto& g = *static_cast<GimmickTalkMessage*>(Find("lisvet")->GetComponent(GimmickTalkMessage::s_Class.Key));
+        auto& g = *Find("lisvet")->GetComponent<GimmickTalkMessage>();
         EXPECT_EQ(g.m_nStep, c.error ? eGimmickTalk_Fill : eGimmickTalk_Open);
         if (GameObj* talk = Find("talk")) {
             EXPECT_FALSE(talk->IsActive());

@@ -37,21 +37,11 @@ protected:
         Build(files);
     }
     ActorController& Actor() const { return *Find("actor")->GetActorController(); }
-    KnockbackController& Knockback() const
-    {
-        return *static_cast<KnockbackController*>(Find("actor")->GetComponent(KnockbackController::s_Class.Key));
-    }
-    InvincibleController& Invincible() const
-    {
-        return *static_cast<InvincibleController*>(Find("actor")->GetComponent(InvincibleController::s_Class.Key));
-    }
+    KnockbackController& Knockback() const { return *Find("actor")->GetComponent<KnockbackController>(); }
+    InvincibleController& Invincible() const { return *Find("actor")->GetComponent<InvincibleController>(); }
     Component& ActorRenderer() const { return *Find("actor")->GetRenderer(); }
     Collider& ActorCollider() const { return *Find("actor")->GetCollider(); }
-    SpriteBlurRenderer& ActorTrail() const
-    {
-        return *static_cast<SpriteBlurRenderer*>(
-            Find("actor")->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key));
-    }
+    SpriteBlurRenderer& ActorTrail() const { return *Find("actor")->GetComponentInChildren<SpriteBlurRenderer>(); }
 };
 
 } // namespace

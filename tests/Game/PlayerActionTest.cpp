@@ -350,7 +350,7 @@ TEST_F(PlayerActionTest, SlashHitAngle)
         Tick(kUp | kRight);
     GameObj* hit = Find("gameobj_player_hit_slash");
     ASSERT_NE(hit, nullptr);
-    auto* damage = static_cast<AttemptDamageController*>(hit->GetComponent(AttemptDamageController::s_Class.Key));
+    auto* damage = hit->GetComponent<AttemptDamageController>();
     ASSERT_NE(damage, nullptr);
     EXPECT_NEAR(damage->m_HitEffects[1].angle, 30.0f * 0.017453292f, 1e-4f);
     EXPECT_FLOAT_EQ(damage->m_HitEffects[0].angle, 0.0f);

@@ -190,19 +190,10 @@ protected:
             Step();
         return Quest().m_nState == state;
     }
-    QuestController& Quest() const
-    {
-        return *static_cast<QuestController*>(Find("stage")->GetComponent(QuestController::s_Class.Key));
-    }
-    ObjectiveController* Director() const
-    {
-        return static_cast<ObjectiveController*>(Find("stage")->GetComponent(ObjectiveController::s_Class.Key));
-    }
-    BossBattleController* Battle() const
-    {
-        return static_cast<BossBattleController*>(Find("stage")->GetComponent(BossBattleController::s_Class.Key));
-    }
-    UIFrameHud* Hud() const { return static_cast<UIFrameHud*>(Find("hud")->GetComponent(UIFrameHud::s_Class.Key)); }
+    QuestController& Quest() const { return *Find("stage")->GetComponent<QuestController>(); }
+    ObjectiveController* Director() const { return Find("stage")->GetComponent<ObjectiveController>(); }
+    BossBattleController* Battle() const { return Find("stage")->GetComponent<BossBattleController>(); }
+    UIFrameHud* Hud() const { return Find("hud")->GetComponent<UIFrameHud>(); }
     uint32_t Mask() const { return m_pWorld->Scene()->m_nUpdateMask; }
     // A UI result as a dialog sends it, through the UI root.
     void SendResult(const char* panel, const char* name, int32_t value)
@@ -412,9 +403,7 @@ TEST_F(QuestFlowTest, MenuButtonsAndTheLock)
                 "  components = { Transform = {}, UIFrameUpgradeParameter = { updatable = 1 } } }";
         Build(files);
         ASSERT_TRUE(StepUntilState(eQuest_Play));
-        UIFrameUpgradeParameter* screen = upgrade ? static_cast<UIFrameUpgradeParameter*>(Find(c.panel)->GetComponent(
-                                                        UIFrameUpgradeParameter::s_Class.Key))
-                                                  : nullptr;
+        UIFrameUpgradeParameter* screen = upgrade ? Find(c.panel)->GetComponent<UIFrameUpgradeParameter>() : nullptr;
         if (upgrade) {
             ASSERT_NE(screen, nullptr);
             EXPECT_TRUE(screen->m_bUpdatable);
@@ -512,10 +501,9 @@ TEST_F(QuestFlowTest, BossBattle)
     EXPECT_FLOAT_EQ(Battle()->m_Followers[0].respawn, 3.0f);
     EXPECT_FLOAT_EQ(Battle()->m_Followers[1].respawn, -1.0f);
     for (GameObj* o : {boss, follower})
-        EXPECT_TRUE(static_cast<EnemyController*>(o->GetComponent(EnemyController::s_Class.Key))->m_nFlags &
-                    eEnemyFlag_KeepOffscreen);
+        EXPECT_TRUE(o->GetComponent<EnemyController>()->m_nFlags & eEnemyFlag_KeepOffscreen);
     // Six seconds off screen.
-    static_cast<EnemyController*>(boss->GetComponent(EnemyController::s_Class.Key))->m_nFlags |= eEnemyFlag_Offscreen;
+    boss->GetComponent<EnemyController>()->m_nFlags |= eEnemyFlag_Offscreen;
     Steps(360);
     EXPECT_TRUE(boss->IsActive());
     EXPECT_FALSE(m_pWorld->Scene()->IsStageChangePending());
@@ -684,8 +672,7 @@ TEST_F(QuestFlowTest, ObjectivesAndCompletion)
         // A mob that left off screen.
         GameObj* mob = m_pWorld->Scene()->Spawn("test_mob", Find("stage"), 0.0f, 0.0f);
         d.m_Mobs.push_back(mob->GetId());
-        static_cast<EnemyController*>(mob->GetComponent(EnemyController::s_Class.Key))->m_nFlags |=
-            eEnemyFlag_Despawned;
+        mob->GetComponent<EnemyController>()->m_nFlags |= eEnemyFlag_Despawned;
         mob->Deactivate();
         const float intensity = d.m_fIntensity;
         Steps(2);
@@ -716,8 +703,7 @@ TEST_F(QuestFlowTest, ObjectivesAndCompletion)
         if (c.flower == kEnds) {
             // This flower has nothing to play: it ends at once and stays.
             Steps(3);
-            EXPECT_FALSE(
-                static_cast<EffectController*>(flower->GetComponent(EffectController::s_Class.Key))->m_bActive);
+            EXPECT_FALSE(flower->GetComponent<EffectController>()->m_bActive);
         } else if (c.flower == kRemoved) {
             m_pWorld->Scene()->DestroyLater(flower, 0.0f);
         }

@@ -56,10 +56,7 @@ std::map<std::string, std::string> QuestFiles(const std::string& quest)
 
 class QuestTest : public GameTest {
 protected:
-    QuestController& Quest() const
-    {
-        return *static_cast<QuestController*>(Find("stage")->GetComponent(QuestController::s_Class.Key));
-    }
+    QuestController& Quest() const { return *Find("stage")->GetComponent<QuestController>(); }
     static float X(const GameObj* o) { return o->GetTransform()->WorldMatrix().m[3][0]; }
     static float Y(const GameObj* o) { return o->GetTransform()->WorldMatrix().m[3][1]; }
 };
@@ -103,7 +100,7 @@ TEST_F(QuestTest, QuestStagePlacementAndLevels)
         EXPECT_EQ(camera->GetTarget(), player->GetTransform());
         // Other characters' stats read the quest's level.
         GameObj* enemy = m_pWorld->Scene()->Instantiate("test_enemy", Find("stage"), nullptr);
-        auto* status = static_cast<StatusParameter*>(enemy->GetComponent(StatusParameter::s_Class.Key));
+        auto* status = enemy->GetComponent<StatusParameter>();
         EXPECT_EQ(status->m_nHealth, 10 + 10 * c.level);
         g_PlayerSaveData = saved;
     }
@@ -209,7 +206,7 @@ TEST_F(QuestTest, APlayerBuiltWithItsStageJoinsThatStage)
     Tick();
     GameObj* next = Find("next");
     ASSERT_NE(next, nullptr);
-    auto& quest2 = *static_cast<QuestController*>(next->GetComponent(QuestController::s_Class.Key));
+    auto& quest2 = *next->GetComponent<QuestController>();
     EXPECT_NE(&quest2, old);
     EXPECT_EQ(quest2.m_pPlayerObj, Find("player"));
     EXPECT_EQ(Find("player")->GetActorController()->m_pQuestView, &quest2);
@@ -244,14 +241,13 @@ TEST_F(QuestTest, PlacedCharactersTakeTheQuestLevel)
         GameObj* placed = Find("enemy");
         ASSERT_NE(placed, nullptr);
         ASSERT_EQ(placed->GetParent(), Find("stage"));
-        const auto* status = static_cast<StatusParameter*>(placed->GetComponent(StatusParameter::s_Class.Key));
-        const auto* health = static_cast<HealthController*>(placed->GetComponent(HealthController::s_Class.Key));
+        const auto* status = placed->GetComponent<StatusParameter>();
+        const auto* health = placed->GetComponent<HealthController>();
         EXPECT_EQ(status->m_nHealth, 10 + 10 * level);
         EXPECT_EQ(health->m_nMaxHealth, 10 + 10 * level);
         EXPECT_EQ(health->m_nHealth, 10 + 10 * level);
         GameObj* spawned = m_pWorld->Scene()->Instantiate("test_enemy", Find("stage"), nullptr);
-        EXPECT_EQ(static_cast<StatusParameter*>(spawned->GetComponent(StatusParameter::s_Class.Key))->m_nHealth,
-                  status->m_nHealth);
+        EXPECT_EQ(spawned->GetComponent<StatusParameter>()->m_nHealth, status->m_nHealth);
         m_pWorld->Scene()->DestroyLater(spawned, 0.0f);
     }
     g_PlayerSaveData = saved;

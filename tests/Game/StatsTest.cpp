@@ -64,18 +64,9 @@ protected:
                                     "  children = { { base_script = 'test_body' } } }";
         Build(files);
     }
-    StatusParameter& Status() const
-    {
-        return *static_cast<StatusParameter*>(Find("body")->GetComponent(StatusParameter::s_Class.Key));
-    }
-    HealthController& Health() const
-    {
-        return *static_cast<HealthController*>(Find("body")->GetComponent(HealthController::s_Class.Key));
-    }
-    PowerController& Power() const
-    {
-        return *static_cast<PowerController*>(Find("body")->GetComponent(PowerController::s_Class.Key));
-    }
+    StatusParameter& Status() const { return *Find("body")->GetComponent<StatusParameter>(); }
+    HealthController& Health() const { return *Find("body")->GetComponent<HealthController>(); }
+    PowerController& Power() const { return *Find("body")->GetComponent<PowerController>(); }
 };
 
 // The accessory's three modifier types on the stats that take one, applied before truncation;

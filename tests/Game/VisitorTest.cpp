@@ -94,15 +94,12 @@ protected:
             m_Fader.Update(1.0f / 60.0f);
         }
     }
-    EnemyController& Enemy(const std::string& name) const
-    {
-        return *static_cast<EnemyController*>(Find(name)->GetComponent(EnemyController::s_Class.Key));
-    }
+    EnemyController& Enemy(const std::string& name) const { return *Find(name)->GetComponent<EnemyController>(); }
     template <typename T>
     T* Get(const std::string& object) const
     {
         GameObj* o = Find(object);
-        return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
+        return o ? o->GetComponent<T>() : nullptr;
     }
 
     ScreenFader m_Fader;

@@ -146,14 +146,14 @@ testing::AssertionResult GameplayDriver::WalkTo(float x, float reach, int frameL
 GameObj* GameplayDriver::Player() const
 {
     GameObj* root = g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
-    auto* quest = root ? static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key)) : nullptr;
+    auto* quest = root ? root->GetComponent<QuestController>() : nullptr;
     return quest ? quest->m_pPlayerObj : nullptr;
 }
 
 PlayerController* GameplayDriver::Controller() const
 {
     GameObj* player = Player();
-    return player ? static_cast<PlayerController*>(player->GetComponent(PlayerController::s_Class.Key)) : nullptr;
+    return player ? player->GetComponent<PlayerController>() : nullptr;
 }
 
 void GameplayDriver::PlaceAt(float x, float y)

@@ -412,7 +412,7 @@ TEST(HudTest, GameplayReachesTheHud)
     health->ApplyDamage(42, eDamageType_Player);
     GameObj* number = h.w.Find("dmg");
     ASSERT_NE(number, nullptr);
-    auto* digits = static_cast<SpriteNumberRenderer*>(number->GetComponent(SpriteNumberRenderer::s_Class.Key));
+    auto* digits = number->GetComponent<SpriteNumberRenderer>();
     EXPECT_EQ(digits->GetNumber(), 42) << "the newest number";
     EXPECT_EQ(digits->GetDigitSprite(4), HashName("p4"));
     EXPECT_EQ(digits->GetPaddingX(), 9.0f);

@@ -20,10 +20,7 @@ std::map<std::string, std::string> TweenFiles(const std::string& tween, const st
     };
 }
 
-Renderer* RendererOf(UIWorld& w, const std::string& name)
-{
-    return static_cast<Renderer*>(w.Find(name)->GetComponent(Renderer::s_Class.Key));
-}
+Renderer* RendererOf(UIWorld& w, const std::string& name) { return w.Find(name)->GetComponent<Renderer>(); }
 
 } // namespace
 

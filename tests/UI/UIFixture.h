@@ -228,7 +228,7 @@ public:
     T* Get(const std::string& name) const
     {
         GameObj* o = Find(name);
-        return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
+        return o ? o->GetComponent<T>() : nullptr;
     }
     UIRoot* Root(const std::string& name) const { return Get<UIRoot>(name); }
     TestKeyboard& Keyboard() { return m_Input.m_Keyboard; }

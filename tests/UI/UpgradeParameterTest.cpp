@@ -277,7 +277,7 @@ TEST(UIUpgradeBar, PiecesFollowSavedAndPendingLevels)
     ASSERT_EQ(pieces.size(), 8u);
     for (size_t i = 0; i < pieces.size(); ++i) {
         SCOPED_TRACE(i);
-        auto* tween = static_cast<TweenColor*>(pieces[i]->GetComponent(TweenColor::s_Class.Key));
+        auto* tween = pieces[i]->GetComponent<TweenColor>();
         EXPECT_EQ(pieces[i]->IsActive(), i < 5);
         if (i < 3) {
             EXPECT_TRUE(tween->IsFinished());
@@ -289,9 +289,9 @@ TEST(UIUpgradeBar, PiecesFollowSavedAndPendingLevels)
             // A piece switched on by this raise misses this frame's step.
             EXPECT_NEAR(tween->GetFactor(), reference->GetFactor(), i == 3 ? 1e-5 : 1.01 / 30.0);
         }
-        EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(pieces[i]->GetComponent(TextureAtlas::s_Class.Key))), kPieces[0]);
+        EXPECT_EQ(s.Entry(pieces[i]->GetComponent<TextureAtlas>()), kPieces[0]);
     }
-    EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(s.Pieces(4)[0]->GetComponent(TextureAtlas::s_Class.Key))), kPieces[4]);
+    EXPECT_EQ(s.Entry(s.Pieces(4)[0]->GetComponent<TextureAtlas>()), kPieces[4]);
 }
 
 // Without a colour tween on the row's parent, the first pending piece plays and leads the others.
@@ -312,7 +312,7 @@ TEST(UIUpgradeBar, FirstPendingPieceLeadsWithoutAParentBlink)
     s.PadRow(2, 8);
     s.PadRow(2, 8);
     const std::vector<GameObj*> pieces = s.Pieces(2);
-    auto tween = [&](size_t i) { return static_cast<TweenColor*>(pieces[i]->GetComponent(TweenColor::s_Class.Key)); };
+    auto tween = [&](size_t i) { return pieces[i]->GetComponent<TweenColor>(); };
     EXPECT_TRUE(tween(0)->IsFinished());
     EXPECT_FALSE(tween(1)->IsFinished());
     EXPECT_FALSE(tween(2)->IsFinished());
@@ -367,7 +367,7 @@ TEST(UIUpgradeBar, SelectionShowsArrowsAndTheLoserSounds)
     EXPECT_EQ(s.Frame()->GetSelected(), s.RowObject(0));
     GameObj* title = s.RowObject(3)->FindActiveByTag(HashName("title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(Text(static_cast<FontRenderer*>(title->GetComponent(FontRenderer::s_Class.Key))), "row3");
+    EXPECT_EQ(Text(title->GetComponent<FontRenderer>()), "row3");
     EXPECT_TRUE(s.Row(0)->GetSelectSprite()->IsEnabled());
     EXPECT_FALSE(s.Row(1)->GetSelectSprite()->IsEnabled());
     s.PadRow(0, 2); // down
@@ -654,7 +654,7 @@ TEST(UIFrameUpgradeParameter, MissingPartsAreSurvived)
         // The loose bar never had its kind set: its piece keeps what the data gave it.
         GameObj* piece = s.w.Find("lp")->GetNext();
         ASSERT_NE(piece, nullptr);
-        EXPECT_EQ(s.Entry(static_cast<TextureAtlas*>(piece->GetComponent(TextureAtlas::s_Class.Key))), "");
+        EXPECT_EQ(s.Entry(piece->GetComponent<TextureAtlas>()), "");
         s.w.Get<UIUpgradeBar>("loose")->Refresh(false);
     }
 }
@@ -668,7 +668,7 @@ TEST(UIFrameUpgradeParameter, RowsSlideInOnce)
         s.w.Tick();
     for (int k = 0; k < kUpgradeRowCount; ++k) {
         ASSERT_NE(s.Row(k), nullptr);
-        auto* slide = static_cast<TweenPosition*>(s.RowObject(k)->GetComponent(TweenPosition::s_Class.Key));
+        auto* slide = s.RowObject(k)->GetComponent<TweenPosition>();
         ASSERT_NE(slide, nullptr);
         EXPECT_EQ(slide->GetMethod(), eTweenMethod_EaseOut);
         EXPECT_FLOAT_EQ(slide->GetDelay(), 0.03f * static_cast<float>(k));

@@ -90,6 +90,9 @@ TEST_F(WorldTest, ComponentsAreFoundByKindInListAndPreOrder)
     EXPECT_EQ(second->GetComponentInChildren(Probe::s_Class.Key), p2);
     EXPECT_EQ(first->GetComponentInChildren(Transform::s_Class.Key), nullptr);
     EXPECT_EQ(top->GetComponentInChildren(HashName("Nothing")), nullptr);
+    EXPECT_EQ(top->GetComponent<Probe>(), p3);
+    EXPECT_EQ(second->GetComponent<Transform>(), nullptr);
+    EXPECT_EQ(first->GetComponentInChildren<Probe>(), p1);
 }
 
 TEST_F(WorldTest, FindActiveByTagPassesOverInactiveObjectsAlone)

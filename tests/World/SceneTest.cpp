@@ -881,7 +881,7 @@ TEST(SceneDraw, VisibilityFollowsTheCullTest)
     world.Tick();
     GameObj* root = world.Scene()->GetRoot();
     ASSERT_NE(root, nullptr);
-    auto* r1 = static_cast<TestRenderer*>(root->GetComponent(TestRenderer::s_Class.Key));
+    auto* r1 = root->GetComponent<TestRenderer>();
     auto* r2 = static_cast<TestRenderer*>(root->GetComponent(TestRenderer::s_OtherClass.Key));
     // The object's renderer slot holds the last renderer attached.
     EXPECT_EQ(root->GetRenderer(), r2);
@@ -944,7 +944,7 @@ TEST(SceneDraw, RendererColorKeys)
             Files{{"game_objects/P", std::string("P = { components = { TestRenderer = ") + c.table + " } }"}});
         GameObj* obj = world.Scene()->Instantiate("P", nullptr, nullptr);
         ASSERT_NE(obj, nullptr);
-        auto* r = static_cast<TestRenderer*>(obj->GetComponent(Renderer::s_Class.Key));
+        auto* r = static_cast<TestRenderer*>(obj->GetComponent<Renderer>());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->GetColor(), c.color);
         EXPECT_EQ(r->GetBrightness(), c.brightness);

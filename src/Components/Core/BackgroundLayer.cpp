@@ -32,8 +32,8 @@ void BackgroundLayer::Start()
 {
     GameObj* owner = GetOwner();
     m_pTransform = owner->GetTransform();
-    m_pSprite = static_cast<SpriteRenderer*>(owner->GetComponent(SpriteRenderer::s_Class.Key));
-    m_pAtlas = static_cast<TextureAtlas*>(owner->GetComponent(TextureAtlas::s_Class.Key));
+    m_pSprite = owner->GetComponent<SpriteRenderer>();
+    m_pAtlas = owner->GetComponent<TextureAtlas>();
     m_pCamera = g_CameraRegistry.Find(GameCameraTag());
     m_bBound = false;
     const std::string& name = owner->GetPrototypeName();

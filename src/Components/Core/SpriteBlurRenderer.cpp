@@ -63,7 +63,7 @@ bool SpriteBlurRenderer::IsKindOf(TypeKey key) const { return key == s_Class.Key
 void SpriteBlurRenderer::Start()
 {
     if (GameObj* parent = GetOwner()->GetParent()) {
-        m_pSprite = static_cast<SpriteRenderer*>(parent->GetComponent(SpriteRenderer::s_Class.Key));
+        m_pSprite = parent->GetComponent<SpriteRenderer>();
         if (const Transform* t = parent->GetTransform())
             m_fDepth = t->WorldMatrix().m[3][2] + 0.009999999776482582f;
     }

@@ -23,10 +23,7 @@ GameObj* Lookup(const GameObj* owner, int32_t id)
     return messages && id >= 0 ? messages->FindObject(id) : nullptr;
 }
 
-EnemyController* EnemyOf(GameObj* object)
-{
-    return static_cast<EnemyController*>(object->GetComponent(EnemyController::s_Class.Key));
-}
+EnemyController* EnemyOf(GameObj* object) { return object->GetComponent<EnemyController>(); }
 
 // An enemy of the battle under the scene root, moved by the position; null (with an error)
 // when it cannot be made or has no actor.

@@ -76,7 +76,7 @@ bool EndingController::IsKindOf(TypeKey key) const { return key == s_Class.Key; 
 void EndingController::Start()
 {
     UIRoot::AddListenerToAll(GetOwner());
-    m_pMovie = static_cast<MovieRenderer*>(GetOwner()->GetComponent(MovieRenderer::s_Class.Key));
+    m_pMovie = GetOwner()->GetComponent<MovieRenderer>();
     if (!m_pMovie)
         LOG_ERROR << "EndingController of \"" << GetOwner()->GetPrototypeName()
                   << "\": no MovieRenderer on its object; its pages end at once.";

@@ -45,7 +45,7 @@ GameObj* GimmickTalkMessage::GetPanel() const { return UIObjectFromParam(m_nPane
 UITalkWindow* GimmickTalkMessage::GetWindow() const
 {
     GameObj* panel = GetPanel();
-    return panel ? static_cast<UITalkWindow*>(panel->GetComponentInChildren(UITalkWindow::s_Class.Key)) : nullptr;
+    return panel ? panel->GetComponentInChildren<UITalkWindow>() : nullptr;
 }
 
 void GimmickTalkMessage::Update()

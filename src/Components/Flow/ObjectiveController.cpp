@@ -38,10 +38,7 @@ const char* const kLastTargetEffect = "gameobj_effect_dead_with_flower4";
 
 namespace {
 
-EnemyController* EnemyOf(GameObj* object)
-{
-    return object ? static_cast<EnemyController*>(object->GetComponent(EnemyController::s_Class.Key)) : nullptr;
-}
+EnemyController* EnemyOf(GameObj* object) { return object ? object->GetComponent<EnemyController>() : nullptr; }
 
 bool Despawned(GameObj* object)
 {
@@ -261,7 +258,7 @@ int32_t ObjectiveController::StateComplete()
     // The flower removes itself when it ends: one gone, on its way out or never made has ended.
     GameObj* effect = Lookup(GetOwner(), m_nLastEffectId);
     if (effect && !(effect->GetFlags() & eGameObjFlag_PendingRemoval)) {
-        const auto* controller = static_cast<EffectController*>(effect->GetComponent(EffectController::s_Class.Key));
+        const auto* controller = effect->GetComponent<EffectController>();
         if (controller && controller->m_bActive)
             return -1;
     }
@@ -479,8 +476,7 @@ void ObjectiveController::StrangerUpkeep()
             g_PlayerSaveData.m_nFlagBits |= 0x100;
             CountDefeat(stranger, true);
         }
-        const auto* visitor =
-            static_cast<const StrangerController*>(stranger->GetComponent(StrangerController::s_Class.Key));
+        const auto* visitor = stranger->GetComponent<StrangerController>();
         if (visitor && m_nState != eDirector_Complete)
             RestoreStageMusic(visitor->GetStageMusic(), 1.0f);
         Remove(stranger);

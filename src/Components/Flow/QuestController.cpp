@@ -87,7 +87,7 @@ bool QuestController::Attach()
 QuestController* FindRootQuestController()
 {
     GameObj* root = g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
-    return root ? static_cast<QuestController*>(root->GetComponent(QuestController::s_Class.Key)) : nullptr;
+    return root ? root->GetComponent<QuestController>() : nullptr;
 }
 
 bool QuestController::IsKindOf(TypeKey key) const { return key == s_Class.Key || QuestView::IsKindOf(key); }

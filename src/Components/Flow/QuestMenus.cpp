@@ -55,10 +55,7 @@ void QuestMenus::OpenFromPad(bool home)
             opened = UIRoot::OpenPanel(kPanelUpgrade);
             // Levels are bought at home only: on a quest the screen just shows them. The panel
             // is switched on by a message, so the flag is in place before its opening.
-            auto* upgrade =
-                opened
-                    ? static_cast<UIFrameUpgradeParameter*>(opened->GetComponent(UIFrameUpgradeParameter::s_Class.Key))
-                    : nullptr;
+            auto* upgrade = opened ? opened->GetComponent<UIFrameUpgradeParameter>() : nullptr;
             if (upgrade)
                 upgrade->m_bUpdatable = false;
         }

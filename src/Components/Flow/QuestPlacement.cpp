@@ -34,7 +34,7 @@ void QuestPlacement::RefreshPlacedStats(GameObj* stage)
 {
     const GameObj* end = stage->GetNextSkippingSubtree();
     for (GameObj* object = stage; object != end; object = object->GetNext())
-        if (auto* status = static_cast<StatusParameter*>(object->GetComponent(StatusParameter::s_Class.Key)))
+        if (auto* status = object->GetComponent<StatusParameter>())
             if (!status->m_bUsePlayerData)
                 status->Refresh();
 }

@@ -77,7 +77,7 @@ bool TitleController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 void TitleController::Start()
 {
     UIRoot::AddListenerToAll(GetOwner());
-    m_pMovie = static_cast<MovieRenderer*>(GetOwner()->GetComponent(MovieRenderer::s_Class.Key));
+    m_pMovie = GetOwner()->GetComponent<MovieRenderer>();
     if (!m_pMovie)
         LOG_ERROR << "TitleController of \"" << GetOwner()->GetPrototypeName()
                   << "\": no MovieRenderer on its object; its movies count as ended.";
@@ -234,7 +234,7 @@ UIFrameTitleSelect* TitleController::GetMenu() const
 {
     MessageManager* messages = g_pSceneManager ? g_pSceneManager->GetMessageManager() : nullptr;
     GameObj* menu = messages && m_nMenuObjectId ? messages->FindObject(m_nMenuObjectId) : nullptr;
-    return menu ? static_cast<UIFrameTitleSelect*>(menu->GetComponent(UIFrameTitleSelect::s_Class.Key)) : nullptr;
+    return menu ? menu->GetComponent<UIFrameTitleSelect>() : nullptr;
 }
 
 void TitleController::LockMenu(bool locked)

@@ -77,13 +77,13 @@ void ActorController::Start()
     m_pRenderer = owner->GetRenderer();
     m_pCollider = owner->GetCollider();
     m_pSpriteAnimation = owner->GetSpriteAnimation();
-    m_pCollisionAnimation = static_cast<CollisionAnimation*>(owner->GetComponent(CollisionAnimation::s_Class.Key));
-    m_pHealth = static_cast<HealthController*>(owner->GetComponent(HealthController::s_Class.Key));
-    m_pPower = static_cast<PowerController*>(owner->GetComponent(PowerController::s_Class.Key));
+    m_pCollisionAnimation = owner->GetComponent<CollisionAnimation>();
+    m_pHealth = owner->GetComponent<HealthController>();
+    m_pPower = owner->GetComponent<PowerController>();
     m_pInventory = owner->GetComponent(kInventoryClass.Key);
-    m_pStatus = static_cast<StatusParameter*>(owner->GetComponent(StatusParameter::s_Class.Key));
-    m_pKnockback = static_cast<KnockbackController*>(owner->GetComponent(KnockbackController::s_Class.Key));
-    m_pInvincible = static_cast<InvincibleController*>(owner->GetComponent(InvincibleController::s_Class.Key));
+    m_pStatus = owner->GetComponent<StatusParameter>();
+    m_pKnockback = owner->GetComponent<KnockbackController>();
+    m_pInvincible = owner->GetComponent<InvincibleController>();
     m_pCombo = owner->GetComponent(kComboClass.Key);
     m_pBlurRenderer = owner->GetComponentInChildren(SpriteBlurRenderer::s_Class.Key);
     // The stage that holds this actor is the root by now.

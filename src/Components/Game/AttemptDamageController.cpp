@@ -175,7 +175,7 @@ void AttemptDamageController::Hit(GameObj* victim)
                 const Vec2 at = WorldPosition(effect.posType != 0 ? victim : GetOwner());
                 GameObj* object = g_pSceneManager->Spawn(effect.name, g_pSceneManager->GetRoot(), at.x, at.y);
                 if (object) {
-                    if (auto* fx = static_cast<EffectController*>(object->GetComponent(EffectController::s_Class.Key)))
+                    if (auto* fx = object->GetComponent<EffectController>())
                         fx->SetFacing(m_bFacesRight);
                     if (effect.angle != 0.0f && object->GetTransform())
                         object->GetTransform()->SetRotation(m_bFacesRight ? -effect.angle : effect.angle, true);
@@ -190,7 +190,7 @@ void AttemptDamageController::Hit(GameObj* victim)
         if (Camera2D* camera = g_CameraRegistry.Find(GameCameraTag()))
             camera->Shake(m_fShakeDx, m_fShakeDy, m_fShakeDuration, static_cast<float>(m_nShakeCount));
 
-    HealthController* health = static_cast<HealthController*>(victim->GetComponent(HealthController::s_Class.Key));
+    HealthController* health = victim->GetComponent<HealthController>();
     if (m_pPlayerAttacker) {
         PlayerController& player = *m_pPlayerAttacker;
         player.m_vLastHitPosition = WorldPosition(victim);
@@ -216,8 +216,7 @@ void AttemptDamageController::Hit(GameObj* victim)
     }
 
     if (health) {
-        const StatusParameter* status =
-            static_cast<StatusParameter*>(victim->GetComponent(StatusParameter::s_Class.Key));
+        const StatusParameter* status = victim->GetComponent<StatusParameter>();
         const float defense = status ? static_cast<float>(status->m_nDefense) : 0.0f;
         float x = (200.0f - defense) * 0.01f * m_fEffectiveDamage * RandomFloat(0.875f, 1.125f);
         if (status)

@@ -77,8 +77,8 @@ void BulletController::Start()
     m_pRenderer = owner->GetRenderer();
     m_pCollider = owner->GetCollider();
     m_pSpriteAnimation = owner->GetSpriteAnimation();
-    m_pCollisionAnimation = static_cast<CollisionAnimation*>(owner->GetComponent(CollisionAnimation::s_Class.Key));
-    m_pDamage = static_cast<AttemptDamageController*>(owner->GetComponent(AttemptDamageController::s_Class.Key));
+    m_pCollisionAnimation = owner->GetComponent<CollisionAnimation>();
+    m_pDamage = owner->GetComponent<AttemptDamageController>();
     // Whether bouncing stays allowed depends on the motion, which only the firing sets.
     if (m_nCollideTerrain == 0 && m_pCollider)
         m_pCollider->SetCullingMask(m_pCollider->GetCullingMask() & ~kBulletTerrainMaskBit);
@@ -290,7 +290,7 @@ void BulletEraser::OnCollisionEnter(const CollisionInfo& info)
     static const NameId kBullet = HashName("Bullet");
     if (!info.other || info.other->GetTag() != kBullet)
         return;
-    auto* bullet = static_cast<BulletController*>(info.other->GetComponent(BulletController::s_Class.Key));
+    auto* bullet = info.other->GetComponent<BulletController>();
     if (bullet && !bullet->m_bErased)
         bullet->Erase();
 }

@@ -145,7 +145,7 @@ TimelineEvent ReadEvent(const LuaKeyReader& in)
 
 void SetPatternShooter(GameObj* attendant, GameObj* owner)
 {
-    if (auto* pattern = static_cast<BulletHellController*>(attendant->GetComponent(BulletHellController::s_Class.Key)))
+    if (auto* pattern = attendant->GetComponent<BulletHellController>())
         pattern->SetShooter(owner);
 }
 
@@ -222,12 +222,11 @@ void BulletHellController::Start()
         GameObj* object = g_pSceneManager->Instantiate(m_Shots[i].prototype, GetOwner(), nullptr);
         if (!object)
             continue;
-        if (auto* damage =
-                static_cast<AttemptDamageController*>(object->GetComponent(AttemptDamageController::s_Class.Key)))
+        if (auto* damage = object->GetComponent<AttemptDamageController>())
             if (shooterActor)
                 damage->SetAttacker(*shooterActor);
         m_BulletIds[i] = object->GetId();
-        m_Bullets[i] = static_cast<BulletController*>(object->GetComponent(BulletController::s_Class.Key));
+        m_Bullets[i] = object->GetComponent<BulletController>();
         if (!m_Bullets[i] && !m_bWarnedEmptySlot) {
             m_bWarnedEmptySlot = true;
             LOG_ERROR << "BulletHellController of \"" << GetOwner()->GetPrototypeName() << "\": shot " << i << " (\""

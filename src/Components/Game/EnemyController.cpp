@@ -197,7 +197,7 @@ void EnemyController::Start()
     m_Context.m_pQuest = m_pQuestView;
     if (m_pRenderer && !m_pRenderer->HasFlags(eComponentFlag_Visible))
         m_nFlags |= eEnemyFlag_Offscreen;
-    m_pHealthBar = static_cast<SlideBarRenderer*>(GetOwner()->GetComponentInChildren(SlideBarRenderer::s_Class.Key));
+    m_pHealthBar = GetOwner()->GetComponentInChildren<SlideBarRenderer>();
     EnterState(m_nInitState);
 }
 
@@ -299,7 +299,7 @@ void EnemyController::SpawnAttendant()
     if (!attendant)
         return;
     SetPatternShooter(attendant, GetOwner());
-    if (auto* melee = static_cast<MeleeHitController*>(attendant->GetComponent(MeleeHitController::s_Class.Key))) {
+    if (auto* melee = attendant->GetComponent<MeleeHitController>()) {
         melee->BindOwner(GetOwner());
         HoldObject(attendant);
     }
@@ -410,7 +410,7 @@ void EnemyController::GrantDefeatRewards()
     const Vec2 at = WorldPosition(GetOwner());
     const QuestView* quest = FindRootQuestView();
     const ActorController* player = quest && quest->m_pPlayerObj ? quest->m_pPlayerObj->GetActorController() : nullptr;
-    if (auto* inventory = static_cast<Inventory*>(GetOwner()->GetComponent(Inventory::s_Class.Key))) {
+    if (auto* inventory = GetOwner()->GetComponent<Inventory>()) {
         // Without a registered player there is no hurt to weigh: no drop.
         if (player && player->m_pHealth) {
             const float share = HealthShare(player->m_pHealth->m_nHealth, player->m_pHealth->m_nMaxHealth);

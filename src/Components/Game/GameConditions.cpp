@@ -20,12 +20,12 @@ GameObj* ContextPlayer(const ConditionContext& context)
 
 const HealthController* HealthOf(const GameObj* object)
 {
-    return object ? static_cast<const HealthController*>(object->GetComponent(HealthController::s_Class.Key)) : nullptr;
+    return object ? object->GetComponent<HealthController>() : nullptr;
 }
 
 const PowerController* PowerOf(const GameObj* object)
 {
-    return object ? static_cast<const PowerController*>(object->GetComponent(PowerController::s_Class.Key)) : nullptr;
+    return object ? object->GetComponent<PowerController>() : nullptr;
 }
 
 float HealthValue(const HealthController* health) { return health ? static_cast<float>(health->m_nHealth) : 0.0f; }

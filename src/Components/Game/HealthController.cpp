@@ -58,7 +58,7 @@ bool HealthController::IsKindOf(TypeKey key) const { return key == s_Class.Key; 
 
 void HealthController::Start()
 {
-    m_pStatus = static_cast<StatusParameter*>(GetOwner()->GetComponent(StatusParameter::s_Class.Key));
+    m_pStatus = GetOwner()->GetComponent<StatusParameter>();
     m_nMaxHealth = m_nHealth = m_pStatus ? m_pStatus->m_nHealth : 0;
     if (m_bRegen) {
         m_fRegenElapsed = 0.0f;

@@ -181,11 +181,9 @@ void ItemController::Take(GameObj* taker)
     if (m_bTaken)
         return;
     ActorController* actor = taker->GetActorController();
-    HealthController* health =
-        actor ? static_cast<HealthController*>(taker->GetComponent(HealthController::s_Class.Key)) : nullptr;
+    HealthController* health = actor ? taker->GetComponent<HealthController>() : nullptr;
     if (health && health->m_nHealth > 0) {
-        const StatusParameter* status =
-            static_cast<StatusParameter*>(taker->GetComponent(StatusParameter::s_Class.Key));
+        const StatusParameter* status = taker->GetComponent<StatusParameter>();
         auto ability = [&](int index, float value) { return status ? status->ApplyAbility(index, value) : value; };
         if (m_nEffect != 0) {
             health->StartRegen(m_nHealType, ability(9, m_fDuration), m_fInterval, m_fValue);

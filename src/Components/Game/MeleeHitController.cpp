@@ -91,8 +91,8 @@ void MeleeHitController::Start()
     ActorController* actor = owner->GetActorController();
     m_pTransform = GetOwner()->GetTransform();
     m_pCollider = GetOwner()->GetCollider();
-    m_pCollisionAnimation = static_cast<CollisionAnimation*>(GetOwner()->GetComponent(CollisionAnimation::s_Class.Key));
-    m_pDamage = static_cast<AttemptDamageController*>(GetOwner()->GetComponent(AttemptDamageController::s_Class.Key));
+    m_pCollisionAnimation = GetOwner()->GetComponent<CollisionAnimation>();
+    m_pDamage = GetOwner()->GetComponent<AttemptDamageController>();
     ApplyFacing();
     CopyOwnerPlacement();
     if (m_pDamage && actor)

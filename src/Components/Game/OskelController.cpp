@@ -30,10 +30,7 @@ namespace {
 constexpr uint32_t kWhiteClear = 0x00A8A0BC;
 constexpr uint32_t kWhiteFull = 0xFFA8A0BC;
 
-EnemyController* EnemyOf(GameObj* object)
-{
-    return object ? static_cast<EnemyController*>(object->GetComponent(EnemyController::s_Class.Key)) : nullptr;
-}
+EnemyController* EnemyOf(GameObj* object) { return object ? object->GetComponent<EnemyController>() : nullptr; }
 
 // An enemy that has not started yet (its layer frozen by a special move as it appeared) has
 // not fought: it stands until it has started and its health has run out. One that is gone

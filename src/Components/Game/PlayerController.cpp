@@ -576,7 +576,7 @@ GameObj* PlayerController::SpawnHitObject(const std::string& name)
     GameObj* object = g_pSceneManager->Instantiate(name, g_pSceneManager->GetRoot(), nullptr);
     if (!object)
         return nullptr;
-    if (auto* melee = static_cast<MeleeHitController*>(object->GetComponent(MeleeHitController::s_Class.Key))) {
+    if (auto* melee = object->GetComponent<MeleeHitController>()) {
         melee->BindOwner(GetOwner());
         HoldObject(object);
     }

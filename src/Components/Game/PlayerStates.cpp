@@ -824,8 +824,7 @@ int32_t SlashState::NextState(PlayerController& p)
         m_bMaskPushed = p.m_pInvincible != nullptr;
         static const std::string kHit = "gameobj_player_hit_slash";
         if (GameObj* hit = p.SpawnHitObject(kHit)) {
-            auto* damage =
-                static_cast<AttemptDamageController*>(hit->GetComponent(AttemptDamageController::s_Class.Key));
+            auto* damage = hit->GetComponent<AttemptDamageController>();
             if (damage && damage->m_HitEffects.size() >= 2 && p.m_pTransform) {
                 const Matrix4x4& w = p.m_pTransform->WorldMatrix();
                 const float angle = Atan2(w.m[0][1], w.m[1][1]);
@@ -908,7 +907,7 @@ void TurnedSlashState::Shockwave(PlayerController& p)
     // One wave a frame at most; a remainder, since subtracting a tiny interval changes nothing.
     m_fShockwaveTimer = std::fmod(m_fShockwaveTimer, m_fShockwaveInterval);
     if (GameObj* wave = SpawnAt(p.m_TurnedSlashShockwaveEffect, WorldPosition(p.GetOwner())))
-        if (auto* fx = static_cast<EffectController*>(wave->GetComponent(EffectController::s_Class.Key)))
+        if (auto* fx = wave->GetComponent<EffectController>())
             fx->SetFacing(p.m_bFacesRight);
 }
 
@@ -1005,8 +1004,7 @@ int32_t VardekiState::NextState(PlayerController& p)
             effect = g_pSceneManager->GetMessageManager()->FindObject(m_nEffectId);
         if (effect && (effect->GetFlags() & eGameObjFlag_PendingRemoval))
             effect = nullptr;
-        auto* fx =
-            effect ? static_cast<EffectController*>(effect->GetComponent(EffectController::s_Class.Key)) : nullptr;
+        auto* fx = effect ? effect->GetComponent<EffectController>() : nullptr;
         // An effect that is gone, on its way out or without a controller has ended.
         if (fx && fx->m_bActive)
             return -1;

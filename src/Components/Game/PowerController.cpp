@@ -36,7 +36,7 @@ bool PowerController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 void PowerController::Start()
 {
-    m_pStatus = static_cast<StatusParameter*>(GetOwner()->GetComponent(StatusParameter::s_Class.Key));
+    m_pStatus = GetOwner()->GetComponent<StatusParameter>();
     const float recharge = m_pStatus ? m_pStatus->m_fPowerRecharge : 0.0f;
     m_bInstantFill = !(recharge > 0.0f);
     if (m_bInstantFill) {

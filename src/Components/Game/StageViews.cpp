@@ -23,11 +23,11 @@ GameObj* Root() { return g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
 QuestView* FindRootQuestView()
 {
     GameObj* root = Root();
-    return root ? static_cast<QuestView*>(root->GetComponent(QuestView::s_Class.Key)) : nullptr;
+    return root ? root->GetComponent<QuestView>() : nullptr;
 }
 
 DirectorIntensity* FindRootDirector()
 {
     GameObj* root = Root();
-    return root ? static_cast<DirectorIntensity*>(root->GetComponent(DirectorIntensity::s_Class.Key)) : nullptr;
+    return root ? root->GetComponent<DirectorIntensity>() : nullptr;
 }

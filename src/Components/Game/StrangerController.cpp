@@ -78,9 +78,9 @@ bool StrangerController::Load(lua_State* L)
 
 void StrangerController::Start()
 {
-    m_pEnemy = static_cast<EnemyController*>(GetOwner()->GetComponent(EnemyController::s_Class.Key));
+    m_pEnemy = GetOwner()->GetComponent<EnemyController>();
     const GameObj* root = g_pSceneManager ? g_pSceneManager->GetRoot() : nullptr;
-    const auto* music = root ? static_cast<const MusicPlayer*>(root->GetComponent(MusicPlayer::s_Class.Key)) : nullptr;
+    const auto* music = root ? root->GetComponent<MusicPlayer>() : nullptr;
     m_nStageMusic = music ? music->m_nTrack : 0;
     uint32_t levels = 0;
     for (uint32_t level : g_PlayerSaveData.m_aLevels)
@@ -154,7 +154,7 @@ GameObj* SpawnStranger(const std::string& name, GameObj* parent, float x, float 
         LOG_ERROR << "The stranger \"" << name << "\" could not be made; it does not come.";
         return nullptr;
     }
-    auto* enemy = static_cast<EnemyController*>(object->GetComponent(EnemyController::s_Class.Key));
+    auto* enemy = object->GetComponent<EnemyController>();
     if (!enemy) {
         LOG_ERROR << "The stranger \"" << name << "\" has no EnemyController; it does not come.";
         g_pSceneManager->DestroyLater(object, 0.0f);
@@ -166,9 +166,7 @@ GameObj* SpawnStranger(const std::string& name, GameObj* parent, float x, float 
 
 void PayStrangerExperience(GameObj* victim)
 {
-    const auto* stranger =
-        victim ? static_cast<const StrangerController*>(victim->GetComponent(StrangerController::s_Class.Key))
-               : nullptr;
+    const auto* stranger = victim ? victim->GetComponent<StrangerController>() : nullptr;
     if (!stranger)
         return;
     const int32_t e = stranger->GetExtraExperience();

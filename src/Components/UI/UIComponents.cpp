@@ -66,7 +66,7 @@ void InstallUIFightDisplays()
             hud->m_pCombo->ShowCount(count);
     };
     g_pfnShowDamageNumber = [](GameObj* number, int32_t value, int32_t damageType) {
-        if (auto* display = static_cast<UIDamageNumber*>(number->GetComponent(UIDamageNumber::s_Class.Key)))
+        if (auto* display = number->GetComponent<UIDamageNumber>())
             display->Show(value, damageType);
     };
     g_pfnTalkWindowPostNext = [] {

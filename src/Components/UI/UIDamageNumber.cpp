@@ -85,7 +85,7 @@ void UIDamageNumber::FindComponents()
     if (m_bFound)
         return;
     m_bFound = true;
-    m_pNumber = static_cast<SpriteNumberRenderer*>(GetOwner()->GetComponent(SpriteNumberRenderer::s_Class.Key));
+    m_pNumber = GetOwner()->GetComponent<SpriteNumberRenderer>();
     m_pTransform = GetOwner()->GetTransform();
     if (m_pTransform)
         m_fDepth = m_pTransform->LocalMatrix().m[3][2];

@@ -58,7 +58,7 @@ template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
 {
     GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
+    return o ? o->GetComponent<T>() : nullptr;
 }
 
 const char* const kYesNoSounds[4] = {"open", "select", "yes", "cancel"};

@@ -33,7 +33,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 template <class T>
 T* OwnComponent(GameObj* owner)
 {
-    return static_cast<T*>(owner->GetComponent(T::s_Class.Key));
+    return owner->GetComponent<T>();
 }
 
 // The first active object of the subtree with the tag and its component of the class.
@@ -415,8 +415,8 @@ bool UIHudQuestTarget::AddTarget(NameId key)
         m_pTable->Reposition(true);
     }
     Row& entry = m_Targets[key];
-    entry.label = static_cast<FontRenderer*>(row->GetComponentInChildren(FontRenderer::s_Class.Key));
-    if (auto* atlas = static_cast<TextureAtlas*>(row->GetComponentInChildren(TextureAtlas::s_Class.Key)))
+    entry.label = row->GetComponentInChildren<FontRenderer>();
+    if (auto* atlas = row->GetComponentInChildren<TextureAtlas>())
         atlas->SetAtlasEntry(key);
     SetCount(key, 0);
     return true;

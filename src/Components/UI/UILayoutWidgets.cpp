@@ -178,7 +178,7 @@ bool UISelector::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 void UISelector::OnEnable()
 {
     GameObj* parent = GetOwner()->GetParent();
-    m_pTable = parent ? static_cast<UITable*>(parent->GetComponent(UITable::s_Class.Key)) : nullptr;
+    m_pTable = parent ? parent->GetComponent<UITable>() : nullptr;
     if (m_pTable)
         m_pTable->Reposition(true);
     MoveTo(m_nTargetTag, true);
@@ -193,7 +193,7 @@ void UISelector::MoveTo(NameId tag, bool immediate)
         return;
     const float x = cell->GetTransform()->WorldMatrix().m[3][0];
     const float y = cell->GetTransform()->WorldMatrix().m[3][1];
-    auto* tween = static_cast<TweenPosition*>(GetOwner()->GetComponent(TweenPosition::s_Class.Key));
+    auto* tween = GetOwner()->GetComponent<TweenPosition>();
     if (tween && !immediate)
         tween->MoveTo(x, y, tween->GetDuration());
     else
@@ -250,7 +250,7 @@ void UISlider::OnEnable()
         m_bFound = true;
         auto find = [this](NameId tag, UIObjectRef& ref, SpriteRenderer*& sprite) {
             GameObj* o = tag ? GetOwner()->FindActiveByTag(tag) : nullptr;
-            sprite = o ? static_cast<SpriteRenderer*>(o->GetComponent(SpriteRenderer::s_Class.Key)) : nullptr;
+            sprite = o ? o->GetComponent<SpriteRenderer>() : nullptr;
             ref.Set(sprite ? o : nullptr);
         };
         find(m_nForegroundTag, m_Foreground, m_pForeground);
@@ -353,7 +353,7 @@ bool UIRandomAtlas::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 void UIRandomAtlas::OnEnable()
 {
-    auto* atlas = static_cast<TextureAtlas*>(GetOwner()->GetComponent(TextureAtlas::s_Class.Key));
+    auto* atlas = GetOwner()->GetComponent<TextureAtlas>();
     if (atlas && !m_Entries.empty())
         atlas->SetAtlasEntry(m_Entries[RandomNext() % m_Entries.size()]);
 }

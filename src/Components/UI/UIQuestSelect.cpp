@@ -61,7 +61,7 @@ template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
 {
     GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
+    return o ? o->GetComponent<T>() : nullptr;
 }
 
 void PostResult(GameObj* sender, GameObj* target, std::vector<int32_t> values)
@@ -86,7 +86,7 @@ void SetActive(GameObj* object, bool active)
 // Chains a tab to its usable neighbours on LB and RB, with no up or down.
 void LinkTab(GameObj* tab, GameObj* left, GameObj* right)
 {
-    auto* keys = static_cast<UIButtonKeys*>(tab->GetComponent(UIButtonKeys::s_Class.Key));
+    auto* keys = tab->GetComponent<UIButtonKeys>();
     if (!keys)
         return;
     keys->SetNeighbour(eUIDirection_Up, nullptr);
@@ -355,7 +355,7 @@ void UIQuestWindow::ShowRewardProgress(QuestRecord* quest)
         GameObj* row = items[i % items.size()];
         if (i < listed.size()) {
             SetActive(row, true);
-            auto* atlas = static_cast<TextureAtlas*>(row->GetComponentInChildren(TextureAtlas::s_Class.Key));
+            auto* atlas = row->GetComponentInChildren<TextureAtlas>();
             if (atlas)
                 atlas->SetAtlasEntry(IsRewardHeld(*listed[i]) ? kRewardIcon : kRewardIconBlack);
         } else {
@@ -472,11 +472,11 @@ void UIFrameQuestSelect::FindChildren()
     int usable = 0;
     for (size_t i = 0; i < n; ++i) {
         GameObj* tab = items[i % items.size()];
-        if (auto* color = static_cast<UITweener*>(tab->GetComponent(TweenColor::s_Class.Key))) {
+        if (auto* color = tab->GetComponent<TweenColor>()) {
             color->Play(false);
             color->ResetToBeginning();
         }
-        auto* stage = static_cast<UIStageTab*>(tab->GetComponent(UIStageTab::s_Class.Key));
+        auto* stage = tab->GetComponent<UIStageTab>();
         if (!stage || stage->GetQuests().empty()) {
             SetActive(tab, false);
             continue;
@@ -527,8 +527,7 @@ void UIFrameQuestSelect::OnMessage(IMessage* message)
         return;
     const NameId name = static_cast<NameId>(r->m_Values[0]);
     if (name == g_nResultStageChange) {
-        auto* tab =
-            r->m_pSender ? static_cast<UIStageTab*>(r->m_pSender->GetComponent(UIStageTab::s_Class.Key)) : nullptr;
+        auto* tab = r->m_pSender ? r->m_pSender->GetComponent<UIStageTab>() : nullptr;
         m_Quests = tab ? tab->GetQuests() : std::vector<QuestRecord*>();
         m_nCursor = 0;
         ShowQuest(m_nPendingIndex < 0 ? -1 : m_nPendingIndex, false);
@@ -555,8 +554,7 @@ void UIFrameQuestSelect::OnMessage(IMessage* message)
         // A tap of A asks twice (its pad event, then its click when the question is not up yet).
         if (panel && panel->IsActive())
             return;
-        auto* dialog =
-            panel ? static_cast<UIFrameCommonYesNo*>(panel->GetComponent(UIFrameCommonYesNo::s_Class.Key)) : nullptr;
+        auto* dialog = panel ? panel->GetComponent<UIFrameCommonYesNo>() : nullptr;
         if (!dialog) {
             LOG_ERROR << "UIFrameQuestSelect: no panel \"ui_common_yes_no\" with a UIFrameCommonYesNo to confirm with";
             return;

@@ -24,7 +24,7 @@ template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
 {
     GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
+    return o ? o->GetComponent<T>() : nullptr;
 }
 
 int32_t WindowTransmittance()
@@ -217,5 +217,5 @@ UITalkWindow* FindCompanionTalkWindow()
 {
     static const NameId kPanel = HashName("ui_lisvet_window");
     GameObj* panel = UIRoot::FindPanel(kPanel);
-    return panel ? static_cast<UITalkWindow*>(panel->GetComponentInChildren(UITalkWindow::s_Class.Key)) : nullptr;
+    return panel ? panel->GetComponentInChildren<UITalkWindow>() : nullptr;
 }

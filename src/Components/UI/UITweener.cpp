@@ -319,7 +319,7 @@ bool TweenColor::Load(lua_State* L)
 
 void TweenColor::Start()
 {
-    m_pRenderer = static_cast<Renderer*>(GetOwner()->GetComponent(Renderer::s_Class.Key));
+    m_pRenderer = GetOwner()->GetComponent<Renderer>();
     if (!m_pRenderer)
         LOG_ERROR << "TweenColor of \"" << GetOwner()->GetPrototypeName()
                   << "\": the object has no renderer; it colours nothing.";
@@ -501,7 +501,7 @@ bool TweenAtlasAnimation::Load(lua_State* L)
 
 void TweenAtlasAnimation::Start()
 {
-    m_pAtlas = static_cast<TextureAtlas*>(GetOwner()->GetComponent(TextureAtlas::s_Class.Key));
+    m_pAtlas = GetOwner()->GetComponent<TextureAtlas>();
     if (!m_pAtlas)
         LOG_ERROR << "TweenAtlasAnimation of \"" << GetOwner()->GetPrototypeName()
                   << "\": the object has no TextureAtlas; it shows no frames.";

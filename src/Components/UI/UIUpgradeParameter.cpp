@@ -103,7 +103,7 @@ template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
 {
     GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? static_cast<T*>(o->GetComponent(T::s_Class.Key)) : nullptr;
+    return o ? o->GetComponent<T>() : nullptr;
 }
 
 void SetShown(Component* component, bool shown)
@@ -231,7 +231,7 @@ void UIUpgradeBar::UpdatePieces(int count)
     const size_t cells = m_pPieces->GetCellCount();
     const std::vector<GameObj*> items = m_pPieces->GetItems();
     GameObj* parent = GetOwner()->GetParent();
-    UITweener* reference = parent ? static_cast<UITweener*>(parent->GetComponent(TweenColor::s_Class.Key)) : nullptr;
+    UITweener* reference = parent ? parent->GetComponent<TweenColor>() : nullptr;
     // No laid-out piece: nothing to walk (a modulo by zero otherwise).
     for (size_t i = 0; !items.empty() && i < cells; ++i) {
         GameObj* piece = items[i % items.size()];
@@ -243,7 +243,7 @@ void UIUpgradeBar::UpdatePieces(int count)
         }
         if (!piece->IsActive())
             piece->Activate();
-        auto* tween = static_cast<UITweener*>(piece->GetComponent(TweenColor::s_Class.Key));
+        auto* tween = piece->GetComponent<TweenColor>();
         if (!tween)
             continue;
         if (index < m_nSavedLevel) {
@@ -433,7 +433,7 @@ StatusParameter* UIFrameUpgradeParameter::PlayerStatus() const
     // Looked up at each use: the player may be replaced while the screen's stage lives on.
     QuestView* quest = FindRootQuestView();
     GameObj* player = quest ? quest->m_pPlayerObj : nullptr;
-    return player ? static_cast<StatusParameter*>(player->GetComponent(StatusParameter::s_Class.Key)) : nullptr;
+    return player ? player->GetComponent<StatusParameter>() : nullptr;
 }
 
 int64_t UIFrameUpgradeParameter::LevelCost(int level, int kind) const
@@ -568,8 +568,7 @@ void UIFrameUpgradeParameter::Open()
     m_nAccessoryIndex = IndexOfEquipped();
     m_nAccessoryCount = static_cast<int>(g_PlayerSaveData.m_OwnedAccessories.size());
     const int32_t rank = g_PlayerSaveData.m_nHonourLevel;
-    auto* badge =
-        m_pRankObject ? static_cast<TextureAtlas*>(m_pRankObject->GetComponent(TextureAtlas::s_Class.Key)) : nullptr;
+    auto* badge = m_pRankObject ? m_pRankObject->GetComponent<TextureAtlas>() : nullptr;
     // A rank outside the five badges has none to show.
     if (badge && rank >= 0 && rank < 5)
         badge->SetAtlasEntry(kRankSprites[rank]);
@@ -600,9 +599,9 @@ void UIFrameUpgradeParameter::FindChildren()
     GameObj* tableObject = m_nTableTag ? o->FindActiveByTag(m_nTableTag) : nullptr;
     if (!tableObject)
         return;
-    if (auto* blink = static_cast<UITweener*>(tableObject->GetComponent(TweenColor::s_Class.Key)))
+    if (auto* blink = tableObject->GetComponent<TweenColor>())
         blink->Play(true);
-    m_pRowTable = static_cast<UITable*>(tableObject->GetComponent(UITable::s_Class.Key));
+    m_pRowTable = tableObject->GetComponent<UITable>();
     if (!m_pRowTable)
         return;
     m_pRowTable->Reposition(false);
@@ -643,7 +642,7 @@ void UIFrameUpgradeParameter::FindChildren()
         keys->SetNeighbour(eUIDirection_Up, lastRow);
         keys->SetResolved(true);
     }
-    if (auto* keys = static_cast<UIButtonKeys*>(lastRow->GetComponent(UIButtonKeys::s_Class.Key)))
+    if (auto* keys = lastRow->GetComponent<UIButtonKeys>())
         keys->SetNeighbour(eUIDirection_Down, accessory);
 }
 
@@ -651,8 +650,7 @@ void UIFrameUpgradeParameter::OpenConfirm(const std::string& text, int32_t calle
                                           NameId cancelSound)
 {
     GameObj* panel = UIRoot::FindPanel(kYesNoPanel);
-    auto* dialog =
-        panel ? static_cast<UIFrameCommonYesNo*>(panel->GetComponent(UIFrameCommonYesNo::s_Class.Key)) : nullptr;
+    auto* dialog = panel ? panel->GetComponent<UIFrameCommonYesNo>() : nullptr;
     if (!dialog) {
         LOG_ERROR << "UIFrameUpgradeParameter: no panel \"ui_common_yes_no\" with a UIFrameCommonYesNo to confirm with";
         return;
@@ -693,7 +691,7 @@ void UIFrameUpgradeParameter::OnLevelResult(NameId name, GameObj* sender)
     for (int k = 0; k < kUpgradeRowCount; ++k)
         if (sender->GetTag() == kRowTags[k])
             kind = k;
-    auto* bar = static_cast<UIUpgradeBar*>(sender->GetComponent(UIUpgradeBar::s_Class.Key));
+    auto* bar = sender->GetComponent<UIUpgradeBar>();
     if (kind < 0 || !bar)
         return;
     if (name == g_nResultLevelUp) {
@@ -743,9 +741,7 @@ void UIFrameUpgradeParameter::OnAccessoryResult(int op, const MsgUIResult& resul
     const uint32_t key = owned[static_cast<size_t>(index)];
     g_PlayerSaveData.m_nEquippedAccessory = key;
     const AccessoryRecord* record = g_pAccessoryTable ? g_pAccessoryTable->Find(key) : nullptr;
-    auto* bar = result.m_pSender
-                    ? static_cast<UIAccessoryBar*>(result.m_pSender->GetComponent(UIAccessoryBar::s_Class.Key))
-                    : nullptr;
+    auto* bar = result.m_pSender ? result.m_pSender->GetComponent<UIAccessoryBar>() : nullptr;
     if (bar) {
         if (record)
             bar->SetTexts(record->m_Name, record->m_Explanation);

@@ -327,7 +327,7 @@ TEST(CameraScene, ANewStagesCameraReplacesTheOld)
             Camera2D* camera = g_CameraRegistry.Find(GameCameraTag());
             ASSERT_NE(camera, nullptr) << stage;
             EXPECT_EQ(camera->GetOwner()->GetParent(), root) << stage;
-            auto* sprite = static_cast<SpriteRenderer*>(root->GetComponentInChildren(SpriteRenderer::s_Class.Key));
+            auto* sprite = root->GetComponentInChildren<SpriteRenderer>();
             ASSERT_NE(sprite, nullptr);
             EXPECT_EQ(sprite->GetCamera(), camera) << stage;
             world.Scene()->Draw();

@@ -491,7 +491,7 @@ TEST_F(CollisionTest, ColliderRemovedDuringDelivery)
     GameObj* c = Body("C", 95.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
     bool deleted = false;
     for (GameObj* killer : {a, b, c}) {
-        auto* rec = static_cast<ContactRecorder*>(killer->GetComponent(ContactRecorder::s_Class.Key));
+        auto* rec = killer->GetComponent<ContactRecorder>();
         rec->m_OnReport = [this, &deleted](const char*, const CollisionInfo& info) {
             if (deleted || info.other->GetObjectName() != "B")
                 return;
@@ -801,7 +801,7 @@ TEST_F(CollisionTest, FloorContactReportsTheStandingPoint)
         Body("crate", 200.0f, 115.0f, 1, "Box2DCollider", "{center = {x = 0, y = 5}, size = {width = 40, height = 40}}",
              "{useGravity = false, needClamp = false}");
     m_pWorld->Step();
-    auto* rec = static_cast<ContactRecorder*>(crate->GetComponent(ContactRecorder::s_Class.Key));
+    auto* rec = crate->GetComponent<ContactRecorder>();
     EXPECT_EQ(TakeLog(), "ground:Enter crate, crate:Enter ground");
     EXPECT_EQ(rec->m_Last.other, ground);
     EXPECT_FLOAT_EQ(rec->m_Last.pointX, 200.0f);

@@ -536,7 +536,7 @@ TEST_F(DressingTest, RunawayCountsAreCapped)
     EXPECT_EQ(Occurrences(logs[3], "the stage already has"), 0u) << "reported once per stage: " << logs[3];
     // The next frame has a budget of its own.
     SetStandInFrameCount(GetAppFrameCount() + 1);
-    auto* later = static_cast<LandscapeFactory*>(areas[3]->GetComponent(LandscapeFactory::s_Class.Key));
+    auto* later = areas[3]->GetComponent<LandscapeFactory>();
     ::testing::internal::CaptureStdout();
     later->Start();
     ::testing::internal::GetCapturedStdout();
