@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/Graphics/FontFileBuilder.h"
+#include "../tests/System/Graphics/FontFileBuilder.h"
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/SpriteBlurRenderer.h"

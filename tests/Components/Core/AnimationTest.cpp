@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Components/Core/AnimationPlayer.h"
-#include "Graphics/GameFolderFixture.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/AtlasTable.h"
+#include "System/Graphics/GameFolderFixture.h"
 #include "System/Graphics/TextureTable.h"
 #include "World/AnimationTable.h"
 

@@ -1,6 +1,6 @@
 #include "System/Input/DI8InputSystem.h"
 
-#include "InputTestSupport.h"
+#include "Platform/Backend/InputTestSupport.h"
 #include "System/Common/EventManager.h"
 #include "System/Common/GameSettings.h"
 #include "System/Input/DI8JoystickDevice.h"

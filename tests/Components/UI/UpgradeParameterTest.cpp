@@ -1,4 +1,4 @@
-#include "UI/UIFixture.h"
+#include "Components/UI/UIFixture.h"
 
 #include <lua.hpp>
 

@@ -5,11 +5,11 @@
 #include "Components/Flow/GimmickObjectName.h"
 #include "Components/Flow/GimmickOpenMenu.h"
 #include "Components/Flow/GimmickTalkMessage.h"
+#include "Components/Game/GameFixture.h"
 #include "Components/Game/TalkChannel.h"
+#include "Components/UI/UIFixture.h"
 #include "Components/UI/UIHud.h"
 #include "Components/UI/UITalkWindow.h"
-#include "GameFixture.h"
-#include "UI/UIFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The UI components read their tables through their declared keys: a value no member can hold,
 // or a divisor of 0, is refused with one ERROR naming the file, the object and the key, and the
 // default is kept; any other value reads as written; the keys that take two forms read either.
-#include "UI/UIFixture.h"
+#include "Components/UI/UIFixture.h"
 
 #include <lua.hpp>
 

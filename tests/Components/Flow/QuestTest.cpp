@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Components/Core/Camera2D.h"
-#include "GameFixture.h"
+#include "Components/Game/GameFixture.h"
 #include "System/Common/Random.h"
 #include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"

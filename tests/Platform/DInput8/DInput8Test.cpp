@@ -1,6 +1,6 @@
 #include "Platform/DInput8/DInput8.h"
 
-#include "InputTestSupport.h"
+#include "Platform/Backend/InputTestSupport.h"
 #include "Platform/DInput8/DirectInputDevice8.h"
 
 #include <cstring>
