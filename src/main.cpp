@@ -1,6 +1,7 @@
 #include "Application/ComponentList.h"
 #include "Application/MainApp.h"
 #include "Platform/Backend/Heap.h"
+#include "Platform/COM/ComApartment.h"
 #include "Platform/Win32/Windows.h"
 
 int main()

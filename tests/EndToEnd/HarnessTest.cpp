@@ -102,14 +102,14 @@ TEST(GameHarnessTest, OnlyTheHarnessGivesTheGameItsFocusAndKeys)
         EXPECT_TRUE(BackendInputHasFocus());
         uint8_t keys[256] = {};
         BackendInputGetKeys(keys);
-        EXPECT_EQ(keys[BackendScancodeToDik(SDL_SCANCODE_RIGHT)], 0x80);
-        EXPECT_EQ(keys[BackendScancodeToDik(SDL_SCANCODE_Z)], 0);
+        EXPECT_EQ(keys[BackendScancodeToPcCode(SDL_SCANCODE_RIGHT)], 0x80);
+        EXPECT_EQ(keys[BackendScancodeToPcCode(SDL_SCANCODE_Z)], 0);
         // What the harness itself queues still arrives.
         game.KeyUp(SDL_SCANCODE_RIGHT);
         game.Focus(false);
         game.Tick();
         BackendInputGetKeys(keys);
-        EXPECT_EQ(keys[BackendScancodeToDik(SDL_SCANCODE_RIGHT)], 0);
+        EXPECT_EQ(keys[BackendScancodeToPcCode(SDL_SCANCODE_RIGHT)], 0);
         EXPECT_FALSE(BackendInputHasFocus());
     }
 }

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/Win32/DebugOutput.h"
-
 namespace {
 
 SDL_AudioDeviceID g_AudioDevice = 0;
@@ -24,12 +22,13 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int length)
 
 } // namespace
 
-bool BackendOpenAudio(BackendAudioPull pull, void* user)
+bool BackendOpenAudio(BackendAudioPull pull, void* user, std::string* why)
 {
     if (g_AudioDevice != 0)
         return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        OutputDebugStringA((std::string("SDL audio: ") + SDL_GetError() + "\n").c_str());
+        if (why)
+            *why = SDL_GetError();
         return false;
     }
     SDL_AudioSpec want;
@@ -45,7 +44,8 @@ bool BackendOpenAudio(BackendAudioPull pull, void* user)
     // No changes allowed: SDL converts to whatever the hardware takes.
     g_AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (g_AudioDevice == 0) {
-        OutputDebugStringA((std::string("SDL audio: ") + SDL_GetError() + "\n").c_str());
+        if (why)
+            *why = SDL_GetError();
         g_pPull = nullptr;
         g_pPullUser = nullptr;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

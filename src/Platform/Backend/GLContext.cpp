@@ -11,13 +11,13 @@ SDL_GLContext g_GLContext = nullptr;
 SDL_Window* g_pContextWindow = nullptr;
 int g_nShutdownHook = -1;
 
-SDL_Window* ResolveWindow(HWND hwnd) { return hwnd ? BackendGetSDLWindow(hwnd) : nullptr; }
+SDL_Window* ResolveWindow(BackendWindowKey key) { return key ? BackendGetSDLWindow(key) : nullptr; }
 
 } // namespace
 
-bool BackendGLAttach(HWND hwnd)
+bool BackendGLAttach(BackendWindowKey key)
 {
-    SDL_Window* window = ResolveWindow(hwnd);
+    SDL_Window* window = ResolveWindow(key);
     if (!window) {
         PLATFORM_LOG_ERROR << "No window to attach the OpenGL context to";
         return false;
@@ -40,9 +40,9 @@ bool BackendGLAttach(HWND hwnd)
     return true;
 }
 
-bool BackendGLMakeCurrent(HWND hwnd)
+bool BackendGLMakeCurrent(BackendWindowKey key)
 {
-    SDL_Window* window = ResolveWindow(hwnd);
+    SDL_Window* window = ResolveWindow(key);
     if (!window || !g_GLContext)
         return false;
     if (window == g_pContextWindow)
@@ -53,9 +53,9 @@ bool BackendGLMakeCurrent(HWND hwnd)
     return true;
 }
 
-void BackendGLSwap(HWND hwnd)
+void BackendGLSwap(BackendWindowKey key)
 {
-    SDL_Window* window = ResolveWindow(hwnd);
+    SDL_Window* window = ResolveWindow(key);
     if (!window || !g_GLContext)
         return;
     if (window != g_pContextWindow && SDL_GL_MakeCurrent(window, g_GLContext) == 0)
@@ -63,18 +63,18 @@ void BackendGLSwap(HWND hwnd)
     SDL_GL_SwapWindow(window);
 }
 
-bool BackendGLDrawableSize(HWND hwnd, int* width, int* height)
+bool BackendGLDrawableSize(BackendWindowKey key, int* width, int* height)
 {
-    SDL_Window* window = ResolveWindow(hwnd);
+    SDL_Window* window = ResolveWindow(key);
     if (!window)
         return false;
     SDL_GL_GetDrawableSize(window, width, height);
     return true;
 }
 
-bool BackendWindowIsMinimized(HWND hwnd)
+bool BackendWindowIsMinimized(BackendWindowKey key)
 {
-    SDL_Window* window = ResolveWindow(hwnd);
+    SDL_Window* window = ResolveWindow(key);
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 

@@ -1,4 +1,5 @@
-// Keyboard, mouse and game-controller state from SDL2, for the DirectInput stand-in.
+// Keyboard, mouse and game-controller state from SDL2, for the input stand-in above. Keys are
+// named by their PC scan code (set 1; a key sent with the E0 prefix has bit 7 set).
 // The keyboard and mouse follow the SDL events the event pump delivers (BackendInputHandleEvent);
 // controllers are found once when input starts and read from SDL's joystick state.
 #pragma once
@@ -66,7 +67,7 @@ void BackendInputHandleEvent(const SDL_Event& event);
 bool BackendInputHasFocus();
 uint32_t BackendInputFocusLossCount();
 
-// The 256 DirectInput key bytes (0x80 = down).
+// The 256 key bytes by PC scan code (0x80 = down).
 void BackendInputGetKeys(uint8_t keys[256]);
 // Running totals of the mouse motion and wheel (wheel in 120 per notch) and the button bytes.
 void BackendInputGetMouse(int64_t totals[3], uint8_t buttons[kBackendMouseButtons]);
@@ -76,5 +77,5 @@ bool BackendInputGetJoystickInfo(int index, BackendJoystickInfo& info);
 // Brings SDL's controller state up to date and reads controller index; false when unknown.
 bool BackendInputReadJoystick(int index, BackendJoystickState& state);
 
-// The DirectInput key code of an SDL scancode; 0 when the key has none.
-uint8_t BackendScancodeToDik(int scancode);
+// The PC scan code of an SDL scancode; 0 when the key has none.
+uint8_t BackendScancodeToPcCode(int scancode);

@@ -1,7 +1,6 @@
 #include "Platform/Backend/Video.h"
 
 #include "Platform/Backend/PlatformLog.h"
-#include "Platform/Win32/Message.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -46,9 +45,9 @@ struct VideoState {
     bool exitHookRegistered = false;
     bool screensaverAsked = false;
     std::string error;
-    std::map<HWND, SDL_Window*> windows;
-    std::set<HWND> released; // destroyed windows: hidden, freed at shutdown
-    std::map<Uint32, HWND> byId;
+    std::map<BackendWindowKey, SDL_Window*> windows;
+    std::set<BackendWindowKey> released; // released windows: hidden, freed at shutdown
+    std::map<Uint32, BackendWindowKey> byId;
     std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> observers;
     std::vector<std::pair<int, std::function<void()>>> shutdownHooks;
     int nextId = 1;
@@ -63,16 +62,16 @@ VideoState& State()
     return state;
 }
 
-SDL_Window* LiveWindow(HWND hwnd)
+SDL_Window* LiveWindow(BackendWindowKey key)
 {
     VideoState& s = State();
-    if (s.released.count(hwnd))
+    if (s.released.count(key))
         return nullptr;
-    auto it = s.windows.find(hwnd);
+    auto it = s.windows.find(key);
     return it == s.windows.end() ? nullptr : it->second;
 }
 
-HWND LiveHandleOf(Uint32 windowId)
+BackendWindowKey LiveKeyOf(Uint32 windowId)
 {
     VideoState& s = State();
     auto it = s.byId.find(windowId);
@@ -119,34 +118,20 @@ void PinLoadedLibraries()
     }
 }
 
-// Key messages carry the repeat count in bits 0..15, the scan code in 16..23, the extended-key flag
-// in 24, Alt in 29 and the previous key state (auto-repeat) in 30.
-LPARAM AltEnterParam(const SDL_KeyboardEvent& key)
-{
-    LPARAM lParam = 1 | (0x1C << 16) | (1 << 29);
-    if (key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
-        lParam |= 1 << 24;
-    if (key.repeat)
-        lParam |= 1 << 30;
-    return lParam;
-}
-
-void AskScreensaver()
+// SDL never tells when a screensaver would start, so the windows are asked once whether it may.
+void AskScreensaver(BackendWindowEvents& events)
 {
     VideoState& s = State();
     if (s.screensaverAsked)
         return;
-    for (const auto& entry : s.windows) {
-        if (s.released.count(entry.first) || !IsWindowVisible(entry.first))
-            continue;
-        // SDL never tells when a screensaver would start, so the window is asked once whether it may.
-        s.screensaverAsked = true;
-        if (SendMessageA(entry.first, WM_SYSCOMMAND, SC_SCREENSAVE, 0) != 0)
-            SDL_DisableScreenSaver();
-        else
-            SDL_EnableScreenSaver();
+    const std::optional<bool> allowed = events.ScreensaverAllowed();
+    if (!allowed)
         return;
-    }
+    s.screensaverAsked = true;
+    if (*allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 // A borderless window over the whole desktop is the game's full screen. Window managers (and
@@ -156,12 +141,6 @@ bool CoversDesktop(const BackendWindowPlace& place)
     int width = 0, height = 0;
     return !place.bordered && place.x == 0 && place.y == 0 && BackendDesktopSize(&width, &height) &&
            place.width == width && place.height == height;
-}
-
-void PostCloseToWindow(HWND hwnd, void* posted)
-{
-    if (PostMessageA(hwnd, WM_CLOSE, 0, 0))
-        *static_cast<bool*>(posted) = true;
 }
 
 // SDL falls back to a driver without any screen when no display can be reached; a window there
@@ -268,28 +247,25 @@ double BackendSecondsSinceUnseenQuitSignal()
 
 const std::string& BackendVideoError() { return State().error; }
 
-SDL_Window* BackendGetSDLWindow(HWND hwnd)
+SDL_Window* BackendGetSDLWindow(BackendWindowKey window)
 {
     VideoState& s = State();
-    auto it = s.windows.find(hwnd);
+    auto it = s.windows.find(window);
     return it == s.windows.end() ? nullptr : it->second;
 }
 
-void BackendPumpEvents()
+void BackendPumpEvents(BackendWindowEvents& events)
 {
     VideoState& s = State();
     if (g_SignalPending) {
         g_SignalPending = 0;
-        bool posted = false;
-        WindowEnumerate(PostCloseToWindow, &posted);
-        if (!posted)
-            PostQuitMessage(0);
+        events.QuitAsked();
     }
     if (!s.ready)
         return;
-    AskScreensaver();
+    AskScreensaver(events);
 
-    std::set<HWND> cursorMoved, sizeMoved;
+    std::set<BackendWindowKey> cursorMoved, sizeMoved;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const auto observers = s.observers; // an observer may remove itself
@@ -298,54 +274,48 @@ void BackendPumpEvents()
 
         switch (e.type) {
         case SDL_WINDOWEVENT: {
-            HWND hwnd = LiveHandleOf(e.window.windowID);
-            if (!hwnd)
+            BackendWindowKey key = LiveKeyOf(e.window.windowID);
+            if (!key)
                 break;
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                PostMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
-                PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-                PostMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
-                break;
-            case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: events.FocusChanged(key, true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: events.FocusChanged(key, false); break;
+            case SDL_WINDOWEVENT_CLOSE: events.CloseAsked(key); break;
             case SDL_WINDOWEVENT_MOVED:
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int x = 0, y = 0, width = 0, height = 0;
-                SDL_Window* window = LiveWindow(hwnd);
+                SDL_Window* window = LiveWindow(key);
                 SDL_GetWindowPosition(window, &x, &y);
                 SDL_GetWindowSize(window, &width, &height);
-                if (WindowClientMovedBySystem(hwnd, x, y, width, height))
-                    sizeMoved.insert(hwnd);
+                if (events.ClientMoved(key, x, y, width, height))
+                    sizeMoved.insert(key);
                 break;
             }
-            case SDL_WINDOWEVENT_ENTER: cursorMoved.insert(hwnd); break;
+            case SDL_WINDOWEVENT_ENTER: cursorMoved.insert(key); break;
             default: break;
             }
             break;
         }
         case SDL_MOUSEMOTION:
-            if (HWND hwnd = LiveHandleOf(e.motion.windowID))
-                cursorMoved.insert(hwnd);
+            if (BackendWindowKey key = LiveKeyOf(e.motion.windowID))
+                cursorMoved.insert(key);
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = e.key.keysym;
             const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-            HWND hwnd = LiveHandleOf(e.key.windowID);
-            if (hwnd && enter && (key.mod & KMOD_ALT))
-                PostMessageA(hwnd, WM_SYSKEYDOWN, VK_RETURN, AltEnterParam(e.key));
+            BackendWindowKey window = LiveKeyOf(e.key.windowID);
+            if (window && enter && (key.mod & KMOD_ALT))
+                events.AltEnter(window, key.scancode == SDL_SCANCODE_KP_ENTER, e.key.repeat != 0);
             break;
         }
         default: break;
         }
     }
     // A drag gives many moves; the window hears once that it ended, and the cursor once per pump.
-    for (HWND hwnd : sizeMoved)
-        PostMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
-    for (HWND hwnd : cursorMoved)
-        PostMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT | (WM_MOUSEMOVE << 16));
+    for (BackendWindowKey key : sizeMoved)
+        events.MoveEnded(key);
+    for (BackendWindowKey key : cursorMoved)
+        events.CursorOver(key);
 }
 
 int BackendAddEventObserver(std::function<void(const SDL_Event&)> fn)
@@ -386,7 +356,7 @@ bool BackendDesktopSize(int* width, int* height)
     return true;
 }
 
-bool BackendCreateWindow(HWND hwnd, const char* title, const BackendWindowPlace& place, bool visible)
+bool BackendCreateWindow(BackendWindowKey key, const char* title, const BackendWindowPlace& place, bool visible)
 {
     VideoState& s = State();
     if (!s.ready)
@@ -415,14 +385,14 @@ bool BackendCreateWindow(HWND hwnd, const char* title, const BackendWindowPlace&
         return false;
     }
     PinLoadedLibraries();
-    s.windows[hwnd] = window;
-    s.byId[SDL_GetWindowID(window)] = hwnd;
+    s.windows[key] = window;
+    s.byId[SDL_GetWindowID(window)] = key;
     return true;
 }
 
-void BackendPlaceWindow(HWND hwnd, const BackendWindowPlace& place)
+void BackendPlaceWindow(BackendWindowKey key, const BackendWindowPlace& place)
 {
-    SDL_Window* window = LiveWindow(hwnd);
+    SDL_Window* window = LiveWindow(key);
     if (!window)
         return;
     const bool fullScreen = CoversDesktop(place);
@@ -438,9 +408,9 @@ void BackendPlaceWindow(HWND hwnd, const BackendWindowPlace& place)
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void BackendShowWindow(HWND hwnd, bool visible)
+void BackendShowWindow(BackendWindowKey key, bool visible)
 {
-    if (SDL_Window* window = LiveWindow(hwnd)) {
+    if (SDL_Window* window = LiveWindow(key)) {
         if (visible)
             SDL_ShowWindow(window);
         else
@@ -448,21 +418,21 @@ void BackendShowWindow(HWND hwnd, bool visible)
     }
 }
 
-void BackendFocusWindow(HWND hwnd)
+void BackendFocusWindow(BackendWindowKey key)
 {
-    if (SDL_Window* window = LiveWindow(hwnd))
+    if (SDL_Window* window = LiveWindow(key))
         SDL_RaiseWindow(window);
 }
 
-void BackendSetWindowTitle(HWND hwnd, const char* title)
+void BackendSetWindowTitle(BackendWindowKey key, const char* title)
 {
-    if (SDL_Window* window = LiveWindow(hwnd))
+    if (SDL_Window* window = LiveWindow(key))
         SDL_SetWindowTitle(window, title);
 }
 
-void BackendSetWindowIcon(HWND hwnd, const uint32_t* argb, int width, int height)
+void BackendSetWindowIcon(BackendWindowKey key, const uint32_t* argb, int width, int height)
 {
-    SDL_Window* window = LiveWindow(hwnd);
+    SDL_Window* window = LiveWindow(key);
     if (!window || !argb)
         return;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
@@ -473,13 +443,13 @@ void BackendSetWindowIcon(HWND hwnd, const uint32_t* argb, int width, int height
     SDL_FreeSurface(surface);
 }
 
-void BackendReleaseWindow(HWND hwnd)
+void BackendReleaseWindow(BackendWindowKey key)
 {
-    SDL_Window* window = LiveWindow(hwnd);
+    SDL_Window* window = LiveWindow(key);
     if (!window)
         return;
     SDL_HideWindow(window);
-    State().released.insert(hwnd);
+    State().released.insert(key);
 }
 
 void BackendShowCursor(bool arrow)

@@ -103,7 +103,7 @@ void DirectInputDevice8::BuildObjects()
     case DIDeviceKind::Keyboard: {
         bool seen[256] = {};
         for (int scancode = 0; scancode < 512; ++scancode) {
-            const uint8_t dik = BackendScancodeToDik(scancode);
+            const uint8_t dik = BackendScancodeToPcCode(scancode); // the DIK_ code
             if (dik != 0)
                 seen[dik] = true;
         }
@@ -318,6 +318,7 @@ HRESULT DirectInputDevice8::Unacquire()
     return DI_OK;
 }
 
+// A DIK_ code is the key's PC scan code, which is how the backend names keys.
 void DirectInputDevice8::ReadKeyboard(BYTE* out) const { BackendInputGetKeys(out); }
 
 void DirectInputDevice8::ReadMouse(DIMOUSESTATE2& out)

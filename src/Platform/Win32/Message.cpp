@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,6 +56,80 @@ bool ForWindow(HWND wanted, HWND hwnd)
     return wanted == hwnd;
 }
 
+HWND HandleOf(BackendWindowKey window) { return static_cast<HWND>(window); }
+
+void PostCloseToWindow(HWND hwnd, void* posted)
+{
+    if (PostMessageA(hwnd, WM_CLOSE, 0, 0))
+        *static_cast<bool*>(posted) = true;
+}
+
+void AskFirstShownWindow(HWND hwnd, void* answer)
+{
+    auto& allowed = *static_cast<std::optional<bool>*>(answer);
+    if (!allowed && IsWindowVisible(hwnd))
+        allowed = SendMessageA(hwnd, WM_SYSCOMMAND, SC_SCREENSAVE, 0) == 0;
+}
+
+// What the backend's event pump reports, as the messages a window gets for it.
+class WindowMessages final : public BackendWindowEvents {
+public:
+    void QuitAsked() override
+    {
+        bool posted = false;
+        WindowEnumerate(PostCloseToWindow, &posted);
+        if (!posted)
+            PostQuitMessage(0);
+    }
+
+    void FocusChanged(BackendWindowKey window, bool gained) override
+    {
+        const HWND hwnd = HandleOf(window);
+        if (gained) {
+            PostMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+            PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+        } else {
+            PostMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+            PostMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+        }
+    }
+
+    void CloseAsked(BackendWindowKey window) override { PostMessageA(HandleOf(window), WM_CLOSE, 0, 0); }
+
+    bool ClientMoved(BackendWindowKey window, int x, int y, int width, int height) override
+    {
+        return WindowClientMovedBySystem(HandleOf(window), x, y, width, height);
+    }
+
+    void MoveEnded(BackendWindowKey window) override { PostMessageA(HandleOf(window), WM_EXITSIZEMOVE, 0, 0); }
+
+    void CursorOver(BackendWindowKey window) override
+    {
+        const HWND hwnd = HandleOf(window);
+        PostMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT | (WM_MOUSEMOVE << 16));
+    }
+
+    // Key messages carry the repeat count in bits 0..15, the scan code in 16..23, the
+    // extended-key flag in 24, Alt in 29 and the previous key state (auto-repeat) in 30.
+    void AltEnter(BackendWindowKey window, bool keypad, bool repeat) override
+    {
+        LPARAM lParam = 1 | (0x1C << 16) | (1 << 29);
+        if (keypad)
+            lParam |= 1 << 24;
+        if (repeat)
+            lParam |= 1 << 30;
+        PostMessageA(HandleOf(window), WM_SYSKEYDOWN, VK_RETURN, lParam);
+    }
+
+    // The first shown window answers; a window that handles SC_SCREENSAVE refuses.
+    std::optional<bool> ScreensaverAllowed() override
+    {
+        std::optional<bool> allowed;
+        WindowEnumerate(AskFirstShownWindow, &allowed);
+        return allowed;
+    }
+};
+
 } // namespace
 
 void* MessageQueueOfCurrentThread() { return &CurrentQueue(); }
@@ -83,7 +158,8 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 {
     if (!msg)
         return FALSE;
-    BackendPumpEvents();
+    static WindowMessages s_Messages;
+    BackendPumpEvents(s_Messages);
 
     MessageQueue& q = CurrentQueue();
     std::lock_guard<std::mutex> guard(q.lock);

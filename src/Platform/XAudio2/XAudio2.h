@@ -1,6 +1,7 @@
-// The XAudio2 2.7 interfaces the game uses, over a mixer of our own (XAudio2Engine.cpp):
-// one mastering voice at 44.1 kHz stereo, submix voices, and source voices that play queued
-// PCM buffers and report their progress through a voice callback from the mixer's thread.
+// The XAudio2 2.7 interfaces the game uses, over a mixer of our own (XAudio2Engine.cpp, which
+// CoCreateInstance makes for CLSID_XAudio2): one mastering voice at 44.1 kHz stereo, submix
+// voices, and source voices that play queued PCM buffers and report their progress through a
+// voice callback from the mixer's thread.
 #pragma once
 
 #include "Platform/COM/Unknown.h"
@@ -162,6 +163,3 @@ public:
 protected:
     ~IXAudio2() = default;
 };
-
-// Made by CoCreateInstance for CLSID_XAudio2.
-HRESULT XAudio2CreateEngineObject(REFIID riid, void** ppv);

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Platform/Backend/Audio.h"
+#include "Platform/COM/CoCreateInstance.h"
 #include "Platform/Win32/DebugOutput.h"
 #include "Platform/XAudio2/XAudio2.h"
 #include "Platform/XAudio2/XAudio2Output.h"
@@ -599,7 +601,9 @@ HRESULT Engine::CreateMasteringVoice(IXAudio2MasteringVoice** ppMasteringVoice, 
     }
     if (mode == eXAudio2Output_Device) {
         // Outside the lock: the device's thread takes it as soon as it runs.
-        if (!BackendOpenAudio(PullFromEngine, this)) {
+        std::string why;
+        if (!BackendOpenAudio(PullFromEngine, this, &why)) {
+            OutputDebugStringA(("SDL audio: " + why + "\n").c_str());
             std::lock_guard lock(m_Lock);
             m_pMaster = nullptr;
             delete voice;
@@ -682,15 +686,18 @@ void Engine::Render(float* out, uint32_t frames)
     }
 }
 
-} // namespace
-
-HRESULT XAudio2CreateEngineObject(REFIID riid, void** ppv)
+HRESULT CreateEngineObject(REFIID riid, void** ppv)
 {
     Engine* engine = new Engine();
     HRESULT hr = engine->QueryInterface(riid, ppv);
     engine->Release();
     return hr;
 }
+
+// Whoever names CLSID_XAudio2 links this file, and with it this registration.
+[[maybe_unused]] const bool g_bClassRegistered = ComRegisterClass(CLSID_XAudio2, &CreateEngineObject);
+
+} // namespace
 
 void XAudio2SetOutputMode(eXAudio2Output mode) { g_OutputMode.store(mode); }
 eXAudio2Output XAudio2GetOutputMode() { return static_cast<eXAudio2Output>(g_OutputMode.load()); }

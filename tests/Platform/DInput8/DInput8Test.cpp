@@ -129,11 +129,11 @@ TEST(DInput8Scancodes, KeysMapToTheirDirectInputCodes)
         {SDL_SCANCODE_SPACE, 0x39},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BackendScancodeToDik(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(BackendScancodeToPcCode(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
 
-    EXPECT_EQ(BackendScancodeToDik(SDL_SCANCODE_UNKNOWN), 0);
-    EXPECT_EQ(BackendScancodeToDik(-1), 0);
-    EXPECT_EQ(BackendScancodeToDik(SDL_NUM_SCANCODES), 0);
+    EXPECT_EQ(BackendScancodeToPcCode(SDL_SCANCODE_UNKNOWN), 0);
+    EXPECT_EQ(BackendScancodeToPcCode(-1), 0);
+    EXPECT_EQ(BackendScancodeToPcCode(SDL_NUM_SCANCODES), 0);
 }
 
 TEST(DInput8Scancodes, DistinctKeysGetDistinctCodes)
@@ -146,7 +146,7 @@ TEST(DInput8Scancodes, DistinctKeysGetDistinctCodes)
     };
     std::map<int, std::set<int>> byDik;
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
-        if (const int dik = BackendScancodeToDik(scancode))
+        if (const int dik = BackendScancodeToPcCode(scancode))
             byDik[dik].insert(scancode);
     EXPECT_GE(byDik.size(), 120u);
     for (const auto& [dik, scancodes] : byDik)

@@ -1,3 +1,4 @@
+#include "Platform/COM/ComApartment.h"
 #include "Platform/Win32/Windows.h"
 
 #include <atomic>
