@@ -1,9 +1,16 @@
-// One field read through the table readers, against the bare Lua calls and cast that they wrap.
+// One field read through the table readers, against the bare Lua calls and cast that they wrap;
+// and a frame of the script host with many contexts waiting long, against the same frame
+// with only the contexts that wake in it.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <string>
+
+#include "System/Common/StreamIO.h"
 
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptSystem.h"
@@ -63,5 +70,35 @@ void BM_LuaGetStringField_Baseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LuaGetStringField_Baseline);
+
+// A stage's worth of scripts: most wait long (for a door, a talk), a few wake every frame.
+constexpr int kWaitingContexts = 10000;
+constexpr int kWakingContexts = 4;
+
+void RunScript(ScriptSystem& host, const std::string& text)
+{
+    auto* stream = new MemoryStreamIO();
+    void* copy = std::malloc(text.size());
+    std::memcpy(copy, text.data(), text.size());
+    stream->Init(copy, static_cast<uint32_t>(text.size()), true, true);
+    RunScriptStream(stream, host.CreateContext(), "bench");
+}
+
+void ScriptFrames(benchmark::State& state, int waiting)
+{
+    ScriptSystem host;
+    for (int i = 0; i < waiting; ++i)
+        RunScript(host, "while true do Script.awakeAt(" + std::to_string(1000 + i % 7) + ") end");
+    for (int i = 0; i < kWakingContexts; ++i)
+        RunScript(host, "while true do Script.awakeAt(0) end");
+    for (auto _ : state)
+        host.Update(1.0f / 60.0f);
+}
+
+void BM_ScriptUpdate(benchmark::State& state) { ScriptFrames(state, kWaitingContexts); }
+BENCHMARK(BM_ScriptUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_ScriptUpdate_Baseline(benchmark::State& state) { ScriptFrames(state, 0); }
+BENCHMARK(BM_ScriptUpdate_Baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace

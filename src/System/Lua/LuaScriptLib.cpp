@@ -40,8 +40,7 @@ int ScriptAwakeAt(lua_State* L)
 {
     float seconds = LuaRoundToFloat(luaL_checknumber(L, 1));
     ScriptContext* context = RunningContext(L, "awakeAt");
-    context->m_fWakeTime = context->m_fClock + seconds;
-    context->m_eState = eScriptState_Waiting;
+    context->m_pOwner->Wait(context, seconds);
     return lua_yield(L, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Platform/Backend/Video.h"
@@ -154,6 +155,21 @@ ScriptContext* ScriptSystem::CreateContext()
     lua_settable(m_pState, LUA_REGISTRYINDEX);
     context->m_pNext = m_pContexts;
     m_pContexts = context;
+    if (!m_bNewestTimeline) {
+        m_nNewestTimeline = TakeTimeline();
+        m_bNewestTimeline = true;
+    }
+    context->m_nTimeline = m_nNewestTimeline;
+    ++m_Timelines[m_nNewestTimeline].contexts;
+    context->m_nSerial = m_nNextSerial++;
+    if (m_FreeSlots.empty()) {
+        context->m_nSlot = static_cast<uint32_t>(m_Slots.size());
+        m_Slots.push_back(context);
+    } else {
+        context->m_nSlot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+        m_Slots[context->m_nSlot] = context;
+    }
     return context;
 }
 
@@ -173,26 +189,141 @@ void ScriptSystem::ReleaseContext(ScriptContext* context)
         lua_settable(m_pState, LUA_REGISTRYINDEX);
         luaL_unref(m_pState, LUA_REGISTRYINDEX, context->m_nThreadRef);
     }
+    if (context->m_nSlot < m_Slots.size() && m_Slots[context->m_nSlot] == context) {
+        m_Slots[context->m_nSlot] = nullptr;
+        m_FreeSlots.push_back(context->m_nSlot);
+        DropTimeline(context->m_nTimeline);
+    }
     delete context;
 }
 
+uint32_t ScriptSystem::TakeTimeline()
+{
+    if (m_FreeTimelines.empty()) {
+        m_Timelines.emplace_back();
+        return static_cast<uint32_t>(m_Timelines.size() - 1);
+    }
+    const uint32_t timeline = m_FreeTimelines.back();
+    m_FreeTimelines.pop_back();
+    return timeline;
+}
+
+void ScriptSystem::DropTimeline(uint32_t timeline)
+{
+    Timeline& t = m_Timelines[timeline];
+    if (--t.contexts > 0)
+        return;
+    t.clock = t.before = 0.0f;
+    t.waits.clear();
+    m_FreeTimelines.push_back(timeline);
+    if (m_bNewestTimeline && m_nNewestTimeline == timeline)
+        m_bNewestTimeline = false;
+}
+
+namespace {
+
+constexpr auto LaterWake = [](const auto& a, const auto& b) { return a.wake > b.wake; };
+constexpr auto LowerSerial = [](const auto& a, const auto& b) { return a.serial < b.serial; };
+
+} // namespace
+
 void ScriptSystem::Update(float dt)
 {
-    for (ScriptContext* context = m_pContexts; context;) {
-        ScriptContext* next = context->m_pNext;
-        context->m_fClock += dt;
-        if (context->m_eState == eScriptState_Waiting && context->m_fClock >= context->m_fWakeTime) {
-            context->m_eState = eScriptState_Running;
-            Resume(context, "on resume");
+    if (m_bUpdating)
+        return;
+    m_bUpdating = true;
+    m_nCursor = m_nNextSerial;
+    // Contexts made from here on start a clock of their own, which this frame does not count.
+    m_bNewestTimeline = false;
+    m_Due.clear();
+    for (Timeline& t : m_Timelines) {
+        if (t.contexts == 0)
+            continue;
+        t.before = t.clock;
+        t.clock += dt;
+        while (!t.waits.empty() && t.waits.front().wake <= t.clock) {
+            std::pop_heap(t.waits.begin(), t.waits.end(), LaterWake);
+            const Waiter waiter = t.waits.back();
+            t.waits.pop_back();
+            if (ScriptContext* context = Waiting(waiter.slot, waiter.ticket))
+                m_Due.push_back({context->m_nSerial, waiter.ticket, waiter.slot});
         }
-        context = next;
     }
+    std::make_heap(m_Due.begin(), m_Due.end(), LowerSerial);
+    // A context resumed here may make one the update has not reached wait; Schedule adds it to
+    // m_Due when it is due.
+    while (!m_Due.empty()) {
+        std::pop_heap(m_Due.begin(), m_Due.end(), LowerSerial);
+        const Due due = m_Due.back();
+        m_Due.pop_back();
+        ScriptContext* context = Waiting(due.slot, due.ticket);
+        if (!context)
+            continue;
+        m_nCursor = due.serial;
+        if (GetClock(context) >= context->m_fWakeTime)
+            Wake(context);
+        else
+            Schedule(context);
+    }
+    m_nCursor = 0;
+    m_bUpdating = false;
+}
+
+void ScriptSystem::Wake(ScriptContext* context)
+{
+    ++context->m_nWaitTicket; // what is filed for this wait is void from here
+    context->m_eState = eScriptState_Running;
+    Resume(context, "on resume");
+}
+
+float ScriptSystem::GetClock(const ScriptContext* context) const
+{
+    const Timeline& t = m_Timelines[context->m_nTimeline];
+    return m_bUpdating && context->m_nSerial < m_nCursor ? t.before : t.clock;
+}
+
+void ScriptSystem::Wait(ScriptContext* context, float seconds)
+{
+    context->m_fWakeTime = GetClock(context) + seconds;
+    context->m_eState = eScriptState_Waiting;
+    context->m_nWaitTicket = m_nNextTicket++;
+    Schedule(context);
+}
+
+ScriptContext* ScriptSystem::Waiting(uint32_t slot, uint64_t ticket) const
+{
+    ScriptContext* context = slot < m_Slots.size() ? m_Slots[slot] : nullptr;
+    if (!context || context->m_nWaitTicket != ticket || context->m_eState != eScriptState_Waiting)
+        return nullptr;
+    return context;
+}
+
+void ScriptSystem::Schedule(ScriptContext* context)
+{
+    const float wake = context->m_fWakeTime;
+    if (std::isnan(wake))
+        return; // no clock reaches it
+    Timeline& t = m_Timelines[context->m_nTimeline];
+    if (m_bUpdating && context->m_nSerial < m_nCursor && t.clock >= wake) {
+        m_Due.push_back({context->m_nSerial, context->m_nWaitTicket, context->m_nSlot});
+        std::push_heap(m_Due.begin(), m_Due.end(), LowerSerial);
+        return;
+    }
+    // Waits given up before they came due (their contexts gone or waiting anew) stay filed
+    // until then; sweep them out before they outnumber the live ones.
+    if (t.waits.size() >= 2 * size_t(t.contexts) + 64) {
+        std::erase_if(t.waits, [this](const Waiter& w) { return !Waiting(w.slot, w.ticket); });
+        std::make_heap(t.waits.begin(), t.waits.end(), LaterWake);
+    }
+    t.waits.push_back({wake, context->m_nSlot, context->m_nWaitTicket});
+    std::push_heap(t.waits.begin(), t.waits.end(), LaterWake);
 }
 
 void ScriptSystem::Shutdown()
 {
     while (m_pContexts)
         ReleaseContext(m_pContexts);
+    m_Due.clear();
     if (m_pState)
         lua_close(m_pState);
     m_pState = nullptr;

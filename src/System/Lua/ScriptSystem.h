@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "System/Lua/LuaScriptLib.h"
 
@@ -34,9 +35,15 @@ struct ScriptContext {
     ScriptContext* m_pNext = nullptr;
     ScriptSystem* m_pOwner = nullptr;
     ScriptState m_eState = eScriptState_Finished;
-    float m_fClock = 0.0f;    // seconds: the sum of every frame time since creation
-    float m_fWakeTime = 0.0f; // on the same clock
+    float m_fWakeTime = 0.0f; // on the context's clock: ScriptSystem::GetClock
     int m_nThreadRef = -2;    // registry reference that keeps the thread alive (LUA_NOREF when none)
+    // The owner's bookkeeping: the clock the context shares with those made on the same frame,
+    // its place in creation order (the list runs from the highest down), the slot that names it
+    // while it waits, and its current wait's ticket.
+    uint32_t m_nTimeline = 0;
+    uint32_t m_nSlot = 0;
+    uint64_t m_nSerial = 0;
+    uint64_t m_nWaitTicket = 0;
 };
 
 class ScriptSystem {
@@ -53,8 +60,14 @@ public:
     ScriptContext* CreateContext();
     // Unlinks and frees a context; its thread is left to the collector.
     void ReleaseContext(ScriptContext* context);
-    // Advances every context's clock by dt and resumes the waiting ones whose time has come.
+    // Advances every context's clock by dt and resumes the waiting ones whose time has come, in
+    // the list's order. Contexts that are not due are not visited.
     void Update(float dt);
+    // Makes the context wait until its clock reaches its clock now plus the seconds.
+    void Wait(ScriptContext* context, float seconds);
+    // Seconds: the sum, in float, of every frame time since the context was made. During an
+    // update, a context the update has not reached yet does not count that frame yet.
+    float GetClock(const ScriptContext* context) const;
     // Frees every context and closes the state.
     void Shutdown();
 
@@ -62,11 +75,54 @@ public:
     static ScriptContext* FindContext(lua_State* L);
 
 private:
+    // A context's clock is the same float sum, frame by frame, for every context made on the same
+    // frame; one clock serves them all, and keeps their waits ordered by wake time, so a frame
+    // looks only at the waits that come due.
+    struct Waiter {
+        float wake;
+        uint32_t slot;
+        uint64_t ticket;
+    };
+    struct Timeline {
+        float clock = 0.0f;
+        float before = 0.0f; // the clock before the current update's frame time
+        uint32_t contexts = 0;
+        std::vector<Waiter> waits; // a min-heap on the wake time
+    };
+    struct Due {
+        uint64_t serial;
+        uint64_t ticket;
+        uint32_t slot;
+    };
+
     void OpenLibraries();
+    // Files a waiting context under its clock, or among this update's due ones when the update
+    // has not reached it yet and it will be due when it does.
+    void Schedule(ScriptContext* context);
+    // The context named by a slot while it waits under the ticket, or null.
+    ScriptContext* Waiting(uint32_t slot, uint64_t ticket) const;
+    void Wake(ScriptContext* context);
+    uint32_t TakeTimeline();
+    void DropTimeline(uint32_t timeline);
 
     LuaHeap m_Heap;
     lua_State* m_pState = nullptr;
     ScriptContext* m_pContexts = nullptr;
+
+    std::vector<Timeline> m_Timelines;
+    std::vector<uint32_t> m_FreeTimelines;
+    // The clock of the contexts made on the current frame, if any.
+    uint32_t m_nNewestTimeline = 0;
+    bool m_bNewestTimeline = false;
+    std::vector<ScriptContext*> m_Slots;
+    std::vector<uint32_t> m_FreeSlots;
+    uint64_t m_nNextSerial = 1;
+    uint64_t m_nNextTicket = 1;
+    // During an update: the contexts with a serial below this are not reached yet.
+    uint64_t m_nCursor = 0;
+    bool m_bUpdating = false;
+    // This update's due contexts, a max-heap on the serial: newest first, as the list runs.
+    std::vector<Due> m_Due;
 };
 
 extern ScriptSystem* g_pScriptSystem;

@@ -3,7 +3,9 @@
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -142,16 +144,95 @@ TEST(ScriptSystem, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
     host.Update(0.5f);
     EXPECT_EQ(early->m_eState, eScriptState_Finished);
     EXPECT_EQ(late->m_eState, eScriptState_Waiting);
-    EXPECT_EQ(late->m_fClock, 0.5f);
+    EXPECT_EQ(host.GetClock(late), 0.5f);
     host.Update(0.5f);
     EXPECT_EQ(late->m_eState, eScriptState_Finished);
     EXPECT_EQ(suspended->m_eState, eScriptState_Suspended);
-    EXPECT_EQ(suspended->m_fClock, 1.75f);
+    EXPECT_EQ(host.GetClock(suspended), 1.75f);
     EXPECT_EQ(Global(host, "never"), 0);
     // Newest first.
     EXPECT_EQ(host.GetContexts(), late);
     EXPECT_EQ(late->m_pNext, suspended);
     EXPECT_EQ(suspended->m_pNext, early);
+}
+
+// Contexts made on different frames (two on each), each waiting a series of times: each wakes
+// on the frame its own float clock, summed frame by frame since it was made, first reaches its
+// wake time, and those that wake on one frame run newest first. The frame times vary, include
+// zero and, once, a step back.
+TEST(ScriptSystem, WaitsEndOnTheFrameTheirOwnClockReachesAndNewestFirst)
+{
+    const float waits[] = {0.1f, 0.35f, 0.0f, 2.5f, 20.0f, 1.0f / 60.0f, -1.0f, 7.3f, 0.05f};
+    constexpr int kContexts = 40, kFrames = 3000, kWaitsEach = 6;
+    auto frameTime = [](int frame) {
+        if (frame == 1500)
+            return -0.25f;
+        return frame % 11 == 0 ? 0.0f : frame % 5 == 0 ? 1.0f / 30.0f : frame % 97 == 0 ? 0.5f : 1.0f / 60.0f;
+    };
+    auto madeOn = [](int i) { return (i / 2 * 37) % 400; };
+    struct Model {
+        std::vector<float> waits;
+        size_t next = 0;
+        float clock = 0.0f, wake = 0.0f;
+        bool waiting = false, made = false;
+    };
+    std::vector<Model> models(kContexts);
+    std::vector<std::string> scripts(kContexts);
+    for (int i = 0; i < kContexts; ++i) {
+        for (int w = 0; w < kWaitsEach; ++w) {
+            const float wait = waits[size_t(i * 5 + w * 3) % std::size(waits)];
+            models[size_t(i)].waits.push_back(wait);
+            char step[96];
+            std::snprintf(step, sizeof step, "Script.awakeAt(%.9g) order[#order + 1] = %d ", double(wait), i);
+            scripts[size_t(i)] += step;
+        }
+    }
+    auto modelWait = [](Model& m) {
+        m.waiting = m.next < m.waits.size();
+        if (m.waiting)
+            m.wake = m.clock + m.waits[m.next++];
+    };
+
+    ScriptSystem host;
+    RunText(host, "order = {}");
+    std::vector<std::pair<int, int>> expected, seen; // frame and context
+    size_t read = 0;
+    for (int frame = 0; frame <= kFrames; ++frame) {
+        for (int i = 0; i < kContexts; ++i)
+            if (madeOn(i) == frame) {
+                RunText(host, scripts[size_t(i)]);
+                models[size_t(i)].made = true;
+                modelWait(models[size_t(i)]);
+            }
+        const float dt = frameTime(frame + 1);
+        host.Update(dt);
+        // The model: every context made, newest first, adds the frame time and wakes when due.
+        std::vector<int> newestFirst;
+        for (int i = 0; i < kContexts; ++i)
+            if (models[size_t(i)].made)
+                newestFirst.push_back(i);
+        std::sort(newestFirst.begin(), newestFirst.end(),
+                  [&](int a, int b) { return madeOn(a) != madeOn(b) ? madeOn(a) > madeOn(b) : a > b; });
+        for (int i : newestFirst) {
+            Model& m = models[size_t(i)];
+            m.clock += dt;
+            if (m.waiting && m.clock >= m.wake) {
+                expected.push_back({frame + 1, i});
+                modelWait(m);
+            }
+        }
+        lua_State* L = host.GetState();
+        lua_getglobal(L, "order");
+        const size_t length = lua_rawlen(L, -1);
+        for (; read < length; ++read) {
+            lua_rawgeti(L, -1, int(read + 1));
+            seen.push_back({frame + 1, int(lua_tointeger(L, -1))});
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    ASSERT_GT(expected.size(), size_t(kContexts * 3));
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(ScriptSystem, ThousandsOfContextsLeaveTheMainStackFlat)
