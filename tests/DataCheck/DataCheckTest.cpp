@@ -517,6 +517,61 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"object_name\": that part is never found"},
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"status_bar\": that part is never found"},
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"quest_target\": that part is never found"}}},
+    // Parts found by tag in the object's own subtree: a misspelt one is never found. Some may be
+    // left out (a slider without a thumb, a counter without arrows); a gimmick without a target
+    // would find and hide itself, so the game shows nothing.
+    {"a quest select, a quest counter, a slider and a gimmick whose tags no object in them carries",
+     {{kObj + "obj_Select.lua",
+       Proto("obj_Select", "components = { UIFrameQuestSelect = { tab_table = 'tabs', quest_window = 'quest_windw',\n"
+                           "  quest_number_display = 'numbers' } },\n"
+                           "  children = { { base_script = 'camera', object_tag = 'tabs' },\n"
+                           "    { base_script = 'camera', object_tag = 'quest_window' },\n"
+                           "    { base_script = 'camera', object_tag = 'numbers' } }")},
+      {kObj + "obj_Count.lua",
+       Proto("obj_Count",
+             "components = { UIQuestNumberDisplay = { label_now_quest_count = 'now',\n"
+             "  label_total_quest_count = 'totl', sprite_arrow_up = 'up' } },\n"
+             "  children = { { base_script = 'camera', object_tag = 'now' },\n"
+             "    { base_script = 'camera', object_tag = 'total' }, { base_script = 'camera', object_tag = 'up' } }")},
+      {kObj + "obj_Slider.lua",
+       Proto("obj_Slider", "components = { UISlider = { foreground = 'bar', thumb = 'thmb' } },\n"
+                           "  children = { { base_script = 'camera', object_tag = 'bar' },\n"
+                           "    { base_script = 'camera', object_tag = 'thumb' } }")},
+      {kObj + "obj_Bare.lua", Proto("obj_Bare", "components = { UISlider = { foreground = 'bar' } },\n"
+                                                "  children = { { base_script = 'camera', object_tag = 'bar' } }")},
+      {kObj + "obj_Gate.lua", Proto("obj_Gate", "components = { GimmickActivateObject = { target = 'dor' } },\n"
+                                                "  children = { { base_script = 'camera', object_tag = 'door' } }")},
+      {kObj + "obj_Lone.lua", Proto("obj_Lone", "components = { GimmickActivateObject = {} }")}},
+     {{"assets.v1/scripts/game_objects/obj_Select", "obj_Select UIFrameQuestSelect finds its \"quest_window\" by the "
+                                                    "tag \"quest_windw\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Count",
+       "obj_Count UIQuestNumberDisplay finds its \"label_total_quest_count\" by the tag \"totl\", which no object"},
+      {"assets.v1/scripts/game_objects/obj_Slider",
+       "obj_Slider UISlider finds its \"thumb\" by the tag \"thmb\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Gate",
+       "obj_Gate GimmickActivateObject finds its \"target\" by the tag \"dor\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Lone",
+       "obj_Lone GimmickActivateObject has no \"target\": looked for by no tag, the gimmick would find and hide "
+       "itself, so it shows nothing"}}},
+    // The stranger leaves through a state of the enemy machine beside it; one the machine lacks
+    // cannot be entered, and the stranger vanishes at once.
+    {"a stranger whose exit state its machine lacks, written and left out",
+     {{kObj + "obj_Visitor.lua",
+       Proto("obj_Visitor",
+             "components = { StrangerController = { exitState = 'walk_awya' },\n"
+             "  EnemyController = { initState = 'visit', stateMachine = { visit = {}, walk_away = {} } } }")},
+      {kObj + "obj_Guest.lua",
+       Proto("obj_Guest", "components = { StrangerController = {},\n"
+                          "  EnemyController = { initState = 'visit', stateMachine = { visit = {} } } }")},
+      {kObj + "obj_Caller.lua",
+       Proto("obj_Caller", "components = { StrangerController = {},\n"
+                           "  EnemyController = { initState = 'exitState', stateMachine = { exitState = {} } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Visitor",
+       "obj_Visitor StrangerController \"exitState\" \"walk_awya\" is no state of its EnemyController's machine: "
+       "the stranger leaves at once"},
+      {"assets.v1/scripts/game_objects/obj_Guest",
+       "obj_Guest StrangerController \"exitState\" (left out: \"exitState\") is no state of its EnemyController's "
+       "machine"}}},
     {"a digit list with holes",
      {{kObj + "obj_Num.lua",
        Proto("obj_Num",
