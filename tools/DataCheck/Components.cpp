@@ -140,16 +140,16 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
                           std::to_string(areas) + " areas: it places nothing");
     } else if (component == InvincibleController::s_Class.Key) {
         lua_getfield(L, -1, "blinkInterval");
-        // A value given is the keys' to judge; left out, it is 0.
-        if (lua_isnil(L, -1))
+        // Left out it is 0; a value of another kind is the keys' to judge.
+        if (lua_isnil(L, -1) || (lua_type(L, -1) == LUA_TNUMBER && !(lua_tonumber(L, -1) > 0)))
             Add(file, where + ": \"blinkInterval\" is not a positive number: the object never blinks");
         lua_pop(L, 1);
     } else if (component == HealthController::s_Class.Key) {
         lua_getfield(L, -1, "regen");
         if (lua_istable(L, -1)) {
             lua_getfield(L, -1, "interval");
-            // Below 0 is the keys' to judge; 0 or left out, it is valid to read but never ticks.
-            if (lua_isnil(L, -1) || (lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0))
+            // 0, below 0 or left out, it is valid to read but never ticks.
+            if (lua_isnil(L, -1) || (lua_type(L, -1) == LUA_TNUMBER && !(lua_tonumber(L, -1) > 0)))
                 Add(file, where + ": \"regen\" \"interval\" is not a positive number: it never ticks");
             lua_pop(L, 1);
         }
