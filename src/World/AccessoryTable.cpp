@@ -44,6 +44,20 @@ void AccessoryTable::Load(const std::string& prefix)
         prefix, [this](lua_State* L, const std::string& tableName, const std::string&) { ReadTable(L, tableName); });
 }
 
+namespace {
+
+const LuaKeys kAbilityKeys("ability",
+                           {LuaKey::Integer("target"), LuaKey::Integer("pointType"), LuaKey::Number("point")});
+
+} // namespace
+
+const LuaKeys AccessoryTable::s_Keys("accessory", {
+                                                      LuaKey::Integer("accessoryId"),
+                                                      LuaKey::String("name"),
+                                                      LuaKey::String("explain"),
+                                                      LuaKey::ListOf("ability", kAbilityKeys),
+                                                  });
+
 void AccessoryTable::ReadTable(lua_State* L, const std::string& tableName)
 {
     NameId key = HashName(tableName);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 
 struct lua_State;
 
@@ -36,6 +37,8 @@ public:
     void Load(const std::string& prefix);
     // Reads one accessory table (on top of the stack) into a record under the table name's key.
     void ReadTable(lua_State* L, const std::string& tableName);
+    // The keys of an accessory record.
+    static const LuaKeys s_Keys;
     void Clear();
 
     // The first record given for a key stays: false (and the record is dropped) when the key

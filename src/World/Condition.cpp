@@ -128,6 +128,22 @@ bool ConditionSet::Evaluate(const ConditionContext& context) const
     return false;
 }
 
+namespace {
+
+// "type" is the quest's Script.hash for value kind 31, a number for the others.
+const LuaKeys kConditionKeys("condition", {
+                                              LuaKey::Integer("compare"),
+                                              LuaKey::Integer("target"),
+                                              LuaKey::Integer("predicate"),
+                                              LuaKey::Number("value"),
+                                              LuaKey::Integer("type").Or(LuaKind::Hash),
+                                          });
+const LuaKeys kConditionGroupKeys("condition group", {LuaKey::OwnItems(kConditionKeys)});
+
+} // namespace
+
+const LuaKeys ConditionSet::s_Keys("condition", {LuaKey::OwnItems(kConditionGroupKeys)});
+
 void ConditionSet::Load(lua_State* L, ConditionSet& set)
 {
     if (!lua_istable(L, -1)) {

@@ -2,6 +2,8 @@
 // value of the running game (a value kind) with a number.
 #pragma once
 
+#include "System/Lua/LuaKeys.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,8 @@ struct ConditionSet {
     // Reads the array of groups on top of the stack; a value that is not a table reads as the
     // empty set.
     static void Load(lua_State* L, ConditionSet& set);
+    // The keys of a set as data writes it: a list of groups, each a list of conditions.
+    static const LuaKeys s_Keys;
 
     // True when some group has all its conditions true: an empty group holds, an empty set never.
     bool Evaluate(const ConditionContext& context) const;

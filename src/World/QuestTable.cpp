@@ -49,27 +49,31 @@ const LuaKeys kTimeSpan = LuaKeys::Tuple("time", {LuaKey::Number("from"), LuaKey
 
 const LuaKeys kMobKeys("mob", {
                                   LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                  // A weight of the director's pick.
-                                  LuaKey::Integer("rate").AtLeast(0),
+                                  // A weight of the director's pick, summed in doubles: one below 0 only
+                                  // narrows the others' ranges.
+                                  LuaKey::Integer("rate"),
                               });
 
 const LuaKeys kObjectiveKeys("objective", {
                                               LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
                                               LuaKey::Table("time", kTimeSpan),
                                               LuaKey::String("icon"),
-                                              LuaKey::Integer("count", 1).AtLeast(1),
+                                              // 0 or below counts as 1.
+                                              LuaKey::Integer("count", 1),
                                           });
 
 const LuaKeys kStrangerKeys("stranger", {
                                             LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                            LuaKey::Integer("rate").AtLeast(0),
+                                            // A percentage drawn against 0 to 99: 0 or below never comes.
+                                            LuaKey::Integer("rate"),
                                             LuaKey::Table("time", kTimeSpan),
                                         });
 
 const LuaKeys kFollowerKeys("follower", {
                                             LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
                                             LuaKey::Point("position"),
-                                            LuaKey::Number("respawn").AtLeast(0),
+                                            // 0 or below: never comes back.
+                                            LuaKey::Number("respawn"),
                                         });
 
 // Beaten, the boss leads to "nextStage"; without one the game can only fall back home.
@@ -106,7 +110,7 @@ const LuaKeys
                     LuaKey::Integer("rewardValue").Or(LuaKind::Hash),
                     LuaKey::String("rewardText"),
                     // The condition set reads its own keys; left out, the reward is always given.
-                    LuaKey::Table("condition"),
+                    LuaKey::Table("condition", ConditionSet::s_Keys),
                     LuaKey::ListOf("rewardInfo", kRewardInfoKeys),
                 });
 
@@ -191,7 +195,7 @@ void QuestTable::LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list)
         objective.m_Name = item.String("name");
         ReadTimeSpan(item, objective.m_fTimeFrom, objective.m_fTimeTo);
         objective.m_nIcon = HashName(item.String("icon"));
-        objective.m_nCount = item.Integer("count");
+        objective.m_nCount = std::max(item.Integer("count"), 1);
         list.m_Objectives.push_back(objective);
     });
     in.Table("stranger", [&](const LuaKeyReader& stranger) {

@@ -417,19 +417,19 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/quest/quest_More", "the stranger \"obj_Prop\" has no EnemyController"},
       {"assets.v1/scripts/quest/quest_More", "the boss \"obj_Prop\" has no actor"},
       {"assets.v1/scripts/quest/quest_More", "the boss's follower 1 \"obj_Prop\" has no actor"}}},
+    // A rate below 0 reads as written: it narrows the others' share of the pick.
     {"mobs none of which has a positive rate",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, enemyList = {\n"
        "  mobs = { { name = 'obj_Foe', rate = 0 }, { name = 'obj_Foe', rate = -5 }, { name = 'obj_Foe' } } } }"}},
-     {{"assets.v1/scripts/quest/quest_More", "\"enemyList.mobs[2].rate\" -5 is not at least 0 (0 is used)"},
-      {"assets.v1/scripts/quest/quest_More", "no mob has a positive \"rate\""}}},
+     {{"assets.v1/scripts/quest/quest_More", "no mob has a positive \"rate\""}}},
+    // A count of 0 or below counts as 1.
     {"an objective asking for more at once than there are spawn points",
      {{"assets.v1/scripts/quest/quest_More.lua",
        "quest_More = { questId = 2, questName = 'x', stage = { name = 'stage_Home' }, enemyList = {\n"
        "  objectives = { { name = 'obj_Foe', count = 20 }, { name = 'obj_Foe', count = 21 },\n"
        "  { name = 'obj_Foe', count = 0 } } } }"}},
-     {{"assets.v1/scripts/quest/quest_More", "objective 2 asks for 21 at once; there are 20 spawn points"},
-      {"assets.v1/scripts/quest/quest_More", "\"enemyList.objectives[3].count\" 0 is not at least 1 (1 is used)"}}},
+     {{"assets.v1/scripts/quest/quest_More", "objective 2 asks for 21 at once; there are 20 spawn points"}}},
     // Times of 0 or below end a state at once, long ones hold it: only no finite number is refused.
     {"director state times of any length, and one that is no finite number",
      {{"assets.v1/scripts/stage/stage_Home.lua",
@@ -517,6 +517,88 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"object_name\": that part is never found"},
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"status_bar\": that part is never found"},
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"quest_target\": that part is never found"}}},
+    // Parts found by tag in the object's own subtree: a misspelt one is never found. Some may be
+    // left out (a slider without a thumb, a counter without arrows); a gimmick without a target
+    // would find and hide itself, so the game shows nothing.
+    {"a quest select, a quest counter, a slider and a gimmick whose tags no object in them carries",
+     {{kObj + "obj_Select.lua",
+       Proto("obj_Select", "components = { UIFrameQuestSelect = { tab_table = 'tabs', quest_window = 'quest_windw',\n"
+                           "  quest_number_display = 'numbers' } },\n"
+                           "  children = { { base_script = 'camera', object_tag = 'tabs' },\n"
+                           "    { base_script = 'camera', object_tag = 'quest_window' },\n"
+                           "    { base_script = 'camera', object_tag = 'numbers' } }")},
+      {kObj + "obj_Count.lua",
+       Proto("obj_Count",
+             "components = { UIQuestNumberDisplay = { label_now_quest_count = 'now',\n"
+             "  label_total_quest_count = 'totl', sprite_arrow_up = 'up' } },\n"
+             "  children = { { base_script = 'camera', object_tag = 'now' },\n"
+             "    { base_script = 'camera', object_tag = 'total' }, { base_script = 'camera', object_tag = 'up' } }")},
+      {kObj + "obj_Slider.lua",
+       Proto("obj_Slider", "components = { UISlider = { foreground = 'bar', thumb = 'thmb' } },\n"
+                           "  children = { { base_script = 'camera', object_tag = 'bar' },\n"
+                           "    { base_script = 'camera', object_tag = 'thumb' } }")},
+      {kObj + "obj_Bare.lua", Proto("obj_Bare", "components = { UISlider = { foreground = 'bar' } },\n"
+                                                "  children = { { base_script = 'camera', object_tag = 'bar' } }")},
+      {kObj + "obj_Gate.lua", Proto("obj_Gate", "components = { GimmickActivateObject = { target = 'dor' } },\n"
+                                                "  children = { { base_script = 'camera', object_tag = 'door' } }")},
+      {kObj + "obj_Lone.lua", Proto("obj_Lone", "components = { GimmickActivateObject = {} }")}},
+     {{"assets.v1/scripts/game_objects/obj_Select", "obj_Select UIFrameQuestSelect finds its \"quest_window\" by the "
+                                                    "tag \"quest_windw\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Count",
+       "obj_Count UIQuestNumberDisplay finds its \"label_total_quest_count\" by the tag \"totl\", which no object"},
+      {"assets.v1/scripts/game_objects/obj_Slider",
+       "obj_Slider UISlider finds its \"thumb\" by the tag \"thmb\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Gate",
+       "obj_Gate GimmickActivateObject finds its \"target\" by the tag \"dor\", which no object in it has"},
+      {"assets.v1/scripts/game_objects/obj_Lone",
+       "obj_Lone GimmickActivateObject has no \"target\": looked for by no tag, the gimmick would find and hide "
+       "itself, so it shows nothing"}}},
+    // The stranger leaves through a state of the enemy machine beside it; one the machine lacks
+    // cannot be entered, and the stranger vanishes at once.
+    {"a stranger whose exit state its machine lacks, written and left out",
+     {{kObj + "obj_Visitor.lua",
+       Proto("obj_Visitor",
+             "components = { StrangerController = { exitState = 'walk_awya' },\n"
+             "  EnemyController = { initState = 'visit', stateMachine = { visit = {}, walk_away = {} } } }")},
+      {kObj + "obj_Guest.lua",
+       Proto("obj_Guest", "components = { StrangerController = {},\n"
+                          "  EnemyController = { initState = 'visit', stateMachine = { visit = {} } } }")},
+      {kObj + "obj_Caller.lua",
+       Proto("obj_Caller", "components = { StrangerController = {},\n"
+                           "  EnemyController = { initState = 'exitState', stateMachine = { exitState = {} } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Visitor",
+       "obj_Visitor StrangerController \"exitState\" \"walk_awya\" is no state of its EnemyController's machine: "
+       "the stranger leaves at once"},
+      {"assets.v1/scripts/game_objects/obj_Guest",
+       "obj_Guest StrangerController \"exitState\" (left out: \"exitState\") is no state of its EnemyController's "
+       "machine"}}},
+    // The asset tables and the condition sets go through their declared keys: a key no reader
+    // reads is named with its table, wherever it lies; a named key in a text's list of lines
+    // is no line.
+    {"a misspelt key in a texture, a sheet, a sprite, an accessory, its ability, a condition and a text",
+     {{"assets.v1/scripts/textures/tex_base.lua",
+       "texture_table = { sheet = { texture_name = 'assets.v1/2d/sprites/sheet', load_typ = 0 } }\n"},
+      {"assets.v1/scripts/atlases/atlas_base.lua",
+       "spriteSheet = { texture = 'sheet.tga', textureSize = { width = 64, height = 32 }, sprite = {}, sprites = {\n"
+       "  { name = 'dot_0.png', sourceRect = { x = 0, y = 0, width = 32, height = 32 },\n"
+       "    originalSize = { width = 32, height = 32 }, uvRect = { x = 0, y = 0, widht = 32, height = 32 } } } }\n"},
+      {"assets.v1/scripts/accessory/accessory_Base.lua",
+       "accessory_Base = { accessoryId = 1, name = 'n', explian = 'e', ability = { { target = 18, pont = 1 } } }\n"},
+      {"assets.v1/scripts/text/text_base.lua", "text_base = { hello = { 'a', next = 'b' } }\n"},
+      {kObj + "obj_Foe.lua", "obj_Foe = { object_activity = 1, object_layer = 1,\n"
+                             "  components = { EnemyController = { initState = 'idle', stateMachine = { idle = {\n"
+                             "    changeState = { { state = 'idle', condition = { { { compare = 5, targt = 3, value = "
+                             "1 } } } } } } } } } }\n"}},
+     {{"assets.v1/scripts/textures/tex_base", "texture sheet \"load_typ\" is a key no reader reads"},
+      {"assets.v1/scripts/textures/tex_base", "texture sheet has no \"load_type\""},
+      {"assets.v1/scripts/atlases/atlas_base", "spriteSheet \"sprite\" is a key no reader reads"},
+      {"assets.v1/scripts/atlases/atlas_base", "spriteSheet \"sprites[1].uvRect.widht\" is a key no reader reads"},
+      {"assets.v1/scripts/accessory/accessory_Base", "accessory_Base \"explian\" is a key no reader reads"},
+      {"assets.v1/scripts/accessory/accessory_Base", "accessory_Base \"ability[1].pont\" is a key no reader reads"},
+      {"assets.v1/scripts/accessory/accessory_Base", "has no \"explain\""},
+      {"assets.v1/scripts/text/text_base", "text hello has the key \"next\", which is not a list position"},
+      {"assets.v1/scripts/game_objects/obj_Foe",
+       "obj_Foe EnemyController \"stateMachine.idle.changeState[1].condition[1][1].targt\" is a key no reader reads"}}},
     {"a digit list with holes",
      {{kObj + "obj_Num.lua",
        Proto("obj_Num",
@@ -740,7 +822,8 @@ const BrokenCase kCases[] = {
      {{"assets.v1/scripts/game_objects/obj_Fighter", "PlayerController but no StatusParameter"},
       {"assets.v1/scripts/game_objects/obj_Fighter", "KnockbackController but no Kinematics"},
       {"assets.v1/scripts/game_objects/obj_Fighter", "InvincibleController but no collider"},
-      {"assets.v1/scripts/game_objects/obj_Fighter", "\"blinkInterval\" 0 is not above 0"},
+      {"assets.v1/scripts/game_objects/obj_Fighter",
+       "\"blinkInterval\" is not a positive number: the object never blinks"},
       {"assets.v1/scripts/game_objects/obj_Fighter", "\"regen\" \"interval\" is not a positive number"}}},
     {"player tuning: a cost missing or 0, a run that is not a table, a negative jump; stat curves with a broken "
      "pair",

@@ -45,7 +45,7 @@ inline const DataFolder kQuests = {"assets.v1/scripts/quest/", nullptr, true};
 inline const DataFolder kStages = {"assets.v1/scripts/stage/", nullptr, true};
 inline const DataFolder kGameObjects = {"assets.v1/scripts/game_objects/", nullptr, true};
 inline const DataFolder* const kFolders[] = {&kPrerequisites, &kTextures, &kTexts,  &kAtlases,    &kAnimations,
-                                      &kAccessories,   &kQuests,   &kStages, &kGameObjects};
+                                             &kAccessories,   &kQuests,   &kStages, &kGameObjects};
 
 // The names the game's code looks up by name.
 inline const char* const kTitleStage = "stage_TitleScene";
@@ -110,6 +110,9 @@ private:
     // A field that may be absent but, when there, has the given type.
     void OptionalField(const std::string& file, const std::string& where, const char* key, int type);
 
+    // The keys of the table on top that its rows do not declare: each a finding. Kinds and
+    // required keys of these tables are judged by the rules of each table, in the game's words.
+    void CheckUnknownKeys(const std::string& file, const std::string& where, const LuaKeys& keys);
     void CheckTextures(const DataFile& file);
     void CheckText(const DataFile& file);
     void CheckAtlas(const DataFile& file);
@@ -148,6 +151,13 @@ private:
     void CheckStageColorTrails();
     // A UI root's panels (its own children list): one per tag, and those opened by tag inactive.
     void CheckUIPanels(const std::string& file, const std::string& where);
+    // The object table on top names the component itself (not through its base).
+    bool HasOwnComponent(const ClassKey& component);
+    // Pushes the component's table of the object table on top, else of its base prototype's;
+    // nil when neither has it.
+    void PushComponentTable(const ClassKey& component, const std::string& base);
+    // The stranger's exit state is a state of the enemy machine beside it.
+    void CheckStrangerExit(const std::string& file, const std::string& where, const std::string& base);
     // A field of the object table on top as text (numbers in Lua's form), else of the base
     // prototype's table; "" when neither has it.
     std::string ObjectField(const char* key, const std::string& base);
@@ -157,8 +167,7 @@ private:
     void CheckComponent(const std::string& file, const std::string& where, TypeKey component);
     // The table on top against the keys its component states: kinds, ranges, required keys,
     // unknown keys, and the names that must refer to something.
-    void CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component,
-                           const LuaKeys& keys);
+    void CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component, const LuaKeys& keys);
     // "initState" and every transition target are states of the machine.
     void CheckEnemyMachine(const std::string& file, const std::string& where);
     // Every shot's bullet prototype exists; every timeline entry names a shot of "createShots".

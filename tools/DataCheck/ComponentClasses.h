@@ -13,6 +13,7 @@
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/Core/StageGenerator.h"
 #include "Components/Core/TerrainFactory.h"
+#include "Components/Flow/GimmickActivateObject.h"
 #include "Components/Flow/GimmickOpenMenu.h"
 #include "Components/Flow/QuestController.h"
 #include "Components/Game/BulletHellController.h"
@@ -40,9 +41,10 @@ using ClassSet = std::set<TypeKey>;
 inline bool Has(const ClassSet& classes, const ClassKey& cls) { return classes.count(cls.Key) != 0; }
 
 // An object keeps one renderer and one collider in its caches: a second replaces the first.
-inline const ClassKey* const kRenderers[] = {
-    &SpriteRenderer::s_Class, &SpriteBlurRenderer::s_Class,   &SlicedSpriteRenderer::s_Class, &SlideBarRenderer::s_Class,
-    &FontRenderer::s_Class,   &SpriteNumberRenderer::s_Class, &MovieRenderer::s_Class};
+inline const ClassKey* const kRenderers[] = {&SpriteRenderer::s_Class,       &SpriteBlurRenderer::s_Class,
+                                             &SlicedSpriteRenderer::s_Class, &SlideBarRenderer::s_Class,
+                                             &FontRenderer::s_Class,         &SpriteNumberRenderer::s_Class,
+                                             &MovieRenderer::s_Class};
 inline const ClassKey* const kColliders[] = {&Box2DCollider::s_Class, &CircleCollider::s_Class,
                                              &SegmentCollider::s_Class};
 

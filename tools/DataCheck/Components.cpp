@@ -35,6 +35,11 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
                 m_PieceTables.push_back({file, where, m_CurrentPrototype, reference.name});
             [[fallthrough]];
         case LuaRef::ObjectTag: parts.tags.emplace_back(reference.path, reference.name); break;
+        case LuaRef::OptionalTag:
+            // Left out, that part is simply not there.
+            if (!reference.name.empty())
+                parts.tags.emplace_back(reference.path, reference.name);
+            break;
         case LuaRef::Camera:
             // No camera named: the tree takes the game camera, on purpose.
             if (!reference.name.empty())
@@ -135,16 +140,16 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
                           std::to_string(areas) + " areas: it places nothing");
     } else if (component == InvincibleController::s_Class.Key) {
         lua_getfield(L, -1, "blinkInterval");
-        // A value given is the keys' to judge; left out, it is 0.
-        if (lua_isnil(L, -1))
+        // Left out it is 0; a value of another kind is the keys' to judge.
+        if (lua_isnil(L, -1) || (lua_type(L, -1) == LUA_TNUMBER && !(lua_tonumber(L, -1) > 0)))
             Add(file, where + ": \"blinkInterval\" is not a positive number: the object never blinks");
         lua_pop(L, 1);
     } else if (component == HealthController::s_Class.Key) {
         lua_getfield(L, -1, "regen");
         if (lua_istable(L, -1)) {
             lua_getfield(L, -1, "interval");
-            // Below 0 is the keys' to judge; 0 or left out, it is valid to read but never ticks.
-            if (lua_isnil(L, -1) || (lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0))
+            // 0, below 0 or left out, it is valid to read but never ticks.
+            if (lua_isnil(L, -1) || (lua_type(L, -1) == LUA_TNUMBER && !(lua_tonumber(L, -1) > 0)))
                 Add(file, where + ": \"regen\" \"interval\" is not a positive number: it never ticks");
             lua_pop(L, 1);
         }
@@ -201,6 +206,15 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         CheckEnemyMachine(file, where);
     } else if (component == BulletHellController::s_Class.Key) {
         CheckBulletPattern(file, where);
+    } else if (component == GimmickActivateObject::s_Class.Key) {
+        // Looked for by tag 0, the gimmick would find its own object and hide it for good: the
+        // game looks for nothing and shows nothing instead.
+        lua_getfield(L, -1, "target");
+        const bool none = lua_isnil(L, -1) || (lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) == 0);
+        lua_pop(L, 1);
+        if (none)
+            Add(file, where + " has no \"target\": looked for by no tag, the gimmick would find and hide itself, so "
+                              "it shows nothing");
     } else if (component == QuestController::s_Class.Key) {
         if (!IsPrototype(kPlayerPrototype))
             Add(file, where + " places the player, but there is no prototype " + kPlayerPrototype);
@@ -387,10 +401,8 @@ void Checker::CheckBackdrop(const std::string& file, const std::string& where, c
     } else {
         lua_getfield(L, -1, "addressU");
         if (lua_tonumber(L, -1) == 0)
-            Add(file,
-                where +
-                    " " + BackgroundLayer::s_Class.Text + ": its " + SpriteRenderer::s_Class.Text +
-                    " has no \"addressU\", so the texture does not wrap sideways");
+            Add(file, where + " " + BackgroundLayer::s_Class.Text + ": its " + SpriteRenderer::s_Class.Text +
+                          " has no \"addressU\", so the texture does not wrap sideways");
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -416,7 +428,7 @@ void Checker::CheckBackdrop(const std::string& file, const std::string& where, c
         if (named || !ownTexture)
             Add(file, where + " " + BackgroundLayer::s_Class.Text + ": its " + TextureAtlas::s_Class.Text +
                           " must show a whole texture of its own "
-                              "(\"atlasInfo\" with a \"texture\" and no \"uvRect\"): a wrap repeats the whole texture");
+                          "(\"atlasInfo\" with a \"texture\" and no \"uvRect\"): a wrap repeats the whole texture");
     }
     lua_pop(L, 1);
 }

@@ -35,7 +35,6 @@ void Checker::CheckBackdropCameras()
     }
 }
 
-
 void Checker::CheckPieceTables()
 {
     for (const PieceTable& table : m_PieceTables) {
@@ -131,7 +130,6 @@ void Checker::CheckUITags()
     }
 }
 
-
 void Checker::CheckStageColorTrails()
 {
     // A stage-coloured trail anywhere below a stage without a generator keeps its own colour.
@@ -146,8 +144,8 @@ void Checker::CheckStageColorTrails()
             if (!seen.insert(name).second)
                 continue;
             if (m_StageColorTrails.count(name)) {
-                Add(file, "warning: " + name + " takes the stage's blur colour, but " + stage +
-                              " has no " + StageGenerator::s_Class.Text + ": the trail keeps its own colour");
+                Add(file, "warning: " + name + " takes the stage's blur colour, but " + stage + " has no " +
+                              StageGenerator::s_Class.Text + ": the trail keeps its own colour");
                 break;
             }
             if (auto it = m_PrototypeBases.find(name); it != m_PrototypeBases.end())

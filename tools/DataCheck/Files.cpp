@@ -75,7 +75,6 @@ std::string StripExtension(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-
 void Checker::Mount() { m_Assets.Mount(m_Game); }
 
 void Checker::ListFiles()

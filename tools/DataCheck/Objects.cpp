@@ -128,7 +128,8 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
         Add(file, where + " has two colliders (" + names + "): an object keeps one");
     // The sprite batch draws depths from 0.1 to 100 (0 stands for its default): a renderer set
     // deeper or nearer than that is clipped away and never seen.
-    if (countOf(kRenderers).first > 0 && LuaPushPath(L, ("components." + Transform::s_Class.Text + ".position.z").c_str())) {
+    if (countOf(kRenderers).first > 0 &&
+        LuaPushPath(L, ("components." + Transform::s_Class.Text + ".position.z").c_str())) {
         if (lua_type(L, -1) == LUA_TNUMBER) {
             const double z = lua_tonumber(L, -1);
             if (z != 0.0 && (z < 0.1 || z > 100.0))
@@ -188,8 +189,7 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
             if (found && prototype != 0.0) {
                 std::ostringstream text;
                 text << where << " " << Transform::s_Class.Name << " has no position \"z\": it replaces the whole "
-                     << Transform::s_Class.Name << " of " << base
-                     << ", whose depth " << prototype
+                     << Transform::s_Class.Name << " of " << base << ", whose depth " << prototype
                      << " becomes 0, drawn at the default depth 1.0 in front of the stage and the UI";
                 Add(file, text.str());
             }
@@ -203,6 +203,9 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     if (Has(components, StrangerController::s_Class) && !Has(components, EnemyController::s_Class))
         Add(file, where + " " + StrangerController::s_Class.Text + " has no " + EnemyController::s_Class.Text +
                       " beside it: the stranger never comes");
+    else if (Has(components, StrangerController::s_Class) &&
+             (HasOwnComponent(StrangerController::s_Class) || HasOwnComponent(EnemyController::s_Class)))
+        CheckStrangerExit(file, where, base);
     if (Has(components, UIRoot::s_Class))
         CheckUIPanels(file, where);
     lua_getfield(L, -1, "object_tag");
@@ -405,7 +408,6 @@ void Checker::CheckUIPanels(const std::string& file, const std::string& where)
     lua_pop(L, 1);
 }
 
-
 void Checker::CheckPrototype(const DataFile& file)
 {
     m_CurrentPrototype = file.name;
@@ -414,6 +416,70 @@ void Checker::CheckPrototype(const DataFile& file)
         CheckObjectKeys(file.entry, file.name, false, m_PrototypeBases[file.name]);
     } else if (!lua_isnil(L, -1))
         Add(file.entry, "the global " + file.name + " is a " + TypeName(L, -1) + ", not a table");
+    lua_pop(L, 1);
+}
+
+bool Checker::HasOwnComponent(const ClassKey& component)
+{
+    lua_getfield(L, -1, "components");
+    bool own = false;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, component.Name);
+        own = lua_istable(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return own;
+}
+
+void Checker::PushComponentTable(const ClassKey& component, const std::string& base)
+{
+    lua_getfield(L, -1, "components");
+    if (lua_istable(L, -1))
+        lua_getfield(L, -1, component.Name);
+    else
+        lua_pushnil(L);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1) && !base.empty() && IsPrototype(base)) {
+        lua_pop(L, 1);
+        PushGlobal(base.c_str());
+        PushComponentTable(component, "");
+        lua_remove(L, -2);
+    }
+}
+
+void Checker::CheckStrangerExit(const std::string& file, const std::string& where, const std::string& base)
+{
+    // The stranger leaves through a state of the enemy machine beside it; one the machine lacks
+    // cannot be entered, and it vanishes at once instead of walking off.
+    PushComponentTable(StrangerController::s_Class, base);
+    std::string exit = "exitState"; // the state it looks for when the key is left out
+    bool named = false;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "exitState");
+        // Another kind is the declared keys' to report; the default is then used.
+        if (lua_type(L, -1) == LUA_TSTRING && lua_rawlen(L, -1) > 0) {
+            exit = lua_tostring(L, -1);
+            named = true;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    PushComponentTable(EnemyController::s_Class, base);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "stateMachine");
+        // A machine that is no table is the enemy's rules' to report.
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, exit.c_str());
+            const bool state = lua_istable(L, -1);
+            lua_pop(L, 1);
+            if (!state)
+                Add(file, where + " " + StrangerController::s_Class.Text + " \"exitState\" " +
+                              (named ? "\"" + exit + "\"" : "(left out: \"exitState\")") + " is no state of its " +
+                              EnemyController::s_Class.Text + "'s machine: the stranger leaves at once");
+        }
+        lua_pop(L, 1);
+    }
     lua_pop(L, 1);
 }
 

@@ -195,7 +195,6 @@ void Checker::CheckTerrainIsDrawn()
     }
 }
 
-
 void Checker::CheckPrototypeCycles()
 {
     // A prototype built again inside itself never finishes.
@@ -454,7 +453,8 @@ void Checker::GatherColliders(const std::string& base, float x, float y, int dep
 size_t Checker::TerrainObjects(const std::string& prototype, size_t segmentObjects)
 {
     size_t segments = 0;
-    if (PushGlobal(prototype.c_str()) == LUA_TTABLE && LuaPushPath(L, ("components." + TerrainFactory::s_Class.Text + ".terrain").c_str())) {
+    if (PushGlobal(prototype.c_str()) == LUA_TTABLE &&
+        LuaPushPath(L, ("components." + TerrainFactory::s_Class.Text + ".terrain").c_str())) {
         if (lua_istable(L, -1))
             for (int r = 1; r <= static_cast<int>(std::min<size_t>(lua_rawlen(L, -1), 1u << 20)); ++r) {
                 lua_rawgeti(L, -1, r);
@@ -478,7 +478,8 @@ size_t Checker::TerrainObjects(const std::string& prototype, size_t segmentObjec
 bool Checker::GeneratorAreas(const std::string& prototype, std::vector<std::string>& areas)
 {
     bool listed = false;
-    if (PushGlobal(prototype.c_str()) == LUA_TTABLE && LuaPushPath(L, ("components." + StageGenerator::s_Class.Text).c_str())) {
+    if (PushGlobal(prototype.c_str()) == LUA_TTABLE &&
+        LuaPushPath(L, ("components." + StageGenerator::s_Class.Text).c_str())) {
         if (lua_istable(L, -1)) {
             lua_pushliteral(L, "generateType");
             lua_rawget(L, -2);

@@ -4,8 +4,19 @@
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
+#include "System/Lua/LuaKeys.h"
 
 namespace datacheck {
+
+void Checker::CheckUnknownKeys(const std::string& file, const std::string& where, const LuaKeys& keys)
+{
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, keys, findings, references);
+    for (const LuaKeyFinding& finding : findings)
+        if (finding.reason.rfind("is a key no reader reads", 0) == 0)
+            Add(file, where + " \"" + finding.path + "\" " + finding.reason);
+}
 
 void Checker::CheckTextures(const DataFile& file)
 {
@@ -16,6 +27,7 @@ void Checker::CheckTextures(const DataFile& file)
                 Add(file.entry, where + " is a " + TypeName(L, -1) + ", not a table");
                 return;
             }
+            CheckUnknownKeys(file.entry, where, TextureTable::s_EntryKeys);
             RequireField(file.entry, where, "load_type", LUA_TNUMBER);
             if (!RequireField(file.entry, where, "texture_name", LUA_TSTRING))
                 return;
@@ -58,6 +70,7 @@ void Checker::CheckAtlas(const DataFile& file)
 {
     if (PushGlobal(kAtlases.fixedGlobal) == LUA_TTABLE) {
         const std::string where = kAtlases.fixedGlobal;
+        CheckUnknownKeys(file.entry, where, AtlasTable::s_Keys);
         if (RequireField(file.entry, where, "texture", LUA_TSTRING)) {
             lua_getfield(L, -1, "texture");
             const std::string texture = StripExtension(lua_tostring(L, -1));
@@ -100,10 +113,10 @@ void Checker::CheckAtlas(const DataFile& file)
     lua_pop(L, 1);
 }
 
-
 void Checker::CheckAccessory(const DataFile& file)
 {
     if (PushGlobal(file.name.c_str()) == LUA_TTABLE) {
+        CheckUnknownKeys(file.entry, file.name, AccessoryTable::s_Keys);
         RequireField(file.entry, file.name, "accessoryId", LUA_TNUMBER);
         RequireField(file.entry, file.name, "name", LUA_TSTRING);
         RequireField(file.entry, file.name, "explain", LUA_TSTRING);

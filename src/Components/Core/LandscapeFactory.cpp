@@ -63,7 +63,7 @@ const LuaKeys LandscapeFactory::s_CountKeys("count", {
                                                      });
 
 const LuaKeys LandscapeFactory::s_ConditionalKeys("conditional", {
-                                                                     LuaKey::Table("condition"),
+                                                                     LuaKey::Table("condition", ConditionSet::s_Keys),
                                                                      LuaKey::Table("consequent", s_BranchKeys),
                                                                      LuaKey::Table("alternative", s_BranchKeys),
                                                                  });

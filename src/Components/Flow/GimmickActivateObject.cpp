@@ -17,7 +17,7 @@ GimmickActivateObject::GimmickActivateObject(GameObj* owner) : Component(owner, 
 bool GimmickActivateObject::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys GimmickActivateObject::s_Keys("GimmickActivateObject", {
-                                                                         LuaKey::Name("target"),
+                                                                         LuaKey::Name("target", LuaRef::OptionalTag),
                                                                          LuaKey::Point("target_offset"),
                                                                          LuaKey::Boolean("only_overlap"),
                                                                          LuaKey::Integer("layer_mask", 0x7FFFFFFF),

@@ -93,7 +93,7 @@ static const LuaKeys kSteeringKeys("steeringBehavior", {
 static const LuaKeys kTransitionKeys("changeState", {
                                                         LuaKey::String("state").Refers(LuaRef::MachineState),
                                                         // Groups of conditions, read by the condition set.
-                                                        LuaKey::Of("condition", LuaKind::Table),
+                                                        LuaKey::Table("condition", ConditionSet::s_Keys),
                                                     });
 static const LuaKeys kEnemyStateKeys("state", {
                                                   LuaKey::Table("enterState", kEnterStateKeys),

@@ -24,15 +24,15 @@ const ClassKey HealthController::s_Class("HealthController");
 
 HealthController::HealthController(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kRegenKeys("regen",
-                                {
-                                    // Below 0: without end.
-                                    LuaKey::Number("duration"),
-                                    // Health comes back once per interval, the timer brought below it by the remainder.
-                                    LuaKey::Number("interval").AtLeast(0),
-                                    LuaKey::Integer("pointType"),
-                                    LuaKey::Number("point"),
-                                });
+static const LuaKeys kRegenKeys("regen", {
+                                             // Below 0: without end.
+                                             LuaKey::Number("duration"),
+                                             // Health comes back once per interval, the timer brought below it by the
+                                             // remainder; 0 or below, it never comes back.
+                                             LuaKey::Number("interval"),
+                                             LuaKey::Integer("pointType"),
+                                             LuaKey::Number("point"),
+                                         });
 const LuaKeys HealthController::s_Keys("HealthController", {
                                                                LuaKey::Table("regen", kRegenKeys),
                                                                LuaKey::Boolean("updateIntensity"),

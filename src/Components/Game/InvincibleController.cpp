@@ -16,10 +16,10 @@ InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_
 
 const LuaKeys InvincibleController::s_Keys("InvincibleController",
                                            {
-                                               LuaKey::Number("duration").AtLeast(0),
+                                               LuaKey::Number("duration"),
                                                // The blink timer is brought below it by the remainder (a blink a frame
-                                               // at most); without one the object does not blink.
-                                               LuaKey::Number("blinkInterval").Above(0),
+                                               // at most); 0 or below, the object does not blink.
+                                               LuaKey::Number("blinkInterval"),
                                                LuaKey::Integer("invincibleMask"),
                                            });
 

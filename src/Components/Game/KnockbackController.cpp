@@ -24,10 +24,11 @@ const NameId kTerrainTag = HashName("Terrain");
 
 KnockbackController::KnockbackController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys KnockbackController::s_Keys("KnockbackController", {
-                                                                     LuaKey::Number("knockbackDuration").AtLeast(0),
-                                                                     LuaKey::Integer("reflectionLayer"),
-                                                                 });
+const LuaKeys KnockbackController::s_Keys("KnockbackController",
+                                          {
+                                              LuaKey::Number("knockbackDuration"), // 0 or below: no time limit
+                                              LuaKey::Integer("reflectionLayer"),
+                                          });
 
 bool KnockbackController::Load(lua_State* L)
 {

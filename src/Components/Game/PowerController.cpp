@@ -16,7 +16,7 @@ const ClassKey PowerController::s_Class("PowerController");
 PowerController::PowerController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys PowerController::s_Keys("PowerController", {
-                                                             LuaKey::Integer("maxPower").AtLeast(0),
+                                                             LuaKey::Integer("maxPower"),
                                                          });
 
 bool PowerController::Load(lua_State* L)

@@ -21,33 +21,32 @@ namespace {
 // below 0 would pay for them (0 gives them away where the player buys: the checker's rule, as it
 // depends on "usePlayerData"). A cost past the most experience a player can hold is simply never
 // paid: the upgrade screen sums the costs picked in 64 bits. Experience itself is not bought.
-// A stat past a billion either way (or no finite number) is a typing slip: health that never
-// falls, damage that always kills.
-constexpr double kStatBound = 1e9;
-const LuaKeys kPricedLevel = LuaKeys::Tuple(
-    "level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost").AtLeast(0)});
-const LuaKeys kLevel =
-    LuaKeys::Tuple("level", {LuaKey::Number("value").Range(-kStatBound, kStatBound), LuaKey::Number("cost")});
+// A stat reads as written, however large: the stats kept whole are truncated to 32 bits.
+const LuaKeys kPricedLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").AtLeast(0)});
+const LuaKeys kLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost")});
 
 const LuaKeys kPricedCurve("curve", {
-                                        LuaKey::Number("init").Range(-kStatBound, kStatBound),
-                                        LuaKey::Number("max").Range(-kStatBound, kStatBound),
+                                        LuaKey::Number("init"),
+                                        LuaKey::Number("max"),
                                         LuaKey::ListOf("table", kPricedLevel),
                                         LuaKey::Table("step", kPricedLevel),
                                     });
 const LuaKeys kCurve("curve", {
-                                  LuaKey::Number("init").Range(-kStatBound, kStatBound),
-                                  LuaKey::Number("max").Range(-kStatBound, kStatBound),
+                                  LuaKey::Number("init"),
+                                  LuaKey::Number("max"),
                                   LuaKey::ListOf("table", kLevel),
                                   LuaKey::Table("step", kLevel),
                               });
 
 std::pair<float, float> ReadPair(const LuaKeyReader& in) { return {in.Number("value"), in.Number("cost")}; }
 
-void ReadCurve(const LuaKeyReader& in, StatCurve& curve)
+void ReadCurve(const LuaKeyReader& in, StatCurve& curve, bool health)
 {
-    curve.init = in.Number("init");
     curve.max = in.Number("max");
+    // A refused health (no finite number) would leave the fighter dead before it starts: it
+    // reads as the curve's cap, or 1 without a positive one. Left out, it is 0 as the curve says.
+    const float playable = curve.max > 0.0f ? curve.max : 1.0f;
+    curve.init = health && in.Has("init") ? in.Number("init", playable) : in.Number("init");
     in.ForEach("table", [&](const LuaKeyReader& level, size_t) { curve.table.push_back(ReadPair(level)); });
     in.Table("step", [&](const LuaKeyReader& step) { curve.step = ReadPair(step); });
 }
@@ -101,7 +100,8 @@ bool StatusParameter::Load(lua_State* L)
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     for (int i = 0; i < eStat_max; ++i) {
         m_aCurves[i] = StatCurve();
-        in.Table(g_apStatKeys[i], [&](const LuaKeyReader& curve) { ReadCurve(curve, m_aCurves[i]); });
+        in.Table(g_apStatKeys[i],
+                 [&](const LuaKeyReader& curve) { ReadCurve(curve, m_aCurves[i], i == eStat_Health); });
     }
     const std::string accessory = in.String("accessory");
     m_nAccessoryKey = accessory.empty() ? 0 : HashName(accessory.c_str());

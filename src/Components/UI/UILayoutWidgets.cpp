@@ -224,7 +224,7 @@ const LuaKeys UISlider::s_Keys("UISlider", {
                                                // Spelt so by the data; read as written.
                                                LuaKey::Integer("direciton"),
                                                LuaKey::Name("foreground", LuaRef::PanelTag),
-                                               LuaKey::Name("thumb"),
+                                               LuaKey::Name("thumb", LuaRef::OptionalTag),
                                                LuaKey::Table("size", kSliderSize),
                                            });
 

@@ -194,12 +194,13 @@ void UIStageTab::OnClick()
 
 UIQuestNumberDisplay::UIQuestNumberDisplay(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIQuestNumberDisplay::s_Keys("UIQuestNumberDisplay", {
-                                                                       LuaKey::Name(kNumberDisplayTags[0]),
-                                                                       LuaKey::Name(kNumberDisplayTags[1]),
-                                                                       LuaKey::Name(kNumberDisplayTags[2]),
-                                                                       LuaKey::Name(kNumberDisplayTags[3]),
-                                                                   });
+const LuaKeys UIQuestNumberDisplay::s_Keys("UIQuestNumberDisplay",
+                                           {
+                                               LuaKey::Name(kNumberDisplayTags[0], LuaRef::ObjectTag),
+                                               LuaKey::Name(kNumberDisplayTags[1], LuaRef::ObjectTag),
+                                               LuaKey::Name(kNumberDisplayTags[2], LuaRef::OptionalTag),
+                                               LuaKey::Name(kNumberDisplayTags[3], LuaRef::OptionalTag),
+                                           });
 
 bool UIQuestNumberDisplay::Load(lua_State* L)
 {
@@ -414,8 +415,8 @@ UIFrameQuestSelect::UIFrameQuestSelect(GameObj* owner) : UIFrame(owner, s_Class)
 const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect",
                                          {
                                              LuaKey::Name("tab_table", LuaRef::OpeningTable),
-                                             LuaKey::Name("quest_window"),
-                                             LuaKey::Name("quest_number_display"),
+                                             LuaKey::Name("quest_window", LuaRef::OptionalTag),
+                                             LuaKey::Name("quest_number_display", LuaRef::OptionalTag),
                                              LuaKey::String("yes_no_window_text"),
                                              LuaKey::Point("yes_no_window_offset"),
                                              LuaKey::Table("sound_effect", kQuestSelectSoundKeys),

@@ -43,7 +43,8 @@ UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 const LuaKeys UITalkWindow::s_Keys("UITalkWindow", {
                                                        LuaKey::Name("label_text", LuaRef::ObjectTag),
                                                        LuaKey::Name("sprite_frame", LuaRef::ObjectTag),
-                                                       LuaKey::Name("sprite_frame_arrow"), // some windows have none
+                                                       LuaKey::Name("sprite_frame_arrow",
+                                                                    LuaRef::OptionalTag), // some windows have none
                                                        LuaKey::Name("sprite_next", LuaRef::ObjectTag),
                                                        LuaKey::String("text"),
                                                        LuaKey::Number("character_display_time"),

@@ -40,6 +40,26 @@ void ReadRect(lua_State* L, const char* field, float* x, float* y, float* width,
 
 } // namespace
 
+namespace {
+
+const LuaKeys kSheetSizeKeys("size", {LuaKey::Number("width"), LuaKey::Number("height")});
+const LuaKeys kSheetRectKeys("rect", {LuaKey::Number("x"), LuaKey::Number("y"), LuaKey::Number("width"),
+                                      LuaKey::Number("height")});
+const LuaKeys kSheetSpriteKeys("sprite", {
+                                             LuaKey::String("name"),
+                                             LuaKey::Table("sourceRect", kSheetRectKeys),
+                                             LuaKey::Table("originalSize", kSheetSizeKeys),
+                                             LuaKey::Table("uvRect", kSheetRectKeys),
+                                         });
+
+} // namespace
+
+const LuaKeys AtlasTable::s_Keys("spriteSheet", {
+                                                    LuaKey::String("texture"),
+                                                    LuaKey::Table("textureSize", kSheetSizeKeys),
+                                                    LuaKey::ListOf("sprites", kSheetSpriteKeys),
+                                                });
+
 AtlasTable::~AtlasTable() { Destroy(); }
 
 void AtlasTable::LoadFolder(const std::string& folder)

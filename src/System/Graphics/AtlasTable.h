@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 
 struct lua_State;
 
@@ -31,6 +32,8 @@ public:
     void LoadFolder(const std::string& folder);
     // Reads the "spriteSheet" table on top of the stack.
     void ReadSpriteSheet(lua_State* L, const std::string& scriptName);
+    // The keys of a sprite sheet.
+    static const LuaKeys s_Keys;
     const AtlasEntry* Find(NameId id) const;
     size_t GetCount() const { return m_Entries.size(); }
     // Deletes every entry.

@@ -116,6 +116,8 @@ void TextureTable::LoadFolder(const std::string& folder)
                      [this](lua_State* L, const std::string& name) { ReadTextureTable(L, name); });
 }
 
+const LuaKeys TextureTable::s_EntryKeys("texture", {LuaKey::Integer("load_type"), LuaKey::String("texture_name")});
+
 void TextureTable::ReadTextureTable(lua_State* L, const std::string& scriptName)
 {
     if (!lua_istable(L, -1))

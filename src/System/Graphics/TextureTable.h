@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaKeys.h"
 
 class ITexture;
 class StreamIO;
@@ -47,6 +48,8 @@ public:
     void LoadFolder(const std::string& folder);
     // Reads the "texture_table" table on top of the stack.
     void ReadTextureTable(lua_State* L, const std::string& scriptName);
+    // The keys of one texture entry.
+    static const LuaKeys s_EntryKeys;
     // Loads the textures in use that have none, and releases textures no longer in use, the
     // longest idle first, until those left idle fit the idle budget (by decoded size, 4 bytes a
     // pixel of the header's size); true when at least one was loaded or a kept one taken back

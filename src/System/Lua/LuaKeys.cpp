@@ -214,7 +214,7 @@ const char* LuaRefName(LuaRef ref)
 {
     static const char* const kNames[] = {"nothing",   "prototype", "animation clip", "atlas sprite", "texture",
                                          "sound",     "movie",     "state",          "tag",          "tag of the panel",
-                                         "table tag", "camera",    "quest stage"};
+                                         "table tag", "camera",    "quest stage",    "tag"};
     return kNames[static_cast<size_t>(ref)];
 }
 

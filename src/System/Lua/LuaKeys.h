@@ -47,7 +47,9 @@ enum class LuaKind : uint8_t {
 // what is built inside it (left out, that part is never found); PanelTag anywhere under the UI
 // panel the widget sits in; OpeningTable, the tag of a UITable in the object that the screen
 // reads when it opens (an ObjectTag too); Camera, the tag of an object with a camera;
-// QuestStage, a stage prototype that some quest is played on.
+// QuestStage, a stage prototype that some quest is played on; OptionalTag, an ObjectTag that may
+// be left out (that part is then simply not there). MachineState, a state of the enemy machine
+// beside the component.
 enum class LuaRef : uint8_t {
     None,
     Prototype,
@@ -62,6 +64,7 @@ enum class LuaRef : uint8_t {
     OpeningTable,
     Camera,
     QuestStage,
+    OptionalTag,
 };
 
 struct LuaKey {

@@ -115,11 +115,14 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
          ""},
         {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f,
          ""},
-        {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0,
-         "\"blinkInterval\" 0 is not above 0"},
+        {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0, ""},
+        {InvincibleController::s_Keys, "{ blinkInterval = -1 }", "blinkInterval", -1, ""},
+        {InvincibleController::s_Keys, "{ blinkInterval = 0/0 }", "blinkInterval", 0, "is no finite number; 0 is used"},
+        {InvincibleController::s_Keys, "{ duration = -2 }", "duration", -2, ""},
         {InvincibleController::s_Keys, "{ blinkInterval = 0.08 }", "blinkInterval", 0.08f, ""},
-        {HealthController::s_Keys, "{ regen = { interval = -2 } }", "regen.interval", 0,
-         "\"interval\" -2 is not at least 0"},
+        {HealthController::s_Keys, "{ regen = { interval = -2 } }", "regen.interval", -2, ""},
+        {HealthController::s_Keys, "{ regen = { interval = 1/0 } }", "regen.interval", 0,
+         "\"interval\" inf is no finite number; 0 is used"},
         {HealthController::s_Keys, "{ regen = { duration = -1 } }", "regen.duration", -1, ""},
         {ItemController::s_Keys, "{ interval = -0.5 }", "interval", 0, "\"interval\" -0.5 is not at least 0"},
         // Counts that size a loop or an allocation, percentages drawn against 0 to 99.
@@ -131,10 +134,13 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
          "1e+308 is past what a 32-bit integer holds; 30 is used"},
         {AttemptDamageController::s_Keys, "{ cameraShake = { count = -4 } }", "cameraShake.count", 0,
          "\"count\" -4 is not at least 0"},
-        {PowerController::s_Keys, "{ maxPower = -5 }", "maxPower", 0, "\"maxPower\" -5 is not at least 0"},
+        {PowerController::s_Keys, "{ maxPower = -5 }", "maxPower", -5, ""},
+        {PowerController::s_Keys, "{ maxPower = 3e9 }", "maxPower", 0,
+         "3000000000 is past what a 32-bit signed integer holds; 0 is used"},
         // Durations.
-        {KnockbackController::s_Keys, "{ knockbackDuration = -0.8 }", "knockbackDuration", 0,
-         "\"knockbackDuration\" -0.8 is not at least 0"},
+        {KnockbackController::s_Keys, "{ knockbackDuration = -0.8 }", "knockbackDuration", -0.8f, ""},
+        {KnockbackController::s_Keys, "{ knockbackDuration = 0/0 }", "knockbackDuration", 0,
+         "is no finite number; 0 is used"},
         {StrangerController::s_Keys, "{ duration = -20 }", "duration", -20, ""},
         {StrangerController::s_Keys, "{ duration = { 20, -30 } }", "duration", 20, ""},
         {EffectController::s_Keys, "{ delay = -1 }", "delay", 0, "\"delay\" -1 is not at least 0"},
@@ -146,7 +152,9 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         {StatusParameter::s_Keys, "{ health = { step = { 25, 400 } } }", "health.step.cost", 400, ""},
         // Health that never falls.
         {StatusParameter::s_Keys, "{ health = { init = 1/0 } }", "health.init", 0, "\"init\" inf is no finite number"},
-        {StatusParameter::s_Keys, "{ health = { max = 1e30 } }", "health.max", 0, "\"max\" 1e+30 is not from"},
+        // A stat of any size reads as written: the stats kept whole are truncated to 32 bits.
+        {StatusParameter::s_Keys, "{ health = { max = 1e30 } }", "health.max", 1e30f, ""},
+        {StatusParameter::s_Keys, "{ attack = { init = -2e9 } }", "attack.init", -2e9f, ""},
         // A free level is a fault only where the player buys it: the checker's rule, as it hangs on
         // "usePlayerData"; an enemy's curves carry no prices.
         {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, ""},
@@ -194,7 +202,7 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
 // A key left out, or refused, keeps the component's own value when the reader is given it.
 TEST_F(GameKeysTest, TheComponentsOwnValueStaysWhenTheKeyIsAbsentOrRefused)
 {
-    Load("t = { knockbackDuration = -1, notifyAttackedPercentile = 55 }");
+    Load("t = { knockbackDuration = 0/0, notifyAttackedPercentile = 55 }");
     LogCapture capture;
     const LuaKeyReader knockback(L, KnockbackController::s_Keys, "probe");
     EXPECT_EQ(knockback.Number("knockbackDuration", 0.25f), 0.25f);

@@ -214,6 +214,37 @@ TEST_F(PlayerTest, RunDrag)
     EXPECT_EQ(Body().m_fVelX, 0.0f);
 }
 
+// A drag of exactly 1 keeps the speed as it is (with a threshold of 0 the run never ends, as the
+// rule reads), never faster; a drag above 1 would make it grow: refused, 0 is used and the run
+// stops at once.
+TEST_F(PlayerTest, RunDragOfOneKeepsTheSpeedAndAboveOneIsRefused)
+{
+    struct Case {
+        const char* run;
+        float speed; // after a second of drag
+        int state;
+    };
+    const Case cases[] = {
+        {"run = { speed = 300, drag = 1, threshold = 0 },", 300.0f, ePlayerState_Run},
+        {"run = { speed = 300, drag = 1.5, threshold = 0 },", 0.0f, ePlayerState_Stand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        BuildPlayer(PlayerTuning(c.run));
+        Settle();
+        Ticks(5, kRight);
+        EXPECT_FLOAT_EQ(Body().m_fVelX, 300.0f);
+        float fastest = 0.0f;
+        for (int i = 0; i < 60; ++i) {
+            Tick(0);
+            fastest = std::max(fastest, std::fabs(Body().m_fVelX));
+        }
+        EXPECT_LE(fastest, 300.0f);
+        EXPECT_FLOAT_EQ(Body().m_fVelX, c.speed);
+        EXPECT_EQ(State(), c.state);
+    }
+}
+
 // A step held in its direction for "step" "duration" becomes a dash the same way; the dash
 // accelerates, and a wall ends its hold in the update of the frame it touches.
 TEST_F(PlayerTest, StepToDashAndWall)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "GameFixture.h"
+#include "System/Common/Log.h"
 #include "World/AccessoryTable.h"
 #include "World/Condition.h"
 #include "World/PlayerSaveData.h"
@@ -124,6 +125,35 @@ TEST_F(StatsTest, LevelsAndRefresh)
     Status().Refresh();
     EXPECT_EQ(Status().m_nHealth, 37);
     g_PlayerSaveData = saved;
+}
+
+// A health that is no number is refused with one error naming the key, and the fighter lives:
+// it gets the curve's cap, or 1 without a positive one. Left out, the health is 0, as the curve
+// reads; any finite value reads as written.
+TEST_F(StatsTest, ARefusedHealthLeavesAFighterThatLives)
+{
+    struct Case {
+        const char* curve;
+        int32_t health;
+        bool error;
+    };
+    const Case cases[] = {
+        {"health = { init = 0/0, max = 120 }", 120, true},
+        {"health = { init = 'lots' }", 1, true},
+        {"health = { init = 1/0, max = -5 }", 1, true},
+        {"health = { max = 120 }", 0, false},
+        {"health = { init = 2e9, max = 3e9 }", 2000000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.curve);
+        LogCapture capture;
+        BuildStats(c.curve);
+        EXPECT_EQ(Status().m_nHealth, c.health);
+        size_t errors = 0;
+        for (const std::string& line : capture.Take())
+            errors += line.find("\"init\"") != std::string::npos && line.find("test_body") != std::string::npos;
+        EXPECT_EQ(errors, c.error ? 1u : 0u);
+    }
 }
 
 // Damage and healing stay within 0..max; the player's statistics count both; 0 changes nothing

@@ -11,7 +11,7 @@ ui_lisvet_talk_corner = {
   components = {
     Transform = { position = { x = 840, y = 380 } },
     UITalkWindow = {
-      label_text = "talk_label", sprite_frame = "talk_frame", sprite_frame_arrow = "talk_arrow",
+      label_text = "talk_label", sprite_frame = "talk_frame",
       sprite_next = "talk_next", character_display_time = 0.05, pad_next = 16,
     },
   },

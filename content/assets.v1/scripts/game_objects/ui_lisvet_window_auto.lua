@@ -16,7 +16,7 @@ ui_lisvet_window_auto = {
     { base_script = "ui_lisvet_talk_corner",
       components = {
         UITalkWindow = {
-          label_text = "talk_label", sprite_frame = "talk_frame", sprite_frame_arrow = "talk_arrow",
+          label_text = "talk_label", sprite_frame = "talk_frame",
           sprite_next = "talk_next", character_display_time = 0.05, auto_display_time = 3, pad_next = 16,
         },
       } },
