@@ -264,9 +264,9 @@ void BM_TextDrawPass_Baseline(benchmark::State& state)
     };
     std::vector<Run> runs;
     for (FontRenderer* text : world.All<FontRenderer>()) {
-        const Matrix4x4& w = text->GetOwner()->GetTransform()->WorldMatrix();
+        const Vec3 w = text->GetOwner()->GetTransform()->WorldPosition();
         float sx, sy;
-        MapToScreen(*text->GetCamera(), w.m[3][0], w.m[3][1], sx, sy);
+        MapToScreen(*text->GetCamera(), w.x, w.y, sx, sy);
         for (const TextLine& line : text->GetLines())
             runs.push_back({line.text, sx + line.x, sy + line.y,
                             uint32_t(line.a) << 24 | uint32_t(line.r) << 16 | uint32_t(line.g) << 8 | line.b});
@@ -313,8 +313,8 @@ void BM_NumberDrawPass_Baseline(benchmark::State& state)
     };
     std::vector<Number> numbers;
     for (SpriteNumberRenderer* n : world.All<SpriteNumberRenderer>()) {
-        const Matrix4x4& w = n->GetOwner()->GetTransform()->WorldMatrix();
-        numbers.push_back({n->GetNumber(), w.m[3][0], w.m[3][1]});
+        const Vec3 w = n->GetOwner()->GetTransform()->WorldPosition();
+        numbers.push_back({n->GetNumber(), w.x, w.y});
     }
     NameId sprites[10];
     for (int d = 0; d < 10; ++d)

@@ -114,12 +114,12 @@ void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float&
     sx = sy = 1.0f;
     angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        px = w.m[3][0];
-        py = w.m[3][1];
+        const Vec3 at = t->WorldPosition();
+        px = at.x;
+        py = at.y;
         sx = t->WorldScale().x;
         sy = t->WorldScale().y;
-        angle = Atan2(w.m[0][1], w.m[1][1]);
+        angle = t->WorldAngle();
     }
 }
 

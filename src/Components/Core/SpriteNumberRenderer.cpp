@@ -101,13 +101,13 @@ void SpriteNumberRenderer::Draw()
         return;
     float x = 0.0f, y = 0.0f, z = 0.0f, scaleX = 1.0f, scaleY = 1.0f, angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        x = w.m[3][0];
-        y = w.m[3][1];
-        z = w.m[3][2];
+        const Vec3 at = t->WorldPosition();
+        x = at.x;
+        y = at.y;
+        z = at.z;
         scaleX = t->WorldScale().x;
         scaleY = t->WorldScale().y;
-        angle = Atan2(w.m[0][1], w.m[1][1]);
+        angle = t->WorldAngle();
     }
     float sx, sy;
     MapToScreen(*m_pCamera, x, y, sx, sy);

@@ -107,8 +107,8 @@ bool SpriteRenderer::IsCulled()
     if (!m_pCamera)
         return true;
     const Transform* t = OwnerTransform();
-    const float x = t ? t->WorldMatrix().m[3][0] : 0.0f;
-    const float y = t ? t->WorldMatrix().m[3][1] : 0.0f;
+    const float x = t ? t->WorldPosition().x : 0.0f;
+    const float y = t ? t->WorldPosition().y : 0.0f;
     return IsOutOfView(*m_pCamera, x, y, m_fWidth, m_fHeight);
 }
 
@@ -121,13 +121,13 @@ void SpriteRenderer::Prepare(Quad& quad, float pivotWidth, float pivotHeight) co
     quad.scaleX = quad.scaleY = 1.0f;
     quad.angle = 0.0f;
     if (const Transform* t = OwnerTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        x = w.m[3][0];
-        y = w.m[3][1];
-        quad.depth = w.m[3][2];
+        const Vec3 at = t->WorldPosition();
+        x = at.x;
+        y = at.y;
+        quad.depth = at.z;
         quad.scaleX = t->WorldScale().x;
         quad.scaleY = t->WorldScale().y;
-        quad.angle = Atan2(w.m[0][1], w.m[1][1]);
+        quad.angle = t->WorldAngle();
     }
     MapToScreen(*m_pCamera, x, y, quad.screenX, quad.screenY);
     quad.pivotX = m_fOffsetX;
@@ -326,8 +326,8 @@ bool SlideBarRenderer::IsCulled()
 {
     if (!m_pCamera)
         return true;
-    const float x = m_pTransform ? m_pTransform->WorldMatrix().m[3][0] : 0.0f;
-    const float y = m_pTransform ? m_pTransform->WorldMatrix().m[3][1] : 0.0f;
+    const float x = m_pTransform ? m_pTransform->WorldPosition().x : 0.0f;
+    const float y = m_pTransform ? m_pTransform->WorldPosition().y : 0.0f;
     return IsOutOfView(*m_pCamera, x, y, m_fWidth, m_fHeight);
 }
 
@@ -335,9 +335,9 @@ void SlideBarRenderer::Draw()
 {
     if (!g_pSpriteBatch || !m_pCamera || !m_pParentTransform)
         return;
-    const Matrix4x4& parent = m_pParentTransform->WorldMatrix();
+    const Vec3 parent = m_pParentTransform->WorldPosition();
     float sx, sy;
-    MapToScreen(*m_pCamera, m_fLocalX + parent.m[3][0], m_fLocalY + parent.m[3][1], sx, sy);
+    MapToScreen(*m_pCamera, m_fLocalX + parent.x, m_fLocalY + parent.y, sx, sy);
     if ((m_nUndercoatColor >> 24) > 0) {
         const uint32_t c = m_nUndercoatColor;
         g_pSpriteBatch->DrawSprite(m_fLocalZ - 9.999999974752427e-7f, nullptr, sx, sy, m_fWidth, m_fHeight, 0.0f, 0.0f,
