@@ -316,9 +316,15 @@ void Collider::DrawWorldBox(uint32_t color)
     ComputeWorldShape(box);
     float sx, sy;
     MapToScreen(*camera, box.cx, box.cy, sx, sy);
-    g_pSpriteBatch->DrawSprite(0.2f, nullptr, sx, sy, box.hw * 2.0f, box.hh * 2.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f,
-                               0.0f, 0.0f, 0.0f, ColorRed(color) / 255.0f, ColorGreen(color) / 255.0f,
-                               ColorBlue(color) / 255.0f, 0.5f);
+    g_pSpriteBatch->DrawSprite({.depth = 0.2f,
+                                .x = sx,
+                                .y = sy,
+                                .width = box.hw * 2.0f,
+                                .height = box.hh * 2.0f,
+                                .r = ColorRed(color) / 255.0f,
+                                .g = ColorGreen(color) / 255.0f,
+                                .b = ColorBlue(color) / 255.0f,
+                                .a = 0.5f});
 }
 
 void Box2DCollider::DebugDraw() { DrawWorldBox(g_colorCyan); }

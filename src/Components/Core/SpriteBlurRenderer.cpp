@@ -178,9 +178,25 @@ void SpriteBlurRenderer::Draw()
             continue;
         float sx, sy;
         MapToScreen(camera, s.x, s.y, sx, sy);
-        g_pSpriteBatch->DrawSprite(m_fDepth + 0.0010000000474974513f * float(k), entry->texture, sx, sy, s.width,
-                                   s.height, s.offsetX, s.offsetY, s.scaleX, s.scaleY, s.angle, s.u0, s.v0, s.du, s.dv,
-                                   r, g, b, alpha);
+        g_pSpriteBatch->DrawSprite({.depth = m_fDepth + 0.0010000000474974513f * float(k),
+                                    .texture = entry->texture,
+                                    .x = sx,
+                                    .y = sy,
+                                    .width = s.width,
+                                    .height = s.height,
+                                    .centerX = s.offsetX,
+                                    .centerY = s.offsetY,
+                                    .scaleX = s.scaleX,
+                                    .scaleY = s.scaleY,
+                                    .angle = s.angle,
+                                    .u0 = s.u0,
+                                    .v0 = s.v0,
+                                    .du = s.du,
+                                    .dv = s.dv,
+                                    .r = r,
+                                    .g = g,
+                                    .b = b,
+                                    .a = alpha});
     }
     const uint32_t word = g_pSpriteBatch->GetRenderState();
     g_pSpriteBatch->SetRenderState((word & ~kRenderStateBlendMask) | (saved & kRenderStateBlendMask));
