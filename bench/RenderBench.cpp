@@ -223,10 +223,25 @@ void BM_SpriteDrawPass_Baseline(benchmark::State& state)
             const float angle = Atan2(s.m01, s.m11);
             float sx, sy;
             MapToScreen(camera, s.x, s.y, sx, sy);
-            world.batch.DrawSprite(s.z, entry ? entry->texture : nullptr, sx, sy, s.width, s.height, s.pivotX, s.pivotY,
-                                   s.scaleX, s.scaleY, -angle, s.u0, s.v0, s.du, s.dv,
-                                   float((s.color >> 16) & 0xFF) / 255.0f, float((s.color >> 8) & 0xFF) / 255.0f,
-                                   float(s.color & 0xFF) / 255.0f, float(s.color >> 24) / 255.0f);
+            world.batch.DrawSprite({.depth = s.z,
+                                    .texture = entry ? entry->texture : nullptr,
+                                    .x = sx,
+                                    .y = sy,
+                                    .width = s.width,
+                                    .height = s.height,
+                                    .centerX = s.pivotX,
+                                    .centerY = s.pivotY,
+                                    .scaleX = s.scaleX,
+                                    .scaleY = s.scaleY,
+                                    .angle = -angle,
+                                    .u0 = s.u0,
+                                    .v0 = s.v0,
+                                    .du = s.du,
+                                    .dv = s.dv,
+                                    .r = float((s.color >> 16) & 0xFF) / 255.0f,
+                                    .g = float((s.color >> 8) & 0xFF) / 255.0f,
+                                    .b = float(s.color & 0xFF) / 255.0f,
+                                    .a = float(s.color >> 24) / 255.0f});
         }
         world.batch.ResetFrame();
     }

@@ -157,9 +157,20 @@ void BM_SpriteFrame(benchmark::State& state)
             clock.Start();
             renderSystem->BeginScene();
             for (const SpriteParams& s : sprites)
-                g_pSpriteBatch->DrawRect(texture, s.x, s.y, 32.0f, 32.0f, 0.0f, 0.0f, float((s.cell & 1) * 32),
-                                         float((s.cell >> 1) * 32), 32.0f, 32.0f, s.scale, s.scale, s.angle, s.color,
-                                         1.0f);
+                g_pSpriteBatch->DrawRect({.texture = texture,
+                                          .x = s.x,
+                                          .y = s.y,
+                                          .width = 32.0f,
+                                          .height = 32.0f,
+                                          .srcX = float((s.cell & 1) * 32),
+                                          .srcY = float((s.cell >> 1) * 32),
+                                          .srcWidth = 32.0f,
+                                          .srcHeight = 32.0f,
+                                          .scaleX = s.scale,
+                                          .scaleY = s.scale,
+                                          .angle = s.angle,
+                                          .color = s.color,
+                                          .depth = 1.0f});
             queueing += clock.ThreadSinceStart();
             g_pSpriteBatch->Render();
             renderSystem->EndScene();

@@ -264,9 +264,9 @@ void BM_TextDrawPass_Baseline(benchmark::State& state)
     };
     std::vector<Run> runs;
     for (FontRenderer* text : world.All<FontRenderer>()) {
-        const Matrix4x4& w = text->GetOwner()->GetTransform()->WorldMatrix();
+        const Vec3 w = text->GetOwner()->GetTransform()->WorldPosition();
         float sx, sy;
-        MapToScreen(*text->GetCamera(), w.m[3][0], w.m[3][1], sx, sy);
+        MapToScreen(*text->GetCamera(), w.x, w.y, sx, sy);
         for (const TextLine& line : text->GetLines())
             runs.push_back({line.text, sx + line.x, sy + line.y,
                             uint32_t(line.a) << 24 | uint32_t(line.r) << 16 | uint32_t(line.g) << 8 | line.b});
@@ -313,8 +313,8 @@ void BM_NumberDrawPass_Baseline(benchmark::State& state)
     };
     std::vector<Number> numbers;
     for (SpriteNumberRenderer* n : world.All<SpriteNumberRenderer>()) {
-        const Matrix4x4& w = n->GetOwner()->GetTransform()->WorldMatrix();
-        numbers.push_back({n->GetNumber(), w.m[3][0], w.m[3][1]});
+        const Vec3 w = n->GetOwner()->GetTransform()->WorldPosition();
+        numbers.push_back({n->GetNumber(), w.x, w.y});
     }
     NameId sprites[10];
     for (int d = 0; d < 10; ++d)
@@ -333,9 +333,20 @@ void BM_NumberDrawPass_Baseline(benchmark::State& state)
                 const AtlasEntry* e = world.atlas.Find(sprites[digits[k]]);
                 const TextureEntry* t = world.textures.Find(e->textureId);
                 const float scale = 1.0f + float(k) * 0.5f / 6.0f;
-                world.batch.DrawSprite(3.0f, t->texture, sx + 10.0f * float(k), sy, float(e->sourceWidth),
-                                       float(e->sourceHeight), e->offsetX, e->offsetY, scale, scale, 0.0f, e->u0, e->v0,
-                                       e->du, e->dv, 1.0f, 1.0f, 1.0f, 1.0f);
+                world.batch.DrawSprite({.depth = 3.0f,
+                                        .texture = t->texture,
+                                        .x = sx + 10.0f * float(k),
+                                        .y = sy,
+                                        .width = float(e->sourceWidth),
+                                        .height = float(e->sourceHeight),
+                                        .centerX = e->offsetX,
+                                        .centerY = e->offsetY,
+                                        .scaleX = scale,
+                                        .scaleY = scale,
+                                        .u0 = e->u0,
+                                        .v0 = e->v0,
+                                        .du = e->du,
+                                        .dv = e->dv});
             }
         }
         state.counters["sprites"] = world.batch.GetQueuedSpriteCount();
@@ -406,9 +417,22 @@ void BM_TrailLateUpdateDraw_Baseline(benchmark::State& state)
                 continue;
             float sx, sy;
             MapToScreen(*camera, s.x, s.y, sx, sy);
-            world.batch.DrawSprite(3.01f + 0.001f * float(i % 10), t->texture, sx, sy, s.width, s.height, s.offsetX,
-                                   s.offsetY, s.scaleX, s.scaleY, s.angle, s.u0, s.v0, s.du, s.dv, 1.0f, 1.0f, 1.0f,
-                                   alpha);
+            world.batch.DrawSprite({.depth = 3.01f + 0.001f * float(i % 10),
+                                    .texture = t->texture,
+                                    .x = sx,
+                                    .y = sy,
+                                    .width = s.width,
+                                    .height = s.height,
+                                    .centerX = s.offsetX,
+                                    .centerY = s.offsetY,
+                                    .scaleX = s.scaleX,
+                                    .scaleY = s.scaleY,
+                                    .angle = s.angle,
+                                    .u0 = s.u0,
+                                    .v0 = s.v0,
+                                    .du = s.du,
+                                    .dv = s.dv,
+                                    .a = alpha});
         }
         world.batch.SetRenderState(saved);
         state.counters["sprites"] = world.batch.GetQueuedSpriteCount();

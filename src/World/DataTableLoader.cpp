@@ -6,42 +6,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "System/Archive/ArchiveSystem.h"
 #include "System/Common/Log.h"
-#include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "System/Common/StringUtil.h"
 #include "System/Lua/LuaTableReader.h"
+#include "System/Lua/ScriptFolder.h"
 #include "System/Lua/ScriptSystem.h"
 
 void LoadDataTableFolder(const std::string& pattern,
                          const std::function<void(lua_State*, const std::string&, const std::string&)>& reader)
 {
-    if (!g_pArchiveSystem || !g_pScriptSystem) {
-        LOG_ERROR << "cannot load the tables of " << pattern << ": no archive system or script host";
-        return;
-    }
-    std::vector<std::string> names;
-    g_pArchiveSystem->FindNames(names, pattern + "*");
-    // The archive lists names in no set order; sorting them fixes which file keeps a key
-    // that two files give.
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        ScriptContext* context = g_pScriptSystem->CreateContext();
-        if (!context) {
-            LOG_ERROR << "cannot run the data file " << name << ": the script host has no Lua state";
-            return;
-        }
-        StreamIO* stream = g_pArchiveSystem->Open(HashName(name));
-        if (!stream) {
-            LOG_ERROR << "cannot open the data file " << name;
-            g_pScriptSystem->ReleaseContext(context);
-            continue;
-        }
-        RunScriptStream(stream, context, name.c_str());
+    RunScriptFolder(pattern, "data files", nullptr, [&](ScriptContext* context, const std::string& name) {
         std::string directory, tableName;
         SplitPath(name, directory, tableName);
-
         // The data's own metatables run during these reads, so a failing one ends this file
         // with a logged error instead of the process.
         std::string error;
@@ -62,8 +39,8 @@ void LoadDataTableFolder(const std::string& pattern,
         if (!read)
             LOG_ERROR << "data file " << name << ": reading it stopped at a Lua error: " << error
                       << "; the rest of the file is skipped";
-        g_pScriptSystem->ReleaseContext(context);
-    }
+        return false;
+    });
 }
 
 uint32_t LuaGetHashField(lua_State* L, const char* name)

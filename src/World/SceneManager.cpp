@@ -13,6 +13,7 @@
 #include "System/Graphics/SpriteBatch.h"
 #include "System/Graphics/TextureTable.h"
 #include "System/Lua/LuaTableReader.h"
+#include "System/Lua/ScriptFolder.h"
 #include "System/Lua/ScriptSystem.h"
 #include "World/Component.h"
 #include "World/ComponentFactory.h"
@@ -116,21 +117,7 @@ bool SceneManager::Init()
 
 void SceneManager::LoadPrototypes(const std::string& folder)
 {
-    if (!g_pArchiveSystem || !g_pScriptSystem) {
-        LOG_ERROR << "Cannot load the prototypes in " << folder << ": no archive system or script host.";
-        return;
-    }
-    std::vector<std::string> names;
-    g_pArchiveSystem->FindNames(names, folder + "*");
-    // The archive lists names in no set order; sorting fixes which file keeps a name two give.
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        ScriptContext* context = g_pScriptSystem->CreateContext();
-        if (!context) {
-            LOG_ERROR << "Cannot run the prototype " << name << ": the script host has no Lua state.";
-            return;
-        }
-        RunScriptStream(g_pArchiveSystem->Open(HashName(name)), context, name.c_str());
+    RunScriptFolder(folder, "prototypes", nullptr, [&](ScriptContext* context, const std::string& name) {
         std::string directory, finalName;
         SplitPath(name, directory, finalName);
         if (!m_Prototypes.emplace(HashName(finalName), context).second)
@@ -138,7 +125,8 @@ void SceneManager::LoadPrototypes(const std::string& folder)
                         << " is taken by an earlier file, which keeps it.";
         else if (s_Hooks.pfnPrototypeLoaded)
             s_Hooks.pfnPrototypeLoaded(finalName, context->m_pThread);
-    }
+        return true;
+    });
 }
 
 bool SceneManager::HasPrototype(const std::string& name) const { return m_Prototypes.count(HashName(name)) != 0; }

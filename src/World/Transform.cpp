@@ -166,13 +166,23 @@ void Transform::Rotate(float angle)
     UpdateWorldMatrices();
 }
 
+void Transform::SetWorldPosition(float x, float y, float z)
+{
+    if (const Transform* p = ParentTransform(GetOwner())) {
+        x -= p->m_World.m[3][0];
+        y -= p->m_World.m[3][1];
+    }
+    SetLocalPosition(x, y, z);
+    UpdateWorldMatrices();
+}
+
 void Transform::SetRotation(float angle, bool local)
 {
     // atan2(p01, p11) is the parent's block angle, which holds the negated rotation; adding it
     // takes the parent's turn back out, so the world rotation comes out as asked.
     if (!local)
         if (Transform* p = ParentTransform(GetOwner()))
-            angle = angle + Atan2(p->m_World.m[0][1], p->m_World.m[1][1]);
+            angle = angle + p->WorldAngle();
     SetRotationBlock(-angle);
     UpdateWorldMatrices();
 }

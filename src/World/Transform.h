@@ -4,6 +4,7 @@
 // local x parent's world; the position sits in row 3, the rotation in the upper-left 2 x 2.
 #pragma once
 
+#include "System/Common/MathUtil.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
 
@@ -50,6 +51,16 @@ public:
     const Scale2& WorldScale() const { return m_WorldScale; }
     // Writes row 3 of the local matrix; the caller refreshes.
     void SetLocalPosition(float x, float y, float z);
+
+    // Row 3 of the world matrix.
+    Vec3 WorldPosition() const { return {m_World.m[3][0], m_World.m[3][1], m_World.m[3][2]}; }
+    // The world rotation block's angle in radians, atan2(m01, m11): the negated rotation.
+    float WorldAngle() const { return Atan2(m_World.m[0][1], m_World.m[1][1]); }
+    // Puts the world position at (x, y) by taking the parent's world position off (the parent's
+    // turn and scale are not undone), with the depth z (depth never inherits), and refreshes
+    // the subtree. Without z the local depth stays.
+    void SetWorldPosition(float x, float y, float z);
+    void SetWorldPosition(float x, float y) { SetWorldPosition(x, y, m_Local.m[3][2]); }
 
 private:
     void SetRotationBlock(float theta);

@@ -69,8 +69,8 @@ stage_TitleScene = {
 int ScreenX(float x) { return int(std::trunc(x + 0.5f)); }
 int ScreenY(float y) { return int(std::trunc(540.0f - y + 0.5f)); }
 
-float WorldX(const GameObj* o) { return o->GetTransform()->WorldMatrix().m[3][0]; }
-float WorldY(const GameObj* o) { return o->GetTransform()->WorldMatrix().m[3][1]; }
+float WorldX(const GameObj* o) { return o->GetTransform()->WorldPosition().x; }
+float WorldY(const GameObj* o) { return o->GetTransform()->WorldPosition().y; }
 
 struct Probe {
     const char* what;
@@ -456,13 +456,7 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     const Camera2D* camera = tail->GetSprite()->GetCamera();
     ASSERT_NE(camera, nullptr);
     const float left = camera->GetX() - camera->GetHalfWidth(), top = camera->GetY() + camera->GetHalfHeight();
-    auto place = [&](float x) {
-        comet->GetTransform()->SetLocalPosition(0, 0, 6);
-        comet->GetTransform()->UpdateWorldMatrices();
-        const Matrix4x4& parent = comet->GetTransform()->WorldMatrix();
-        comet->GetTransform()->SetLocalPosition(left + x - parent.m[3][0], top - 100 - parent.m[3][1], 6);
-        comet->GetTransform()->UpdateWorldMatrices();
-    };
+    auto place = [&](float x) { comet->GetTransform()->SetWorldPosition(left + x, top - 100, 6); };
     // The sky where it will fly, with the comet out of view.
     place(-200);
     game.Tick();
@@ -476,7 +470,7 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     const HarnessFrame trail = game.ReadFrame();
     const std::vector<BlurSnapshot*>& snapshots = tail->GetSnapshots();
     ASSERT_GE(snapshots.size(), 4u);
-    const float cometX = comet->GetTransform()->WorldMatrix().m[3][0];
+    const float cometX = comet->GetTransform()->WorldPosition().x;
     int previous = 256;
     int drawn = 0;
     for (auto it = snapshots.rbegin(); it != snapshots.rend(); ++it) {

@@ -71,8 +71,8 @@ std::vector<Placement> MeadowLandscape(GameHarness& game, uint32_t seed)
     game.Ticks(3);
     for (GameObj* o = game.Root(); o; o = o->GetNext())
         if (o->GetPrototypeName().rfind("land_", 0) == 0) {
-            const Matrix4x4& w = o->GetTransform()->WorldMatrix();
-            out.push_back({o->GetPrototypeName(), w.m[3][0], w.m[3][1], w.m[3][2]});
+            const Vec3 w = o->GetTransform()->WorldPosition();
+            out.push_back({o->GetPrototypeName(), w.x, w.y, w.z});
         }
     return out;
 }

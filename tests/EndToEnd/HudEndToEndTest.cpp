@@ -112,10 +112,10 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     std::vector<float> heights;
     bool drawnRed = false;
     for (int i = 0; i < 90 && h.game.FindObject("gameobj_effect_damage_number"); ++i) {
-        heights.push_back(number->GetTransform()->WorldMatrix().m[3][1]);
+        heights.push_back(number->GetTransform()->WorldPosition().y);
         if (!drawnRed && i < 20) {
             int sx = 0, sy = 0;
-            driver.ToScreen(number->GetTransform()->WorldMatrix().m[3][0], heights.back(), sx, sy);
+            driver.ToScreen(number->GetTransform()->WorldPosition().x, heights.back(), sx, sy);
             const HarnessFrame frame = h.game.ReadFrame();
             for (int y = sy - 14; y <= sy + 14 && !drawnRed; ++y)
                 for (int x = sx - 40; x <= sx + 40 && !drawnRed; ++x)
@@ -145,17 +145,16 @@ TEST(HudEndToEndTest, TheHudShowsAHitAndPowerAndTheTalkWindowTalks)
     UIHudCombo* combo = hud->m_pCombo;
     ASSERT_NE(combo, nullptr);
     Transform* comboAt = combo->GetOwner()->GetTransform();
-    const float comboX = comboAt->WorldMatrix().m[3][0], comboY = comboAt->WorldMatrix().m[3][1];
+    const float comboX = comboAt->WorldPosition().x, comboY = comboAt->WorldPosition().y;
     combo->ShowCount(5);
     float shaken = 0.0f;
     for (int i = 0; i < 20; ++i) {
         h.Ticks(1);
-        shaken = std::max(shaken,
-                          std::hypot(comboAt->WorldMatrix().m[3][0] - comboX, comboAt->WorldMatrix().m[3][1] - comboY));
+        shaken = std::max(shaken, std::hypot(comboAt->WorldPosition().x - comboX, comboAt->WorldPosition().y - comboY));
     }
     EXPECT_GT(shaken, 2.0f) << "the combo count shakes";
-    EXPECT_FLOAT_EQ(comboAt->WorldMatrix().m[3][0], comboX);
-    EXPECT_FLOAT_EQ(comboAt->WorldMatrix().m[3][1], comboY);
+    EXPECT_FLOAT_EQ(comboAt->WorldPosition().x, comboX);
+    EXPECT_FLOAT_EQ(comboAt->WorldPosition().y, comboY);
 
     // The companion's window: opened by tag with a line, it reveals it, shows the marker, and
     // A asks the listener for the next line; Closing switches the panel off.

@@ -140,8 +140,8 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
             if (prop && o->IsActive() && sprite && sprite->GetCamera() && sprite->GetCameraTag() == GameCameraTag() &&
                 (sprite->GetColor() >> 24) != 0) {
                 float sx = 0, sy = 0;
-                const Matrix4x4& world = o->GetTransform()->WorldMatrix();
-                MapToScreen(*sprite->GetCamera(), world.m[3][0], world.m[3][1], sx, sy);
+                const Vec3 world = o->GetTransform()->WorldPosition();
+                MapToScreen(*sprite->GetCamera(), world.x, world.y, sx, sy);
                 const float halfW = sprite->GetWidth() * 0.5f, halfH = sprite->GetHeight() * 0.5f;
                 const int x0 = std::max(kLeft, int(sx - halfW) + 1), x1 = std::min(kRight, int(sx + halfW) - 1);
                 const int y0 = std::max(kTop, int(sy - halfH) + 1), y1 = std::min(kBottom, int(sy + halfH) - 1);

@@ -84,7 +84,7 @@ StageRecorder* Record(GameObj* obj)
     return recorder;
 }
 
-float X(const GameObj* obj) { return obj->GetTransform()->WorldMatrix().m[3][0]; }
+float X(const GameObj* obj) { return obj->GetTransform()->WorldPosition().x; }
 
 GameObj* NearestTo(const std::vector<GameObj*>& objects, float x)
 {
@@ -209,7 +209,7 @@ TEST(StageEndToEndTest, MeadowRowIsDrawnFromTheSeed)
             if (o->GetParent() != game.Root())
                 break;
             if (o->GetPrototypeName().rfind("area_Meadow_", 0) == 0) {
-                EXPECT_FLOAT_EQ(o->GetTransform()->WorldMatrix().m[3][1], 256.0f);
+                EXPECT_FLOAT_EQ(o->GetTransform()->WorldPosition().y, 256.0f);
                 areas.emplace_back(X(o), o->GetPrototypeName());
             }
         }

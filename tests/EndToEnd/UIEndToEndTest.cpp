@@ -114,7 +114,7 @@ TEST(UIEndToEndTest, TheTitleEmblemFadesInAndDropsIntoPlace)
     const HarnessFrame after = game.ReadFrame();
     EXPECT_TRUE(after.Probe(kFinalX, kFinalY, kPurple, 2)) << "the emblem in place";
     EXPECT_TRUE(after.Probe(kFinalX, kStartY, kFillBlue, 2)) << "drop's start, after";
-    EXPECT_EQ(emblem->GetTransform()->WorldMatrix().m[3][1], 270.0f);
+    EXPECT_EQ(emblem->GetTransform()->WorldPosition().y, 270.0f);
 }
 
 // The title menu opened by its tag, with no title flow to lock it: the start button lit and the

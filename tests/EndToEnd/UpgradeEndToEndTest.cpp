@@ -90,10 +90,10 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
     game.Ticks(15);
 
     // Every row at its place in the table, the first one selected and lit.
-    const float rowX = frame->GetRow(0)->GetOwner()->GetTransform()->WorldMatrix().m[3][0];
+    const float rowX = frame->GetRow(0)->GetOwner()->GetTransform()->WorldPosition().x;
     for (int k = 0; k < kUpgradeRowCount; ++k) {
         const GameObj* row = frame->GetRow(k)->GetOwner();
-        EXPECT_FLOAT_EQ(row->GetTransform()->WorldMatrix().m[3][0], rowX) << k;
+        EXPECT_FLOAT_EQ(row->GetTransform()->WorldPosition().x, rowX) << k;
         EXPECT_GT(rowX, 100.0f);
     }
     EXPECT_TRUE(frame->GetRow(0)->GetSelectSprite()->IsEnabled());
@@ -292,7 +292,7 @@ TEST(UpgradeEndToEndTest, EachHomeSpotIsDrawnWithItsKeyHintWhileThePlayerStandsB
         EXPECT_TRUE(hint->IsActive()) << "the hint is hidden while the player stands before the spot";
         // Dark letters in the hint's box (200 x 30, hanging from its place, centred).
         int sx = 0, sy = 0;
-        pad.ToScreen(hint->GetTransform()->WorldMatrix().m[3][0], hint->GetTransform()->WorldMatrix().m[3][1], sx, sy);
+        pad.ToScreen(hint->GetTransform()->WorldPosition().x, hint->GetTransform()->WorldPosition().y, sx, sy);
         const int dark = darkIn(game.ReadFrame(), sx, sy);
         EXPECT_GT(dark, 40) << "no dark letters where the hint stands (" << sx << ", " << sy << ")";
         hintsSeen.push_back({sx, sy, dark});
@@ -336,14 +336,14 @@ TEST(UpgradeEndToEndTest, NoHomeSpotIsHiddenBehindAPropOrAnotherSpot)
         if (!sprite || !o->IsActive())
             return false;
         const Transform* t = o->GetTransform();
-        const float x = t->WorldMatrix().m[3][0], y = t->WorldMatrix().m[3][1];
+        const float x = t->WorldPosition().x, y = t->WorldPosition().y;
         const float hw = sprite->GetWidth() * std::fabs(t->WorldScale().x) * 0.5f;
         const float hh = sprite->GetHeight() * std::fabs(t->WorldScale().y) * 0.5f;
         out.object = o;
         out.name = o->GetPrototypeName();
         pad.ToScreen(x - hw, y + hh, out.box.left, out.box.top);
         pad.ToScreen(x + hw, y - hh, out.box.right, out.box.bottom);
-        out.depth = t->WorldMatrix().m[3][2];
+        out.depth = t->WorldPosition().z;
         return !out.box.Empty();
     };
     const auto isSpot = [](const std::string& name) {

@@ -191,8 +191,8 @@ TEST(WorldEndToEndTest, TheFirstTickBuildsTheTitleStageAsItsLuaSays)
         EXPECT_EQ(o->GetLayer(), e.layer);
         EXPECT_EQ(o->IsActive(), e.live || Depth(o) > 2);
         ASSERT_NE(o->GetTransform(), nullptr);
-        EXPECT_FLOAT_EQ(o->GetTransform()->WorldMatrix().m[3][0], e.x);
-        EXPECT_FLOAT_EQ(o->GetTransform()->WorldMatrix().m[3][1], e.y);
+        EXPECT_FLOAT_EQ(o->GetTransform()->WorldPosition().x, e.x);
+        EXPECT_FLOAT_EQ(o->GetTransform()->WorldPosition().y, e.y);
         // Every component of the active tree is started by the first tick's start pass.
         for (const Component* c : o->GetComponents())
             EXPECT_EQ((c->GetFlags() & eComponentFlag_Started) != 0, e.live);

@@ -227,8 +227,8 @@ GameObj* GameplayDriver::NearestEnemy() const
     for (GameObj* o = root; o; o = o->GetNext()) {
         if (o->GetTag() != enemy || !o->IsActive() || !o->GetTransform())
             continue;
-        const float dx = o->GetTransform()->WorldMatrix().m[3][0] - px;
-        const float dy = o->GetTransform()->WorldMatrix().m[3][1] - py;
+        const float dx = o->GetTransform()->WorldPosition().x - px;
+        const float dy = o->GetTransform()->WorldPosition().y - py;
         const float d = dx * dx + dy * dy;
         if (d < bestDistance) {
             bestDistance = d;
@@ -250,12 +250,12 @@ std::vector<GameObj*> GameplayDriver::LiveEnemies() const
 
 float GameplayDriver::XOf(const GameObj* object)
 {
-    return object && object->GetTransform() ? object->GetTransform()->WorldMatrix().m[3][0] : 0.0f;
+    return object && object->GetTransform() ? object->GetTransform()->WorldPosition().x : 0.0f;
 }
 
 float GameplayDriver::YOf(const GameObj* object)
 {
-    return object && object->GetTransform() ? object->GetTransform()->WorldMatrix().m[3][1] : 0.0f;
+    return object && object->GetTransform() ? object->GetTransform()->WorldPosition().y : 0.0f;
 }
 
 std::string GameplayDriver::Toward(float x) const { return x >= PlayerX() ? "right" : "left"; }

@@ -58,9 +58,9 @@ UIRecorder* MountUIRecorder(GameHarness& game)
     return recorder;
 }
 
-int UIScreenX(const GameObj* object) { return int(std::lround(object->GetTransform()->WorldMatrix().m[3][0])); }
+int UIScreenX(const GameObj* object) { return int(std::lround(object->GetTransform()->WorldPosition().x)); }
 
 int UIScreenY(const GameObj* object)
 {
-    return int(kScreenHeight) - int(std::lround(object->GetTransform()->WorldMatrix().m[3][1]));
+    return int(kScreenHeight) - int(std::lround(object->GetTransform()->WorldPosition().y));
 }

@@ -349,8 +349,8 @@ TEST(SceneInstantiate, DefaultTransformAndSpawnOffset)
     EXPECT_EQ(t->LocalScale().x, 1.0f);
     EXPECT_EQ(t->LocalScale().y, 1.0f);
     const Transform* child = obj->GetFirstChild()->GetTransform();
-    EXPECT_EQ(child->WorldMatrix().m[3][0], 11.0f);
-    EXPECT_EQ(child->WorldMatrix().m[3][1], -2.0f);
+    EXPECT_EQ(child->WorldPosition().x, 11.0f);
+    EXPECT_EQ(child->WorldPosition().y, -2.0f);
     EXPECT_EQ(world.Scene()->Spawn("Ghost", obj, 1.0f, 1.0f), nullptr);
     delete obj;
 }

@@ -101,6 +101,26 @@ TEST_F(WorldTest, TransformCases)
          "{position={x=10}}",
          [](Transform& p, Transform&) { p.Rotate(kPi / 2); },
          {0, 1, -1, 0, 0, 10, 0, 1, 1}},
+        {"a world position takes the parent's off and keeps the depth",
+         "{position={x=10, y=20, z=100}}",
+         "{position={x=1, y=2, z=5}}",
+         [](Transform&, Transform& c) { c.SetWorldPosition(3, 4); },
+         {1, 0, 0, 1, 3, 4, 5, 1, 1}},
+        {"a world position with its depth",
+         "{position={x=10, y=20, z=100}}",
+         "{position={x=1, y=2, z=5}}",
+         [](Transform&, Transform& c) { c.SetWorldPosition(3, 4, 7); },
+         {1, 0, 0, 1, 3, 4, 7, 1, 1}},
+        {"a world position does not undo the parent's turn",
+         "{position={x=10, y=20}, rotation=90}",
+         "{}",
+         [](Transform&, Transform& c) { c.SetWorldPosition(3, 4); },
+         {0, -1, 1, 0, -6, 27, 0, 1, 1}},
+        {"a world position refreshes the subtree below",
+         "{}",
+         "{}",
+         [](Transform& p, Transform&) { p.SetWorldPosition(5, 6, 1); },
+         {1, 0, 0, 1, 5, 6, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,19 +137,14 @@ TEST_F(WorldTest, TransformCases)
             c.act(*parent, *child);
         const Matrix4x4& w = child->WorldMatrix();
         const Expected& e = c.child_world;
-        const float got[] = {w.m[0][0],
-                             w.m[0][1],
-                             w.m[1][0],
-                             w.m[1][1],
-                             w.m[3][0],
-                             w.m[3][1],
-                             w.m[3][2],
-                             child->WorldScale().x,
-                             child->WorldScale().y};
+        const Vec3 at = child->WorldPosition();
+        const float got[] = {
+            w.m[0][0], w.m[0][1], w.m[1][0], w.m[1][1], at.x, at.y, at.z, child->WorldScale().x, child->WorldScale().y};
         const float want[] = {e.m00, e.m01, e.m10, e.m11, e.x, e.y, e.z, e.sx, e.sy};
         for (int i = 0; i < 9; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-4f) << "value " << i;
         EXPECT_EQ(w.m[3][3], 1.0f);
+        EXPECT_NEAR(child->WorldAngle(), std::atan2(e.m01, e.m11), 1e-4f);
         EXPECT_EQ(kid->GetTransform(), child);
         if (!kid->GetParent())
             delete kid;

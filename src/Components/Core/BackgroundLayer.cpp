@@ -80,23 +80,14 @@ double BackgroundLayer::OffsetU(double cameraX, double halfWidth) const
     return (cameraX - halfWidth) / static_cast<double>(m_fScrollWidth);
 }
 
-void BackgroundLayer::PlaceAt(float x, float y)
-{
-    if (GameObj* parent = GetOwner()->GetParent())
-        if (Transform* pt = parent->GetTransform()) {
-            x -= pt->WorldMatrix().m[3][0];
-            y -= pt->WorldMatrix().m[3][1];
-        }
-    m_pTransform->SetLocalPosition(x, y, m_pTransform->LocalMatrix().m[3][2]);
-    m_pTransform->UpdateWorldMatrices();
-}
+void BackgroundLayer::PlaceAt(float x, float y) { m_pTransform->SetWorldPosition(x, y); }
 
 void BackgroundLayer::ScrollX()
 {
     const float camX = m_pCamera->GetX();
     const float u = static_cast<float>(OffsetU(camX, m_pCamera->GetHalfWidth()));
     m_pSprite->SetUVRect(u, 0.0f, m_fScreenWidth / m_fAtlasWidth, 1.0f);
-    PlaceAt(camX, m_pTransform->WorldMatrix().m[3][1]);
+    PlaceAt(camX, m_pTransform->WorldPosition().y);
 }
 
 void BackgroundLayer::ScrollXY()

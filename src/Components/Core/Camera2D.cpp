@@ -94,9 +94,9 @@ bool Camera2D::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 void Camera2D::Start() { m_pTransform = GetOwner()->GetTransform(); }
 
-float Camera2D::GetX() const { return m_pTransform ? m_pTransform->WorldMatrix().m[3][0] : 0.0f; }
+float Camera2D::GetX() const { return m_pTransform ? m_pTransform->WorldPosition().x : 0.0f; }
 
-float Camera2D::GetY() const { return m_pTransform ? m_pTransform->WorldMatrix().m[3][1] : 0.0f; }
+float Camera2D::GetY() const { return m_pTransform ? m_pTransform->WorldPosition().y : 0.0f; }
 
 void Camera2D::MoveTo(float x, float y)
 {
@@ -112,13 +112,7 @@ void Camera2D::MoveTo(float x, float y)
     Transform* t = m_pTransform ? m_pTransform : GetOwner()->GetTransform();
     if (!t)
         return;
-    if (GameObj* parent = GetOwner()->GetParent())
-        if (Transform* pt = parent->GetTransform()) {
-            x -= pt->WorldMatrix().m[3][0];
-            y -= pt->WorldMatrix().m[3][1];
-        }
-    t->SetLocalPosition(x, y, t->LocalMatrix().m[3][2]);
-    t->UpdateWorldMatrices();
+    t->SetWorldPosition(x, y);
 }
 
 void Camera2D::SetPosition(float x, float y)
@@ -143,8 +137,8 @@ void Camera2D::Shake(float amplitudeX, float amplitudeY, float duration, float c
 void Camera2D::LateUpdate()
 {
     if (m_pTarget && m_pTransform) {
-        const float tx = m_pTarget->WorldMatrix().m[3][0];
-        const float ty = m_pTarget->WorldMatrix().m[3][1];
+        const float tx = m_pTarget->WorldPosition().x;
+        const float ty = m_pTarget->WorldPosition().y;
         float nx = tx, ny = ty;
         if (m_bSpring) {
             const float px = GetX(), py = GetY();

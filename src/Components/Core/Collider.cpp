@@ -114,12 +114,12 @@ void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float&
     sx = sy = 1.0f;
     angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        px = w.m[3][0];
-        py = w.m[3][1];
+        const Vec3 at = t->WorldPosition();
+        px = at.x;
+        py = at.y;
         sx = t->WorldScale().x;
         sy = t->WorldScale().y;
-        angle = Atan2(w.m[0][1], w.m[1][1]);
+        angle = t->WorldAngle();
     }
 }
 
@@ -316,9 +316,15 @@ void Collider::DrawWorldBox(uint32_t color)
     ComputeWorldShape(box);
     float sx, sy;
     MapToScreen(*camera, box.cx, box.cy, sx, sy);
-    g_pSpriteBatch->DrawSprite(0.2f, nullptr, sx, sy, box.hw * 2.0f, box.hh * 2.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f,
-                               0.0f, 0.0f, 0.0f, ColorRed(color) / 255.0f, ColorGreen(color) / 255.0f,
-                               ColorBlue(color) / 255.0f, 0.5f);
+    g_pSpriteBatch->DrawSprite({.depth = 0.2f,
+                                .x = sx,
+                                .y = sy,
+                                .width = box.hw * 2.0f,
+                                .height = box.hh * 2.0f,
+                                .r = ColorRed(color) / 255.0f,
+                                .g = ColorGreen(color) / 255.0f,
+                                .b = ColorBlue(color) / 255.0f,
+                                .a = 0.5f});
 }
 
 void Box2DCollider::DebugDraw() { DrawWorldBox(g_colorCyan); }

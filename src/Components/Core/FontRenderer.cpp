@@ -185,8 +185,8 @@ bool FontRenderer::IsCulled()
     if (!m_pCamera)
         return true;
     const Transform* t = GetOwner()->GetTransform();
-    const float x = t ? t->WorldMatrix().m[3][0] : 0.0f;
-    const float y = t ? t->WorldMatrix().m[3][1] : 0.0f;
+    const float x = t ? t->WorldPosition().x : 0.0f;
+    const float y = t ? t->WorldPosition().y : 0.0f;
     return IsOutOfView(*m_pCamera, x, y, m_fWidth * 2.0f, m_fHeight * 2.0f);
 }
 
@@ -197,13 +197,13 @@ void FontRenderer::Draw()
         return;
     float x = 0.0f, y = 0.0f, z = 0.0f, scaleX = 1.0f, scaleY = 1.0f, angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        x = w.m[3][0];
-        y = w.m[3][1];
-        z = w.m[3][2];
+        const Vec3 at = t->WorldPosition();
+        x = at.x;
+        y = at.y;
+        z = at.z;
         scaleX = t->WorldScale().x;
         scaleY = t->WorldScale().y;
-        angle = Atan2(w.m[0][1], w.m[1][1]);
+        angle = t->WorldAngle();
     }
     float sx, sy;
     MapToScreen(*m_pCamera, x, y, sx, sy);

@@ -75,10 +75,10 @@ void Kinematics::Start()
     Transform* t = GetOwner()->GetTransform();
     if (!t)
         return;
-    const Matrix4x4& w = t->WorldMatrix();
-    m_fPosX = w.m[3][0];
-    m_fPosY = w.m[3][1];
-    const float a = Atan2(w.m[0][1], w.m[1][1]);
+    const Vec3 at = t->WorldPosition();
+    m_fPosX = at.x;
+    m_fPosY = at.y;
+    const float a = t->WorldAngle();
     if (a == 0.0f) {
         m_fHeadingX = 1.0f;
         m_fHeadingY = 0.0f;
@@ -191,12 +191,5 @@ void Kinematics::Advance(float seconds)
     Transform* t = owner->GetTransform();
     if (!t)
         return;
-    float x = m_fPosX, y = m_fPosY;
-    if (GameObj* parent = owner->GetParent())
-        if (Transform* pt = parent->GetTransform()) {
-            x -= pt->WorldMatrix().m[3][0];
-            y -= pt->WorldMatrix().m[3][1];
-        }
-    t->SetLocalPosition(x, y, t->LocalMatrix().m[3][2]);
-    t->UpdateWorldMatrices();
+    t->SetWorldPosition(m_fPosX, m_fPosY);
 }

@@ -137,8 +137,8 @@ bool LandscapeFactory::Load(lua_State* L)
 void LandscapeFactory::Origin(float& x, float& y) const
 {
     const Transform* t = GetOwner()->GetTransform();
-    x = t ? t->WorldMatrix().m[3][0] : 0.0f;
-    y = t ? t->WorldMatrix().m[3][1] : 0.0f;
+    x = t ? t->WorldPosition().x : 0.0f;
+    y = t ? t->WorldPosition().y : 0.0f;
 }
 
 void LandscapeFactory::Start()
@@ -193,16 +193,8 @@ GameObj* LandscapeFactory::PlaceManual(const LandscapeEntry& entry, GameObj* par
     Transform* t = object ? object->GetTransform() : nullptr;
     if (!t)
         return object;
-    float x = originX + entry.offsetX;
-    float y = originY + entry.offsetY;
-    if (GameObj* up = object->GetParent())
-        if (const Transform* pt = up->GetTransform()) {
-            x -= pt->WorldMatrix().m[3][0];
-            y -= pt->WorldMatrix().m[3][1];
-        }
     const float z = entry.z != 0.0f ? entry.z : t->LocalMatrix().m[3][2];
-    t->SetLocalPosition(x, y, z);
-    t->UpdateWorldMatrices();
+    t->SetWorldPosition(originX + entry.offsetX, originY + entry.offsetY, z);
     return object;
 }
 
@@ -235,16 +227,8 @@ void LandscapeFactory::PlaceProcedural()
             if (!t)
                 continue;
             const float x = std::trunc(left + span * drawn / 4294967295.0f + 0.5f);
-            float wx = ownerX + x;
-            float wy = ownerY + entry.y;
-            if (GameObj* up = object->GetParent())
-                if (const Transform* pt = up->GetTransform()) {
-                    wx -= pt->WorldMatrix().m[3][0];
-                    wy -= pt->WorldMatrix().m[3][1];
-                }
             const float z = t->LocalMatrix().m[3][2] + static_cast<float>(i) * 0.0001f;
-            t->SetLocalPosition(wx, wy, z);
-            t->UpdateWorldMatrices();
+            t->SetWorldPosition(ownerX + x, ownerY + entry.y, z);
         }
     }
 }

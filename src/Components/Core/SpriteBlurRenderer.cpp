@@ -65,7 +65,7 @@ void SpriteBlurRenderer::Start()
     if (GameObj* parent = GetOwner()->GetParent()) {
         m_pSprite = parent->GetComponent<SpriteRenderer>();
         if (const Transform* t = parent->GetTransform())
-            m_fDepth = t->WorldMatrix().m[3][2] + 0.009999999776482582f;
+            m_fDepth = t->WorldPosition().z + 0.009999999776482582f;
     }
     if (!m_bUseStageColor || !g_pSceneManager)
         return;
@@ -114,12 +114,12 @@ bool SpriteBlurRenderer::TakeSnapshot(BlurSnapshot& snapshot) const
         return false;
     BlurSnapshot s;
     if (const Transform* t = GetOwner()->GetTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        s.x = w.m[3][0];
-        s.y = w.m[3][1];
+        const Vec3 at = t->WorldPosition();
+        s.x = at.x;
+        s.y = at.y;
         s.scaleX = t->WorldScale().x;
         s.scaleY = t->WorldScale().y;
-        s.angle = -Atan2(w.m[0][1], w.m[1][1]);
+        s.angle = -t->WorldAngle();
     }
     s.width = m_pSprite->GetWidth();
     s.height = m_pSprite->GetHeight();
@@ -178,9 +178,25 @@ void SpriteBlurRenderer::Draw()
             continue;
         float sx, sy;
         MapToScreen(camera, s.x, s.y, sx, sy);
-        g_pSpriteBatch->DrawSprite(m_fDepth + 0.0010000000474974513f * float(k), entry->texture, sx, sy, s.width,
-                                   s.height, s.offsetX, s.offsetY, s.scaleX, s.scaleY, s.angle, s.u0, s.v0, s.du, s.dv,
-                                   r, g, b, alpha);
+        g_pSpriteBatch->DrawSprite({.depth = m_fDepth + 0.0010000000474974513f * float(k),
+                                    .texture = entry->texture,
+                                    .x = sx,
+                                    .y = sy,
+                                    .width = s.width,
+                                    .height = s.height,
+                                    .centerX = s.offsetX,
+                                    .centerY = s.offsetY,
+                                    .scaleX = s.scaleX,
+                                    .scaleY = s.scaleY,
+                                    .angle = s.angle,
+                                    .u0 = s.u0,
+                                    .v0 = s.v0,
+                                    .du = s.du,
+                                    .dv = s.dv,
+                                    .r = r,
+                                    .g = g,
+                                    .b = b,
+                                    .a = alpha});
     }
     const uint32_t word = g_pSpriteBatch->GetRenderState();
     g_pSpriteBatch->SetRenderState((word & ~kRenderStateBlendMask) | (saved & kRenderStateBlendMask));

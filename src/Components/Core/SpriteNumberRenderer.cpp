@@ -101,13 +101,13 @@ void SpriteNumberRenderer::Draw()
         return;
     float x = 0.0f, y = 0.0f, z = 0.0f, scaleX = 1.0f, scaleY = 1.0f, angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        x = w.m[3][0];
-        y = w.m[3][1];
-        z = w.m[3][2];
+        const Vec3 at = t->WorldPosition();
+        x = at.x;
+        y = at.y;
+        z = at.z;
         scaleX = t->WorldScale().x;
         scaleY = t->WorldScale().y;
-        angle = Atan2(w.m[0][1], w.m[1][1]);
+        angle = t->WorldAngle();
     }
     float sx, sy;
     MapToScreen(*m_pCamera, x, y, sx, sy);
@@ -131,9 +131,24 @@ void SpriteNumberRenderer::Draw()
             continue;
         const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(sprite->textureId) : nullptr;
         const float sk = m_fScaleLeft + float(k) * ramp;
-        g_pSpriteBatch->DrawSprite(z, entry ? entry->texture : nullptr, sx + m_fStepX * float(k),
-                                   sy + m_fStepY * float(k), float(sprite->sourceWidth), float(sprite->sourceHeight),
-                                   sprite->offsetX, sprite->offsetY, scaleX * sk, scaleY * sk, angle, sprite->u0,
-                                   sprite->v0, sprite->du, sprite->dv, r, g, b, a);
+        g_pSpriteBatch->DrawSprite({.depth = z,
+                                    .texture = entry ? entry->texture : nullptr,
+                                    .x = sx + m_fStepX * float(k),
+                                    .y = sy + m_fStepY * float(k),
+                                    .width = float(sprite->sourceWidth),
+                                    .height = float(sprite->sourceHeight),
+                                    .centerX = sprite->offsetX,
+                                    .centerY = sprite->offsetY,
+                                    .scaleX = scaleX * sk,
+                                    .scaleY = scaleY * sk,
+                                    .angle = angle,
+                                    .u0 = sprite->u0,
+                                    .v0 = sprite->v0,
+                                    .du = sprite->du,
+                                    .dv = sprite->dv,
+                                    .r = r,
+                                    .g = g,
+                                    .b = b,
+                                    .a = a});
     }
 }

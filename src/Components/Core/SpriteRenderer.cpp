@@ -107,8 +107,8 @@ bool SpriteRenderer::IsCulled()
     if (!m_pCamera)
         return true;
     const Transform* t = OwnerTransform();
-    const float x = t ? t->WorldMatrix().m[3][0] : 0.0f;
-    const float y = t ? t->WorldMatrix().m[3][1] : 0.0f;
+    const float x = t ? t->WorldPosition().x : 0.0f;
+    const float y = t ? t->WorldPosition().y : 0.0f;
     return IsOutOfView(*m_pCamera, x, y, m_fWidth, m_fHeight);
 }
 
@@ -121,13 +121,13 @@ void SpriteRenderer::Prepare(Quad& quad, float pivotWidth, float pivotHeight) co
     quad.scaleX = quad.scaleY = 1.0f;
     quad.angle = 0.0f;
     if (const Transform* t = OwnerTransform()) {
-        const Matrix4x4& w = t->WorldMatrix();
-        x = w.m[3][0];
-        y = w.m[3][1];
-        quad.depth = w.m[3][2];
+        const Vec3 at = t->WorldPosition();
+        x = at.x;
+        y = at.y;
+        quad.depth = at.z;
         quad.scaleX = t->WorldScale().x;
         quad.scaleY = t->WorldScale().y;
-        quad.angle = Atan2(w.m[0][1], w.m[1][1]);
+        quad.angle = t->WorldAngle();
     }
     MapToScreen(*m_pCamera, x, y, quad.screenX, quad.screenY);
     quad.pivotX = m_fOffsetX;
@@ -184,8 +184,25 @@ void SpriteRenderer::Draw()
     Quad q;
     Prepare(q, m_fBaseWidth, m_fBaseHeight);
     const uint32_t saved = ApplyRenderState();
-    g_pSpriteBatch->DrawSprite(q.depth, q.texture, q.screenX, q.screenY, m_fWidth, m_fHeight, q.pivotX, q.pivotY,
-                               q.scaleX, q.scaleY, -q.angle, q.u0, q.v0, q.du, q.dv, q.r, q.g, q.b, q.a);
+    g_pSpriteBatch->DrawSprite({.depth = q.depth,
+                                .texture = q.texture,
+                                .x = q.screenX,
+                                .y = q.screenY,
+                                .width = m_fWidth,
+                                .height = m_fHeight,
+                                .centerX = q.pivotX,
+                                .centerY = q.pivotY,
+                                .scaleX = q.scaleX,
+                                .scaleY = q.scaleY,
+                                .angle = -q.angle,
+                                .u0 = q.u0,
+                                .v0 = q.v0,
+                                .du = q.du,
+                                .dv = q.dv,
+                                .r = q.r,
+                                .g = q.g,
+                                .b = q.b,
+                                .a = q.a});
     RestoreRenderState(saved);
 }
 
@@ -263,10 +280,25 @@ void SlicedSpriteRenderer::Draw()
         float cellLeft = q.screenX - m_fDrawWidth * 0.5f;
         float u = q.u0;
         for (int column = 0; column < 3; ++column) {
-            g_pSpriteBatch->DrawSprite(q.depth, q.texture, cellLeft + widths[column] * 0.5f,
-                                       cellTop + heights[row] * 0.5f, widths[column], heights[row], q.pivotX, q.pivotY,
-                                       q.scaleX, q.scaleY, q.angle, u, v, uWidths[column], vHeights[row], q.r, q.g, q.b,
-                                       q.a);
+            g_pSpriteBatch->DrawSprite({.depth = q.depth,
+                                        .texture = q.texture,
+                                        .x = cellLeft + widths[column] * 0.5f,
+                                        .y = cellTop + heights[row] * 0.5f,
+                                        .width = widths[column],
+                                        .height = heights[row],
+                                        .centerX = q.pivotX,
+                                        .centerY = q.pivotY,
+                                        .scaleX = q.scaleX,
+                                        .scaleY = q.scaleY,
+                                        .angle = q.angle,
+                                        .u0 = u,
+                                        .v0 = v,
+                                        .du = uWidths[column],
+                                        .dv = vHeights[row],
+                                        .r = q.r,
+                                        .g = q.g,
+                                        .b = q.b,
+                                        .a = q.a});
             cellLeft += widths[column];
             u += uWidths[column];
         }
@@ -326,8 +358,8 @@ bool SlideBarRenderer::IsCulled()
 {
     if (!m_pCamera)
         return true;
-    const float x = m_pTransform ? m_pTransform->WorldMatrix().m[3][0] : 0.0f;
-    const float y = m_pTransform ? m_pTransform->WorldMatrix().m[3][1] : 0.0f;
+    const float x = m_pTransform ? m_pTransform->WorldPosition().x : 0.0f;
+    const float y = m_pTransform ? m_pTransform->WorldPosition().y : 0.0f;
     return IsOutOfView(*m_pCamera, x, y, m_fWidth, m_fHeight);
 }
 
@@ -335,21 +367,34 @@ void SlideBarRenderer::Draw()
 {
     if (!g_pSpriteBatch || !m_pCamera || !m_pParentTransform)
         return;
-    const Matrix4x4& parent = m_pParentTransform->WorldMatrix();
+    const Vec3 parent = m_pParentTransform->WorldPosition();
     float sx, sy;
-    MapToScreen(*m_pCamera, m_fLocalX + parent.m[3][0], m_fLocalY + parent.m[3][1], sx, sy);
+    MapToScreen(*m_pCamera, m_fLocalX + parent.x, m_fLocalY + parent.y, sx, sy);
     if ((m_nUndercoatColor >> 24) > 0) {
         const uint32_t c = m_nUndercoatColor;
-        g_pSpriteBatch->DrawSprite(m_fLocalZ - 9.999999974752427e-7f, nullptr, sx, sy, m_fWidth, m_fHeight, 0.0f, 0.0f,
-                                   1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, Channel(c, 16), Channel(c, 8),
-                                   Channel(c, 0), Channel(c, 24));
+        g_pSpriteBatch->DrawSprite({.depth = m_fLocalZ - 9.999999974752427e-7f,
+                                    .x = sx,
+                                    .y = sy,
+                                    .width = m_fWidth,
+                                    .height = m_fHeight,
+                                    .r = Channel(c, 16),
+                                    .g = Channel(c, 8),
+                                    .b = Channel(c, 0),
+                                    .a = Channel(c, 24)});
     }
     if (m_fFillRatio > 0.0f && (m_nBarColor >> 24) > 0) {
         const uint32_t c = m_nBarColor;
         const float filled = m_fWidth * m_fFillRatio;
-        g_pSpriteBatch->DrawSprite(m_fLocalZ, nullptr, sx, sy, filled, m_fHeight, (m_fWidth - filled) * -0.5f, 0.0f,
-                                   1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, Channel(c, 16), Channel(c, 8),
-                                   Channel(c, 0), Channel(c, 24));
+        g_pSpriteBatch->DrawSprite({.depth = m_fLocalZ,
+                                    .x = sx,
+                                    .y = sy,
+                                    .width = filled,
+                                    .height = m_fHeight,
+                                    .centerX = (m_fWidth - filled) * -0.5f,
+                                    .r = Channel(c, 16),
+                                    .g = Channel(c, 8),
+                                    .b = Channel(c, 0),
+                                    .a = Channel(c, 24)});
     }
 }
 

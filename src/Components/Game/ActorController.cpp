@@ -35,7 +35,8 @@ Vec2 WorldPosition(const GameObj* object)
     const Transform* t = object ? object->GetTransform() : nullptr;
     if (!t)
         return {0.0f, 0.0f};
-    return {t->WorldMatrix().m[3][0], t->WorldMatrix().m[3][1]};
+    const Vec3 at = t->WorldPosition();
+    return {at.x, at.y};
 }
 
 ActorController::ActorController(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey) {}

@@ -375,8 +375,8 @@ bool BulletHellController::FireShot(uint32_t shotIndex, BulletController* bullet
         float px = 0.0f, py = 0.0f;
         if (GameObj* parent = bullet->GetOwner()->GetParent())
             if (Transform* p = parent->GetTransform()) {
-                px = p->WorldMatrix().m[3][0];
-                py = p->WorldMatrix().m[3][1];
+                px = p->WorldPosition().x;
+                py = p->WorldPosition().y;
             }
         transform->SetLocalPosition(x - px, y - py, transform->LocalMatrix().m[3][2]);
         transform->UpdateWorldMatrices();

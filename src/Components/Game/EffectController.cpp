@@ -124,8 +124,8 @@ void EffectController::LateUpdate()
 {
     if (m_bFollowOwner && m_pFollow) {
         if (Transform* own = GetOwner()->GetTransform()) {
-            const Matrix4x4& w = m_pFollow->WorldMatrix();
-            own->SetLocalPosition(w.m[3][0], w.m[3][1], own->LocalMatrix().m[3][2]);
+            const Vec3 at = m_pFollow->WorldPosition();
+            own->SetLocalPosition(at.x, at.y, own->LocalMatrix().m[3][2]);
             own->UpdateWorldMatrices();
         }
     }

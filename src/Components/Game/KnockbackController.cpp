@@ -63,7 +63,7 @@ void KnockbackController::SetUpright()
     float parentAngle = 0.0f;
     if (GameObj* parent = GetOwner()->GetParent())
         if (Transform* p = parent->GetTransform())
-            parentAngle = Atan2(p->WorldMatrix().m[0][1], p->WorldMatrix().m[1][1]);
+            parentAngle = p->WorldAngle();
     // SetRotation(local) stores the negated angle in the block, as the parent's atan2 reads it.
     m_pTransform->SetRotation(parentAngle, true);
 }

@@ -495,20 +495,11 @@ float AnimationLength(const PlayerController& p, NameId name, const char* label)
     return 0.0f;
 }
 
-Vec2 ParentWorldPosition(const GameObj* object)
-{
-    const GameObj* parent = object->GetParent();
-    return parent && parent->GetTransform() ? WorldPosition(parent) : Vec2{0.0f, 0.0f};
-}
-
 // Moves the player to a world position: its Transform and its body alike.
 void PlaceAt(PlayerController& p, float x, float y)
 {
-    if (Transform* t = p.m_pTransform) {
-        const Vec2 parent = ParentWorldPosition(p.GetOwner());
-        t->SetLocalPosition(x - parent.x, y - parent.y, t->LocalMatrix().m[3][2]);
-        t->UpdateWorldMatrices();
-    }
+    if (Transform* t = p.m_pTransform)
+        t->SetWorldPosition(x, y);
     if (p.m_pKinematics) {
         p.m_pKinematics->m_fPosX = x;
         p.m_pKinematics->m_fPosY = y;
@@ -523,7 +514,7 @@ void SetUpright(PlayerController& p)
     float parentAngle = 0.0f;
     if (GameObj* parent = p.GetOwner()->GetParent())
         if (Transform* t = parent->GetTransform())
-            parentAngle = Atan2(t->WorldMatrix().m[0][1], t->WorldMatrix().m[1][1]);
+            parentAngle = t->WorldAngle();
     p.m_pTransform->SetRotation(parentAngle, true);
 }
 
@@ -826,8 +817,7 @@ int32_t SlashState::NextState(PlayerController& p)
         if (GameObj* hit = p.SpawnHitObject(kHit)) {
             auto* damage = hit->GetComponent<AttemptDamageController>();
             if (damage && damage->m_HitEffects.size() >= 2 && p.m_pTransform) {
-                const Matrix4x4& w = p.m_pTransform->WorldMatrix();
-                const float angle = Atan2(w.m[0][1], w.m[1][1]);
+                const float angle = p.m_pTransform->WorldAngle();
                 damage->m_HitEffects[1].angle = p.m_bFacesRight ? angle : -angle;
             }
         }

@@ -17,23 +17,6 @@ const ClassKey UISlider::s_Class("UISlider");
 const ClassKey UIWheel::s_Class("UIWheel");
 const ClassKey UIRandomAtlas::s_Class("UIRandomAtlas");
 
-namespace {
-
-// Puts the object's world position at (x, y) as a local position against its parent, keeping
-// its depth, and refreshes the subtree.
-void PlaceInWorld(GameObj* object, Transform* t, float x, float y)
-{
-    if (GameObj* parent = object->GetParent())
-        if (Transform* pt = parent->GetTransform()) {
-            x -= pt->WorldMatrix().m[3][0];
-            y -= pt->WorldMatrix().m[3][1];
-        }
-    t->SetLocalPosition(x, y, t->LocalMatrix().m[3][2]);
-    t->UpdateWorldMatrices();
-}
-
-} // namespace
-
 // --- UITable
 
 UITable::UITable(GameObj* owner) : Component(owner, s_Class) {}
@@ -103,7 +86,7 @@ void UITable::Reposition(bool force)
             offX = -(span * stepX), offY = -(span * stepY);
         float baseX = 0.0f, baseY = 0.0f;
         if (const Transform* t = GetOwner()->GetTransform())
-            baseX = t->WorldMatrix().m[3][0], baseY = t->WorldMatrix().m[3][1];
+            baseX = t->WorldPosition().x, baseY = t->WorldPosition().y;
         int k = 0;
         for (const Cell& cell : m_Cells) {
             GameObj* o = cell.object.Get();
@@ -111,7 +94,7 @@ void UITable::Reposition(bool force)
                 continue;
             const float kf = static_cast<float>(k);
             if (Transform* t = o->GetTransform())
-                PlaceInWorld(o, t, offX + (baseX + kf * stepX) + cell.x, offY + (baseY + kf * stepY) + cell.y);
+                t->SetWorldPosition(offX + (baseX + kf * stepX) + cell.x, offY + (baseY + kf * stepY) + cell.y);
             m_Items.push_back(cell.object);
             ++k;
         }
@@ -191,13 +174,13 @@ void UISelector::MoveTo(NameId tag, bool immediate)
     Transform* own = GetOwner()->GetTransform();
     if (!cell || !cell->GetTransform() || !own)
         return;
-    const float x = cell->GetTransform()->WorldMatrix().m[3][0];
-    const float y = cell->GetTransform()->WorldMatrix().m[3][1];
+    const float x = cell->GetTransform()->WorldPosition().x;
+    const float y = cell->GetTransform()->WorldPosition().y;
     auto* tween = GetOwner()->GetComponent<TweenPosition>();
     if (tween && !immediate)
         tween->MoveTo(x, y, tween->GetDuration());
     else
-        PlaceInWorld(GetOwner(), own, x, y);
+        own->SetWorldPosition(x, y);
 }
 
 void UISelector::OnMessage(IMessage* message)

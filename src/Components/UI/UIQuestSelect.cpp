@@ -384,16 +384,8 @@ void UIQuestWindow::ShowRewardPage(int page)
         if (!items.empty() && cursor->GetTransform()) {
             GameObj* row = items[static_cast<size_t>(page) % items.size()];
             if (row->GetTransform()) {
-                float x = row->GetTransform()->WorldMatrix().m[3][0];
-                float y = row->GetTransform()->WorldMatrix().m[3][1];
-                GameObj* parent = cursor->GetParent();
-                if (parent && parent->GetTransform()) {
-                    x -= parent->GetTransform()->WorldMatrix().m[3][0];
-                    y -= parent->GetTransform()->WorldMatrix().m[3][1];
-                }
-                Transform* t = cursor->GetTransform();
-                t->SetLocalPosition(x, y, t->LocalMatrix().m[3][2]);
-                t->UpdateWorldMatrices();
+                const Vec3 at = row->GetTransform()->WorldPosition();
+                cursor->GetTransform()->SetWorldPosition(at.x, at.y);
             }
         }
     }

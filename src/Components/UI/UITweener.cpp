@@ -33,18 +33,6 @@ const LuaKeys kAtlasFrame = LuaKeys::Tuple("frame", {
                                                         LuaKey::Number("seconds"),
                                                     });
 
-// Puts the object's world position at (x, y), keeping its depth, and refreshes the subtree.
-void SetWorldPosition(GameObj* owner, Transform* t, float x, float y)
-{
-    if (GameObj* parent = owner->GetParent())
-        if (Transform* pt = parent->GetTransform()) {
-            x -= pt->WorldMatrix().m[3][0];
-            y -= pt->WorldMatrix().m[3][1];
-        }
-    t->SetLocalPosition(x, y, t->LocalMatrix().m[3][2]);
-    t->UpdateWorldMatrices();
-}
-
 } // namespace
 
 float EaseBounce(float t)
@@ -397,7 +385,7 @@ void TweenPosition::OnUpdate(float value)
         t->SetLocalPosition(x, y, t->LocalMatrix().m[3][2]);
         t->UpdateWorldMatrices();
     } else {
-        SetWorldPosition(GetOwner(), t, x, y);
+        t->SetWorldPosition(x, y);
     }
 }
 
@@ -410,8 +398,8 @@ void TweenPosition::MoveTo(float x, float y, float duration)
     m_fAmountPerDelta = Speed();
     EnableForPlay();
     if (Transform* t = GetOwner()->GetTransform()) {
-        m_fFromX = t->WorldMatrix().m[3][0];
-        m_fFromY = t->WorldMatrix().m[3][1];
+        m_fFromX = t->WorldPosition().x;
+        m_fFromY = t->WorldPosition().y;
     }
     m_fToX = x;
     m_fToY = y;
@@ -442,8 +430,8 @@ void TweenShake::Start()
 {
     m_pTransform = GetOwner()->GetTransform();
     if (m_pTransform) {
-        m_fBaseX = m_pTransform->WorldMatrix().m[3][0];
-        m_fBaseY = m_pTransform->WorldMatrix().m[3][1];
+        m_fBaseX = m_pTransform->WorldPosition().x;
+        m_fBaseY = m_pTransform->WorldPosition().y;
     } else {
         LOG_ERROR << "TweenShake of \"" << GetOwner()->GetPrototypeName()
                   << "\": the object has no Transform; it shakes nothing.";
@@ -470,7 +458,7 @@ void TweenShake::OnUpdate(float value)
         ox = wave(px) * m_fLengthX * s;
         oy = wave(py) * m_fLengthY * s;
     }
-    SetWorldPosition(GetOwner(), m_pTransform, m_fBaseX + ox, m_fBaseY + oy);
+    m_pTransform->SetWorldPosition(m_fBaseX + ox, m_fBaseY + oy);
 }
 
 // --- TweenAtlasAnimation

@@ -617,11 +617,11 @@ void UIFrameUpgradeParameter::FindChildren()
             slide->SetFactor(0.0f);
             slide->SetDelay(static_cast<float>(j) * 0.03f);
             if (Transform* t = row->GetTransform()) {
-                const float toX = t->WorldMatrix().m[3][0], toY = t->WorldMatrix().m[3][1];
+                const float toX = t->WorldPosition().x, toY = t->WorldPosition().y;
                 t->SetLocalPosition(t->LocalMatrix().m[3][0] - 800.0f, t->LocalMatrix().m[3][1],
                                     t->LocalMatrix().m[3][2]);
                 t->UpdateWorldMatrices();
-                slide->SetFrom(t->WorldMatrix().m[3][0], t->WorldMatrix().m[3][1]);
+                slide->SetFrom(t->WorldPosition().x, t->WorldPosition().y);
                 slide->SetTo(toX, toY);
             }
             slide->Play(true);

@@ -6,6 +6,12 @@ struct Vec2 {
     float y;
 };
 
+struct Vec3 {
+    float x;
+    float y;
+    float z;
+};
+
 Vec2& Vec2Add(Vec2& out, const Vec2& a, const Vec2& b);
 Vec2& Vec2Sub(Vec2& out, const Vec2& a, const Vec2& b);
 Vec2& Vec2Scale(Vec2& out, const Vec2& v, float s);

@@ -321,9 +321,22 @@ void BitmapFont::DrawText(const char* text, float x, float y, uint32_t color, fl
             gx = x + dx * c - dy * s;
             gy = y + dx * s + dy * c;
         }
-        g_pSpriteBatch->DrawRect(GetPage(glyph->page), gx, gy, float(glyph->width), float(glyph->height),
-                                 float(glyph->width / 2), float(glyph->height / 2), float(glyph->x), float(glyph->y),
-                                 float(glyph->width), float(glyph->height), scale, scale, -angle, color, m_fDepth);
+        g_pSpriteBatch->DrawRect({.texture = GetPage(glyph->page),
+                                  .x = gx,
+                                  .y = gy,
+                                  .width = float(glyph->width),
+                                  .height = float(glyph->height),
+                                  .centerX = float(glyph->width / 2),
+                                  .centerY = float(glyph->height / 2),
+                                  .srcX = float(glyph->x),
+                                  .srcY = float(glyph->y),
+                                  .srcWidth = float(glyph->width),
+                                  .srcHeight = float(glyph->height),
+                                  .scaleX = scale,
+                                  .scaleY = scale,
+                                  .angle = -angle,
+                                  .color = color,
+                                  .depth = m_fDepth});
         penX += float(glyph->advance) * scale + gap;
     }
 }

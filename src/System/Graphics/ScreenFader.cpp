@@ -46,6 +46,10 @@ void ScreenFader::Draw() const
     // alpha it would leave the screen as it is): not queued, it costs no full-screen pass.
     if ((m_nColor >> 24) == 0)
         return;
-    g_pSpriteBatch->DrawRect(nullptr, 0.0f, 0.0f, kScreenWidth, kScreenHeight, kScreenWidth / 2, kScreenHeight / 2,
-                             0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, m_nColor, kFadeDepth);
+    g_pSpriteBatch->DrawRect({.width = kScreenWidth,
+                              .height = kScreenHeight,
+                              .centerX = kScreenWidth / 2,
+                              .centerY = kScreenHeight / 2,
+                              .color = m_nColor,
+                              .depth = kFadeDepth});
 }

@@ -234,48 +234,45 @@ SpriteDrawRecord* SpriteBatch::Queue(float depth, ITexture*& texture)
     return &block.records[block.count++];
 }
 
-void SpriteBatch::DrawRect(ITexture* texture, float x, float y, float width, float height, float centerX, float centerY,
-                           float srcX, float srcY, float srcWidth, float srcHeight, float scaleX, float scaleY,
-                           float angle, uint32_t color, float depth)
+void SpriteBatch::DrawRect(const RectDrawParams& q)
 {
-    if (depth == 0.0f)
-        depth = m_fDefaultDepth;
+    const float depth = q.depth == 0.0f ? m_fDefaultDepth : q.depth;
+    ITexture* texture = q.texture;
     SpriteDrawRecord& record = *Queue(depth, texture);
-    SetWorldMatrix(record, x, y, depth, width, height, centerX, centerY, scaleX, scaleY, angle);
+    SetWorldMatrix(record, q.x, q.y, depth, q.width, q.height, q.centerX, q.centerY, q.scaleX, q.scaleY, q.angle);
     const float toUnit = 0.003921569f;
+    const uint32_t color = q.color;
     record.color[0] = float((color >> 16) & 0xFF) * toUnit;
     record.color[1] = float((color >> 8) & 0xFF) * toUnit;
     record.color[2] = float(color & 0xFF) * toUnit;
     record.color[3] = float(color >> 24) * toUnit;
     if (texture) {
         const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
-        record.uv[0] = srcX / w + 0.5f / w;
-        record.uv[1] = srcY / h + 0.5f / h;
-        record.uv[2] = srcWidth / w;
-        record.uv[3] = srcHeight / h;
+        record.uv[0] = q.srcX / w + 0.5f / w;
+        record.uv[1] = q.srcY / h + 0.5f / h;
+        record.uv[2] = q.srcWidth / w;
+        record.uv[3] = q.srcHeight / h;
     } else {
         record.uv[0] = record.uv[1] = record.uv[2] = record.uv[3] = 0.0f;
     }
 }
 
-void SpriteBatch::DrawSprite(float depth, ITexture* texture, float x, float y, float width, float height, float centerX,
-                             float centerY, float scaleX, float scaleY, float angle, float u0, float v0, float du,
-                             float dv, float r, float g, float b, float a)
+void SpriteBatch::DrawSprite(const SpriteDrawParams& q)
 {
-    if (depth == 0.0f)
-        depth = m_fDefaultDepth;
+    const float depth = q.depth == 0.0f ? m_fDefaultDepth : q.depth;
+    ITexture* texture = q.texture;
     SpriteDrawRecord& record = *Queue(depth, texture);
-    SetWorldMatrix(record, x, y, depth, width, height, centerX, centerY, scaleX, scaleY, angle);
-    record.color[0] = r;
-    record.color[1] = g;
-    record.color[2] = b;
-    record.color[3] = a;
+    SetWorldMatrix(record, q.x, q.y, depth, q.width, q.height, q.centerX, q.centerY, q.scaleX, q.scaleY, q.angle);
+    record.color[0] = q.r;
+    record.color[1] = q.g;
+    record.color[2] = q.b;
+    record.color[3] = q.a;
     if (texture) {
         const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
-        record.uv[0] = u0 + 0.5f / w;
-        record.uv[1] = v0 + 0.5f / h;
-        record.uv[2] = du;
-        record.uv[3] = dv;
+        record.uv[0] = q.u0 + 0.5f / w;
+        record.uv[1] = q.v0 + 0.5f / h;
+        record.uv[2] = q.du;
+        record.uv[3] = q.dv;
     } else {
         record.uv[0] = record.uv[1] = record.uv[2] = record.uv[3] = 0.0f;
     }

@@ -66,6 +66,53 @@ struct SpriteBatchEntry {
     uint32_t blockCount = 0;
 };
 
+// A quad for DrawSprite: placed at (x, y) on the screen, turned by angle (radians) and scaled
+// about its centre, the centre offset from the quad's middle by (centerX, centerY); the
+// texture rectangle normalised; the colour as four floats. Depth 0 is the batch's default.
+// Set what differs from the defaults by name: {.texture = t, .x = 10, .width = 32, ...}.
+struct SpriteDrawParams {
+    float depth = 0.0f;
+    ITexture* texture = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float centerX = 0.0f;
+    float centerY = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float angle = 0.0f;
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float du = 1.0f;
+    float dv = 1.0f;
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+};
+
+// A quad for DrawRect: as SpriteDrawParams, but the source rectangle in texels and the colour
+// 0xAARRGGBB.
+struct RectDrawParams {
+    ITexture* texture = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float centerX = 0.0f;
+    float centerY = 0.0f;
+    float srcX = 0.0f;
+    float srcY = 0.0f;
+    float srcWidth = 0.0f;
+    float srcHeight = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float angle = 0.0f;
+    uint32_t color = 0xFFFFFFFFu;
+    float depth = 0.0f;
+};
+
 class SpriteBatch {
 public:
     SpriteBatch() = default;
@@ -77,14 +124,8 @@ public:
     // ERROR) when the render system or a shader is missing.
     bool Initialize();
 
-    // Source rectangle in texels; colour 0xAARRGGBB; angle in radians; depth 0 = the default.
-    void DrawRect(ITexture* texture, float x, float y, float width, float height, float centerX, float centerY,
-                  float srcX, float srcY, float srcWidth, float srcHeight, float scaleX, float scaleY, float angle,
-                  uint32_t color, float depth);
-    // Normalised texture rectangle; colour as four floats; depth 0 = the default.
-    void DrawSprite(float depth, ITexture* texture, float x, float y, float width, float height, float centerX,
-                    float centerY, float scaleX, float scaleY, float angle, float u0, float v0, float du, float dv,
-                    float r, float g, float b, float a);
+    void DrawRect(const RectDrawParams& quad);
+    void DrawSprite(const SpriteDrawParams& quad);
 
     // Draws everything queued, far to near, then empties the batches.
     void Render();

@@ -257,8 +257,8 @@ TEST_F(AnimationComponentTest, PoseAndImageReachTheTransformAndTheSprite)
         Tick(anim, 0.0f);
         Tick(anim, 0.2f); // half way: linear keys at half their value
         const Transform* t = obj->GetTransform();
-        EXPECT_NEAR(t->WorldMatrix().m[3][0], mirror ? 95.0f : 105.0f, 1e-4f) << mirror;
-        EXPECT_NEAR(t->WorldMatrix().m[3][1], 198.0f, 1e-4f);
+        EXPECT_NEAR(t->WorldPosition().x, mirror ? 95.0f : 105.0f, 1e-4f) << mirror;
+        EXPECT_NEAR(t->WorldPosition().y, 198.0f, 1e-4f);
         EXPECT_NEAR(std::atan2(t->WorldMatrix().m[0][1], t->WorldMatrix().m[1][1]), 0.78539816f, 1e-4f);
         EXPECT_FLOAT_EQ(t->LocalScale().x, 2.0f);
         EXPECT_FLOAT_EQ(t->LocalScale().y, 3.0f);
@@ -293,7 +293,7 @@ TEST_F(AnimationComponentTest, WithoutASpriteThePlayerStillRuns)
     EXPECT_EQ(Tick(anim, 0.1f), "a@0");
     EXPECT_EQ(Tick(anim, 0.1f), "a@0.1");
     EXPECT_EQ(Tick(anim, 0.1f), "b@0");
-    EXPECT_EQ(obj->GetTransform()->WorldMatrix().m[3][0], 100.0f);
+    EXPECT_EQ(obj->GetTransform()->WorldPosition().x, 100.0f);
 }
 
 TEST_F(AnimationComponentTest, AListNamingAMissingClipDropsIt)

@@ -79,8 +79,8 @@ TEST_F(CollisionTest, TurnedBoxFollowsItsObjectsChildren)
         parent->GetTransform()->UpdateWorldMatrices();
         WorldBox wb;
         box->ComputeWorldShape(wb);
-        EXPECT_NEAR(wb.cx, child->GetTransform()->WorldMatrix().m[3][0], 1e-3f);
-        EXPECT_NEAR(wb.cy, child->GetTransform()->WorldMatrix().m[3][1], 1e-3f);
+        EXPECT_NEAR(wb.cx, child->GetTransform()->WorldPosition().x, 1e-3f);
+        EXPECT_NEAR(wb.cy, child->GetTransform()->WorldPosition().y, 1e-3f);
         const float a = static_cast<float>(degrees) * 3.14159265f / 180.0f;
         EXPECT_NEAR(wb.hw, std::fabs(std::cos(a)) * 10.0f + std::fabs(std::sin(a)) * 5.0f, 1e-3f);
         EXPECT_NEAR(wb.hh, std::fabs(std::sin(a)) * 10.0f + std::fabs(std::cos(a)) * 5.0f, 1e-3f);

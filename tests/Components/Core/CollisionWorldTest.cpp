@@ -146,9 +146,9 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
             SCOPED_TRACE(::testing::Message() << "frame " << frame);
             for (GameObj* obj : bodies) {
                 const uint32_t op = rng() % 20;
-                const float* pos = &obj->GetTransform()->WorldMatrix().m[3][0];
+                const Vec3 pos = obj->GetTransform()->WorldPosition();
                 if (op < 8)
-                    MoveTo(obj, pos[0] + uniform(-40.0f, 40.0f), pos[1] + uniform(-40.0f, 40.0f));
+                    MoveTo(obj, pos.x + uniform(-40.0f, 40.0f), pos.y + uniform(-40.0f, 40.0f));
                 else if (op == 8)
                     MoveTo(obj, coord(false), coord(true));
                 else if (op == 9)
@@ -408,7 +408,7 @@ TEST_F(CollisionTest, ContactOrderDoesNotDependOnAddresses)
         m_pWorld->Step();
         m_pWorld->Step();
         for (GameObj* b : bodies)
-            MoveTo(b, b->GetTransform()->WorldMatrix().m[3][0] + 20.0f, 100.0f);
+            MoveTo(b, b->GetTransform()->WorldPosition().x + 20.0f, 100.0f);
         m_pWorld->Step();
         runs.push_back(TakeLog());
         for (GameObj* b : bodies) {

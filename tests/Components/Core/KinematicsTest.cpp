@@ -95,8 +95,8 @@ TEST_F(CollisionTest, KinematicsStart)
     parent->GetTransform()->UpdateWorldMatrices();
     Kinematics& k = *child->GetKinematics();
     k.Start();
-    EXPECT_NEAR(k.m_fPosX, child->GetTransform()->WorldMatrix().m[3][0], 1e-4f);
-    EXPECT_NEAR(k.m_fPosY, child->GetTransform()->WorldMatrix().m[3][1], 1e-4f);
+    EXPECT_NEAR(k.m_fPosX, child->GetTransform()->WorldPosition().x, 1e-4f);
+    EXPECT_NEAR(k.m_fPosY, child->GetTransform()->WorldPosition().y, 1e-4f);
     // A turn of 90 degrees stores the block angle -pi/2.
     EXPECT_NEAR(k.m_fHeadingX, 0.0f, 1e-6f);
     EXPECT_NEAR(k.m_fHeadingY, -1.0f, 1e-6f);
@@ -141,7 +141,7 @@ TEST_F(CollisionTest, KinematicsUpdateClampsAndWritesBack)
         EXPECT_NEAR(k.m_fPosY, c.ey, 1e-3f);
         EXPECT_FLOAT_EQ(k.m_fVelX, c.evx);
         EXPECT_FLOAT_EQ(k.m_fVelY, c.evy);
-        EXPECT_NEAR(obj->GetTransform()->WorldMatrix().m[3][0], c.ex, 1e-3f);
+        EXPECT_NEAR(obj->GetTransform()->WorldPosition().x, c.ex, 1e-3f);
     }
     // Under a parent the local position is the world position less the parent's.
     GameObj* parent = Body("p", 300, 200, 1, "", "", "", nullptr, false);
@@ -153,8 +153,8 @@ TEST_F(CollisionTest, KinematicsUpdateClampsAndWritesBack)
     k.Update();
     EXPECT_FLOAT_EQ(child->GetTransform()->LocalMatrix().m[3][0], 50.0f);
     EXPECT_FLOAT_EQ(child->GetTransform()->LocalMatrix().m[3][1], 60.0f);
-    EXPECT_FLOAT_EQ(child->GetTransform()->WorldMatrix().m[3][0], 350.0f);
-    EXPECT_FLOAT_EQ(child->GetTransform()->WorldMatrix().m[3][1], 260.0f);
+    EXPECT_FLOAT_EQ(child->GetTransform()->WorldPosition().x, 350.0f);
+    EXPECT_FLOAT_EQ(child->GetTransform()->WorldPosition().y, 260.0f);
 }
 
 // A ball with nonPenetrationConstraint is pushed off the crate it overlaps; a static post

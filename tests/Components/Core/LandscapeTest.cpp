@@ -201,10 +201,10 @@ TEST_F(DressingTest, BackgroundLayerFollowsTheCamera)
             EXPECT_EQ(sprite->GetWidth(), c.width);
             EXPECT_EQ(sprite->GetHeight(), c.height);
         }
-        const Matrix4x4& world = obj->GetTransform()->WorldMatrix();
-        EXPECT_FLOAT_EQ(world.m[3][0], c.x);
-        EXPECT_FLOAT_EQ(world.m[3][1], c.y);
-        EXPECT_FLOAT_EQ(world.m[3][2], 90.0f) << "the depth is the layer's own";
+        const Vec3 world = obj->GetTransform()->WorldPosition();
+        EXPECT_FLOAT_EQ(world.x, c.x);
+        EXPECT_FLOAT_EQ(world.y, c.y);
+        EXPECT_FLOAT_EQ(world.z, 90.0f) << "the depth is the layer's own";
         size_t errors = 0;
         for (size_t at = log.find("BackgroundLayer of"); at != std::string::npos;
              at = log.find("BackgroundLayer of", at + 1))
@@ -228,10 +228,9 @@ std::vector<std::string> Placed(const GameObj* owner)
 {
     std::vector<std::string> out;
     for (const GameObj* child = owner->GetFirstChild(); child; child = child->GetNextSibling()) {
-        const Matrix4x4& w = child->GetTransform()->WorldMatrix();
+        const Vec3 w = child->GetTransform()->WorldPosition();
         char line[128];
-        std::snprintf(line, sizeof line, "%s %g %g %.4f", child->GetPrototypeName().c_str(), w.m[3][0], w.m[3][1],
-                      w.m[3][2]);
+        std::snprintf(line, sizeof line, "%s %g %g %.4f", child->GetPrototypeName().c_str(), w.x, w.y, w.z);
         out.push_back(line);
     }
     std::sort(out.begin(), out.end());

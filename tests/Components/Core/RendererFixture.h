@@ -180,8 +180,25 @@ protected:
         SpriteBatch expected;
         for (const SpriteCall& c : calls) {
             expected.SetRenderState(c.state);
-            expected.DrawSprite(c.depth, c.textured ? texture : nullptr, c.x, c.y, c.width, c.height, c.centerX,
-                                c.centerY, c.scaleX, c.scaleY, c.angle, c.u0, c.v0, c.du, c.dv, c.r, c.g, c.b, c.a);
+            expected.DrawSprite({.depth = c.depth,
+                                 .texture = c.textured ? texture : nullptr,
+                                 .x = c.x,
+                                 .y = c.y,
+                                 .width = c.width,
+                                 .height = c.height,
+                                 .centerX = c.centerX,
+                                 .centerY = c.centerY,
+                                 .scaleX = c.scaleX,
+                                 .scaleY = c.scaleY,
+                                 .angle = c.angle,
+                                 .u0 = c.u0,
+                                 .v0 = c.v0,
+                                 .du = c.du,
+                                 .dv = c.dv,
+                                 .r = c.r,
+                                 .g = c.g,
+                                 .b = c.b,
+                                 .a = c.a});
         }
         const std::vector<QueuedSprite> want = Drain(expected);
         const std::vector<QueuedSprite> got = Drain(*g_pSpriteBatch);

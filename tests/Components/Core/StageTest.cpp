@@ -267,8 +267,8 @@ TEST(StageLayout, ListedRow)
     for (const auto& [name, x] : expected) {
         Transform* t = Placed(world.Scene(), name);
         ASSERT_NE(t, nullptr) << name;
-        EXPECT_FLOAT_EQ(t->WorldMatrix().m[3][0], x) << name;
-        EXPECT_FLOAT_EQ(t->WorldMatrix().m[3][1], 256.0f) << name;
+        EXPECT_FLOAT_EQ(t->WorldPosition().x, x) << name;
+        EXPECT_FLOAT_EQ(t->WorldPosition().y, 256.0f) << name;
     }
     ASSERT_NE(g_pCollisionWorld, nullptr);
     EXPECT_FLOAT_EQ(g_pCollisionWorld->GetTree().GetWidth(), 4096.0f);

@@ -57,8 +57,8 @@ std::map<std::string, std::string> QuestFiles(const std::string& quest)
 class QuestTest : public GameTest {
 protected:
     QuestController& Quest() const { return *Find("stage")->GetComponent<QuestController>(); }
-    static float X(const GameObj* o) { return o->GetTransform()->WorldMatrix().m[3][0]; }
-    static float Y(const GameObj* o) { return o->GetTransform()->WorldMatrix().m[3][1]; }
+    static float X(const GameObj* o) { return o->GetTransform()->WorldPosition().x; }
+    static float Y(const GameObj* o) { return o->GetTransform()->WorldPosition().y; }
 };
 
 } // namespace

@@ -331,11 +331,11 @@ TEST_F(PlayerActionTest, SlashAim)
         EXPECT_EQ(slash.m_nDirectionCode, c.code);
         EXPECT_NEAR(slash.m_vDirection.x, c.dx, 1e-4f);
         EXPECT_NEAR(slash.m_vDirection.y, c.dy, 1e-4f);
-        const Matrix4x4& w = Find("player")->GetTransform()->WorldMatrix();
-        EXPECT_NEAR(-Atan2(w.m[0][1], w.m[1][1]), c.tilt, 1e-4f);
+        const Transform* t = Find("player")->GetTransform();
+        EXPECT_NEAR(-t->WorldAngle(), c.tilt, 1e-4f);
         TicksWhile(ePlayerState_Slash, c.held, 120);
         EXPECT_EQ(MaskCount(), 0);
-        EXPECT_NEAR(Atan2(w.m[0][1], w.m[1][1]), 0.0f, 1e-6f); // upright again
+        EXPECT_NEAR(t->WorldAngle(), 0.0f, 1e-6f); // upright again
         EXPECT_FLOAT_EQ(Body().m_fMaxSpeed, 5000.0f);
     }
 }

@@ -419,7 +419,7 @@ TEST_F(PlayerTest, DeathOnce)
         if (o->GetPrototypeName() == "test_dead_effect")
             effect = o;
     ASSERT_NE(effect, nullptr);
-    EXPECT_FLOAT_EQ(effect->GetTransform()->WorldMatrix().m[3][0], 300.0f);
+    EXPECT_FLOAT_EQ(effect->GetTransform()->WorldPosition().x, 300.0f);
 }
 
 // Power: costs from the divisors, HasPower with the carried fraction, SpendPower carrying

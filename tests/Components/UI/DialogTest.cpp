@@ -235,9 +235,9 @@ TEST(UIFrameCommonYesNo, WindowPositionLastsOneOpening)
     d.Open();
     d.Dialog()->SetWindowPosition(40.0f, -25.0f);
     Transform* t = d.w.Find("window")->GetTransform();
-    EXPECT_FLOAT_EQ(t->WorldMatrix().m[3][0], 40.0f);
-    EXPECT_FLOAT_EQ(t->WorldMatrix().m[3][1], -25.0f);
-    EXPECT_FLOAT_EQ(d.w.Find("yes")->GetTransform()->WorldMatrix().m[3][0], 40.0f);
+    EXPECT_FLOAT_EQ(t->WorldPosition().x, 40.0f);
+    EXPECT_FLOAT_EQ(t->WorldPosition().y, -25.0f);
+    EXPECT_FLOAT_EQ(d.w.Find("yes")->GetTransform()->WorldPosition().x, 40.0f);
     d.Choose("");
     EXPECT_FLOAT_EQ(t->LocalMatrix().m[3][0], 0.0f);
     EXPECT_FLOAT_EQ(t->LocalMatrix().m[3][1], 0.0f);

@@ -294,9 +294,8 @@ TEST(HudTest, QuestTargets)
     // Laid out one row pitch apart.
     std::vector<GameObj*> rows = targets->GetTable()->GetItems();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_FLOAT_EQ(
-        std::fabs(rows[0]->GetTransform()->WorldMatrix().m[3][1] - rows[1]->GetTransform()->WorldMatrix().m[3][1]),
-        28.0f);
+    EXPECT_FLOAT_EQ(std::fabs(rows[0]->GetTransform()->WorldPosition().y - rows[1]->GetTransform()->WorldPosition().y),
+                    28.0f);
     // Without its row prototype a list refuses, naming it.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(h.w.Get<UIHudQuestTarget>("targets2")->AddTarget(slime));

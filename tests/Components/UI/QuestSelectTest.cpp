@@ -382,10 +382,10 @@ TEST(UIQuestWindow, RewardPagesWrapAndFollowTheRows)
         s.Pad("tab_a", st.pad);
         EXPECT_EQ(s.Window()->GetRewardPage(), st.page);
         EXPECT_EQ(s.w.Get<FontRenderer>("q_reward")->GetText(), st.text);
-        const Matrix4x4& row = s.w.Find(rows[st.page])->GetTransform()->WorldMatrix();
-        const Matrix4x4& cursor = s.w.Find("q_cursor")->GetTransform()->WorldMatrix();
-        EXPECT_FLOAT_EQ(cursor.m[3][0], row.m[3][0]);
-        EXPECT_FLOAT_EQ(cursor.m[3][1], row.m[3][1]);
+        const Vec3 row = s.w.Find(rows[st.page])->GetTransform()->WorldPosition();
+        const Vec3 cursor = s.w.Find("q_cursor")->GetTransform()->WorldPosition();
+        EXPECT_FLOAT_EQ(cursor.x, row.x);
+        EXPECT_FLOAT_EQ(cursor.y, row.y);
     }
     EXPECT_EQ(s.Icon("r0"), "quest_select/reward_icon");
     EXPECT_EQ(s.Icon("r1"), "quest_select/reward_icon");
@@ -474,7 +474,7 @@ TEST(UIFrameQuestSelect, ConfirmationStartsTheQuestOnYesOnly)
         GameObj* yn = s.w.Find("yn");
         ASSERT_TRUE(yn->IsActive());
         EXPECT_EQ(s.w.Get<UIFrameCommonYesNo>("yn")->m_InfoText, "go?");
-        EXPECT_FLOAT_EQ(s.w.Find("window")->GetTransform()->WorldMatrix().m[3][0], 5.0f);
+        EXPECT_FLOAT_EQ(s.w.Find("window")->GetTransform()->WorldPosition().x, 5.0f);
         if (yes)
             s.w.Post(s.w.Find("yes"), yn, eUIEvent_Closing, UIObjectToParam(s.w.Find("yes")));
         else

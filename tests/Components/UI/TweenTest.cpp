@@ -186,8 +186,8 @@ TEST(TweenShakeWave, StandsAtBaseAtBothEnds)
     tween->Stop();
     for (float v : {0.0f, 0.37f, 1.0f}) {
         tween->Sample(v);
-        const float dx = t->WorldMatrix().m[3][0] - 110.0f;
-        const float dy = t->WorldMatrix().m[3][1] - 70.0f;
+        const float dx = t->WorldPosition().x - 110.0f;
+        const float dy = t->WorldPosition().y - 70.0f;
         if (v == 0.0f || v == 1.0f) {
             EXPECT_EQ(dx, 0.0f) << v;
             EXPECT_EQ(dy, 0.0f) << v;
@@ -285,8 +285,8 @@ TEST(TweenPositionLoad, PlayAndFactorWithAndWithoutAListedTransform)
         UIWorld w(files, "stage_P");
         Transform* t = w.Find("p")->GetTransform();
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->WorldMatrix().m[3][0], c.x);
-        EXPECT_EQ(t->WorldMatrix().m[3][1], c.y);
+        EXPECT_EQ(t->WorldPosition().x, c.x);
+        EXPECT_EQ(t->WorldPosition().y, c.y);
     }
 }
 
@@ -302,18 +302,18 @@ TEST(TweenPositionMove, WorldAndLocalTargetsUnderAParent)
         Transform* t = w.Find("t")->GetTransform();
         tween->Sample(1.0f);
         // The parent stands at (100, 50).
-        EXPECT_EQ(t->WorldMatrix().m[3][0], local ? 300.0f : 200.0f);
-        EXPECT_EQ(t->WorldMatrix().m[3][1], local ? 150.0f : 100.0f);
+        EXPECT_EQ(t->WorldPosition().x, local ? 300.0f : 200.0f);
+        EXPECT_EQ(t->WorldPosition().y, local ? 150.0f : 100.0f);
     }
     UIWorld w(TweenFiles("TweenPosition = {}"), "stage_T");
     auto* tween = w.Get<TweenPosition>("t");
     tween->MoveTo(210.0f, 70.0f, 0.5f);
     w.Tick(0.25f);
     Transform* t = w.Find("t")->GetTransform();
-    EXPECT_NEAR(t->WorldMatrix().m[3][0], 160.0f, 1e-4); // from (110, 70) half way
+    EXPECT_NEAR(t->WorldPosition().x, 160.0f, 1e-4); // from (110, 70) half way
     w.Tick(0.25f);
     w.Tick(0.25f);
-    EXPECT_EQ(t->WorldMatrix().m[3][0], 210.0f);
+    EXPECT_EQ(t->WorldPosition().x, 210.0f);
     EXPECT_TRUE(tween->IsFinished());
 }
 

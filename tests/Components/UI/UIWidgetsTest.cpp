@@ -629,9 +629,9 @@ TEST(UITableLayout, AlignmentDirectionAndAnInactiveCell)
         for (int round = 0; round < 3; ++round) { // repeated layouts do not drift
             table->Reposition(true);
             for (int i = 0; i < 3; ++i) {
-                const Matrix4x4& m = w.Find(Numbered("c", i))->GetTransform()->WorldMatrix();
-                EXPECT_FLOAT_EQ(m.m[3][1], c.ys[i]) << "cell " << i << " round " << round;
-                EXPECT_FLOAT_EQ(m.m[3][0], i == 0 ? 105.0f : 100.0f) << "cell " << i;
+                const Vec3 m = w.Find(Numbered("c", i))->GetTransform()->WorldPosition();
+                EXPECT_FLOAT_EQ(m.y, c.ys[i]) << "cell " << i << " round " << round;
+                EXPECT_FLOAT_EQ(m.x, i == 0 ? 105.0f : 100.0f) << "cell " << i;
             }
         }
         std::vector<std::string> items;
@@ -639,8 +639,8 @@ TEST(UITableLayout, AlignmentDirectionAndAnInactiveCell)
             items.push_back(o->GetObjectName());
         EXPECT_EQ(items, c.items);
         table->ResetChildPositions();
-        EXPECT_FLOAT_EQ(w.Find("c0")->GetTransform()->WorldMatrix().m[3][1], 50.0f);
-        EXPECT_FLOAT_EQ(w.Find("c0")->GetTransform()->WorldMatrix().m[3][0], 105.0f);
+        EXPECT_FLOAT_EQ(w.Find("c0")->GetTransform()->WorldPosition().y, 50.0f);
+        EXPECT_FLOAT_EQ(w.Find("c0")->GetTransform()->WorldPosition().x, 105.0f);
     }
 }
 
@@ -660,15 +660,15 @@ TEST(UITableLayout, OnStartAndCellsAddedLater)
     UIWorld w(files, "stage_W");
     auto* table = w.Get<UITable>("table");
     EXPECT_FALSE(table->IsRepositionPending());
-    EXPECT_FLOAT_EQ(w.Find("c1")->GetTransform()->WorldMatrix().m[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(w.Find("c1")->GetTransform()->WorldPosition().x, 10.0f);
     w.Find("extra")->SetParent(w.Find("table")); // becomes the first child
     table->Reposition(true);
     EXPECT_EQ(table->GetItems().size(), 2u);
     table->ResetChildPositions();
     table->Reposition(true);
     ASSERT_EQ(table->GetItems().size(), 3u);
-    EXPECT_FLOAT_EQ(w.Find("extra")->GetTransform()->WorldMatrix().m[3][0], 0.0f);
-    EXPECT_FLOAT_EQ(w.Find("c1")->GetTransform()->WorldMatrix().m[3][0], 20.0f);
+    EXPECT_FLOAT_EQ(w.Find("extra")->GetTransform()->WorldPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(w.Find("c1")->GetTransform()->WorldPosition().x, 20.0f);
 }
 
 // The cursor stands on its target cell when enabled, glides to a button's cell on its Select,
@@ -687,7 +687,7 @@ TEST(UISelectorMove, ToCellsByTagWithTheGlide)
     };
     UIWorld w(files, "stage_W");
     GameObj* cur = w.Find("cur");
-    auto y = [&] { return cur->GetTransform()->WorldMatrix().m[3][1]; };
+    auto y = [&] { return cur->GetTransform()->WorldPosition().y; };
     // Cells in child order: c0, c1, then the cursor itself in a cell of its own.
     EXPECT_FLOAT_EQ(y(), 100.0f);
     w.Post(w.Find("c1"), cur, eUIEvent_Select, 1);

@@ -673,12 +673,12 @@ TEST(UIFrameUpgradeParameter, RowsSlideInOnce)
         EXPECT_EQ(slide->GetMethod(), eTweenMethod_EaseOut);
         EXPECT_FLOAT_EQ(slide->GetDelay(), 0.03f * static_cast<float>(k));
         // 800 to the left, at most one frame into the slide.
-        EXPECT_LT(s.RowObject(k)->GetTransform()->WorldMatrix().m[3][0], -650.0f);
+        EXPECT_LT(s.RowObject(k)->GetTransform()->WorldPosition().x, -650.0f);
     }
     s.w.Ticks(30);
     for (int k = 0; k < kUpgradeRowCount; ++k) {
-        EXPECT_FLOAT_EQ(s.RowObject(k)->GetTransform()->WorldMatrix().m[3][0], 0.0f);
-        EXPECT_FLOAT_EQ(s.RowObject(k)->GetTransform()->WorldMatrix().m[3][1], 40.0f * static_cast<float>(k));
+        EXPECT_FLOAT_EQ(s.RowObject(k)->GetTransform()->WorldPosition().x, 0.0f);
+        EXPECT_FLOAT_EQ(s.RowObject(k)->GetTransform()->WorldPosition().y, 40.0f * static_cast<float>(k));
     }
     // A second opening adds nothing.
     s.w.Find("up")->Deactivate();

@@ -105,8 +105,18 @@ TEST_F(DemoDataTest, TablesMatchTheImages)
     ITexture* sheet = textures.Find(heart->textureId)->texture;
     renderSystem->Clear(0, 0, 0, 1, 1, 0);
     renderSystem->BeginScene();
-    g_pSpriteBatch->DrawSprite(1.0f, sheet, 480, 270, float(heart->sourceWidth), float(heart->sourceHeight), 0, 0, 2, 2,
-                               0, heart->u0, heart->v0, heart->du, heart->dv, 1, 1, 1, 1);
+    g_pSpriteBatch->DrawSprite({.depth = 1.0f,
+                                .texture = sheet,
+                                .x = 480,
+                                .y = 270,
+                                .width = float(heart->sourceWidth),
+                                .height = float(heart->sourceHeight),
+                                .scaleX = 2,
+                                .scaleY = 2,
+                                .u0 = heart->u0,
+                                .v0 = heart->v0,
+                                .du = heart->du,
+                                .dv = heart->dv});
     g_pSpriteBatch->Render();
     renderSystem->EndScene();
     IDirect3DDevice9* device = renderSystem->GetDevice();

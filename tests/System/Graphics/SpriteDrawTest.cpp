@@ -32,7 +32,17 @@ constexpr uint32_t kBlue = 0xFF0000FF;
 void Rect(float x, float y, float w, float h, float cx, float cy, uint32_t color, float depth = 1.0f, float sx = 1.0f,
           float sy = 1.0f, float angle = 0.0f)
 {
-    g_pSpriteBatch->DrawRect(nullptr, x, y, w, h, cx, cy, 0, 0, 0, 0, sx, sy, angle, color, depth);
+    g_pSpriteBatch->DrawRect({.x = x,
+                              .y = y,
+                              .width = w,
+                              .height = h,
+                              .centerX = cx,
+                              .centerY = cy,
+                              .scaleX = sx,
+                              .scaleY = sy,
+                              .angle = angle,
+                              .color = color,
+                              .depth = depth});
 }
 
 // The smallest box holding every pixel that is not the background.
@@ -145,7 +155,19 @@ TEST_F(SpriteDrawTest, TexturesTakeTheirSourceRectangleAndColour)
     };
     for (const Case& c : cases) {
         Frame(kBlack, [&] {
-            g_pSpriteBatch->DrawRect(texture, 100, 100, 64, 64, 32, 32, c.sx, c.sy, 2, 2, 1, 1, 0, c.color, 1.0f);
+            g_pSpriteBatch->DrawRect({.texture = texture,
+                                      .x = 100,
+                                      .y = 100,
+                                      .width = 64,
+                                      .height = 64,
+                                      .centerX = 32,
+                                      .centerY = 32,
+                                      .srcX = c.sx,
+                                      .srcY = c.sy,
+                                      .srcWidth = 2,
+                                      .srcHeight = 2,
+                                      .color = c.color,
+                                      .depth = 1.0f});
         });
         ReadBackBuffer();
         for (auto [x, y] : {std::pair{100, 100}, std::pair{116, 120}, std::pair{132, 132}})
@@ -153,8 +175,19 @@ TEST_F(SpriteDrawTest, TexturesTakeTheirSourceRectangleAndColour)
                 << c.sx << "," << c.sy << " at " << x << "," << y << ": " << Hex(At(x, y));
     }
     // A rectangle of the whole texture shows each texel over a quarter of the quad, edge to edge.
-    Frame(kBlack,
-          [&] { g_pSpriteBatch->DrawRect(texture, 200, 200, 64, 64, 32, 32, 0, 0, 4, 4, 1, 1, 0, kWhite, 1.0f); });
+    Frame(kBlack, [&] {
+        g_pSpriteBatch->DrawRect({.texture = texture,
+                                  .x = 200,
+                                  .y = 200,
+                                  .width = 64,
+                                  .height = 64,
+                                  .centerX = 32,
+                                  .centerY = 32,
+                                  .srcWidth = 4,
+                                  .srcHeight = 4,
+                                  .color = kWhite,
+                                  .depth = 1.0f});
+    });
     ReadBackBuffer();
     EXPECT_TRUE(NearRgb(At(200, 200), kRed));
     EXPECT_TRUE(NearRgb(At(263, 200), kGreen));
@@ -179,7 +212,15 @@ TEST_F(SpriteDrawTest, WrapAndClampAddressing)
     for (const Case& c : cases) {
         Frame(kBlack, [&] {
             g_pSpriteBatch->SetRenderState(c.state);
-            g_pSpriteBatch->DrawSprite(1.0f, texture, 100, 100, 200, 20, 100, 10, 1, 1, 0, 0, 0, 2, 1, 1, 1, 1, 1);
+            g_pSpriteBatch->DrawSprite({.depth = 1.0f,
+                                        .texture = texture,
+                                        .x = 100,
+                                        .y = 100,
+                                        .width = 200,
+                                        .height = 20,
+                                        .centerX = 100,
+                                        .centerY = 10,
+                                        .du = 2});
             g_pSpriteBatch->SetRenderState(eBlendMode_Alpha);
         });
         EXPECT_TRUE(NearRgb(Pixel(200, 110), c.atMiddle, 8)) << std::hex << c.state << ": " << Hex(At(200, 110));
@@ -226,11 +267,35 @@ TEST_F(SpriteDrawTest, BatchesLiveWhileUsedAndTakeTheFrameTexture)
     // with it once it is gone.
     const NameId key = HashName("assets.v1/2d/sprites/shared");
     ITexture* first = MakeTexture(1, 1, {kRed}, key);
-    Frame(kBlack, [&] { g_pSpriteBatch->DrawRect(first, 50, 50, 20, 20, 10, 10, 0, 0, 1, 1, 1, 1, 0, kWhite, 1.0f); });
+    Frame(kBlack, [&] {
+        g_pSpriteBatch->DrawRect({.texture = first,
+                                  .x = 50,
+                                  .y = 50,
+                                  .width = 20,
+                                  .height = 20,
+                                  .centerX = 10,
+                                  .centerY = 10,
+                                  .srcWidth = 1,
+                                  .srcHeight = 1,
+                                  .color = kWhite,
+                                  .depth = 1.0f});
+    });
     EXPECT_TRUE(NearRgb(Pixel(50, 50), kRed));
     delete first;
     ITexture* second = MakeTexture(1, 1, {kGreen}, key);
-    Frame(kBlack, [&] { g_pSpriteBatch->DrawRect(second, 50, 50, 20, 20, 10, 10, 0, 0, 1, 1, 1, 1, 0, kWhite, 1.0f); });
+    Frame(kBlack, [&] {
+        g_pSpriteBatch->DrawRect({.texture = second,
+                                  .x = 50,
+                                  .y = 50,
+                                  .width = 20,
+                                  .height = 20,
+                                  .centerX = 10,
+                                  .centerY = 10,
+                                  .srcWidth = 1,
+                                  .srcHeight = 1,
+                                  .color = kWhite,
+                                  .depth = 1.0f});
+    });
     EXPECT_TRUE(NearRgb(Pixel(50, 50), kGreen));
     delete second;
 }
@@ -247,10 +312,52 @@ TEST_F(SpriteDrawTest, ATextureThatFailedToDecodeDrawsUntextured)
     ITexture* empty = renderSystem->CreateTexture(); // never given an image: no size at all
     ASSERT_EQ(empty->GetWidth(), 0u);
     Frame(kBlack, [&] {
-        g_pSpriteBatch->DrawRect(broken, 300, 300, 20, 20, 10, 10, 4, 4, 8, 8, 1, 1, 0, 0xFF00FFFF, 1.0f);
-        g_pSpriteBatch->DrawSprite(1.0f, broken, 400, 300, 20, 20, 10, 10, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1);
-        g_pSpriteBatch->DrawRect(empty, 500, 300, 20, 20, 10, 10, 4, 4, 8, 8, 1, 1, 0, 0xFFFFFF00, 1.0f);
-        g_pSpriteBatch->DrawSprite(1.0f, empty, 600, 300, 20, 20, 10, 10, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1);
+        g_pSpriteBatch->DrawRect({.texture = broken,
+                                  .x = 300,
+                                  .y = 300,
+                                  .width = 20,
+                                  .height = 20,
+                                  .centerX = 10,
+                                  .centerY = 10,
+                                  .srcX = 4,
+                                  .srcY = 4,
+                                  .srcWidth = 8,
+                                  .srcHeight = 8,
+                                  .color = 0xFF00FFFF,
+                                  .depth = 1.0f});
+        g_pSpriteBatch->DrawSprite({.depth = 1.0f,
+                                    .texture = broken,
+                                    .x = 400,
+                                    .y = 300,
+                                    .width = 20,
+                                    .height = 20,
+                                    .centerX = 10,
+                                    .centerY = 10,
+                                    .g = 0,
+                                    .b = 0});
+        g_pSpriteBatch->DrawRect({.texture = empty,
+                                  .x = 500,
+                                  .y = 300,
+                                  .width = 20,
+                                  .height = 20,
+                                  .centerX = 10,
+                                  .centerY = 10,
+                                  .srcX = 4,
+                                  .srcY = 4,
+                                  .srcWidth = 8,
+                                  .srcHeight = 8,
+                                  .color = 0xFFFFFF00,
+                                  .depth = 1.0f});
+        g_pSpriteBatch->DrawSprite({.depth = 1.0f,
+                                    .texture = empty,
+                                    .x = 600,
+                                    .y = 300,
+                                    .width = 20,
+                                    .height = 20,
+                                    .centerX = 10,
+                                    .centerY = 10,
+                                    .r = 0,
+                                    .g = 0});
     });
     EXPECT_TRUE(NearRgb(Pixel(310, 310), 0xFF00FFFF));
     EXPECT_TRUE(NearRgb(At(410, 310), kRed));
@@ -379,7 +486,14 @@ TEST_F(SpriteShaderTest, WithoutItsShadersTheBatchDrawsNothing)
         SpriteBatch broken;
         EXPECT_FALSE(broken.Initialize()) << c.what;
         BeginFrame(kBlack);
-        broken.DrawRect(nullptr, 100, 100, 50, 50, 25, 25, 0, 0, 0, 0, 1, 1, 0, kWhite, 1.0f);
+        broken.DrawRect({.x = 100,
+                         .y = 100,
+                         .width = 50,
+                         .height = 50,
+                         .centerX = 25,
+                         .centerY = 25,
+                         .color = kWhite,
+                         .depth = 1.0f});
         broken.Render();
         EndFrame();
         EXPECT_EQ(broken.GetLastDrawCalls(), 0u) << c.what;
