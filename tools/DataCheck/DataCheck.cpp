@@ -1,3 +1,4 @@
+// The data checker.
 #include "DataCheck.h"
 
 #include "AssetCheck.h"
