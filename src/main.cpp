@@ -1,3 +1,4 @@
+// The program: installs the components, starts COM on the main thread and runs the application.
 #include "Application/ComponentList.h"
 #include "Application/MainApp.h"
 #include "Platform/Backend/Heap.h"

@@ -1,3 +1,4 @@
+// The program's frame (Application).
 #include "Application/Application.h"
 
 void Application::Run()

@@ -1,3 +1,4 @@
+// Every component class of the game, in the game's fixed order.
 #include "Application/ComponentList.h"
 
 #include "Components/Core/CoreComponents.h"

@@ -1,3 +1,4 @@
+// Holds the game to its frame rate and tells the tick when it runs behind (FramePacer).
 #include "Application/FramePacer.h"
 
 #include "Platform/Win32/Windows.h"

@@ -1,3 +1,4 @@
+// The game's application (MainApp).
 #include "Application/MainApp.h"
 
 #include "Application/FramePacer.h"

@@ -1,3 +1,4 @@
+// Equipment the player can own (AccessoryTable).
 #include "World/AccessoryTable.h"
 
 #include <algorithm>

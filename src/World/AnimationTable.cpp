@@ -1,3 +1,4 @@
+// The animation clips (AnimationTable).
 #include "World/AnimationTable.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// The base of every component (Component).
 #include "World/Component.h"
 
 #include "World/GameObj.h"

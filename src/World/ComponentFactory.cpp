@@ -1,3 +1,4 @@
+// Turns a class name from the data into a new component for an object (ComponentFactory).
 #include "World/ComponentFactory.h"
 
 #include "World/Component.h"

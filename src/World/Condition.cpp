@@ -1,3 +1,4 @@
+// Conditions in data (Condition, ConditionSet).
 #include "World/Condition.h"
 
 #include <cfloat>

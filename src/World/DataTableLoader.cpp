@@ -1,3 +1,4 @@
+// The loading loop shared by the game data tables.
 #include "World/DataTableLoader.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// A thing in a stage (GameObj).
 #include "World/GameObj.h"
 
 #include <algorithm>

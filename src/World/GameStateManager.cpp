@@ -1,3 +1,4 @@
+// Holds the application's current game state and the one it replaced (GameStateManager).
 #include "World/GameStateManager.h"
 
 #include "System/Common/Log.h"

@@ -1,3 +1,4 @@
+// Queued messages between objects (MsgRemoveObject, MsgSetActivate, MsgSetCamera, MsgUIEvent, MsgUIResult, IMessage).
 #include "World/IMessage.h"
 
 #include <cstdio>

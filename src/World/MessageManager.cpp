@@ -1,3 +1,4 @@
+// Holds a scene's posted messages until they are due, and maps object ids to live objects (MessageManager).
 #include "World/MessageManager.h"
 
 #include <algorithm>

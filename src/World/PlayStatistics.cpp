@@ -1,3 +1,4 @@
+// Counters of the current play (PlayStatistics).
 #include "World/PlayStatistics.h"
 
 PlayStatistics g_PlayStatistics;

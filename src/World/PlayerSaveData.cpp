@@ -1,3 +1,4 @@
+// The player's progress across plays and its save file "QMSave.sav" (PlayerSaveData).
 #include "World/PlayerSaveData.h"
 
 #include <algorithm>

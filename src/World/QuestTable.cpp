@@ -1,3 +1,4 @@
+// Quests (QuestTable).
 #include "World/QuestTable.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The world of game objects (SceneManager).
 #include "World/SceneManager.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// Named lists of text lines (Shift-JIS), keyed by the name id of a text file's table key (TextTable).
 #include "World/TextTable.h"
 
 #include <lua.hpp>

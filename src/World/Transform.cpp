@@ -1,3 +1,4 @@
+// Places an object in the 2D world.
 #include "World/Transform.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The game world as one application state (WorldState).
 #include "World/WorldState.h"
 
 #include <algorithm>

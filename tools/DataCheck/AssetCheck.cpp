@@ -1,3 +1,4 @@
+// The data checker's look at the files the game decodes (AssetCheck).
 #include "AssetCheck.h"
 
 #include "Platform/D3D9/ShaderTranslator.h"

@@ -1,3 +1,4 @@
+// Opens the face of a font file that covers Japanese, for the generators that render text with FreeType.
 #include "JapaneseFace.h"
 
 #include <cstring>

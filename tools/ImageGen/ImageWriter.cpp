@@ -1,3 +1,4 @@
+// Writers for the image files of the demo data (Canvas).
 #include "ImageWriter.h"
 
 #include <algorithm>

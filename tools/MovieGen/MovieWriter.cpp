@@ -1,3 +1,4 @@
+// Writes Ogg Theora movies (optionally with a Vorbis track) from painted frames.
 #include "MovieWriter.h"
 
 #include <algorithm>

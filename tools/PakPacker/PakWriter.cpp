@@ -1,3 +1,4 @@
+// Writes pak archives.
 #include "PakWriter.h"
 
 #include <zlib.h>

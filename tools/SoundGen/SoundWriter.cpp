@@ -1,3 +1,4 @@
+// Writers of the two sound formats the game reads.
 #include "SoundWriter.h"
 
 #include <vorbis/vorbisenc.h>

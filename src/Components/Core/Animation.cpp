@@ -1,3 +1,4 @@
+// Components that play clips of the AnimationTable (Animation, SpriteAnimation, CollisionAnimation).
 #include "Components/Core/Animation.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The playback state of one clip of the AnimationTable (AnimationPlayer).
 #include "Components/Core/AnimationPlayer.h"
 
 #include <cmath>

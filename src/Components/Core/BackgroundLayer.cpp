@@ -1,3 +1,4 @@
+// Makes its object's sprite a parallax backdrop behind the game camera (BackgroundLayer).
 #include "Components/Core/BackgroundLayer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The view of the stage (Camera2D, CameraRegistry).
 #include "Components/Core/Camera2D.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Colliders: shapes in the collision world (Collider, Box2DCollider, CircleCollider, SegmentCollider).
 #include "Components/Core/Collider.h"
 
 #include <cmath>

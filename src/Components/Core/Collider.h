@@ -1,6 +1,7 @@
-// Colliders give an object a shape in the collision world: a box, a circle or a terrain
-// segment. Each registers a proxy with the world, recomputes its world shape when the world
-// asks, and passes the world's contact reports on to the other components of its object.
+// Colliders give an object a shape in the collision world: a box (Box2DCollider), a circle
+// (CircleCollider) or a terrain segment (SegmentCollider), each a Collider. Each registers a proxy
+// with the world, recomputes its world shape when the world asks, and passes the world's contact
+// reports on to the other components of its object.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Finds which colliders touch and tells them (CollisionWorld).
 #include "Components/Core/CollisionWorld.h"
 
 #include <cmath>

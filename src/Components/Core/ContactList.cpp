@@ -1,3 +1,4 @@
+// Contacts kept across frames (ContactIndex, ContactList).
 #include "Components/Core/ContactList.h"
 
 #include <algorithm>

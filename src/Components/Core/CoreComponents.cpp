@@ -1,3 +1,4 @@
+// The component classes of this folder, registered in the game's fixed order.
 #include "Components/Core/CoreComponents.h"
 
 #include "Components/Core/Animation.h"

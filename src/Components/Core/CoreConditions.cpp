@@ -1,3 +1,4 @@
+// The condition value kinds that read core components.
 #include "Components/Core/CoreConditions.h"
 
 #include <cfloat>

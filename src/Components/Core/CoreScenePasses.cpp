@@ -1,3 +1,4 @@
+// The core components' part of every scene, which the scene runs through its hooks.
 #include "Components/Core/CoreScenePasses.h"
 
 #include <algorithm>

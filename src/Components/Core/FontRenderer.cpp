@@ -1,3 +1,4 @@
+// Text drawn with one of the game's bitmap fonts (FontRenderer).
 #include "Components/Core/FontRenderer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The point-mass body of a moving object (Kinematics).
 #include "Components/Core/Kinematics.h"
 
 #include <cmath>

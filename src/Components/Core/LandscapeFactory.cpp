@@ -1,3 +1,4 @@
+// Scatters decorative objects over an area as it starts (LandscapeFactory).
 #include "Components/Core/LandscapeFactory.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The broad phase (CellReach, LinearQuadtree).
 #include "Components/Core/LinearQuadtree.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A movie title played by its own MoviePlayer in the draw pass (MovieRenderer).
 #include "Components/Core/MovieRenderer.h"
 
 #include "System/Lua/LuaTableReader.h"

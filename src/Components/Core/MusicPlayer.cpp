@@ -1,3 +1,4 @@
+// Switches the background music as its object starts (MusicPlayer).
 #include "Components/Core/MusicPlayer.h"
 
 #include <string>

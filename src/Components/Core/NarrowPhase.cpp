@@ -1,3 +1,4 @@
+// The narrow phase.
 #include "Components/Core/NarrowPhase.h"
 
 #include <algorithm>

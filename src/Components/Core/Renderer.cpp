@@ -1,3 +1,4 @@
+// The base of every component that shows its object on screen (Renderer).
 #include "Components/Core/Renderer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// An after-image trail of the parent object's sprite (SpriteBlurRenderer).
 #include "Components/Core/SpriteBlurRenderer.h"
 
 #include "Components/Core/Camera2D.h"

@@ -1,3 +1,4 @@
+// An integer drawn with one atlas sprite per digit (SpriteNumberRenderer).
 #include "Components/Core/SpriteNumberRenderer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Sprite renderers (SpriteRenderer, SlicedSpriteRenderer, SlideBarRenderer, TextureAtlas).
 #include "Components/Core/SpriteRenderer.h"
 
 #include "Components/Core/Camera2D.h"

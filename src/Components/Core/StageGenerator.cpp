@@ -1,3 +1,4 @@
+// Lays a stage out as a row of areas 1024 units apart (StageGenerator).
 #include "Components/Core/StageGenerator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The steering force of a body (SteeringBehavior).
 #include "Components/Core/SteeringBehavior.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Turns the polylines of an area's Lua table into chains of terrain segments (TerrainFactory).
 #include "Components/Core/TerrainFactory.h"
 
 #include "Components/Core/Collider.h"

@@ -1,3 +1,4 @@
+// The director of a boss stage (BossBattleController).
 #include "Components/Flow/BossBattleController.h"
 
 #include "Components/Flow/QuestController.h"

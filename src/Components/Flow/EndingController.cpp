@@ -1,3 +1,4 @@
+// The ending stage's director, on the stage's root (EndingController).
 #include "Components/Flow/EndingController.h"
 
 #include <lua.hpp>

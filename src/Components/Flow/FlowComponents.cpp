@@ -1,3 +1,4 @@
+// The component classes of this folder (the game's flow), registered in the game's fixed order.
 #include "Components/Flow/FlowComponents.h"
 
 #include "Components/Flow/BossBattleController.h"

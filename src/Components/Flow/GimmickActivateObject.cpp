@@ -1,3 +1,4 @@
+// Shows a hidden object of its own subtree while something touches the gimmick (GimmickActivateObject).
 #include "Components/Flow/GimmickActivateObject.h"
 
 #include <lua.hpp>

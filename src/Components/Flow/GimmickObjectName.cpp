@@ -1,3 +1,4 @@
+// Shows a name in the HUD's name plate when something touches the gimmick (GimmickObjectName).
 #include "Components/Flow/GimmickObjectName.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// Opens a UI panel when a pad button goes down while something stands on the gimmick (GimmickOpenMenu).
 #include "Components/Flow/GimmickOpenMenu.h"
 
 #include "Components/UI/UIRoot.h"

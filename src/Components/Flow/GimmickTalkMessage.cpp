@@ -1,3 +1,4 @@
+// Plays the waiting lines of a talk channel in the talk window, one per press (GimmickTalkMessage).
 #include "Components/Flow/GimmickTalkMessage.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// The director of a quest stage, beside its QuestController on the stage's root (ObjectiveController).
 #include "Components/Flow/ObjectiveController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The director of one visit to a stage, on the stage's root (QuestController).
 #include "Components/Flow/QuestController.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The menus of a visit (QuestMenus).
 #include "Components/Flow/QuestMenus.h"
 
 #include "Components/Game/PlayerPad.h"

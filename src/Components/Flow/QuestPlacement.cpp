@@ -1,3 +1,4 @@
+// What a visit places on its stage when the stage starts (QuestPlacement).
 #include "Components/Flow/QuestPlacement.h"
 
 #include "Components/Game/StatusParameter.h"

@@ -1,3 +1,4 @@
+// The player's hit points and power, copied into the HUD's status bar every frame of play (QuestStatusFeed).
 #include "Components/Flow/QuestStatusFeed.h"
 
 #include <algorithm>

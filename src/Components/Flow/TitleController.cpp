@@ -1,3 +1,4 @@
+// The title stage's director, on the stage's root (TitleController).
 #include "Components/Flow/TitleController.h"
 
 #include <lua.hpp>

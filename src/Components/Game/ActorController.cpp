@@ -1,3 +1,4 @@
+// The common base of every character that fights (ActorController).
 #include "Components/Game/ActorController.h"
 
 #include <cmath>

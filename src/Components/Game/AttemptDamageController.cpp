@@ -1,3 +1,4 @@
+// The hit object's side of a contact (AttemptDamageController).
 #include "Components/Game/AttemptDamageController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A bullet (BulletController, BulletEraser).
 #include "Components/Game/BulletController.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// A bullet pattern (BulletHellController).
 #include "Components/Game/BulletHellController.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The player's run of hits (ComboController).
 #include "Components/Game/ComboController.h"
 
 #include <algorithm>

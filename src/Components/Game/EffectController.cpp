@@ -1,3 +1,4 @@
+// Visual effects (EffectController, EffectEmitter, EffectPointIcon).
 #include "Components/Game/EffectController.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-// Visual effects: an effect object that may wait, follows a transform when told, plays its
-// sound and removes itself once its animations and nested effects have ended; an emitter of
-// particles; a point icon pulled to the player.
+// Visual effects: an effect object (EffectController) that may wait, follows a transform when told,
+// plays its sound and removes itself once its animations and nested effects have ended; an emitter
+// of particles (EffectEmitter); a point icon pulled to the player (EffectPointIcon).
 #pragma once
 
 #include <cstdint>

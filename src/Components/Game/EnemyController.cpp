@@ -1,3 +1,4 @@
+// The enemies' fighter (EnemyController, EnemyStateMachineCache).
 #include "Components/Game/EnemyController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The component classes of this folder (what acts and fights), registered in the game's fixed order.
 #include "Components/Game/GameComponents.h"
 
 #include "Components/Game/AttemptDamageController.h"

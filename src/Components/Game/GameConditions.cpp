@@ -1,3 +1,4 @@
+// The condition value kinds that read the fighters.
 #include "Components/Game/GameConditions.h"
 
 #include <cfloat>

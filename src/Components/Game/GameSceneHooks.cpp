@@ -1,3 +1,4 @@
+// The fighters' part of every scene, run through its hooks.
 #include "Components/Game/GameSceneHooks.h"
 
 #include "Components/Game/EnemyController.h"

@@ -1,3 +1,4 @@
+// Hit points (HealthController).
 #include "Components/Game/HealthController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A timed spell of invincibility after a hit (InvincibleController).
 #include "Components/Game/InvincibleController.h"
 
 #include <cmath>

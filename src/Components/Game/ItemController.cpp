@@ -1,3 +1,4 @@
+// Pickups and drops (Inventory, ItemController).
 #include "Components/Game/ItemController.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-// Pickups and drops: an item that falls to the ground, leaves after a while off screen and
-// heals (at once or over time) the actor that touches it; the weighted list of items an enemy
-// may drop.
+// Pickups and drops: an item (ItemController) that falls to the ground, leaves after a while off
+// screen and heals (at once or over time) the actor that touches it; the weighted list of items an
+// enemy may drop (Inventory).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The flight after a hit (KnockbackController).
 #include "Components/Game/KnockbackController.h"
 
 #include <algorithm>

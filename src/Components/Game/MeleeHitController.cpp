@@ -1,3 +1,4 @@
+// A swing's hit object (MeleeHitController).
 #include "Components/Game/MeleeHitController.h"
 
 #include "Components/Core/Animation.h"

@@ -1,3 +1,4 @@
+// A two-stage fight over two enemies of its own subtree (OskelController).
 #include "Components/Game/OskelController.h"
 
 #include <cmath>

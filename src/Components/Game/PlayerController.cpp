@@ -1,3 +1,4 @@
+// The player character's actor (PlayerController).
 #include "Components/Game/PlayerController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Where the player reads its buttons.
 #include "Components/Game/PlayerPad.h"
 
 #include "System/Input/InputSystem.h"

@@ -1,3 +1,4 @@
+// The states of PlayerController's state machine, one class each: standing, running, jumping, attacking.
 #include "Components/Game/PlayerStates.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The special-power gauge (PowerController).
 #include "Components/Game/PowerController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the fighters and the UI read of the game's flow, which sits above them (QuestView, DirectorIntensity).
 #include "Components/Game/StageViews.h"
 
 #include "World/GameObj.h"

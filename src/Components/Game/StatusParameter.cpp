@@ -1,3 +1,4 @@
+// A character's numbers (StatusParameter, StatCurve).
 #include "Components/Game/StatusParameter.h"
 
 #include <algorithm>

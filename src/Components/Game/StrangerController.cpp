@@ -1,3 +1,4 @@
+// A visiting character on top of an enemy (StrangerController).
 #include "Components/Game/StrangerController.h"
 
 #include <algorithm>

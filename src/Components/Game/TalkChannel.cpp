@@ -1,3 +1,4 @@
+// The companion's remarks (TalkChannelQueue).
 #include "Components/Game/TalkChannel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The component classes of this folder, registered in the game's fixed order.
 #include "Components/UI/UIComponents.h"
 
 #include "Components/Game/ComboController.h"

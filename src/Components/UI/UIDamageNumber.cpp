@@ -1,3 +1,4 @@
+// A floating number shown once per hit (UIDamageNumber).
 #include "Components/UI/UIDamageNumber.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Frames for a yes/no confirmation window and the quest result report (UIFrameCommonYesNo, UIFrameReport).
 #include "Components/UI/UIDialogFrames.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
-// Frames for a yes/no confirmation window and the quest result report. Both are panels of a
-// UIRoot and rely on the UIFrame protocol for opening, closing and selection.
+// Frames for a yes/no confirmation window (UIFrameCommonYesNo) and the quest result report
+// (UIFrameReport). Both are panels of a UIRoot and rely on the UIFrame protocol for opening,
+// closing and selection.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Small behaviours that screens are assembled from in Lua: UIActivateTween, UIButtonKeyBinding,
+// UIButtonKeys, UIButtonMessage, UIForwardEvents, UITriggerSound, UITriggerTween (and UIObjectRef).
 #include "Components/UI/UIEventWidgets.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Small behaviours that screens are assembled from in Lua: play a panel's tweens as it opens and
-// closes, turn held pad buttons or the pad's directions into events, send or forward events to a
-// target, play sounds and tweens on chosen events.
+// closes (UIActivateTween), turn held pad buttons or the pad's directions into events
+// (UIButtonKeyBinding, UIButtonKeys), send or forward events to a target (UIButtonMessage,
+// UIForwardEvents), play sounds and tweens on chosen events (UITriggerSound, UITriggerTween).
 //
 // Objects met in the data (targets, neighbours, tweened objects) are held with their ids and
 // checked before use: a window may delete part of itself while a widget still names it.

@@ -1,3 +1,4 @@
+// The in-game head-up display (UIFrameHud, UIHudCombo, UIHudObjectName, UIHudStatusBar, UIHudQuestTarget).
 #include "Components/UI/UIHud.h"
 
 #include <algorithm>

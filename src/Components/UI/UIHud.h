@@ -1,6 +1,6 @@
-// The in-game head-up display: a frame that finds its four widgets (combo counter, name plate,
-// life and special gauges, quest targets). Gameplay writes values into the widgets; none of
-// them computes game state.
+// The in-game head-up display: a frame (UIFrameHud) that finds its four widgets (combo counter:
+// UIHudCombo, name plate: UIHudObjectName, life and special gauges: UIHudStatusBar, quest targets:
+// UIHudQuestTarget). Gameplay writes values into the widgets; none of them computes game state.
 #pragma once
 
 #include <cstdint>

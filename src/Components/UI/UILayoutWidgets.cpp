@@ -1,3 +1,4 @@
+// Components that place and show UI pieces (UITable, UISelector, UISlider, UIWheel, UIRandomAtlas).
 #include "Components/UI/UILayoutWidgets.h"
 
 #include <cmath>

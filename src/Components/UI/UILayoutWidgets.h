@@ -1,6 +1,7 @@
-// Components that place and show UI pieces: a table that lays its children out in a row or
-// column, a cursor that moves onto a table cell, a gauge that sizes its foreground sprite, a
-// wheel that spins with a decaying force and an icon that shows a random atlas entry.
+// Components that place and show UI pieces: a table that lays its children out in a row or column
+// (UITable), a cursor that moves onto a table cell (UISelector), a gauge that sizes its foreground
+// sprite (UISlider), a wheel that spins with a decaying force (UIWheel) and an icon that shows a
+// random atlas entry (UIRandomAtlas).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Frames of whole menus (UIFrameTitleSelect).
 #include "Components/UI/UIMenuFrames.h"
 
 #include "Components/UI/UIRoot.h"

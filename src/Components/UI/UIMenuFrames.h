@@ -1,5 +1,6 @@
-// Frames of whole menus. The title menu takes the selection when it opens, plays a sound when
-// the selection moves between its buttons and can be locked by the title flow meanwhile.
+// Frames of whole menus. The title menu (UIFrameTitleSelect) takes the selection when it opens,
+// plays a sound when the selection moves between its buttons and can be locked by the title flow
+// meanwhile.
 #pragma once
 
 #include <cstdint>

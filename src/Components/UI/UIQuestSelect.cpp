@@ -1,3 +1,4 @@
+// The quest select screen (UIStageTab, UIQuestNumberDisplay, UIQuestWindow, UIFrameQuestSelect).
 #include "Components/UI/UIQuestSelect.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
-// The quest select screen: stage tabs with their available quests, a window with one quest's
-// details and rewards, a position display, and the frame that ties them together and asks for
-// confirmation before sending "StartQuest" to the root.
+// The quest select screen: stage tabs with their available quests (UIStageTab), a window with one
+// quest's details and rewards (UIQuestWindow), a position display (UIQuestNumberDisplay), and the
+// frame (UIFrameQuestSelect) that ties them together and asks for confirmation before sending
+// "StartQuest" to the root.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The root of a UI tree (UIRoot).
 #include "Components/UI/UIRoot.h"
 
 #include <algorithm>

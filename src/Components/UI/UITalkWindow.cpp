@@ -1,3 +1,4 @@
+// A framed window that shows one line of dialogue at a time (UITalkWindow).
 #include "Components/UI/UITalkWindow.h"
 
 #include <algorithm>

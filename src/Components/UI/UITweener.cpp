@@ -1,3 +1,4 @@
+// Tweens (UITweener, TweenAlpha, TweenColor, TweenPosition, TweenShake, TweenAtlasAnimation).
 #include "Components/UI/UITweener.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-// Tweens: each animates one property of its object (the alpha of renderers, a renderer colour,
-// the position, a shake offset, an atlas frame) by a factor that runs from 0 to 1 over the
-// duration. A tween starts finished, so it is inert until Play, Toggle or a Lua "play".
+// Tweens (UITweener): each animates one property of its object (the alpha of renderers: TweenAlpha,
+// a renderer colour: TweenColor, the position: TweenPosition, a shake offset: TweenShake, an atlas
+// frame: TweenAtlasAnimation) by a factor that runs from 0 to 1 over the duration. A tween starts
+// finished, so it is inert until Play, Toggle or a Lua "play".
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The parameter upgrade screen (UIUpgradeBar, UIAccessoryBar, UIFrameUpgradeParameter).
 #include "Components/UI/UIUpgradeParameter.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
-// The parameter upgrade screen: six rows that each show one parameter's level as a strip of
-// pieces, a row that pages through the owned accessories, and the frame that prices the pending
-// levels in experience and writes them into the save data once the player confirms.
+// The parameter upgrade screen: six rows that each show one parameter's level as a strip of pieces
+// (UIUpgradeBar), a row that pages through the owned accessories (UIAccessoryBar), and the frame
+// (UIFrameUpgradeParameter) that prices the pending levels in experience and writes them into the
+// save data once the player confirms.
 #pragma once
 
 #include <cstdint>

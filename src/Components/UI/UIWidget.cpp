@@ -1,3 +1,4 @@
+// The base of the interactive UI components (UIWidget, UIFrame).
 #include "Components/UI/UIWidget.h"
 
 #include "Components/UI/UIRoot.h"

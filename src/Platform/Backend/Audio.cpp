@@ -1,3 +1,4 @@
+// The SDL audio device.
 #include "Platform/Backend/Audio.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The OpenGL context of the process, on the SDL window behind a window of the layer above.
 #include "Platform/Backend/GLContext.h"
 
 #include "Platform/Backend/PlatformLog.h"

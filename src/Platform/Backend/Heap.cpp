@@ -1,3 +1,4 @@
+// How the process's heap gives memory back to the system.
 #include "Platform/Backend/Heap.h"
 
 #include <malloc.h>

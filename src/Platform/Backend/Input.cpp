@@ -1,3 +1,4 @@
+// Keyboard, mouse and game-controller state from SDL2, for the input stand-in above.
 #include "Platform/Backend/Input.h"
 
 #include "Platform/Backend/PlatformLog.h"

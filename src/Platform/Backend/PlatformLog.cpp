@@ -1,3 +1,4 @@
+// The platform layer's log lines (PlatformLogLine).
 #include "Platform/Backend/PlatformLog.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The SDL video side of the platform layer.
 #include "Platform/Backend/Video.h"
 
 #include "Platform/Backend/PlatformLog.h"

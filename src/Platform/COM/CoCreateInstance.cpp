@@ -1,3 +1,4 @@
+// Creating COM objects by class id, from the classes registered at run time.
 #include "Platform/COM/CoCreateInstance.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// COM initialisation of a thread.
 #include "Platform/COM/ComApartment.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Translation of a vs_2_0 / ps_2_0 token stream to GLSL 3.30.
 #include "Platform/D3D9/ShaderTranslator.h"
 
 #include "Platform/D3D9/D3D9Types.h"

@@ -1,3 +1,4 @@
+// Memory layout of the surface formats the platform stores.
 #include "Platform/D3D9/SurfaceFormat.h"
 
 #include <cstring>

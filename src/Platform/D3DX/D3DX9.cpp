@@ -1,3 +1,4 @@
+// The D3DX 9 helpers the game uses.
 #include "Platform/D3DX/D3DX9.h"
 
 #include "Platform/D3DX/ShaderAssembler.h"

@@ -1,3 +1,4 @@
+// Decoding of image files into level-0 surface bytes.
 #include "Platform/D3DX/ImageDecode.h"
 
 #include "Platform/D3D9/SurfaceFormat.h"

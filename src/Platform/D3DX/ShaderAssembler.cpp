@@ -1,3 +1,4 @@
+// Assembly text of vs_2_0 and ps_2_0 shaders to the Direct3D 9 shader token stream.
 #include "Platform/D3DX/ShaderAssembler.h"
 
 #include "Platform/D3D9/D3D9Types.h"

@@ -1,3 +1,4 @@
+// DirectInput8Create, the DirectInput 8 object and its GUIDs and data formats.
 #include "Platform/DInput8/DInput8.h"
 #include "Platform/DInput8/DirectInputDevice8.h"
 

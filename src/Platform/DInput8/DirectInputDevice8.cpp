@@ -1,3 +1,4 @@
+// The one device class behind IDirectInputDevice8A (DirectInputDevice8).
 #include "Platform/DInput8/DirectInputDevice8.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Code-page conversion and the lead-byte test of Shift-JIS (code page 932), this system's ANSI code page.
 #include "Platform/Win32/CodePage.h"
 
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// Debugger output.
 #include "Platform/Win32/DebugOutput.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Replaces a file's whole contents so that a reader, or a crash, sees the old file or the new one, never a part.
 #include "Platform/Win32/FileReplace.h"
 
 #include <atomic>

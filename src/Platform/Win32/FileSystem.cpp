@@ -1,3 +1,4 @@
+// Directory and path functions of kernel32.
 #include "Platform/Win32/FileSystem.h"
 
 #include "Platform/Win32/LastError.h"

@@ -1,3 +1,4 @@
+// Directory listing of kernel32.
 #include "Platform/Win32/FindFile.h"
 
 #include <dirent.h>

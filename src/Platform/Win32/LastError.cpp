@@ -1,3 +1,4 @@
+// The calling thread's last-error code and the error values the stand-in sets.
 #include "Platform/Win32/LastError.h"
 
 #include <cerrno>

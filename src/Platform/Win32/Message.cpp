@@ -1,3 +1,4 @@
+// Window messages and the per-thread message queue of the Win32 stand-in.
 #include "Platform/Win32/Message.h"
 
 #include "Platform/Backend/Video.h"

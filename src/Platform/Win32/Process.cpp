@@ -1,3 +1,4 @@
+// Threads of the C run-time.
 #include "Platform/Win32/Process.h"
 
 #include "Platform/Win32/KernelHandle.h"

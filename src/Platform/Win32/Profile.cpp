@@ -1,3 +1,4 @@
+// Private-profile (ini) files.
 #include "Platform/Win32/Profile.h"
 
 #include "Platform/Win32/FileReplace.h"

@@ -1,3 +1,4 @@
+// The text rules under the private-profile functions, on a file's contents in memory (ProfileIndex).
 #include "Platform/Win32/ProfileText.h"
 
 #include <vector>

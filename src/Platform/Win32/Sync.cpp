@@ -1,3 +1,4 @@
+// Kernel objects for synchronisation.
 #include "Platform/Win32/Sync.h"
 
 #include "Platform/Win32/KernelHandle.h"

@@ -1,3 +1,4 @@
+// C run-time time functions of the Windows library.
 #include "Platform/Win32/Time.h"
 
 #include <cerrno>

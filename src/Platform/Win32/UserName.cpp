@@ -1,3 +1,4 @@
+// The name of the user running the program.
 #include "Platform/Win32/UserName.h"
 
 #include "Platform/Win32/LastError.h"

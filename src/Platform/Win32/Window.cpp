@@ -1,3 +1,4 @@
+// Windows, window classes, icons, cursors and regions of the Win32 stand-in.
 #include "Platform/Win32/Window.h"
 
 #include "Platform/Backend/Video.h"

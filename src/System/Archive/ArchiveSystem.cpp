@@ -1,3 +1,4 @@
+// The game's virtual file system (ArchiveSystem).
 #include "System/Archive/ArchiveSystem.h"
 
 #include "System/Common/Log.h"

@@ -1,3 +1,4 @@
+// A folder of loose files below the archive root, scanned once when mounted (FileSystemArchive).
 #include "System/Archive/FileSystemArchive.h"
 
 #include "Platform/Win32/Windows.h"

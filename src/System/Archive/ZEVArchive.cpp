@@ -1,3 +1,4 @@
+// A pak file (ZEVArchive).
 #include "System/Archive/ZEVArchive.h"
 
 #include <cstdlib>

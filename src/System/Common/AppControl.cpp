@@ -1,3 +1,4 @@
+// What the game asks of the running application without knowing it.
 #include "System/Common/AppControl.h"
 
 namespace {

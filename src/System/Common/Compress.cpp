@@ -1,3 +1,4 @@
+// One-shot zlib expansion for the pak archives (index, single entries, whole data areas).
 #include "System/Common/Compress.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// Window-level happenings, offered at once to every registered handler (EvtWinMsgActivate, EventManager).
 #include "System/Common/EventManager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The application's frame counter and time step as the object model reads them.
 #include "System/Common/FrameCounter.h"
 
 namespace {

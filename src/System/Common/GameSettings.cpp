@@ -1,3 +1,4 @@
+// The user's settings, read from the ini file at start-up and written back at shutdown (GameSettings).
 #include "System/Common/GameSettings.h"
 
 #include "Platform/Win32/Windows.h"

@@ -1,3 +1,4 @@
+// Owners of kernel handles for the parts of the game that run threads of their own (KernelObject, Event, Thread).
 #include "System/Common/KernelObject.h"
 
 namespace {

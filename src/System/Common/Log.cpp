@@ -1,3 +1,4 @@
+// Log lines (LogLine, LogCapture).
 #include "System/Common/Log.h"
 
 #include <algorithm>

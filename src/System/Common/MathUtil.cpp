@@ -1,3 +1,4 @@
+// 2D vectors and the float routines shared by the whole game.
 #include "System/Common/MathUtil.h"
 
 #include <cmath>

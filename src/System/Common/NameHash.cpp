@@ -1,3 +1,4 @@
+// Name ids.
 #include "System/Common/NameHash.h"
 
 #include <cstdio>

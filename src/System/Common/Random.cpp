@@ -1,3 +1,4 @@
+// The random pool.
 #include "System/Common/Random.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Fixed-size slots carved from 64 KiB chunks, one run of chunks per slot size (SlabAllocator).
 #include "System/Common/SlabAllocator.h"
 
 #include <cstdlib>

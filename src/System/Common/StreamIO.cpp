@@ -1,3 +1,4 @@
+// Byte streams (FileStreamIO, SubFileStreamIO, MemoryStreamIO).
 #include "System/Common/StreamIO.h"
 
 #include <sys/stat.h>

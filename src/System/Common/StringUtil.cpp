@@ -1,3 +1,4 @@
+// Path splitting and normalisation, wildcard matching, string splitting and wide-to-narrow conversion.
 #include "System/Common/StringUtil.h"
 
 #include <algorithm>

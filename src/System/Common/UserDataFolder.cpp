@@ -1,3 +1,4 @@
+// The per-user folder.
 #include "System/Common/UserDataFolder.h"
 
 #include "Platform/Win32/Windows.h"

@@ -1,3 +1,4 @@
+// The sprite atlas (AtlasTable).
 #include "System/Graphics/AtlasTable.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Colours: the named colour words, and four floats packed into one.
 #include "System/Graphics/Color.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The render system on Direct3D 9 (D3D9ResourceList, D3D9RenderSystem).
 #include "System/Graphics/D3D9RenderSystem.h"
 
 #include "Platform/D3DX/D3DX9.h"

@@ -1,3 +1,4 @@
+// The registry side of every Direct3D object wrapper (D3D9Resource).
 #include "System/Graphics/D3D9Resource.h"
 
 #include "System/Graphics/D3D9RenderSystem.h"

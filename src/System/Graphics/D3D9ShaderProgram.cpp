@@ -1,3 +1,4 @@
+// Assembly shader programs (D3D9ShaderProgram, D3D9VertexShader, D3D9PixelShader).
 #include "System/Graphics/D3D9ShaderProgram.h"
 
 #include "System/Common/Log.h"

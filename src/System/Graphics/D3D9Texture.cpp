@@ -1,3 +1,4 @@
+// Textures (D3D9Texture).
 #include "System/Graphics/D3D9Texture.h"
 
 #include "Platform/D3DX/D3DX9.h"

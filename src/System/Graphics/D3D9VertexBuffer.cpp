@@ -1,3 +1,4 @@
+// Byte buffers for drawing (IRenderingBuffer, D3D9VertexBuffer).
 #include "System/Graphics/D3D9VertexBuffer.h"
 
 #include "System/Common/Log.h"

@@ -1,3 +1,4 @@
+// Vertex declarations (IVertexDeclaration, D3D9VertexDeclaration).
 #include "System/Graphics/D3D9VertexDeclaration.h"
 
 #include "System/Common/Log.h"

@@ -1,3 +1,4 @@
+// Bitmap fonts (BMFont binary, version 3) drawing Shift-JIS text, and the set the game loads (BitmapFont, FontSet).
 #include "System/Graphics/FontSet.h"
 
 #include <cmath>

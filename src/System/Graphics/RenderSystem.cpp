@@ -1,3 +1,4 @@
+// The render system.
 #include "System/Graphics/RenderSystem.h"
 
 RenderSystem* g_pRenderSystem = nullptr;

@@ -1,3 +1,4 @@
+// The one window the game draws into (RenderWindow).
 #include "System/Graphics/RenderWindow.h"
 
 #include "System/Graphics/IWindowProc.h"

@@ -1,3 +1,4 @@
+// The screen fade (ScreenFader).
 #include "System/Graphics/ScreenFader.h"
 
 #include "System/Graphics/SpriteBatch.h"

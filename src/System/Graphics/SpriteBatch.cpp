@@ -1,3 +1,4 @@
+// The sprite batch (SpriteBatch).
 #include "System/Graphics/SpriteBatch.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The loading loop of the texture and atlas tables.
 #include "System/Graphics/TableScripts.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// The texture table (TextureTable).
 #include "System/Graphics/TextureTable.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// What the three DirectInput devices share (DI8InputDevice).
 #include "System/Input/DI8InputDevice.h"
 
 #include "Platform/Win32/Message.h"

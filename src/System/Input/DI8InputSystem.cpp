@@ -1,3 +1,4 @@
+// The DirectInput 8 input system (DI8InputSystem).
 #include "System/Input/DI8InputSystem.h"
 
 #include "Platform/Win32/Window.h"

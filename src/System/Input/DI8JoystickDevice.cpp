@@ -1,3 +1,4 @@
+// One game controller (DI8JoystickDevice).
 #include "System/Input/DI8JoystickDevice.h"
 
 #include <cstring>

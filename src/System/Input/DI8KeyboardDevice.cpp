@@ -1,3 +1,4 @@
+// The system keyboard (DI8KeyboardDevice).
 #include "System/Input/DI8KeyboardDevice.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The system mouse (DI8MouseDevice).
 #include "System/Input/DI8MouseDevice.h"
 
 #include <cstring>

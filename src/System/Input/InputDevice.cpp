@@ -1,3 +1,4 @@
+// The input device interface (InputDevice).
 #include "System/Input/InputDevice.h"
 
 bool InputDevice::HandleEvent(IEvent*) { return false; }

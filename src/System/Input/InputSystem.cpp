@@ -1,3 +1,4 @@
+// The input system (InputSystem).
 #include "System/Input/InputSystem.h"
 
 InputSystem* g_pInputSystem = nullptr;

@@ -1,3 +1,4 @@
+// The game's logical controller (VirtualPad).
 #include "System/Input/VirtualPad.h"
 
 #include "System/Common/GameSettings.h"

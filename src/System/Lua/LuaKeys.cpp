@@ -1,3 +1,4 @@
+// The keys a reader of a data table reads, stated once as a table of rows (LuaKeys, LuaKeyReader).
 #include "System/Lua/LuaKeys.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// The Lua side of the script host.
 #include "System/Lua/LuaScriptLib.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// The readers through which engine code takes values out of Lua tables (LuaReadingFile).
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptSystem.h"
 

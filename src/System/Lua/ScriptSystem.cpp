@@ -1,3 +1,4 @@
+// The Lua host (ScriptSystem, ScriptBudgetScope).
 #include "System/Lua/ScriptSystem.h"
 
 #include <lua.hpp>

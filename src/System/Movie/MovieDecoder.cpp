@@ -1,3 +1,4 @@
+// Decodes an Ogg Theora movie on a thread of its own into a ring of ready frames (MovieDecoder).
 #include "System/Movie/MovieDecoder.h"
 
 #include "System/Common/Log.h"

@@ -1,3 +1,4 @@
+// Game-side playback of one movie (MoviePlayer).
 #include "System/Movie/MoviePlayer.h"
 
 #include "Platform/D3DX/D3DX9.h"

@@ -1,3 +1,4 @@
+// One Ogg movie file (MovieStream).
 #include "System/Movie/MovieStream.h"
 
 #include "System/Common/Log.h"

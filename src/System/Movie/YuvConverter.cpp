@@ -1,3 +1,4 @@
+// The movie frames' colour conversion.
 #include "System/Movie/YuvConverter.h"
 
 #include <algorithm>

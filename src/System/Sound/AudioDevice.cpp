@@ -1,3 +1,4 @@
+// Audio devices and sources as the game sees them (IAudioDevice, IAudioSource, NullAudioDevice, NullAudioSource).
 #include "System/Sound/AudioDevice.h"
 
 #include "System/Sound/Decoder.h"

@@ -1,3 +1,4 @@
+// Sound decoders (IDecoder).
 #include "System/Sound/Decoder.h"
 
 #include <cstdio>

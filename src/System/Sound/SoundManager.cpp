@@ -1,3 +1,4 @@
+// The game's one entry to audio (SoundManager).
 #include "System/Sound/SoundManager.h"
 
 #include <algorithm>

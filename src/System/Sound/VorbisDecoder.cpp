@@ -1,3 +1,4 @@
+// Ogg Vorbis files (music) through libvorbisfile, with loop points from their comments (VorbisDecoder).
 #include "System/Sound/VorbisDecoder.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// RIFF WAVE files (sound effects) (WaveDecoder).
 #include "System/Sound/WaveDecoder.h"
 
 #include <algorithm>

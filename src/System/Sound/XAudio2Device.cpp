@@ -1,3 +1,4 @@
+// The audio device over XAudio2 (XAudio2Device, XAudio2VoiceContext, XAudio2Source).
 #include "System/Sound/XAudio2Device.h"
 
 #include <algorithm>
