@@ -32,7 +32,7 @@ struct StatsGuard {
 
 } // namespace
 
-TEST(Condition, OperatorsCompareTheTwoSides)
+TEST(ConditionTest, OperatorsCompareTheTwoSides)
 {
     StatsGuard guard;
     const float nan = std::nanf("");
@@ -75,7 +75,7 @@ TEST(Condition, OperatorsCompareTheTwoSides)
     }
 }
 
-TEST(Condition, ValueKindsReadTheirSource)
+TEST(ConditionTest, ValueKindsReadTheirSource)
 {
     StatsGuard guard;
     int32_t words[21];
@@ -138,7 +138,7 @@ TEST(Condition, ValueKindsReadTheirSource)
     g_PlayerSaveData = savedData;
 }
 
-TEST(Condition, PercentagesNeedTheirMaximum)
+TEST(ConditionTest, PercentagesNeedTheirMaximum)
 {
     // A predicate turns the value into a percentage only of kinds 17, 18 and 25, and only
     // when the maximum can be read; otherwise the value stands.
@@ -154,7 +154,7 @@ TEST(Condition, PercentagesNeedTheirMaximum)
         EXPECT_EQ(ConditionRightSide(ConditionContext{}, c.kind, c.value, c.predicate), c.expected) << c.kind;
 }
 
-TEST(Condition, RandomKindGivesFreshValuesBelowAHundred)
+TEST(ConditionTest, RandomKindGivesFreshValuesBelowAHundred)
 {
     SfmtInit(1234);
     std::set<float> seen;
@@ -168,7 +168,7 @@ TEST(Condition, RandomKindGivesFreshValuesBelowAHundred)
     EXPECT_GT(seen.size(), 50u);
 }
 
-TEST(Condition, MissingPlayerMeansFarAway)
+TEST(ConditionTest, MissingPlayerMeansFarAway)
 {
     // Kind 27 without a player is FLT_MAX: "closer than 500" fails, "farther than 500" holds.
     EXPECT_FALSE(Make(eCompare_Less, 27, 500).Test(ConditionContext{}));
@@ -177,7 +177,7 @@ TEST(Condition, MissingPlayerMeansFarAway)
     EXPECT_TRUE(Make(eCompare_Always, 25, 0).Test(ConditionContext{}));
 }
 
-TEST(ConditionSet, IsAnOrOfAndGroups)
+TEST(ConditionTest, IsAnOrOfAndGroups)
 {
     StatsGuard guard;
     g_PlayStatistics.m_nJumpCount = 5; // kind 8

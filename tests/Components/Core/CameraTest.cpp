@@ -269,7 +269,7 @@ const char* const kCameraProto =
 } // namespace
 
 // The draw pass tells a sprite's object when the camera's view takes it in or leaves it.
-TEST(CameraScene, VisibilityFollowsTheCamera)
+TEST(CameraSceneTest, VisibilityFollowsTheCamera)
 {
     g_CameraRegistry.Clear();
     TestWorld world(Files{
@@ -301,7 +301,7 @@ TEST(CameraScene, VisibilityFollowsTheCamera)
 // A new stage's camera takes the tag from the old stage's even though the old one is deleted
 // only after the new stage starts; the new sprites bind the new camera, and the old camera's
 // Detach leaves the new entry alone.
-TEST(CameraScene, ANewStagesCameraReplacesTheOld)
+TEST(CameraSceneTest, ANewStagesCameraReplacesTheOld)
 {
     g_CameraRegistry.Clear();
     SpriteBatch batch;

@@ -332,7 +332,7 @@ TEST_F(DamageTest, Combo)
 }
 
 // Keys left out of the combo's data keep working values: a run of hits still shows.
-TEST(ComboControllerLoad, AbsentKeysKeepWorkingDefaults)
+TEST(DamageComboControllerLoadTest, AbsentKeysKeepWorkingDefaults)
 {
     struct Case {
         const char* table;

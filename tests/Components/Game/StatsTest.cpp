@@ -24,7 +24,7 @@ StatCurve Curve(float init, float max, std::vector<std::pair<float, float>> tabl
 
 // A stat at a level: the table's entry, "step" per level beyond it, capped by "max" in the
 // direction the curve grows.
-TEST(StatCurve, Value)
+TEST(StatsCurveTest, Value)
 {
     struct Case {
         const char* name;

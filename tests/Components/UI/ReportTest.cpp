@@ -92,7 +92,7 @@ std::string Statistics(const wchar_t* time, int kills, int experience)
 
 } // namespace
 
-TEST(UIFrameReport, StatisticsAndTheRewardsAboutToBeEarned)
+TEST(ReportTest, StatisticsAndTheRewardsAboutToBeEarned)
 {
     ReportWorld r;
     g_PlayerSaveData.m_nHonourLevel = 3;
@@ -116,7 +116,7 @@ TEST(UIFrameReport, StatisticsAndTheRewardsAboutToBeEarned)
     EXPECT_EQ(r.Text(), Statistics(L"クリア時間 01:02:05\n", 12, 340) + "rank 4\nflag 4\nring\n");
 }
 
-TEST(UIFrameReport, TitleImageShownOnlyForAQuestWithOne)
+TEST(ReportTest, TitleImageShownOnlyForAQuestWithOne)
 {
     struct Case {
         const char* name;
@@ -140,7 +140,7 @@ TEST(UIFrameReport, TitleImageShownOnlyForAQuestWithOne)
     }
 }
 
-TEST(UIFrameReport, OnlyTheBButtonAloneClosesIt)
+TEST(ReportTest, OnlyTheBButtonAloneClosesIt)
 {
     for (uint32_t mask : {16u, 48u, 1u, 32u}) {
         SCOPED_TRACE(mask);

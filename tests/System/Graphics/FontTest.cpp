@@ -167,9 +167,9 @@ TEST(FontTest, MeasuresShiftJisText)
         EXPECT_FLOAT_EQ(font.MeasureText(c.text, c.spacing), c.width) << c.text;
 }
 
-class FontSetTest : public GameFolderTest {};
+class FontTest : public GameFolderTest {};
 
-TEST_F(FontSetTest, FontsThatFailToLoadAreNotAdded)
+TEST_F(FontTest, FontsThatFailToLoadAreNotAdded)
 {
     Write("assets.v1/2d/fonts/good.fnt", GoodFont());
     Write("assets.v1/2d/fonts/bad.fnt", "BMF\x02");
@@ -195,7 +195,7 @@ TEST_F(FontSetTest, FontsThatFailToLoadAreNotAdded)
 namespace {
 
 // Every character of the game's Shift-JIS texts has a glyph in both of the game's fonts.
-TEST(GameFontTest, CoverEveryCharacterOfTheGameTexts)
+TEST(FontGameFontTest, CoverEveryCharacterOfTheGameTexts)
 {
     const std::string game = QM_GAME_DIR;
     for (const char* name : {"nachin_20", "nachin_30"}) {

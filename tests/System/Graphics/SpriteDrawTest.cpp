@@ -323,7 +323,7 @@ TEST_F(SpriteDrawTest, BossFadeColourFromQuestDataDrawsAsWritten)
     }
 }
 
-TEST(ScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
+TEST(SpriteDrawScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
 {
     struct Case {
         uint16_t mode;
@@ -353,9 +353,9 @@ TEST(ScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
 
 namespace {
 
-class SpriteShaderTest : public SpriteDrawTest {};
+class SpriteDrawShaderTest : public SpriteDrawTest {};
 
-TEST_F(SpriteShaderTest, WithoutItsShadersTheBatchDrawsNothing)
+TEST_F(SpriteDrawShaderTest, WithoutItsShadersTheBatchDrawsNothing)
 {
     struct Case {
         const char* what;

@@ -53,7 +53,7 @@ std::string ReadBytes(const char* path)
 
 } // namespace
 
-TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
+TEST(ScriptSystemTest, OpensOnlyTheBaseStringTableAndMathLibraries)
 {
     ScriptSystem host;
     struct {
@@ -72,7 +72,7 @@ TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
     }
 }
 
-TEST(ScriptSystem, RunLeavesTheStateTheScriptEndedIn)
+TEST(ScriptSystemTest, RunLeavesTheStateTheScriptEndedIn)
 {
     struct {
         const char* script;
@@ -101,7 +101,7 @@ TEST(ScriptSystem, RunLeavesTheStateTheScriptEndedIn)
     EXPECT_EQ(context->m_eState, eScriptState_Running);
 }
 
-TEST(ScriptSystem, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
+TEST(ScriptSystemTest, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
 {
     // The frame time is added before the test, and a wait counts from the clock at the call.
     struct {
@@ -132,7 +132,7 @@ TEST(ScriptSystem, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
     }
 }
 
-TEST(ScriptSystem, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
+TEST(ScriptSystemTest, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
 {
     ScriptSystem host;
     ScriptContext* early = RunText(host, "Script.awakeAt(1) early = 1");
@@ -154,7 +154,7 @@ TEST(ScriptSystem, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
     EXPECT_EQ(suspended->m_pNext, early);
 }
 
-TEST(ScriptSystem, ThousandsOfContextsLeaveTheMainStackFlat)
+TEST(ScriptSystemTest, ThousandsOfContextsLeaveTheMainStackFlat)
 {
     ScriptSystem host;
     lua_State* L = host.GetState();
@@ -186,7 +186,7 @@ TEST(ScriptSystem, ThousandsOfContextsLeaveTheMainStackFlat)
     lua_pop(L, 1);
 }
 
-TEST(ScriptLibrary, PrintHashAndRand)
+TEST(ScriptSystemTest, PrintHashAndRand)
 {
     SfmtInit(20240611);
     ScriptSystem host;
@@ -243,7 +243,7 @@ TEST(ScriptLibrary, PrintHashAndRand)
     lua_settop(L, 0);
 }
 
-TEST(ScriptLibrary, RandReducesTheNextPoolWordModuloTheSpan)
+TEST(ScriptSystemTest, RandReducesTheNextPoolWordModuloTheSpan)
 {
     ScriptSystem host;
     lua_State* L = host.GetState();
@@ -293,7 +293,7 @@ TEST(ScriptLibrary, RandReducesTheNextPoolWordModuloTheSpan)
     lua_settop(L, 0);
 }
 
-TEST(ScriptLibrary, AllocatorFreesOnZeroAndReallocatesOtherwise)
+TEST(ScriptSystemTest, AllocatorFreesOnZeroAndReallocatesOtherwise)
 {
     void* block = LuaAlloc(nullptr, nullptr, 0, 16);
     ASSERT_NE(block, nullptr);
@@ -304,7 +304,7 @@ TEST(ScriptLibrary, AllocatorFreesOnZeroAndReallocatesOtherwise)
     EXPECT_EQ(LuaAlloc(nullptr, block, 64, 0), nullptr);
 }
 
-TEST(ScriptLibraryDeathTest, AnErrorOutsideAProtectedCallEndsTheProcessAfterAFatalLine)
+TEST(ScriptSystemDeathTest, AnErrorOutsideAProtectedCallEndsTheProcessAfterAFatalLine)
 {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     EXPECT_DEATH(
@@ -319,7 +319,7 @@ TEST(ScriptLibraryDeathTest, AnErrorOutsideAProtectedCallEndsTheProcessAfterAFat
 
 // Lua does not verify binary chunks, and a damaged one corrupts memory: data is text only, and
 // a binary chunk, whole or damaged, is refused with an error naming its file.
-TEST(ScriptSystem, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
+TEST(ScriptSystemTest, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
 {
     const std::string compiled = ReadBytes(QM_PRECOMPILED_FIXTURE);
     ASSERT_GT(compiled.size(), 64u);
@@ -345,7 +345,7 @@ TEST(ScriptSystem, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
     }
 }
 
-TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
+TEST(ScriptSystemTest, ChunksCannotLoadBinaryChunksEither)
 {
     ScriptSystem host;
     // string.dump is gone; a binary chunk can still be written out byte by byte, or read from disk.
@@ -381,7 +381,7 @@ TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
 
 // Neither dofile nor string.dump is offered: a chunk that calls them ends in an error, and the
 // compiled file is never run.
-TEST(ScriptSystem, DataCannotRunFilesFromDiskOrDumpFunctions)
+TEST(ScriptSystemTest, DataCannotRunFilesFromDiskOrDumpFunctions)
 {
     const std::string cases[] = {
         std::string("dofile('") + QM_PRECOMPILED_FIXTURE + "') ran = 1",
@@ -404,7 +404,7 @@ TEST(ScriptSystem, DataCannotRunFilesFromDiskOrDumpFunctions)
 // Data gets no finalisers: a metatable with __gc is refused where it is set, with an error in
 // the file that sets it. One that never ends would run with hooks off, outside any budget, and
 // one that raises would fail whichever file was loading when the collector got to it.
-TEST(ScriptSystem, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
+TEST(ScriptSystemTest, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
 {
     const struct {
         const char* what;
@@ -447,7 +447,7 @@ TEST(ScriptSystem, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
 
 // A chunk that never ends, or that grows the heap without end, stops with an error naming it;
 // the host runs the next chunk as before. Run in a child under a deadline, so a hang fails.
-TEST(ScriptSystem, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
+TEST(ScriptSystemTest, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
 {
     struct {
         const char* what;
@@ -483,7 +483,7 @@ TEST(ScriptSystem, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
 }
 
 // The budget is per run: a script that waits between slices may do more in all than one run may.
-TEST(ScriptSystem, AScriptThatWaitsBetweenSlicesMayRunPastOneBudgetInAll)
+TEST(ScriptSystemTest, AScriptThatWaitsBetweenSlicesMayRunPastOneBudgetInAll)
 {
     ScriptSystem host;
     const std::string script = "for slice = 1, 3 do for i = 1, " + std::to_string(kScriptInstructionBudget * 2 / 3) +
@@ -497,7 +497,7 @@ TEST(ScriptSystem, AScriptThatWaitsBetweenSlicesMayRunPastOneBudgetInAll)
     EXPECT_EQ(Global(host, "done"), 1);
 }
 
-TEST(ScriptLibrary, TheAllocatorRefusesToGrowTheHeapPastItsCap)
+TEST(ScriptSystemTest, TheAllocatorRefusesToGrowTheHeapPastItsCap)
 {
     LuaHeap heap;
     heap.limit = 1000;
