@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "World/AccessoryTable.h"
@@ -87,9 +88,8 @@ TEST(ConditionTest, ValueKindsReadTheirSource)
 
     AccessoryTable table;
     table.Create();
-    AccessoryTable* savedTable = g_pAccessoryTable;
-    g_pAccessoryTable = &table;
-    PlayerSaveData savedData = g_PlayerSaveData;
+    const ScopedGlobal accessories(g_pAccessoryTable, &table);
+    const ScopedGlobal save(g_PlayerSaveData);
     g_PlayerSaveData.Reset();
     g_PlayerSaveData.m_nEquippedAccessory = 0xABCD00u;
     g_PlayerSaveData.CountQuestClear(HashName("quest_A"));
@@ -133,9 +133,6 @@ TEST(ConditionTest, ValueKindsReadTheirSource)
 
     table.Insert(HashName("accessory_Ring"), std::make_unique<AccessoryRecord>());
     EXPECT_EQ(ConditionValue(ConditionContext{}, 33, 0), 0.0f); // one record not owned
-
-    g_pAccessoryTable = savedTable;
-    g_PlayerSaveData = savedData;
 }
 
 TEST(ConditionTest, PercentagesNeedTheirMaximum)

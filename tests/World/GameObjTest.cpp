@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "Support/ScopedGlobal.h"
 #include "WorldFixture.h"
 
 using Log = std::vector<std::string>;
@@ -286,11 +287,12 @@ TEST_F(GameObjTest, FactoryKeepsTheFirstCreatorAndDestroysSoundly)
 TEST_F(GameObjTest, ObjectsKeepTheFactoryTheyWereBuiltWith)
 {
     GameObj* before = Root("before");
-    ComponentFactory* old = g_pComponentFactory;
-    g_pComponentFactory = nullptr;
-    GameObj* orphan = Root("orphan");
-    EXPECT_EQ(orphan->AddComponent("Transform", nullptr), nullptr);
-    g_pComponentFactory = old;
-    EXPECT_EQ(before->GetFactory(), old);
+    ComponentFactory* const factory = g_pComponentFactory;
+    {
+        const ScopedGlobal noFactory(g_pComponentFactory, nullptr);
+        GameObj* orphan = Root("orphan");
+        EXPECT_EQ(orphan->AddComponent("Transform", nullptr), nullptr);
+    }
+    EXPECT_EQ(before->GetFactory(), factory);
     EXPECT_NE(before->AddComponent("Transform", nullptr), nullptr);
 }

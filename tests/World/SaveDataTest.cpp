@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
 #include "World/AccessoryTable.h"
@@ -32,14 +33,11 @@ public:
             record->m_nAccessoryId = r.second;
             m_Table.Insert(HashName(r.first), std::move(record));
         }
-        m_pSaved = g_pAccessoryTable;
-        g_pAccessoryTable = &m_Table;
     }
-    ~ScopedAccessories() { g_pAccessoryTable = m_pSaved; }
 
 private:
     AccessoryTable m_Table;
-    AccessoryTable* m_pSaved;
+    ScopedGlobal<AccessoryTable*> m_Installed{g_pAccessoryTable, &m_Table};
 };
 
 void ReadBytes(PlayerSaveData& data, const std::string& bytes)

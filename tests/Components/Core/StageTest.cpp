@@ -9,6 +9,7 @@
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/StageGenerator.h"
 #include "Components/Core/TerrainFactory.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/Random.h"
 #include "World/QuestTable.h"
 #include "World/SceneFixture.h"
@@ -23,16 +24,13 @@ public:
         m_Record.m_nQuestId = 77;
         m_Record.m_QuestName = "test quest";
         m_Record.m_nAreaCount = areaCount;
-        m_pOld = g_pQuestTable;
-        g_pQuestTable = &m_Table;
         m_Table.m_pCurrentQuest = present ? &m_Record : nullptr;
     }
-    ~CurrentQuest() { g_pQuestTable = m_pOld; }
 
 private:
     QuestTable m_Table;
     QuestRecord m_Record;
-    QuestTable* m_pOld;
+    ScopedGlobal<QuestTable*> m_Current{g_pQuestTable, &m_Table};
 };
 
 std::string Join(const std::vector<int32_t>& v)

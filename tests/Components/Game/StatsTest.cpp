@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "GameFixture.h"
+#include "Support/ScopedGlobal.h"
 #include "World/AccessoryTable.h"
 #include "World/Condition.h"
 #include "World/PlayerSaveData.h"
@@ -117,7 +118,7 @@ TEST_F(StatsTest, AccessoryModifiers)
 // level; the upgrade screen's second numbers are kept.
 TEST_F(StatsTest, LevelsAndRefresh)
 {
-    const PlayerSaveData saved = g_PlayerSaveData;
+    const ScopedGlobal save(g_PlayerSaveData);
     g_PlayerSaveData.m_aLevels[eStat_Health] = 2;
     g_PlayerSaveData.m_aLevels[eStat_Attack] = 4;
     BuildStats("usePlayerData = true, health = { init = 10, max = 1000, table = { { 20, 100 }, { 30, 200 } },"
@@ -132,7 +133,6 @@ TEST_F(StatsTest, LevelsAndRefresh)
     g_PlayerSaveData.m_aLevels[eStat_Health] = 3;
     Status().Refresh();
     EXPECT_EQ(Status().m_nHealth, 37);
-    g_PlayerSaveData = saved;
 }
 
 // Damage and healing stay within 0..max; the player's statistics count both; 0 changes nothing

@@ -12,6 +12,7 @@
 #include "Components/UI/UIEventWidgets.h"
 #include "Components/UI/UILayoutWidgets.h"
 #include "Components/UI/UIMenuFrames.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Sound/AudioDevice.h"
@@ -445,8 +446,7 @@ TEST(UIWidgetsTest, ListedEntriesFromThePool)
         atlas.ReadSpriteSheet(L, "tips");
         lua_close(L);
     }
-    AtlasTable* oldAtlas = g_pAtlasTable;
-    g_pAtlasTable = &atlas;
+    const ScopedGlobal atlases(g_pAtlasTable, &atlas);
     struct Case {
         const char* what;
         const char* components;
@@ -492,7 +492,6 @@ TEST(UIWidgetsTest, ListedEntriesFromThePool)
         EXPECT_EQ(seen.size(), c.listed.size()); // every listed entry came up over the seeds
         w.Tick();
     }
-    g_pAtlasTable = oldAtlas;
 }
 
 // A window closing through its tweens: backwards, then off; removal one frame later; without
