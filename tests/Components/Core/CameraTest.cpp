@@ -7,6 +7,7 @@
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/SpriteBatch.h"
@@ -218,7 +219,7 @@ TEST_F(CameraTest, ATagHoldsOneCamera)
 TEST_F(CameraTest, DebugDrawQueuesTheWorldBox)
 {
     SpriteBatch batch;
-    g_pSpriteBatch = &batch;
+    const ScopedGlobal batches(g_pSpriteBatch, &batch);
     GameObj* obj = Root("box");
     auto* t = static_cast<Transform*>(obj->AddComponent("Transform", nullptr));
     t->SetLocalPosition(100, 200, 0);
@@ -256,7 +257,6 @@ TEST_F(CameraTest, DebugDrawQueuesTheWorldBox)
         for (int k = 0; k < 24; ++k)
             EXPECT_NEAR(a[k], b[k], 1e-5f) << i << " " << k;
     }
-    g_pSpriteBatch = nullptr;
 }
 
 namespace {
@@ -305,7 +305,7 @@ TEST(CameraSceneTest, ANewStagesCameraReplacesTheOld)
 {
     g_CameraRegistry.Clear();
     SpriteBatch batch;
-    g_pSpriteBatch = &batch;
+    const ScopedGlobal batches(g_pSpriteBatch, &batch);
     {
         TestWorld world(Files{
             {"stage/S",
@@ -335,6 +335,5 @@ TEST(CameraSceneTest, ANewStagesCameraReplacesTheOld)
             batch.ResetFrame();
         }
     }
-    g_pSpriteBatch = nullptr;
     EXPECT_EQ(g_CameraRegistry.GetCount(), 0u);
 }

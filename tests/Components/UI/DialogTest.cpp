@@ -2,6 +2,7 @@
 
 #include "Components/UI/UIDialogFrames.h"
 #include "Components/UI/UIQuestSelect.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Sound/AudioDevice.h"
 #include "System/Sound/SoundManager.h"
 #include "World/PlayerSaveData.h"
@@ -40,8 +41,7 @@ public:
 // A sound manager over no device whose one-shot effects the test reads back.
 struct SoundScope {
     SoundManager sound{new NullAudioDevice};
-    SoundScope() { g_pSoundManager = &sound; }
-    ~SoundScope() { g_pSoundManager = nullptr; }
+    ScopedGlobal<SoundManager*> installed{g_pSoundManager, &sound};
     std::vector<NameId> Keys()
     {
         std::vector<NameId> out;
