@@ -167,9 +167,9 @@ TEST(FontTest, MeasuresShiftJisText)
         EXPECT_FLOAT_EQ(font.MeasureText(c.text, c.spacing), c.width) << c.text;
 }
 
-class FontTest : public GameFolderTest {};
+class FontSetTest : public GameFolderTest {};
 
-TEST_F(FontTest, FontsThatFailToLoadAreNotAdded)
+TEST_F(FontSetTest, FontsThatFailToLoadAreNotAdded)
 {
     Write("assets.v1/2d/fonts/good.fnt", GoodFont());
     Write("assets.v1/2d/fonts/bad.fnt", "BMF\x02");
