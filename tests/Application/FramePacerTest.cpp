@@ -23,7 +23,7 @@ public:
 
 } // namespace
 
-TEST(FramePacer, SixtyFramesPerSecond)
+TEST(FramePacerTest, SixtyFramesPerSecond)
 {
     FakeClock clock(1000);
     FramePacer pacer(60, &clock);
@@ -37,7 +37,7 @@ TEST(FramePacer, SixtyFramesPerSecond)
     EXPECT_FALSE(pacer.IsBehind());
 }
 
-TEST(FramePacer, WorkShortensTheSleep)
+TEST(FramePacerTest, WorkShortensTheSleep)
 {
     // Frames of 5 ms work: the sleep makes up the rest and the frame measures its target.
     FakeClock clock(0xFFFFFFF0u); // the clock wraps during the run
@@ -52,7 +52,7 @@ TEST(FramePacer, WorkShortensTheSleep)
     }
 }
 
-TEST(FramePacer, RunningBehindAndTheLimit)
+TEST(FramePacerTest, RunningBehindAndTheLimit)
 {
     struct Step {
         uint32_t work; // milliseconds of work before Wait
@@ -87,7 +87,7 @@ TEST(FramePacer, RunningBehindAndTheLimit)
     }
 }
 
-TEST(FramePacer, ElapsedCountsFromTheReset)
+TEST(FramePacerTest, ElapsedCountsFromTheReset)
 {
     FakeClock clock(0);
     FramePacer pacer(60, &clock);
@@ -103,7 +103,7 @@ TEST(FramePacer, ElapsedCountsFromTheReset)
     EXPECT_EQ(clock.m_Sleeps.back(), 16u);
 }
 
-TEST(FramePacer, LateFrameMeasuresFromItsStart)
+TEST(FramePacerTest, LateFrameMeasuresFromItsStart)
 {
     // A late frame's elapsed time runs to a new clock reading, and the next frame is
     // measured from the moment Wait began.
@@ -122,7 +122,7 @@ TEST(FramePacer, LateFrameMeasuresFromItsStart)
     EXPECT_EQ(clock.m_Sleeps.back(), 7u);
 }
 
-TEST(FramePacer, NoFrameRateOnlyMeasures)
+TEST(FramePacerTest, NoFrameRateOnlyMeasures)
 {
     FakeClock clock(0);
     FramePacer pacer(0, &clock);

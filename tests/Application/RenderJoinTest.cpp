@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(Screenshot, FileNameFromTheLocalTime)
+TEST(RenderJoinScreenshotTest, FileNameFromTheLocalTime)
 {
     struct Case {
         int year, month, day, hour, minute, second;

@@ -28,7 +28,7 @@ std::string ReadAsset(const char* name)
     return stream ? ReadStreamToString(*stream) : "<missing>";
 }
 
-TEST(StartupArchives, LooseFoldersAndPaksAreMountedLooseFirst)
+TEST(StartupArchiveTest, LooseFoldersAndPaksAreMountedLooseFirst)
 {
     TempDir game;
     game.WriteFile("bin/.keep", "");

@@ -69,7 +69,7 @@ double PrintedRatio(const std::string& text)
 
 } // namespace
 
-TEST(RatioReporter, RatioOfTheMedianWhateverIsDisplayed)
+TEST(RatioReporterTest, RatioOfTheMedianWhateverIsDisplayed)
 {
     struct Case {
         const char* what;
@@ -104,7 +104,7 @@ TEST(RatioReporter, RatioOfTheMedianWhateverIsDisplayed)
     }
 }
 
-TEST(RatioReporter, ColourAsTheCommandLineAsks)
+TEST(RatioReporterTest, ColourAsTheCommandLineAsks)
 {
     struct Case {
         const char* what;

@@ -66,9 +66,9 @@ std::vector<Placement> MeadowLandscape(GameHarness& game, uint32_t seed)
     if (!game.Start(seed))
         return out;
     game.Tick();
-    if (!game.MakeQuestCurrent("quest_Meadow") || !game.RequestStage("stage_Meadow"))
+    if (!game.EnterQuestStage("quest_Meadow", "stage_Meadow"))
         return out;
-    game.Ticks(3);
+    game.Ticks(2);
     for (GameObj* o = game.Root(); o; o = o->GetNext())
         if (o->GetPrototypeName().rfind("land_", 0) == 0) {
             const Vec3 w = o->GetTransform()->WorldPosition();

@@ -1,6 +1,7 @@
 // The frame-time recorder's arithmetic and sorting, on frames given by hand: the statistics a
 // frame-time goal is judged by, and which frames count as steady.
 #include "Support/FrameTimeRecorder.h"
+#include "Support/ScopedGlobal.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -165,16 +166,17 @@ TEST(FrameTimeRecorderTest, TheGoalIsTheWholeFramesP99AgainstItsMedian)
 
 TEST(FrameTimeRecorderTest, AMeasuredFrameReadsTheEngineCountersAndTheUpdateTime)
 {
-    const FrameStats saved = g_FrameStats;
     FrameTimeRecorder recorder;
-    recorder.BeginFrame();
-    ++g_FrameStats.moviesOpened;
-    g_FrameStats.updateNanoseconds = 2500000;
-    recorder.EndFrame("stage_Ending");
-    recorder.BeginFrame();
-    g_FrameStats.updateNanoseconds = 0;
-    recorder.EndFrame("stage_Ending");
-    g_FrameStats = saved;
+    {
+        const ScopedGlobal stats(g_FrameStats);
+        recorder.BeginFrame();
+        ++g_FrameStats.moviesOpened;
+        g_FrameStats.updateNanoseconds = 2500000;
+        recorder.EndFrame("stage_Ending");
+        recorder.BeginFrame();
+        g_FrameStats.updateNanoseconds = 0;
+        recorder.EndFrame("stage_Ending");
+    }
 
     ASSERT_EQ(recorder.Samples().size(), 2u);
     const FrameTimeSample& first = recorder.Samples()[0];

@@ -38,7 +38,7 @@ std::string ReadFile(const std::string& path)
 
 } // namespace
 
-TEST(GameHarnessTest, EveryTickIsOneEqualStepOfTheClock)
+TEST(HarnessTest, EveryTickIsOneEqualStepOfTheClock)
 {
     GameHarness game;
     ASSERT_TRUE(game.Start());
@@ -51,7 +51,7 @@ TEST(GameHarnessTest, EveryTickIsOneEqualStepOfTheClock)
     EXPECT_EQ(game.TickCount(), 12);
 }
 
-TEST(GameHarnessTest, SeededRunsDrawTheSameNumbers)
+TEST(HarnessTest, SeededRunsDrawTheSameNumbers)
 {
     std::vector<uint32_t> draws[2];
     for (std::vector<uint32_t>& run : draws) {
@@ -67,7 +67,7 @@ TEST(GameHarnessTest, SeededRunsDrawTheSameNumbers)
 // On a shared X display the tests' windows take the focus from one another, and the window
 // system's focus and key events would then let go of the keys a test holds. The harness alone
 // gives the game its focus and keys; whatever else arrives in SDL's queue does not reach it.
-TEST(GameHarnessTest, OnlyTheHarnessGivesTheGameItsFocusAndKeys)
+TEST(HarnessTest, OnlyTheHarnessGivesTheGameItsFocusAndKeys)
 {
     struct Case {
         const char* what;
@@ -114,7 +114,7 @@ TEST(GameHarnessTest, OnlyTheHarnessGivesTheGameItsFocusAndKeys)
     }
 }
 
-TEST(GameHarnessTest, TickUntilStopsAtTheConditionOrFailsAtTheLimit)
+TEST(HarnessTest, TickUntilStopsAtTheConditionOrFailsAtTheLimit)
 {
     GameHarness game;
     ASSERT_TRUE(game.Start());
@@ -131,7 +131,7 @@ TEST(GameHarnessTest, TickUntilStopsAtTheConditionOrFailsAtTheLimit)
     EXPECT_EQ(game.TickCount(), 8);
 }
 
-TEST(GameHarnessTest, FramesAreReadBackAndProbed)
+TEST(HarnessTest, FramesAreReadBackAndProbed)
 {
     GameHarness game;
     // A title stage with nothing to draw: only the cleared back buffer is left to probe.
@@ -160,7 +160,7 @@ TEST(GameHarnessTest, FramesAreReadBackAndProbed)
     EXPECT_NE(std::string(miss.message()).find("pixel (10, 20) is 0x"), std::string::npos) << miss.message();
 }
 
-TEST(GameHarnessTest, AWrittenFileOverridesThePakAndStaysPrivate)
+TEST(HarnessTest, AWrittenFileOverridesThePakAndStaysPrivate)
 {
     // The atlas scripts live only in the script pak; the loose folders are searched first.
     // Archive names have no extension.

@@ -66,9 +66,8 @@ TEST(LegibilityEndToEndTest, TheHomesMenuPanelsHideTheYardBehindThem)
 {
     GameHarness game;
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Ticks(3);
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    game.Ticks(2);
     GameplayDriver pad(game);
     ASSERT_NE(pad.Player(), nullptr);
     g_PlayerSaveData.m_nExperience = 1000;
@@ -111,9 +110,8 @@ TEST(LegibilityEndToEndTest, TheNamePlatesLettersSitInsideItsBar)
 {
     GameHarness game;
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Ticks(3);
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    game.Ticks(2);
     GameplayDriver pad(game);
     ASSERT_NE(pad.Player(), nullptr);
     GameObj* sign = game.FindObjectByTag("Signpost");

@@ -145,7 +145,7 @@ private:
 
 } // namespace
 
-TEST(Program, RunsUntilAskedToStopAndSavesEverySetting)
+TEST(ProgramTest, RunsUntilAskedToStopAndSavesEverySetting)
 {
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
     PrivateGameFolder game; // the shared folder's settings stay untouched by parallel runs
@@ -193,7 +193,7 @@ TEST(Program, RunsUntilAskedToStopAndSavesEverySetting)
     }
 }
 
-TEST(Program, StopsWithAnErrorWhenNoWindowCanBeOpened)
+TEST(ProgramTest, StopsWithAnErrorWhenNoWindowCanBeOpened)
 {
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
     TempDir game; // a game folder of its own, so the real one's settings stay untouched
@@ -211,7 +211,7 @@ TEST(Program, StopsWithAnErrorWhenNoWindowCanBeOpened)
 
 // With no display to open a window on and no headless driver asked for, the program does not
 // run on unseen: it names the display it could not reach and exits with status 1.
-TEST(Program, StopsWithAnErrorWhenThereIsNoDisplay)
+TEST(ProgramTest, StopsWithAnErrorWhenThereIsNoDisplay)
 {
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
     struct Case {
@@ -250,7 +250,7 @@ TEST(Program, StopsWithAnErrorWhenThereIsNoDisplay)
 
 // Deep game folders: paths past the 260 bytes of a fixed buffer lose nothing, and nothing in the
 // log is an error.
-TEST(Program, RunsFromADeepGameFolder)
+TEST(ProgramTest, RunsFromADeepGameFolder)
 {
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
     std::string below;
@@ -276,7 +276,7 @@ TEST(Program, RunsFromADeepGameFolder)
 // damage to a copy of the game folder now gives an error naming its file, the game runs on,
 // and SIGINT ends it with status 0; so it does when files that run to their budget keep it
 // loading.
-TEST(Program, DataThatRaisesHangsOrLoadsCodeNeitherCrashesNorHangsTheGame)
+TEST(ProgramTest, DataThatRaisesHangsOrLoadsCodeNeitherCrashesNorHangsTheGame)
 {
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
     const std::string prereq = "assets.v1/scripts/prerequisites/";

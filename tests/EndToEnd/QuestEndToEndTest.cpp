@@ -414,7 +414,7 @@ TEST_F(QuestEndToEndTest, TheCaveMasterFallsAndItsNextStageIsRequested)
 // waves never put more slimes about than the goal's three, the talk window hides no one in the
 // fight, and the driver, fighting by the pad alone, brings the three targets down and clears the
 // quest each time.
-TEST(QuestFirstPlayEndToEndTest, TheMeadowIsClearedFromTenSeeds)
+TEST(QuestEndToEndFirstPlayTest, TheMeadowIsClearedFromTenSeeds)
 {
     constexpr uint32_t kSeeds = 10;
     for (uint32_t run = 0; run < kSeeds; ++run) {

@@ -10,6 +10,7 @@
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
+#include "Support/GameplayDriver.h"
 #include "Support/UIRecorder.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
@@ -48,35 +49,21 @@ uint32_t Lit(uint32_t plate)
     return out;
 }
 
-void Press(GameHarness& game, SDL_Scancode key)
-{
-    game.KeyDown(key);
-    game.Tick();
-    game.KeyUp(key);
-    game.Ticks(6); // the pad event, its copy to the tab and the tab's result each take a delivery
-}
-
-bool GoTo(GameHarness& game, const char* quest)
-{
-    return game.MakeQuestCurrent(quest) && game.RequestStage(g_pQuestTable->m_pCurrentQuest->m_StageName) &&
-           game.TickUntil(
-               [&] {
-                   return game.Root() && game.Root()->GetPrototypeName() == g_pQuestTable->m_pCurrentQuest->m_StageName;
-               },
-               std::string("the stage of ") + quest, 30);
-}
+// The pad event, its copy to the tab and the tab's result each take a delivery.
+constexpr int kDeliveryTicks = 6;
 
 } // namespace
 
 TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
 {
     GameHarness game;
+    GameplayDriver driver(game);
     ASSERT_TRUE(game.Start());
     game.Tick();
     // The meadow cleared, so the cave tab has its quest; the screen opens on the first quest.
     g_PlayerSaveData.m_nFlagBits |= 1;
     g_LastSelectedQuestKey = 0;
-    ASSERT_TRUE(GoTo(game, "vididezare"));
+    ASSERT_TRUE(game.EnterQuest("vididezare"));
     // The home base's crates come to rest first: the open screen holds the world still.
     game.Ticks(120);
 
@@ -176,12 +163,14 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     }
 
     ASSERT_EQ(frame->GetQuests().size(), 2u) << "the meadow tab's quests";
-    Press(game, SDL_SCANCODE_DOWN);
+    driver.Press("down");
+    driver.Wait(kDeliveryTicks);
     EXPECT_EQ(frame->GetQuestWindow()->GetQuest()->m_nKey, HashName("quest_MeadowFlowers"));
     EXPECT_TRUE(game.ReadFrame().Probe(UIScreenX(banner) - 70, UIScreenY(banner), kFlowersPink))
         << "second meadow quest";
 
-    Press(game, SDL_SCANCODE_U); // RB
+    driver.Press("RB");
+    driver.Wait(kDeliveryTicks);
     game.Ticks(8);
     const uint32_t caveKey = frame->GetQuestWindow()->GetQuest()->m_nKey;
     EXPECT_EQ(caveKey, HashName("quest501"));
@@ -192,7 +181,8 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
         EXPECT_TRUE(f.Probe(UIScreenX(meadowTab) - 38, UIScreenY(meadowTab), kTabGrey)) << "meadow tab plain";
     }
 
-    Press(game, SDL_SCANCODE_RIGHT);
+    driver.Press("right");
+    driver.Wait(kDeliveryTicks);
     const std::vector<GameObj*> items = rows->GetComponent<UITable>()->GetItems();
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(frame->GetQuestWindow()->GetRewardPage(), 1);
@@ -201,7 +191,8 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
 
     GameObj* dialog = game.FindObjectByTag("ui_common_yes_no");
     ASSERT_NE(dialog, nullptr);
-    Press(game, SDL_SCANCODE_SEMICOLON); // A
+    driver.Press("A");
+    driver.Wait(kDeliveryTicks);
     auto* fade = dialog->GetComponent<TweenAlpha>();
     ASSERT_NE(fade, nullptr);
     ASSERT_TRUE(game.TickUntil([&] { return dialog->IsActive() && fade->IsFinished(); }, "the dialog fades in", 60));
@@ -209,8 +200,10 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     // The window stands at the screen's confirmation offset (0, -60) from the dialog's centre.
     EXPECT_TRUE(game.ReadFrame().Probe(480 - 160, 270 + 60, kDialogTeal)) << "the dialog's plate";
 
-    Press(game, SDL_SCANCODE_LEFT);
-    Press(game, SDL_SCANCODE_RETURN);
+    driver.Press("left");
+    driver.Wait(kDeliveryTicks);
+    driver.Press("return");
+    driver.Wait(kDeliveryTicks);
     ASSERT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the screen closes after a yes", 120));
     // The root hears the dialog's yes as well as the screen that asked, and then the screen's
     // request to start the quest, once.
@@ -229,9 +222,10 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
 TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
 {
     GameHarness game;
+    GameplayDriver driver(game);
     ASSERT_TRUE(game.Start());
     game.Tick();
-    ASSERT_TRUE(GoTo(game, "quest_Meadow"));
+    ASSERT_TRUE(game.EnterQuest("quest_Meadow"));
     game.Ticks(2);
     g_PlayStatistics.m_fPlayTime = 3725.9f;
     g_PlayStatistics.m_nKillCount = 12;
@@ -260,20 +254,22 @@ TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
         }
     EXPECT_GT(bright, 200) << "the report's text";
 
-    Press(game, SDL_SCANCODE_L); // B
+    driver.Press("B");
+    driver.Wait(kDeliveryTicks);
     EXPECT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the report closes on B", 60));
 }
 
 // Every menu takes Return as it takes A: on the select screen either asks the question, once.
 TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
 {
-    for (const SDL_Scancode key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_SEMICOLON}) {
-        SCOPED_TRACE(SDL_GetScancodeName(key));
+    for (const char* key : {"return", "A"}) {
+        SCOPED_TRACE(key);
         GameHarness game;
+        GameplayDriver driver(game);
         ASSERT_TRUE(game.Start());
         game.Tick();
         g_LastSelectedQuestKey = 0;
-        ASSERT_TRUE(GoTo(game, "vididezare"));
+        ASSERT_TRUE(game.EnterQuest("vididezare"));
         game.Ticks(10);
         UIRecorder* recorder = MountUIRecorder(game);
         ASSERT_NE(recorder, nullptr);
@@ -288,7 +284,8 @@ TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
         ASSERT_TRUE(game.TickUntil([&] { return slide->IsFinished(); }, "the screen slides in", 60));
         game.Ticks(4);
 
-        Press(game, key);
+        driver.Press(key);
+        driver.Wait(kDeliveryTicks);
         ASSERT_TRUE(game.TickUntil([&] { return dialog->IsActive(); }, "the question opens", 30));
         game.Ticks(10);
         int opened = 0;
@@ -296,8 +293,10 @@ TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
             opened += e.origin == HashName("ui_common_yes_no") && e.kind == eUIEvent_Open;
         EXPECT_EQ(opened, 1) << "the question opens once";
 
-        Press(game, SDL_SCANCODE_LEFT); // yes
-        Press(game, key);
+        driver.Press("left"); // yes
+        driver.Wait(kDeliveryTicks);
+        driver.Press(key);
+        driver.Wait(kDeliveryTicks);
         ASSERT_TRUE(game.TickUntil([&] { return !panel->IsActive(); }, "the screen closes after a yes", 120));
         int starts = 0;
         for (const UIResultSeen& r : UIRecorder::Results())
@@ -313,9 +312,10 @@ TEST(QuestScreenEndToEndTest, ADamageNumberStaysBehindTheScreens)
     for (const char* tag : {"ui_report", "ui_upgrade_parameter"}) {
         SCOPED_TRACE(tag);
         GameHarness game;
+        GameplayDriver driver(game);
         ASSERT_TRUE(game.Start());
         game.Tick();
-        ASSERT_TRUE(GoTo(game, "quest_Meadow"));
+        ASSERT_TRUE(game.EnterQuest("quest_Meadow"));
         game.Ticks(30);
         GameObj* panel = game.FindObjectByTag(tag);
         ASSERT_NE(panel, nullptr);

@@ -6,6 +6,7 @@
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
+#include "Support/GameplayDriver.h"
 #include "Support/UIRecorder.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
@@ -178,22 +179,21 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     ASSERT_NE(UIScreenY(start), UIScreenY(exit));
     expectSettled({start, exit}, "opened");
 
-    const auto press = [&](SDL_Scancode key) {
-        game.KeyDown(key);
-        game.Tick();
-        game.KeyUp(key);
+    GameplayDriver driver(game);
+    const auto press = [&](const char* key) {
+        driver.Press(key);
         // The pad event, the selection's messages, then the glide (0.12 s) and the light (0.1 s).
         game.Ticks(3);
         EXPECT_TRUE(game.TickUntil([&] { return glide->IsFinished(); }, "the cursor's glide", 30));
         game.Ticks(10);
     };
-    press(SDL_SCANCODE_DOWN);
+    press("down");
     expectSettled({exit, start}, "after Down");
-    press(SDL_SCANCODE_UP);
+    press("up");
     expectSettled({start, exit}, "after Up");
 
     UIRecorder::Events().clear();
-    press(SDL_SCANCODE_RETURN);
+    press("return");
     const auto click = std::find_if(UIRecorder::Events().begin(), UIRecorder::Events().end(),
                                     [](const UIEventSeen& e) { return e.kind == eUIEvent_Click; });
     ASSERT_NE(click, UIRecorder::Events().end()) << "no Click reached the listener";
@@ -205,7 +205,7 @@ TEST(UIEndToEndTest, TheTitleMenuLightsMovesAndClicksByKeys)
     // Locked by the title flow's byte: Down leaves the menu's area as it was.
     menu->m_bLocked = 1;
     const HarnessFrame before = game.ReadFrame();
-    press(SDL_SCANCODE_DOWN);
+    press("down");
     const HarnessFrame after = game.ReadFrame();
     ASSERT_EQ(before.width, after.width);
     ASSERT_EQ(before.height, after.height);

@@ -44,9 +44,8 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
 {
     GameHarness game;
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Ticks(3);
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    game.Ticks(2);
     GameplayDriver pad(game);
     ASSERT_NE(pad.Player(), nullptr);
     g_PlayerSaveData.m_nExperience = 1000;
@@ -192,9 +191,8 @@ TEST(UpgradeEndToEndTest, TheBuyQuestionIsShownAboveTheScreen)
     constexpr uint32_t kDialogTeal = 0xFF3BA3A3; // the yes/no plate's fill
     GameHarness game;
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Ticks(3);
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    game.Ticks(2);
     GameplayDriver pad(game);
     ASSERT_NE(pad.Player(), nullptr);
     g_PlayerSaveData.m_nExperience = 1000;
@@ -272,9 +270,8 @@ TEST(UpgradeEndToEndTest, EachHomeSpotIsDrawnWithItsKeyHintWhileThePlayerStandsB
     };
     GameHarness game;
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Ticks(3);
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    game.Ticks(2);
     GameplayDriver pad(game);
     ASSERT_NE(pad.Player(), nullptr);
     for (const Spot& spot : spots) {
@@ -320,9 +317,8 @@ TEST(UpgradeEndToEndTest, NoHomeSpotIsHiddenBehindAPropOrAnotherSpot)
 {
     GameHarness game;
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Ticks(150); // the crates and the ball come to rest
+    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    game.Ticks(149); // the crates and the ball come to rest
     GameplayDriver pad(game);
 
     struct Drawn {

@@ -313,6 +313,13 @@ bool GameHarness::EnterQuestStage(const std::string& questName, const std::strin
     return true;
 }
 
+bool GameHarness::EnterQuest(const std::string& questName, bool keepEntryFade)
+{
+    if (!MakeQuestCurrent(questName))
+        return false;
+    return EnterQuestStage(questName, g_pQuestTable->m_pCurrentQuest->m_StageName, keepEntryFade);
+}
+
 bool GameHarness::RequestStage(const std::string& stageName, bool keepEntryFade)
 {
     if (!g_pSceneManager) {

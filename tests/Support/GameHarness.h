@@ -132,6 +132,8 @@ public:
     bool RequestStage(const std::string& stageName, bool keepEntryFade = false);
     // Both of the above, then one tick: the quest's stage is built and running.
     bool EnterQuestStage(const std::string& questName, const std::string& stageName, bool keepEntryFade = false);
+    // The quest made current and the stage the quest table gives it entered, as above.
+    bool EnterQuest(const std::string& questName, bool keepEntryFade = false);
     // The current stage's root, or null.
     GameObj* Root() const;
     // The first object of the current tree, in pre-order and active or not, built from the

@@ -72,6 +72,10 @@ std::vector<SDL_Scancode> GameplayDriver::Keys(const std::string& buttons) const
                 keys.push_back(key);
                 found = true;
             }
+        if (!found && name == "return") {
+            keys.push_back(SDL_SCANCODE_RETURN);
+            found = true;
+        }
         EXPECT_TRUE(found) << "no pad button named \"" << name << "\"";
         start = end + 1;
     }

@@ -44,7 +44,8 @@ public:
 
     // Buttons by name, several joined by '+' ("step+right"): up, down, left, right, slash, jump,
     // blow, attack, special, step, glide, homing, start, select (the pad's own names A, B, X, Y,
-    // LB, RB, LT, RT work too). An unknown name fails the test.
+    // LB, RB, LT, RT work too), and "return", the keyboard's Return, which the menus take as
+    // pad A. An unknown name fails the test.
     // Down for `ticks` ticks, up again at the next one.
     void Press(const std::string& buttons, int ticks = 1);
     // Down from the next tick until released.

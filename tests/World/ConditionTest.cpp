@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "World/AccessoryTable.h"
@@ -32,7 +33,7 @@ struct StatsGuard {
 
 } // namespace
 
-TEST(Condition, OperatorsCompareTheTwoSides)
+TEST(ConditionTest, OperatorsCompareTheTwoSides)
 {
     StatsGuard guard;
     const float nan = std::nanf("");
@@ -75,7 +76,7 @@ TEST(Condition, OperatorsCompareTheTwoSides)
     }
 }
 
-TEST(Condition, ValueKindsReadTheirSource)
+TEST(ConditionTest, ValueKindsReadTheirSource)
 {
     StatsGuard guard;
     int32_t words[21];
@@ -87,9 +88,8 @@ TEST(Condition, ValueKindsReadTheirSource)
 
     AccessoryTable table;
     table.Create();
-    AccessoryTable* savedTable = g_pAccessoryTable;
-    g_pAccessoryTable = &table;
-    PlayerSaveData savedData = g_PlayerSaveData;
+    const ScopedGlobal accessories(g_pAccessoryTable, &table);
+    const ScopedGlobal save(g_PlayerSaveData);
     g_PlayerSaveData.Reset();
     g_PlayerSaveData.m_nEquippedAccessory = 0xABCD00u;
     g_PlayerSaveData.CountQuestClear(HashName("quest_A"));
@@ -133,12 +133,9 @@ TEST(Condition, ValueKindsReadTheirSource)
 
     table.Insert(HashName("accessory_Ring"), std::make_unique<AccessoryRecord>());
     EXPECT_EQ(ConditionValue(ConditionContext{}, 33, 0), 0.0f); // one record not owned
-
-    g_pAccessoryTable = savedTable;
-    g_PlayerSaveData = savedData;
 }
 
-TEST(Condition, PercentagesNeedTheirMaximum)
+TEST(ConditionTest, PercentagesNeedTheirMaximum)
 {
     // A predicate turns the value into a percentage only of kinds 17, 18 and 25, and only
     // when the maximum can be read; otherwise the value stands.
@@ -154,7 +151,7 @@ TEST(Condition, PercentagesNeedTheirMaximum)
         EXPECT_EQ(ConditionRightSide(ConditionContext{}, c.kind, c.value, c.predicate), c.expected) << c.kind;
 }
 
-TEST(Condition, RandomKindGivesFreshValuesBelowAHundred)
+TEST(ConditionTest, RandomKindGivesFreshValuesBelowAHundred)
 {
     SfmtInit(1234);
     std::set<float> seen;
@@ -168,7 +165,7 @@ TEST(Condition, RandomKindGivesFreshValuesBelowAHundred)
     EXPECT_GT(seen.size(), 50u);
 }
 
-TEST(Condition, MissingPlayerMeansFarAway)
+TEST(ConditionTest, MissingPlayerMeansFarAway)
 {
     // Kind 27 without a player is FLT_MAX: "closer than 500" fails, "farther than 500" holds.
     EXPECT_FALSE(Make(eCompare_Less, 27, 500).Test(ConditionContext{}));
@@ -177,7 +174,7 @@ TEST(Condition, MissingPlayerMeansFarAway)
     EXPECT_TRUE(Make(eCompare_Always, 25, 0).Test(ConditionContext{}));
 }
 
-TEST(ConditionSet, IsAnOrOfAndGroups)
+TEST(ConditionTest, IsAnOrOfAndGroups)
 {
     StatsGuard guard;
     g_PlayStatistics.m_nJumpCount = 5; // kind 8

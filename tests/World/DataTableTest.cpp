@@ -488,7 +488,7 @@ TEST_F(DataTableTest, NoScriptContextLoadsNothing)
     EXPECT_EQ(quests.GetCount(), 0u);
 }
 
-TEST(QuestTable, QueryFiltersAndSortsStably)
+TEST(DataTableQuestTableTest, QueryFiltersAndSortsStably)
 {
     QuestTable table;
     struct {

@@ -1,10 +1,13 @@
 #include <climits>
 
+#include "Support/ScopedGlobal.h"
 #include "WorldFixture.h"
 
 using Log = std::vector<std::string>;
 
-TEST_F(WorldTest, IdsComeFromOneCounterAndAreNeverReused)
+using GameObjTest = WorldTest;
+
+TEST_F(GameObjTest, IdsComeFromOneCounterAndAreNeverReused)
 {
     GameObj* a = Root("a");
     int32_t next = g_nNextGameObjId;
@@ -17,7 +20,7 @@ TEST_F(WorldTest, IdsComeFromOneCounterAndAreNeverReused)
     EXPECT_FALSE(GameObj("fresh", nullptr).IsActive());
 }
 
-TEST_F(WorldTest, AddComponentFromATable)
+TEST_F(GameObjTest, AddComponentFromATable)
 {
     struct Case {
         const char* what;
@@ -69,7 +72,7 @@ TEST_F(WorldTest, AddComponentFromATable)
     }
 }
 
-TEST_F(WorldTest, ComponentsAreFoundByKindInListAndPreOrder)
+TEST_F(GameObjTest, ComponentsAreFoundByKindInListAndPreOrder)
 {
     GameObj* top = Root("top");
     GameObj* second = Make("second", top);
@@ -95,7 +98,7 @@ TEST_F(WorldTest, ComponentsAreFoundByKindInListAndPreOrder)
     EXPECT_EQ(first->GetComponentInChildren<Probe>(), p1);
 }
 
-TEST_F(WorldTest, FindActiveByTagPassesOverInactiveObjectsAlone)
+TEST_F(GameObjTest, FindActiveByTagPassesOverInactiveObjectsAlone)
 {
     const NameId tag = HashName("select_start");
     GameObj* top = Root("top");
@@ -114,7 +117,7 @@ TEST_F(WorldTest, FindActiveByTagPassesOverInactiveObjectsAlone)
     EXPECT_EQ(top->FindActiveByTag(0), top); // untagged objects carry 0
 }
 
-TEST_F(WorldTest, ActivationReachesTheWholeSubtreeButLeavesItsBits)
+TEST_F(GameObjTest, ActivationReachesTheWholeSubtreeButLeavesItsBits)
 {
     GameObj* top = Root("top", false);
     GameObj* child = Make("child", top, false);
@@ -137,7 +140,7 @@ TEST_F(WorldTest, ActivationReachesTheWholeSubtreeButLeavesItsBits)
     EXPECT_EQ(ProbeLog(), (Log{"top:OnDisable", "child:OnDisable"}));
 }
 
-TEST_F(WorldTest, EnableAndDisableFollowTheOwnersActivity)
+TEST_F(GameObjTest, EnableAndDisableFollowTheOwnersActivity)
 {
     GameObj* on = Root("on");
     GameObj* off = Root("off", false);
@@ -160,7 +163,7 @@ TEST_F(WorldTest, EnableAndDisableFollowTheOwnersActivity)
 
 // Deleting a parent takes its subtree bottom-up: a child's components go (OnDisable when they
 // are enabled and the child is active, then Detach) before the parent's.
-TEST_F(WorldTest, DestructionGoesChildrenFirstThenComponentsInOrder)
+TEST_F(GameObjTest, DestructionGoesChildrenFirstThenComponentsInOrder)
 {
     GameObj* top = Root("top");
     GameObj* b = Make("b", top);
@@ -185,7 +188,7 @@ TEST_F(WorldTest, DestructionGoesChildrenFirstThenComponentsInOrder)
 
 // While an object's components go one by one, a component being disabled or detached may look
 // for the others; it must find only those not yet destroyed.
-TEST_F(WorldTest, ComponentsBeingDestroyedSeeOnlyTheLiveOnes)
+TEST_F(GameObjTest, ComponentsBeingDestroyedSeeOnlyTheLiveOnes)
 {
     GameObj* obj = Root("obj");
     AddProbe(obj, "a");
@@ -208,7 +211,7 @@ TEST_F(WorldTest, ComponentsBeingDestroyedSeeOnlyTheLiveOnes)
     EXPECT_EQ(seen, (Log{"b sees bc, finds b", "c sees c, finds c"}));
 }
 
-TEST_F(WorldTest, DeletingAChildUnlinksItFromALiveParent)
+TEST_F(GameObjTest, DeletingAChildUnlinksItFromALiveParent)
 {
     GameObj* top = Root("top");
     GameObj* x = Make("x", top);
@@ -220,7 +223,7 @@ TEST_F(WorldTest, DeletingAChildUnlinksItFromALiveParent)
     EXPECT_EQ(x->GetPrevSibling(), x);
 }
 
-TEST_F(WorldTest, SendMessageGoesToLiveComponentsAndDownTheActiveSubtree)
+TEST_F(GameObjTest, SendMessageGoesToLiveComponentsAndDownTheActiveSubtree)
 {
     struct Case {
         const char* what;
@@ -258,7 +261,7 @@ TEST_F(WorldTest, SendMessageGoesToLiveComponentsAndDownTheActiveSubtree)
     }
 }
 
-TEST_F(WorldTest, FactoryKeepsTheFirstCreatorAndDestroysSoundly)
+TEST_F(GameObjTest, FactoryKeepsTheFirstCreatorAndDestroysSoundly)
 {
     ComponentFactory factory;
     factory.RegisterAll();
@@ -284,14 +287,15 @@ TEST_F(WorldTest, FactoryKeepsTheFirstCreatorAndDestroysSoundly)
     EXPECT_EQ(ProbeLog(), (Log{"p:Detach", "p:delete"}));
 }
 
-TEST_F(WorldTest, ObjectsKeepTheFactoryTheyWereBuiltWith)
+TEST_F(GameObjTest, ObjectsKeepTheFactoryTheyWereBuiltWith)
 {
     GameObj* before = Root("before");
-    ComponentFactory* old = g_pComponentFactory;
-    g_pComponentFactory = nullptr;
-    GameObj* orphan = Root("orphan");
-    EXPECT_EQ(orphan->AddComponent("Transform", nullptr), nullptr);
-    g_pComponentFactory = old;
-    EXPECT_EQ(before->GetFactory(), old);
+    ComponentFactory* const factory = g_pComponentFactory;
+    {
+        const ScopedGlobal noFactory(g_pComponentFactory, nullptr);
+        GameObj* orphan = Root("orphan");
+        EXPECT_EQ(orphan->AddComponent("Transform", nullptr), nullptr);
+    }
+    EXPECT_EQ(before->GetFactory(), factory);
     EXPECT_NE(before->AddComponent("Transform", nullptr), nullptr);
 }

@@ -47,7 +47,9 @@ public:
 
 } // namespace
 
-TEST_F(WorldTest, MessageKeysAndConstruction)
+using MessageTest = WorldTest;
+
+TEST_F(MessageTest, MessageKeysAndConstruction)
 {
     EXPECT_EQ(MsgRemoveObject::s_Class.Key, HashName("MsgRemoveObject"));
     EXPECT_EQ(MsgSetActivate::s_Class.Key, HashName("MsgSetActivate"));
@@ -94,7 +96,7 @@ TEST_F(WorldTest, MessageKeysAndConstruction)
     EXPECT_TRUE(result.m_Values.empty());
 }
 
-TEST_F(WorldTest, PostingSetsTargetTimeAndOwnership)
+TEST_F(MessageTest, PostingSetsTargetTimeAndOwnership)
 {
     GameObj* obj = Root("obj");
     AddProbe(obj, "p");
@@ -109,7 +111,7 @@ TEST_F(WorldTest, PostingSetsTargetTimeAndOwnership)
 
 // Delivery is never in the frame that made the message, even when delivery runs after the
 // posting within that frame; a step of 0 still delivers what was posted earlier without delay.
-TEST_F(WorldTest, DueMeansTimeReachedAndAnEarlierFrame)
+TEST_F(MessageTest, DueMeansTimeReachedAndAnEarlierFrame)
 {
     struct Step {
         uint32_t frame;
@@ -150,7 +152,7 @@ TEST_F(WorldTest, DueMeansTimeReachedAndAnEarlierFrame)
     }
 }
 
-TEST_F(WorldTest, AMessagePostedDuringDeliveryWaitsForTheNextFrame)
+TEST_F(MessageTest, AMessagePostedDuringDeliveryWaitsForTheNextFrame)
 {
     GameObj* obj = Root("obj");
     Probe* p = AddProbe(obj, "p");
@@ -173,7 +175,7 @@ TEST_F(WorldTest, AMessagePostedDuringDeliveryWaitsForTheNextFrame)
 
 // Due messages go out in ascending address order, whatever their times and posting order;
 // one whose target an earlier message removed is deleted and never delivered.
-TEST_F(WorldTest, DeliveryOrderIsByAddressAndRemovedTargetsGetNothing)
+TEST_F(MessageTest, DeliveryOrderIsByAddressAndRemovedTargetsGetNothing)
 {
     enum Kind { eNote, eRemove };
     struct Post {
@@ -250,7 +252,7 @@ TEST_F(WorldTest, DeliveryOrderIsByAddressAndRemovedTargetsGetNothing)
     }
 }
 
-TEST_F(WorldTest, MessagesToADeletedObjectAreGoneWithIt)
+TEST_F(MessageTest, MessagesToADeletedObjectAreGoneWithIt)
 {
     GameObj* keep = Root("keep");
     GameObj* gone = Make("gone", keep);
@@ -270,7 +272,7 @@ TEST_F(WorldTest, MessagesToADeletedObjectAreGoneWithIt)
     EXPECT_EQ(ProbeLog(), (Log{"keep:OnMessage k", "~k"}));
 }
 
-TEST_F(WorldTest, DispatchDropsMessagesWhoseTargetIsUnknown)
+TEST_F(MessageTest, DispatchDropsMessagesWhoseTargetIsUnknown)
 {
     GameObj loose("loose", nullptr); // never registered
     loose.Activate();
@@ -283,7 +285,7 @@ TEST_F(WorldTest, DispatchDropsMessagesWhoseTargetIsUnknown)
 
 // A camera message reaches every component of the subtree, inactive objects and disabled
 // components included; a UI event to an inactive object reaches none.
-TEST_F(WorldTest, CameraMessagesIgnoreFlagsAndUIEventsDoNot)
+TEST_F(MessageTest, CameraMessagesIgnoreFlagsAndUIEventsDoNot)
 {
     GameObj* top = Root("top", false);
     GameObj* child = Make("child", top, false);
@@ -299,7 +301,7 @@ TEST_F(WorldTest, CameraMessagesIgnoreFlagsAndUIEventsDoNot)
     EXPECT_EQ(log, (Log{"fresh:OnMessage MsgSetCamera", "top:OnMessage MsgSetCamera"}));
 }
 
-TEST_F(WorldTest, SetActivateMessages)
+TEST_F(MessageTest, SetActivateMessages)
 {
     struct Case {
         const char* what;
@@ -331,7 +333,7 @@ TEST_F(WorldTest, SetActivateMessages)
     }
 }
 
-TEST_F(WorldTest, UIEventDescriptions)
+TEST_F(MessageTest, UIEventDescriptions)
 {
     GameObj* sender = Root("sender");
     sender->SetObjectName("OK");
@@ -377,7 +379,7 @@ TEST_F(WorldTest, UIEventDescriptions)
     EXPECT_EQ(text.substr(0, 12), "MsgUIEvent(x");
 }
 
-TEST_F(WorldTest, UIEventPayloadCopyKeepsTheSender)
+TEST_F(MessageTest, UIEventPayloadCopyKeepsTheSender)
 {
     GameObj* first = Root("first");
     GameObj* second = Root("second");
@@ -397,7 +399,7 @@ TEST_F(WorldTest, UIEventPayloadCopyKeepsTheSender)
 }
 
 // With an application running, messages count its frames, not the stand-in.
-TEST_F(WorldTest, MessagesCountTheApplicationsFrames)
+TEST_F(MessageTest, MessagesCountTheApplicationsFrames)
 {
     GameObj* obj = Root("obj");
     AddProbe(obj, "p");
@@ -419,7 +421,7 @@ TEST_F(WorldTest, MessagesCountTheApplicationsFrames)
 // A UI message names its sender and its origin by pointer. When either object is deleted
 // before the message arrives, or by an earlier receiver while it is being handed out, the
 // receivers must find null there, not the deleted object.
-TEST_F(WorldTest, UIMessagesForgetObjectsDeletedBeforeTheyAreRead)
+TEST_F(MessageTest, UIMessagesForgetObjectsDeletedBeforeTheyAreRead)
 {
     struct Case {
         const char* what;
@@ -612,7 +614,7 @@ public:
 // Random posts (plain, UI with a random sender and origin, removals), deletions of subtrees and
 // deliveries, each checked against the full-walk model: the same messages delivered in the
 // same order, the same ones deleted with their objects, senders and origins forgotten alike.
-TEST_F(WorldTest, RandomRemovalsAndDeliveriesMatchAFullWalk)
+TEST_F(MessageTest, RandomRemovalsAndDeliveriesMatchAFullWalk)
 {
     std::mt19937 rng(20261210);
     FullWalkModel model;
@@ -732,7 +734,7 @@ public:
 // Many messages at once, some held over from earlier frames, some removed with their objects,
 // addresses near and far apart: every delivery goes out in ascending address order, and each
 // message exactly once.
-TEST_F(WorldTest, ManyMessagesGoOutInAddressOrder)
+TEST_F(MessageTest, ManyMessagesGoOutInAddressOrder)
 {
     struct Case {
         const char* what;
@@ -806,7 +808,7 @@ TEST_F(WorldTest, ManyMessagesGoOutInAddressOrder)
 // not registered here at all, or sharing its id with another object (ids are never reused by
 // the game, but the map must not lose messages if they were). A message is handed to the object
 // its target's id maps to when it is due, even if that changed since it was posted.
-TEST_F(WorldTest, RemovalFindsMessagesOfObjectsOutsideTheMap)
+TEST_F(MessageTest, RemovalFindsMessagesOfObjectsOutsideTheMap)
 {
     auto post = [&](GameObj* target, const std::string& label, float time = 100.0f) {
         Note* note = new Note(label);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
 #include "World/AccessoryTable.h"
@@ -32,14 +33,11 @@ public:
             record->m_nAccessoryId = r.second;
             m_Table.Insert(HashName(r.first), std::move(record));
         }
-        m_pSaved = g_pAccessoryTable;
-        g_pAccessoryTable = &m_Table;
     }
-    ~ScopedAccessories() { g_pAccessoryTable = m_pSaved; }
 
 private:
     AccessoryTable m_Table;
-    AccessoryTable* m_pSaved;
+    ScopedGlobal<AccessoryTable*> m_Installed{g_pAccessoryTable, &m_Table};
 };
 
 void ReadBytes(PlayerSaveData& data, const std::string& bytes)
@@ -89,7 +87,7 @@ void ExpectSame(const PlayerSaveData& a, const PlayerSaveData& b)
 
 } // namespace
 
-TEST(PlayerSaveData, ResetImageIsTheFiftySixByteFile)
+TEST(SaveDataTest, ResetImageIsTheFiftySixByteFile)
 {
     PlayerSaveData d;
     d.Reset();
@@ -99,7 +97,7 @@ TEST(PlayerSaveData, ResetImageIsTheFiftySixByteFile)
     EXPECT_EQ(d.Serialize(), expected);
 }
 
-TEST(PlayerSaveData, FullRecordRoundTrips)
+TEST(SaveDataTest, FullRecordRoundTrips)
 {
     ScopedAccessories table({{"accessory_Ring", 5}, {"accessory_Cape", 2}});
     PlayerSaveData written = FullRecord();
@@ -113,7 +111,7 @@ TEST(PlayerSaveData, FullRecordRoundTrips)
 }
 
 // Damaged files, each read over the full record: what the reading keeps and what it takes.
-TEST(PlayerSaveData, DamagedFilesReadAsFarAsTheyGo)
+TEST(SaveDataTest, DamagedFilesReadAsFarAsTheyGo)
 {
     ScopedAccessories table({{"accessory_Ring", 5}, {"accessory_Cape", 2}});
     const uint32_t ring = HashName("accessory_Ring"), empty = HashName("accessory_Empty");
@@ -168,7 +166,7 @@ TEST(PlayerSaveData, DamagedFilesReadAsFarAsTheyGo)
     }
 }
 
-TEST(PlayerSaveData, ReadingDropsUnknownAccessoriesAndKeepsOtherQuests)
+TEST(SaveDataTest, ReadingDropsUnknownAccessoriesAndKeepsOtherQuests)
 {
     ScopedAccessories table({{"accessory_Cape", 2}});
     const uint32_t gone = HashName("accessory_Gone"), cape = HashName("accessory_Cape");
@@ -185,7 +183,7 @@ TEST(PlayerSaveData, ReadingDropsUnknownAccessoriesAndKeepsOtherQuests)
     EXPECT_EQ(d.GetQuestClearCount(HashName("quest_Z")), 1u); // not in the file: kept
 }
 
-TEST(PlayerSaveData, CountersSaturate)
+TEST(SaveDataTest, CountersSaturate)
 {
     struct {
         uint32_t start, add, expected;
@@ -215,7 +213,7 @@ TEST(PlayerSaveData, CountersSaturate)
     EXPECT_EQ(d.GetQuestClearCount(HashName("quest_Never")), 0u);
 }
 
-TEST(PlayerSaveData, OwnedAccessoriesStayOrderedById)
+TEST(SaveDataTest, OwnedAccessoriesStayOrderedById)
 {
     ScopedAccessories table({{"accessory_Seven", 7}, {"accessory_Three", 3}});
     PlayerSaveData d;
@@ -227,7 +225,7 @@ TEST(PlayerSaveData, OwnedAccessoriesStayOrderedById)
                                                            HashName("accessory_Seven")}));
 }
 
-TEST(PlayerSaveData, RewardsAreGrantedWhenTheyHoldAndAreNotHeld)
+TEST(SaveDataTest, RewardsAreGrantedWhenTheyHoldAndAreNotHeld)
 {
     ScopedAccessories table({{"accessory_Ring", 4}});
     auto reward = [](int32_t type, uint32_t value, bool always = true) {
@@ -276,7 +274,7 @@ TEST(PlayerSaveData, RewardsAreGrantedWhenTheyHoldAndAreNotHeld)
 
 // Values that no play can reach are brought back into their bounds on reading: a wrapped or
 // damaged word must not show as a negative total or buy endless levels.
-TEST(PlayerSaveData, ValuesReadAreClampedToTheirBounds)
+TEST(SaveDataTest, ValuesReadAreClampedToTheirBounds)
 {
     ScopedAccessories table({});
     const uint32_t empty = HashName("accessory_Empty");

@@ -70,7 +70,7 @@ struct InstantiateCase {
     const char* log;  // a text the log must hold; "" for none
 };
 
-TEST(SceneInstantiate, BuildsTreesFromPrototypes)
+TEST(SceneTest, BuildsTreesFromPrototypes)
 {
     const std::string sparse = SparseArray("{ base_script = 'A' }");
     const InstantiateCase cases[] = {
@@ -210,7 +210,7 @@ size_t CountTree(const GameObj* obj)
 // A chain of prototypes far deeper than any data needs overflowed the stack, and a wide fan-out
 // ran out of memory: a build stops at its nesting and object bounds with an error naming the
 // prototype, and keeps what it built. Run in a child, as today's fault ends the process.
-TEST(SceneInstantiate, DeepOrWideTreesStopAtTheBoundsWithAnErrorNamingThePrototype)
+TEST(SceneTest, DeepOrWideTreesStopAtTheBoundsWithAnErrorNamingThePrototype)
 {
     struct Case {
         const char* what;
@@ -266,7 +266,7 @@ TEST(SceneInstantiate, DeepOrWideTreesStopAtTheBoundsWithAnErrorNamingThePrototy
 // refused with an error naming the file, what the components read runs protected under the
 // data's budget, and the rest of the tree is built. Before, an __index that raised ended the
 // process and one that never returned hung it (each case runs in a child under a deadline).
-TEST(SceneInstantiate, MetatablesOnDataTablesAreRefusedAndReadsStayWithinTheBudget)
+TEST(SceneTest, MetatablesOnDataTablesAreRefusedAndReadsStayWithinTheBudget)
 {
     const std::string raising = "{ __index = function(t, k) error('no key ' .. k) end }";
     const std::string endless = "{ __index = function(t, k) while true do end end }";
@@ -330,7 +330,7 @@ TEST(SceneInstantiate, MetatablesOnDataTablesAreRefusedAndReadsStayWithinTheBudg
 
 // The transform every object gets when its prototype names none: identity, scale 1, enabled;
 // Spawn moves the new object by its offset and refreshes the world matrices below it.
-TEST(SceneInstantiate, DefaultTransformAndSpawnOffset)
+TEST(SceneTest, DefaultTransformAndSpawnOffset)
 {
     TestWorld world(Files{{"game_objects/P", "P = { children = { { base_script = 'C', components = { Transform = "
                                              "{ position = { x = 1, y = 2, z = 3 } } } } } }"},
@@ -357,7 +357,7 @@ TEST(SceneInstantiate, DefaultTransformAndSpawnOffset)
 
 // A caller may hand an instance table on any thread, the prototype's own included: the
 // instance's keys still win and both stacks are left as found.
-TEST(SceneInstantiate, InstanceTableOnAnyThread)
+TEST(SceneTest, InstanceTableOnAnyThread)
 {
     TestWorld world(Files{{"game_objects/P", "P = { object_name = 'tpl', object_layer = 3, components = { "
                                              "RecA = { name = 'tplA' } }, children = { { base_script = 'C' } } }"},
@@ -410,7 +410,7 @@ std::string Joined(const std::vector<std::string>& events, const std::string& su
 // Which objects' components take part: an inactive object is skipped with its subtree; an
 // active one outside the mask keeps its own components still (not even started) while its
 // children go on.
-TEST(SceneUpdate, MaskAndInactiveSubtrees)
+TEST(SceneTest, MaskAndInactiveSubtrees)
 {
     struct Case {
         const char* what;
@@ -441,7 +441,7 @@ TEST(SceneUpdate, MaskAndInactiveSubtrees)
 
 // The order of one frame: start pass, physics, delivery, update, late update; a message posted
 // in a frame arrives in the next, between physics and update.
-TEST(SceneUpdate, PassOrder)
+TEST(SceneTest, PassOrder)
 {
     TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
                                       "components = { RecA = {}, RecB = { name = 'b' } } }"}});
@@ -464,7 +464,7 @@ TEST(SceneUpdate, PassOrder)
 
 // Each pass calls, in list order, the components whose class (or a base of it) takes part in
 // it, however many components the object has; the others are passed over.
-TEST(SceneUpdate, PassesCallTheComponentsThatTakePartInThem)
+TEST(SceneTest, PassesCallTheComponentsThatTakePartInThem)
 {
     struct Case {
         const char* what;
@@ -503,7 +503,7 @@ TEST(SceneUpdate, PassesCallTheComponentsThatTakePartInThem)
 
 // An object made during a pass is loaded at once and started by the next frame's start pass,
 // before any of its updates; the pass that made it does not run its components.
-TEST(SceneUpdate, ObjectsMadeDuringAPass)
+TEST(SceneTest, ObjectsMadeDuringAPass)
 {
     for (const char* pass : {"PhysicsUpdate", "Update", "LateUpdate"}) {
         SCOPED_TRACE(pass);
@@ -531,7 +531,7 @@ TEST(SceneUpdate, ObjectsMadeDuringAPass)
 
 // A component that is not enabled waits; once enabled, by whatever means and whenever in the
 // frame, the next start pass starts it, and only it.
-TEST(SceneUpdate, ComponentsEnabledLaterStartAtTheNextStartPass)
+TEST(SceneTest, ComponentsEnabledLaterStartAtTheNextStartPass)
 {
     struct Case {
         const char* what;
@@ -572,7 +572,7 @@ TEST(SceneUpdate, ComponentsEnabledLaterStartAtTheNextStartPass)
 // Components that wait where the start pass does not look (an inactive subtree, a layer out of
 // the mask, an object outside the stage) start at the first start pass after the object comes
 // into its walk, even after frames in which nothing else waited to start.
-TEST(SceneUpdate, WaitingComponentsStartOnceTheirObjectIsWalked)
+TEST(SceneTest, WaitingComponentsStartOnceTheirObjectIsWalked)
 {
     struct Case {
         const char* what;
@@ -613,7 +613,7 @@ TEST(SceneUpdate, WaitingComponentsStartOnceTheirObjectIsWalked)
 // A stage request takes effect at the start of the next frame: the old stage still updates in
 // the frame of the request, the new one is built and started before the old one goes. A
 // request made while the new stage is built or started is kept for the frame after.
-TEST(SceneUpdate, StageRequestTiming)
+TEST(SceneTest, StageRequestTiming)
 {
     struct Case {
         const char* what;
@@ -662,7 +662,7 @@ TEST(SceneUpdate, StageRequestTiming)
 
 // A stage switch gives the old stage's objects and components back: switch after switch, the
 // memory they come from does not grow.
-TEST(SceneUpdate, StageSwitchesGiveTheOldStagesMemoryBack)
+TEST(SceneTest, StageSwitchesGiveTheOldStagesMemoryBack)
 {
     const SlabAllocator* slabs = GetObjectSlabs();
     if (!slabs)
@@ -704,7 +704,7 @@ TEST(SceneUpdate, StageSwitchesGiveTheOldStagesMemoryBack)
 
 // DestroyLater(0) deactivates at once and deletes at the next frame's delivery; the stage root
 // going this way leaves an empty scene (not a deleted root) until the next stage.
-TEST(SceneUpdate, DestroyLaterWithNoDelay)
+TEST(SceneTest, DestroyLaterWithNoDelay)
 {
     struct Case {
         const char* what;
@@ -812,7 +812,7 @@ public:
 // A frame in which textures were loaded runs from the loading on with a time step of 0: no
 // message whose delay is still running arrives, nothing moves by time, and the time spent
 // loading does not count as the next frame's time.
-TEST(SceneUpdate, TextureLoadingFrameStandsStill)
+TEST(SceneTest, TextureLoadingFrameStandsStill)
 {
     TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
                                       "components = { RecA = {} } }"},
@@ -869,7 +869,7 @@ TEST(SceneUpdate, TextureLoadingFrameStandsStill)
 // The draw pass: renderers in the draw mask are prepared, told when they come into or leave
 // view (and pass that on to their object's other components), and drawn while in view. Two
 // renderers on one object hand the news to each other once, not forever.
-TEST(SceneDraw, VisibilityFollowsTheCullTest)
+TEST(SceneTest, VisibilityFollowsTheCullTest)
 {
     TestWorld world(
         Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, components = { "
@@ -923,7 +923,7 @@ TEST(SceneDraw, VisibilityFollowsTheCullTest)
 }
 
 // The renderer's colour keys: "brightness" when present, "color" as bytes packed alpha first.
-TEST(SceneDraw, RendererColorKeys)
+TEST(SceneTest, RendererColorKeys)
 {
     struct Case {
         const char* table;

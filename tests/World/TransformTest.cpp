@@ -17,7 +17,9 @@ constexpr float kPi = 3.14159265358979f;
 
 // Each case builds parent (root) and child from Lua tables, applies an action and checks the
 // child's world matrix and scale.
-TEST_F(WorldTest, TransformCases)
+using TransformTest = WorldTest;
+
+TEST_F(TransformTest, TransformCases)
 {
     struct Case {
         const char* what;
@@ -151,7 +153,7 @@ TEST_F(WorldTest, TransformCases)
     }
 }
 
-TEST_F(WorldTest, TransformRotationFromDataIsExact)
+TEST_F(TransformTest, TransformRotationFromDataIsExact)
 {
     GameObj* obj = Root("obj");
     PushTable("{rotation=90}");
@@ -163,7 +165,7 @@ TEST_F(WorldTest, TransformRotationFromDataIsExact)
     EXPECT_EQ(t->LocalMatrix().m[1][1], std::cos(theta));
 }
 
-TEST_F(WorldTest, TransformCachesItselfAndIsAligned)
+TEST_F(TransformTest, TransformCachesItselfAndIsAligned)
 {
     GameObj* obj = Root("obj");
     auto* t = static_cast<Transform*>(obj->AddComponent("Transform", nullptr));

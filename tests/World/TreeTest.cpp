@@ -98,7 +98,7 @@ public:
 
 // Thousands of random inserts (before a sibling or at the end), moves, unlinks and deletes,
 // each followed by a check of every link against the plain reference.
-TEST(Tree, RandomOperationsMatchAPlainTree)
+TEST(TreeTest, RandomOperationsMatchAPlainTree)
 {
     std::mt19937 rng(20261210);
     TreeCheck t;
@@ -191,7 +191,7 @@ TEST(Tree, RandomOperationsMatchAPlainTree)
     EXPECT_TRUE(t.ref.parent.empty());
 }
 
-TEST(Tree, NewParentGetsTheObjectAsFirstChild)
+TEST(TreeTest, NewParentGetsTheObjectAsFirstChild)
 {
     GameObj root("root", nullptr);
     GameObj* a = new GameObj("a", nullptr);
@@ -208,7 +208,7 @@ TEST(Tree, NewParentGetsTheObjectAsFirstChild)
     EXPECT_EQ(root.GetLastDescendant(), a);
 }
 
-TEST(Tree, RemovingTheOnlyChildGivesItsAncestorsTheirOwnEnds)
+TEST(TreeTest, RemovingTheOnlyChildGivesItsAncestorsTheirOwnEnds)
 {
     GameObj top("top", nullptr);
     GameObj* mid = new GameObj("mid", nullptr);
@@ -232,7 +232,7 @@ TEST(Tree, RemovingTheOnlyChildGivesItsAncestorsTheirOwnEnds)
 }
 
 // A move under its own subtree would close the chain into a loop: it is refused.
-TEST(Tree, MovingAnObjectUnderItselfIsRefused)
+TEST(TreeTest, MovingAnObjectUnderItselfIsRefused)
 {
     GameObj top("top", nullptr);
     GameObj* child = new GameObj("child", nullptr);

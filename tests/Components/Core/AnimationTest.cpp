@@ -160,7 +160,7 @@ TEST_F(AnimationTest, PlaybackEdgeCases)
     EXPECT_LT(tiny.GetTrackTime(), Clip("tiny_loop")->m_fSheetLength);
 }
 
-TEST(WrapTrackTimeTest, LoopsTakeOffWholeLengthsAndOtherModesClamp)
+TEST(AnimationWrapTrackTimeTest, LoopsTakeOffWholeLengthsAndOtherModesClamp)
 {
     struct Case {
         float t, length;
@@ -190,7 +190,7 @@ TEST(WrapTrackTimeTest, LoopsTakeOffWholeLengthsAndOtherModesClamp)
     }
 }
 
-TEST(PoseCurveTest, EachCurveFromStartToEnd)
+TEST(AnimationPoseCurveTest, EachCurveFromStartToEnd)
 {
     struct Case {
         int curve;

@@ -7,6 +7,7 @@
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/SpriteBatch.h"
@@ -218,7 +219,7 @@ TEST_F(CameraTest, ATagHoldsOneCamera)
 TEST_F(CameraTest, DebugDrawQueuesTheWorldBox)
 {
     SpriteBatch batch;
-    g_pSpriteBatch = &batch;
+    const ScopedGlobal batches(g_pSpriteBatch, &batch);
     GameObj* obj = Root("box");
     auto* t = static_cast<Transform*>(obj->AddComponent("Transform", nullptr));
     t->SetLocalPosition(100, 200, 0);
@@ -257,7 +258,6 @@ TEST_F(CameraTest, DebugDrawQueuesTheWorldBox)
         for (int k = 0; k < 24; ++k)
             EXPECT_NEAR(a[k], b[k], 1e-5f) << i << " " << k;
     }
-    g_pSpriteBatch = nullptr;
 }
 
 namespace {
@@ -270,7 +270,7 @@ const char* const kCameraProto =
 } // namespace
 
 // The draw pass tells a sprite's object when the camera's view takes it in or leaves it.
-TEST(CameraScene, VisibilityFollowsTheCamera)
+TEST(CameraSceneTest, VisibilityFollowsTheCamera)
 {
     g_CameraRegistry.Clear();
     TestWorld world(Files{
@@ -302,11 +302,11 @@ TEST(CameraScene, VisibilityFollowsTheCamera)
 // A new stage's camera takes the tag from the old stage's even though the old one is deleted
 // only after the new stage starts; the new sprites bind the new camera, and the old camera's
 // Detach leaves the new entry alone.
-TEST(CameraScene, ANewStagesCameraReplacesTheOld)
+TEST(CameraSceneTest, ANewStagesCameraReplacesTheOld)
 {
     g_CameraRegistry.Clear();
     SpriteBatch batch;
-    g_pSpriteBatch = &batch;
+    const ScopedGlobal batches(g_pSpriteBatch, &batch);
     {
         TestWorld world(Files{
             {"stage/S",
@@ -336,6 +336,5 @@ TEST(CameraScene, ANewStagesCameraReplacesTheOld)
             batch.ResetFrame();
         }
     }
-    g_pSpriteBatch = nullptr;
     EXPECT_EQ(g_CameraRegistry.GetCount(), 0u);
 }

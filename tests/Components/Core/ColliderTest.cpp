@@ -6,7 +6,9 @@
 
 // World shapes of boxes and circles from their Lua tables, the object's place, rotation and
 // scale, and the animated offset, scale and flip.
-TEST_F(CollisionTest, ColliderWorldShapes)
+using ColliderTest = CollisionTest;
+
+TEST_F(ColliderTest, ColliderWorldShapes)
 {
     struct Case {
         const char* name;
@@ -65,7 +67,7 @@ TEST_F(CollisionTest, ColliderWorldShapes)
 
 // An off-centre box with updateAABB on a turned object sits where a child object at the same
 // offset sits, whichever way and however far the object turns.
-TEST_F(CollisionTest, TurnedBoxFollowsItsObjectsChildren)
+TEST_F(ColliderTest, TurnedBoxFollowsItsObjectsChildren)
 {
     for (int degrees : {30, 90, -45, 150}) {
         SCOPED_TRACE(degrees);
@@ -87,7 +89,7 @@ TEST_F(CollisionTest, TurnedBoxFollowsItsObjectsChildren)
     }
 }
 
-TEST_F(CollisionTest, SegmentShapes)
+TEST_F(ColliderTest, SegmentShapes)
 {
     struct Case {
         const char* name;
@@ -130,7 +132,7 @@ TEST_F(CollisionTest, SegmentShapes)
 }
 
 // The common keys, the layer taken from the object, and what attaching and detaching leave.
-TEST_F(CollisionTest, ColliderKeysAndLifecycle)
+TEST_F(ColliderTest, ColliderKeysAndLifecycle)
 {
     struct Case {
         const char* table;
@@ -165,7 +167,7 @@ TEST_F(CollisionTest, ColliderKeysAndLifecycle)
 }
 
 // Deleting one segment of a chain cuts its neighbours' links to it.
-TEST_F(CollisionTest, DeletedSegmentLeavesNoDanglingNeighbour)
+TEST_F(ColliderTest, DeletedSegmentLeavesNoDanglingNeighbour)
 {
     GameObj* root = Root("terrain");
     std::vector<SegmentCollider*> segs;

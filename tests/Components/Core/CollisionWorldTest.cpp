@@ -85,7 +85,9 @@ std::string BoxTable(float w, float h)
 // tries every proxy of a cell and its ancestors against the cell's own. In a crowd, most of the
 // bodies share a small square that the tree's lines of several levels cross, so that deep
 // cells hold many and their ancestors hold those lying across the lines.
-TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
+using CollisionWorldTest = CollisionTest;
+
+TEST_F(CollisionWorldTest, QuadtreePairsEqualAllPairs)
 {
     struct Layout {
         int areas;
@@ -217,7 +219,7 @@ TEST_F(CollisionTest, QuadtreePairsEqualAllPairs)
 // edge with the other's left edge, rounded on its own, says they are apart. The wide box lies
 // in a cell above the narrow one's: the walk's test of what reaches the narrow one's cell must
 // leave room for the rounding, or the pair is lost.
-TEST_F(CollisionTest, PairTouchingOnlyThroughRoundingIsFound)
+TEST_F(CollisionWorldTest, PairTouchingOnlyThroughRoundingIsFound)
 {
     SizeStage(1);
     GameObj* wide = Body("Wide", 100.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 10));
@@ -242,7 +244,7 @@ TEST_F(CollisionTest, PairTouchingOnlyThroughRoundingIsFound)
 
 // Where a box lands: its smallest cell, the root for a box reaching the far edge or above the
 // square, and nowhere in a tree of no size or for a box with a non-finite coordinate.
-TEST(LinearQuadtree, CellOfABox)
+TEST(CollisionWorldLinearQuadtreeTest, CellOfABox)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -275,7 +277,7 @@ TEST(LinearQuadtree, CellOfABox)
 }
 
 // A created cell and its ancestors get their centres and half sizes from level and code.
-TEST(LinearQuadtree, CellsAreMadeWithTheirAncestors)
+TEST(CollisionWorldLinearQuadtreeTest, CellsAreMadeWithTheirAncestors)
 {
     LinearQuadtree tree;
     tree.Setup(6, 0.0f, 0.0f, 2048.0f, 2048.0f);
@@ -300,7 +302,7 @@ TEST(LinearQuadtree, CellsAreMadeWithTheirAncestors)
 
 // Before a tree is sized nothing enters it; after sizing the same bodies pair. A body whose
 // position turns NaN leaves the tree and pairs with nothing.
-TEST_F(CollisionTest, NoTreeNoPairsAndNonFiniteBoxesStayOut)
+TEST_F(CollisionWorldTest, NoTreeNoPairsAndNonFiniteBoxesStayOut)
 {
     GameObj* a = Body("A", 100.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
     GameObj* b = Body("B", 110.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
@@ -319,7 +321,7 @@ TEST_F(CollisionTest, NoTreeNoPairsAndNonFiniteBoxesStayOut)
 
 // ---- Contact sequences
 
-TEST_F(CollisionTest, ContactSequences)
+TEST_F(CollisionWorldTest, ContactSequences)
 {
     // Each frame: what happens before the step, then the reports it gives (sorted).
     struct Frame {
@@ -390,7 +392,7 @@ TEST_F(CollisionTest, ContactSequences)
 
 // Reports come in the order the records were made, which follows the bodies' creation order,
 // never where the allocator put the colliders.
-TEST_F(CollisionTest, ContactOrderDoesNotDependOnAddresses)
+TEST_F(CollisionWorldTest, ContactOrderDoesNotDependOnAddresses)
 {
     SizeStage(1);
     std::vector<std::string> runs;
@@ -423,7 +425,7 @@ TEST_F(CollisionTest, ContactOrderDoesNotDependOnAddresses)
 
 // Bodies enter the tree in creation order, so within one cell every pair, and so every record,
 // holds the earlier-made collider first: the order reports come in repeats with the seed.
-TEST_F(CollisionTest, RecordsFollowCreationOrder)
+TEST_F(CollisionWorldTest, RecordsFollowCreationOrder)
 {
     SizeStage(1);
     std::vector<GameObj*> bodies;
@@ -440,7 +442,7 @@ TEST_F(CollisionTest, RecordsFollowCreationOrder)
 // million pairs a step, 10,000 fifty million. The step hands on no more than its budget, keeps
 // no more records than that, says so once in an ERROR, and the contacts it keeps go on as
 // before; once the pile spreads out, every pair is found again.
-TEST_F(CollisionTest, DenseCrowdStaysWithinThePairBudget)
+TEST_F(CollisionWorldTest, DenseCrowdStaysWithinThePairBudget)
 {
     SizeStage(1);
     std::vector<GameObj*> bodies;
@@ -483,7 +485,7 @@ TEST_F(CollisionTest, DenseCrowdStaysWithinThePairBudget)
 
 // A handler that destroys the other object mid-delivery: that side hears nothing more, the
 // records go at the walk's end, and later frames are quiet.
-TEST_F(CollisionTest, ColliderRemovedDuringDelivery)
+TEST_F(CollisionWorldTest, ColliderRemovedDuringDelivery)
 {
     SizeStage(1);
     GameObj* a = Body("A", 100.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
@@ -516,7 +518,7 @@ TEST_F(CollisionTest, ColliderRemovedDuringDelivery)
 // The proxy and the contact records of a removed collider go back to their blocks poisoned:
 // under the address sanitizer a stale pointer to either is reported as freed memory would be;
 // the slots handed out again, and those of the colliders left, are open.
-TEST_F(CollisionTest, FreedProxiesAndRecordsArePoisoned)
+TEST_F(CollisionWorldTest, FreedProxiesAndRecordsArePoisoned)
 {
     if (!kMemoryPoisoning)
         GTEST_SKIP() << "only the address sanitizer sees poisoned memory";
@@ -547,7 +549,7 @@ TEST_F(CollisionTest, FreedProxiesAndRecordsArePoisoned)
 
 // Two colliders on one object: each report reaches the object's other components once per
 // collider record, and never bounces between the two colliders.
-TEST_F(CollisionTest, TwoCollidersOnOneObjectForwardOnce)
+TEST_F(CollisionWorldTest, TwoCollidersOnOneObjectForwardOnce)
 {
     SizeStage(1);
     GameObj* a = Body("A", 100.0f, 100.0f, 1, "Box2DCollider", BoxTable(20, 20));
@@ -567,7 +569,7 @@ TEST_F(CollisionTest, TwoCollidersOnOneObjectForwardOnce)
 // the smallest table, kept nearly half full so that runs of taken slots wrap round its end and
 // drops pull slots back across it, then a few hundred as the table grows. Every pair is found
 // in either order until dropped, and never after.
-TEST(ContactIndex, AgreesWithAMap)
+TEST(CollisionWorldContactIndexTest, AgreesWithAMap)
 {
     alignas(8) static char colliders[64 * 8]; // stand-ins: the index compares addresses only
     auto collider = [](size_t i) { return reinterpret_cast<const Collider*>(&colliders[i * 8]); };
@@ -606,7 +608,7 @@ TEST(ContactIndex, AgreesWithAMap)
     EXPECT_EQ(index.Find(collider(1), collider(2)), nullptr);
 }
 
-TEST(CollisionNarrowPhase, CircleAgainstCircle)
+TEST(CollisionWorldNarrowPhaseTest, CircleAgainstCircle)
 {
     struct Case {
         const char* name;
@@ -640,7 +642,7 @@ TEST(CollisionNarrowPhase, CircleAgainstCircle)
 
 // Terrain contacts: a body's box (half 10 x 20) with its local centre, against floors, ceilings,
 // walls and slopes, with the neighbour rules at segment ends.
-TEST(CollisionNarrowPhase, SegmentContact)
+TEST(CollisionWorldNarrowPhaseTest, SegmentContact)
 {
     struct Seg {
         float sx, sy, ex, ey;
@@ -724,7 +726,7 @@ TEST(CollisionNarrowPhase, SegmentContact)
 }
 
 // A zero-length segment touches nothing, wherever the body is.
-TEST(CollisionNarrowPhase, ZeroLengthSegmentTouchesNothing)
+TEST(CollisionWorldNarrowPhaseTest, ZeroLengthSegmentTouchesNothing)
 {
     GameObj terrain("terrain", nullptr);
     SegmentCollider seg(&terrain);
@@ -741,7 +743,7 @@ TEST(CollisionNarrowPhase, ZeroLengthSegmentTouchesNothing)
 
 // Pair kinds through the world: which pairs touch, with and without Kinematics, and which way
 // round the record holds them.
-TEST_F(CollisionTest, PairKinds)
+TEST_F(CollisionWorldTest, PairKinds)
 {
     SizeStage(1);
     struct Case {
@@ -792,7 +794,7 @@ TEST_F(CollisionTest, PairKinds)
 
 // A body resting on a floor gets, as the point it must stand at, the floor's height plus its
 // half height less its local centre; the other side gets its own point and the body's.
-TEST_F(CollisionTest, FloorContactReportsTheStandingPoint)
+TEST_F(CollisionWorldTest, FloorContactReportsTheStandingPoint)
 {
     SizeStage(1);
     GameObj* ground =
@@ -810,7 +812,7 @@ TEST_F(CollisionTest, FloorContactReportsTheStandingPoint)
 
 // ---- Push-out
 
-TEST_F(CollisionTest, PushOut)
+TEST_F(CollisionWorldTest, PushOut)
 {
     SizeStage(1);
     const std::string kin = "{useGravity = false, needClamp = false}";

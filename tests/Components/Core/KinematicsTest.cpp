@@ -19,7 +19,9 @@ float Len(float x, float y) { return std::sqrt(x * x + y * y); }
 
 // One second of falling: gravity is an acceleration whatever the mass, unless a steering
 // behaviour is on, which divides the whole force (gravity included) by the mass.
-TEST_F(CollisionTest, Gravity)
+using KinematicsTest = CollisionTest;
+
+TEST_F(KinematicsTest, Gravity)
 {
     struct Case {
         const char* name;
@@ -48,7 +50,7 @@ TEST_F(CollisionTest, Gravity)
 }
 
 // The speed limit, and the heading, side and displacement that follow from the velocity.
-TEST_F(CollisionTest, TruncateVelocity)
+TEST_F(KinematicsTest, TruncateVelocity)
 {
     struct Case {
         const char* name;
@@ -85,7 +87,7 @@ TEST_F(CollisionTest, TruncateVelocity)
 }
 
 // Start takes the world position and turns the heading with the object.
-TEST_F(CollisionTest, KinematicsStart)
+TEST_F(KinematicsTest, KinematicsStart)
 {
     GameObj* parent = Root("p");
     Add(parent, "Transform", "{position = {x = 300, y = 200}, rotation = 90}");
@@ -106,7 +108,7 @@ TEST_F(CollisionTest, KinematicsStart)
 
 // Update: integration, the stage clamp by the collider's extents, and the write-back relative
 // to the parent's world position.
-TEST_F(CollisionTest, KinematicsUpdateClampsAndWritesBack)
+TEST_F(KinematicsTest, KinematicsUpdateClampsAndWritesBack)
 {
     SizeStage(1); // bounds (0, 0)-(1024, 2000)
     struct Case {
@@ -159,7 +161,7 @@ TEST_F(CollisionTest, KinematicsUpdateClampsAndWritesBack)
 
 // A ball with nonPenetrationConstraint is pushed off the crate it overlaps; a static post
 // beside it (no Kinematics) is passed over.
-TEST_F(CollisionTest, NonPenetrationPushesOffBodies)
+TEST_F(KinematicsTest, NonPenetrationPushesOffBodies)
 {
     SizeStage(1);
     GameObj* crate =
@@ -178,7 +180,7 @@ TEST_F(CollisionTest, NonPenetrationPushesOffBodies)
 
 // A mass of zero, which the force is divided by, is refused with an error, keeping 1; a
 // negative one reads as written (the force turns against it).
-TEST_F(CollisionTest, NonPositiveMassKeepsOne)
+TEST_F(KinematicsTest, NonPositiveMassKeepsOne)
 {
     const std::pair<const char*, float> cases[] = {{"{mass = 0, useSteering = true}", 1.0f},
                                                    {"{mass = -3, useSteering = true}", -3.0f}};
@@ -194,7 +196,7 @@ TEST_F(CollisionTest, NonPositiveMassKeepsOne)
 // A maxSpeed that is no finite number is refused with an error naming the object and the key,
 // keeping 1000; any other reads as written: 0 is a body that never moves, a negative one is
 // scaled to as the limit.
-TEST_F(CollisionTest, NegativeMaxSpeedKeepsTheDefault)
+TEST_F(KinematicsTest, NegativeMaxSpeedKeepsTheDefault)
 {
     struct Case {
         const char* table;
@@ -226,7 +228,7 @@ TEST_F(CollisionTest, NegativeMaxSpeedKeepsTheDefault)
 
 // ---- Steering
 
-class SteeringTest : public CollisionTest {
+class KinematicsSteeringTest : public CollisionTest {
 protected:
     Kinematics& Agent(float x, float y, float vx, float vy)
     {
@@ -239,7 +241,7 @@ protected:
     }
 };
 
-TEST_F(SteeringTest, Behaviours)
+TEST_F(KinematicsSteeringTest, Behaviours)
 {
     SfmtInit(7);
     struct Case {
@@ -291,7 +293,7 @@ TEST_F(SteeringTest, Behaviours)
 
 // A body whose maxSpeed is 0 (or was set below it) looks no time ahead: pursuit, evasion and
 // interposition between resting agents stay finite numbers.
-TEST_F(SteeringTest, NoMaxSpeedLooksNoTimeAhead)
+TEST_F(KinematicsSteeringTest, NoMaxSpeedLooksNoTimeAhead)
 {
     struct Case {
         const char* name;
@@ -317,7 +319,7 @@ TEST_F(SteeringTest, NoMaxSpeedLooksNoTimeAhead)
 
 // Wander: the target moves by two pool words, stays on the wander circle, and the force points
 // at the target projected ahead of the body along its heading.
-TEST_F(SteeringTest, WanderDrawsFromThePool)
+TEST_F(KinematicsSteeringTest, WanderDrawsFromThePool)
 {
     SetAppDeltaTime(0.1f);
     SfmtInit(11);
@@ -351,7 +353,7 @@ TEST_F(SteeringTest, WanderDrawsFromThePool)
 }
 
 // The two ways of adding the behaviours up.
-TEST_F(SteeringTest, Summing)
+TEST_F(KinematicsSteeringTest, Summing)
 {
     SfmtInit(3);
     struct Case {
@@ -414,7 +416,7 @@ TEST_F(SteeringTest, Summing)
 }
 
 // AccumulateForce: the part of a force that still fits under maxForce.
-TEST_F(SteeringTest, AccumulateForce)
+TEST_F(KinematicsSteeringTest, AccumulateForce)
 {
     struct Case {
         float totalX, totalY, addX, addY;
@@ -440,7 +442,7 @@ TEST_F(SteeringTest, AccumulateForce)
 }
 
 // Distances that conditions measure between bodies and to a steering target.
-TEST_F(CollisionTest, ConditionDistances)
+TEST_F(KinematicsTest, ConditionDistances)
 {
     GameObj* steered = Body("s", 10, 20, 1, "", "", "{useSteering = true}", nullptr, false);
     steered->GetKinematics()->GetSteering()->m_fTargetX = 40.0f;

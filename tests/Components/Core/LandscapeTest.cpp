@@ -54,7 +54,7 @@ const std::map<std::string, std::string> kImages = {
 };
 
 // A world over the files, with the texture table loaded and the camera registry empty.
-class DressingTest : public ::testing::Test {
+class LandscapeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -129,7 +129,7 @@ protected:
 
 // What a layer leaves on its sprite and object after Start and one late pass with the camera
 // at (camX, camY).
-TEST_F(DressingTest, BackgroundLayerFollowsTheCamera)
+TEST_F(LandscapeTest, BackgroundLayerFollowsTheCamera)
 {
     struct Case {
         const char* name;
@@ -239,7 +239,7 @@ std::vector<std::string> Placed(const GameObj* owner)
 
 // What one factory on an area at (1536, 256) places, and what it logs. Lua positions are
 // y-down from the area's top-left corner (1024, 512).
-TEST_F(DressingTest, LandscapePlacements)
+TEST_F(LandscapeTest, LandscapePlacements)
 {
     struct Case {
         const char* name;
@@ -327,7 +327,7 @@ TEST_F(DressingTest, LandscapePlacements)
 
 // Every chance, count and position comes from the shared pool in list order: one draw per manual
 // entry, one per spread count, one per spread position, one per conditional entry.
-TEST_F(DressingTest, LandscapeDrawsInListOrder)
+TEST_F(LandscapeTest, LandscapeDrawsInListOrder)
 {
     const char* const table =
         "{ manual = { { name = 'prop_B', position = { x = 100, y = 256 }, rate = 50 },\n"
@@ -430,7 +430,7 @@ private:
 };
 
 // Music players starting one after another, as stages do.
-TEST_F(DressingTest, MusicPlayerSwitchesTheTrack)
+TEST_F(LandscapeTest, MusicPlayerSwitchesTheTrack)
 {
     SourceLog log;
     SoundManager sounds(new RecordingDevice(log));
@@ -509,7 +509,7 @@ size_t Occurrences(const std::string& log, const std::string& text)
 
 // Counts in the billions, or factories whose objects hold factories, would stall the stage's
 // start and exhaust memory: one spread places at most its limit, one stage at most its own.
-TEST_F(DressingTest, RunawayCountsAreCapped)
+TEST_F(LandscapeTest, RunawayCountsAreCapped)
 {
     GameObj* stage = Object("stage", 0, 0);
     const char* const huge = "{ procedural = { { name = 'prop_B', count = { min = 2000000000, max = 2000000000 } } } }";

@@ -23,7 +23,9 @@ struct SpriteCase {
 
 // The game camera sits at (480, 270) with a 960 x 540 view: world (x, y) lands on screen
 // (x + 0.5, 540 - y + 0.5), each truncated toward zero.
-TEST_F(RendererTest, SpriteRendererQueuesOneRecordPerDraw)
+using SpriteRendererTest = RendererTest;
+
+TEST_F(SpriteRendererTest, SpriteRendererQueuesOneRecordPerDraw)
 {
     ITexture* sheet = Load("sheet");
     ASSERT_NE(sheet, nullptr);
@@ -105,7 +107,7 @@ TEST_F(RendererTest, SpriteRendererQueuesOneRecordPerDraw)
     }
 }
 
-TEST_F(RendererTest, SpriteRendererRestoresOnlyItsOwnRenderStateBits)
+TEST_F(SpriteRendererTest, SpriteRendererRestoresOnlyItsOwnRenderStateBits)
 {
     GameObj* obj = Object("sprite", "{ position = { x = 100, y = 200, z = 5 } }");
     auto* sprite = static_cast<SpriteRenderer*>(
@@ -118,7 +120,7 @@ TEST_F(RendererTest, SpriteRendererRestoresOnlyItsOwnRenderStateBits)
     ExpectQueued({{.depth = 5, .x = 100, .y = 340, .width = 8, .height = 8, .state = 0x54}}, nullptr, "state");
 }
 
-TEST_F(RendererTest, CameraMappingFollowsTheOtherCameraAndTheShake)
+TEST_F(SpriteRendererTest, CameraMappingFollowsTheOtherCameraAndTheShake)
 {
     Camera2D* ui = MakeCamera("UICamera", 0.0f, 0.0f);
     GameObj* obj = Object("sprite", "{ position = { x = 0, y = 0, z = 5 } }");
@@ -152,7 +154,7 @@ TEST_F(RendererTest, CameraMappingFollowsTheOtherCameraAndTheShake)
     EXPECT_EQ(sprite->GetCamera(), camera);
 }
 
-TEST_F(RendererTest, CullTestUsesTheViewAndTheSize)
+TEST_F(SpriteRendererTest, CullTestUsesTheViewAndTheSize)
 {
     struct Case {
         float x, y, width, height;
@@ -178,7 +180,7 @@ TEST_F(RendererTest, CullTestUsesTheViewAndTheSize)
     EXPECT_TRUE(sprite->IsCulled());
 }
 
-TEST_F(RendererTest, SlicedSpriteDrawsNineCells)
+TEST_F(SpriteRendererTest, SlicedSpriteDrawsNineCells)
 {
     ITexture* sheet = Load("sheet");
     const NameId sheetId = HashName("sheet");
@@ -252,7 +254,7 @@ TEST_F(RendererTest, SlicedSpriteDrawsNineCells)
 
 // As the sliced sprite has them: its angle goes out as it is, and a flip moves only the offset
 // and the UV origin, the cells keep their order and positive UV sizes.
-TEST_F(RendererTest, SlicedSpriteAngleAndFlipsAsTheyStand)
+TEST_F(SpriteRendererTest, SlicedSpriteAngleAndFlipsAsTheyStand)
 {
     ITexture* sheet = Load("sheet");
     GameObj* obj = Object("sliced", "{ position = { x = 480, y = 270, z = 5 }, rotation = 30 }");
@@ -288,7 +290,7 @@ TEST_F(RendererTest, SlicedSpriteAngleAndFlipsAsTheyStand)
     ExpectQueued(expect, sheet, "sliced, turned and flipped");
 }
 
-TEST_F(RendererTest, SlideBarDrawsUndercoatAndLeftAlignedFill)
+TEST_F(SpriteRendererTest, SlideBarDrawsUndercoatAndLeftAlignedFill)
 {
     struct Case {
         const char* what;
@@ -333,7 +335,7 @@ TEST_F(RendererTest, SlideBarDrawsUndercoatAndLeftAlignedFill)
     }
 }
 
-TEST_F(RendererTest, SlideBarKeepsItsStartPlaceAndFollowsItsParent)
+TEST_F(SpriteRendererTest, SlideBarKeepsItsStartPlaceAndFollowsItsParent)
 {
     GameObj* parent = Object("gauge", "{ position = { x = 300, y = 200 } }");
     GameObj* obj = Object("bar", "{ position = { x = 10, y = 20, z = 3 } }", parent);
@@ -356,7 +358,7 @@ TEST_F(RendererTest, SlideBarKeepsItsStartPlaceAndFollowsItsParent)
     ExpectQueued({}, nullptr, "no parent");
 }
 
-TEST_F(RendererTest, TextureAtlasFillsTheSprite)
+TEST_F(SpriteRendererTest, TextureAtlasFillsTheSprite)
 {
     struct Case {
         const char* what;
@@ -411,7 +413,7 @@ TEST_F(RendererTest, TextureAtlasFillsTheSprite)
     EXPECT_EQ(tex->GetWidth(), 28);
 }
 
-TEST_F(RendererTest, TextureAtlasHoldsAUseOfItsTexture)
+TEST_F(SpriteRendererTest, TextureAtlasHoldsAUseOfItsTexture)
 {
     TextureEntry* sheet = Entry("sheet");
     TextureEntry* other = Entry("other");

@@ -9,6 +9,7 @@
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/StageGenerator.h"
 #include "Components/Core/TerrainFactory.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/Random.h"
 #include "World/QuestTable.h"
 #include "World/SceneFixture.h"
@@ -23,16 +24,13 @@ public:
         m_Record.m_nQuestId = 77;
         m_Record.m_QuestName = "test quest";
         m_Record.m_nAreaCount = areaCount;
-        m_pOld = g_pQuestTable;
-        g_pQuestTable = &m_Table;
         m_Table.m_pCurrentQuest = present ? &m_Record : nullptr;
     }
-    ~CurrentQuest() { g_pQuestTable = m_pOld; }
 
 private:
     QuestTable m_Table;
     QuestRecord m_Record;
-    QuestTable* m_pOld;
+    ScopedGlobal<QuestTable*> m_Current{g_pQuestTable, &m_Table};
 };
 
 std::string Join(const std::vector<int32_t>& v)
@@ -48,7 +46,7 @@ std::string Join(const std::vector<int32_t>& v)
 } // namespace
 
 // The row a generator chooses, for a fixed seed: the listed order, or the draws of its rules.
-TEST(StageGenerator, ChoosesAreas)
+TEST(StageTest, ChoosesAreas)
 {
     struct Case {
         const char* name;
@@ -103,7 +101,7 @@ TEST(StageGenerator, ChoosesAreas)
 
 // A quest asking for more areas than a stage can take places the cap, with an error naming the
 // quest and the stage; the cap itself is placed without a word.
-TEST(StageGenerator, AreaCountIsCapped)
+TEST(StageTest, AreaCountIsCapped)
 {
     for (const int32_t wanted : {StageGenerator::kMaxAreaCount, StageGenerator::kMaxAreaCount + 1, 30000}) {
         SCOPED_TRACE(wanted);
@@ -128,7 +126,7 @@ TEST(StageGenerator, AreaCountIsCapped)
     }
 }
 
-TEST(StageGenerator, ShuffleIndices)
+TEST(StageTest, ShuffleIndices)
 {
     SfmtInit(5);
     std::vector<int32_t> one = {4};
@@ -149,7 +147,7 @@ TEST(StageGenerator, ShuffleIndices)
     EXPECT_EQ(v, expected);
 }
 
-TEST(StageGenerator, LoadsItsTable)
+TEST(StageTest, LoadsItsTable)
 {
     lua_State* L = luaL_newstate();
     ASSERT_EQ(luaL_dostring(L, "return { rules = { {2, 5, 0}, {1}, 'x' }, areas = { 'a', 'b' }, "
@@ -189,7 +187,7 @@ std::string SparseList(const std::string& item)
 
 // Lists with holes count their items, not their border: each loads at most its 21 entries,
 // with the reader's error, instead of a million rules, areas, records or points.
-TEST(StageLayout, SparseListsLoadTheirItemsOnly)
+TEST(StageTest, SparseListsLoadTheirItemsOnly)
 {
     struct Case {
         const char* what;
@@ -251,7 +249,7 @@ Transform* Placed(SceneManager* scene, const std::string& name)
 
 // Listed areas go 1024 apart from x 512 at y 256; a name with no prototype leaves its slot
 // empty and still counts; the tree and bounds cover the whole row.
-TEST(StageLayout, ListedRow)
+TEST(StageTest, ListedRow)
 {
     TestWorld world({
         {"stage/stage_Row",
@@ -285,7 +283,7 @@ TEST(StageLayout, ListedRow)
 // stay under a build's bound, over a polyline's points, over the list of areas. Each case
 // logs an ERROR naming what it cut, the stage holds no more than its bound, and switching to
 // the stage again builds the same again (the old stage's objects do not count against it).
-TEST(StageLayout, ObjectBoundsPerStageSwitch)
+TEST(StageTest, ObjectBoundsPerStageSwitch)
 {
     struct Case {
         const char* what;
@@ -355,7 +353,7 @@ TEST(StageLayout, ObjectBoundsPerStageSwitch)
 
 // Before any generator the bounds are one area's; a stage without a generator keeps its
 // predecessor's bounds, and its tree is gone with the clear.
-TEST(StageLayout, BoundsWithoutAGenerator)
+TEST(StageTest, BoundsWithoutAGenerator)
 {
     TestWorld world({
         {"stage/stage_Row", "stage_Row = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
@@ -377,7 +375,7 @@ TEST(StageLayout, BoundsWithoutAGenerator)
 
 // Terrain chains: one object per segment, endpoints moved from Lua's y-down area frame into the
 // area's centred y-up frame, linked in a chain, on the record's layer and mask.
-TEST(StageLayout, TerrainChains)
+TEST(StageTest, TerrainChains)
 {
     TestWorld world({
         {"stage/stage_T", "stage_T = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
@@ -433,7 +431,7 @@ TEST(StageLayout, TerrainChains)
 }
 
 // Without "terrain_template" every segment is left out with an error, and nothing breaks.
-TEST(StageLayout, TerrainWithoutTemplate)
+TEST(StageTest, TerrainWithoutTemplate)
 {
     TestWorld world({
         {"stage/stage_T", "stage_T = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "
@@ -454,7 +452,7 @@ TEST(StageLayout, TerrainWithoutTemplate)
 
 // Rows inside rows and terrain inside terrain would grow without end: the inner one does nothing
 // and says so, and the outer one's work stands.
-TEST(StageLayout, NestedGeneratorsAndFactoriesStop)
+TEST(StageTest, NestedGeneratorsAndFactoriesStop)
 {
     TestWorld world({
         {"stage/stage_N", "stage_N = { object_name = 'row', object_activity = 1, object_layer = 1, components = { "

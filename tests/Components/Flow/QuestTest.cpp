@@ -4,6 +4,7 @@
 
 #include "Components/Core/Camera2D.h"
 #include "Components/Game/GameFixture.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/Random.h"
 #include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"
@@ -18,16 +19,13 @@ public:
         m_Record.m_nKey = HashName(key);
         m_Record.m_nInitialLevel = initLevel;
         m_Record.m_nAreaCount = areas;
-        m_pOld = g_pQuestTable;
-        g_pQuestTable = &m_Table;
         m_Table.m_pCurrentQuest = present ? &m_Record : nullptr;
     }
-    ~CurrentQuest() { g_pQuestTable = m_pOld; }
 
 private:
     QuestTable m_Table;
     QuestRecord m_Record;
-    QuestTable* m_pOld;
+    ScopedGlobal<QuestTable*> m_Current{g_pQuestTable, &m_Table};
 };
 
 std::map<std::string, std::string> QuestFiles(const std::string& quest)
@@ -78,7 +76,7 @@ TEST_F(QuestTest, QuestStagePlacementAndLevels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PlayerSaveData saved = g_PlayerSaveData;
+        const ScopedGlobal save(g_PlayerSaveData);
         g_PlayerSaveData.m_QuestProgress.clear();
         if (c.clears)
             g_PlayerSaveData.m_QuestProgress[HashName("quest_Test")].m_nClearCount = c.clears;
@@ -102,7 +100,6 @@ TEST_F(QuestTest, QuestStagePlacementAndLevels)
         GameObj* enemy = m_pWorld->Scene()->Instantiate("test_enemy", Find("stage"), nullptr);
         auto* status = enemy->GetComponent<StatusParameter>();
         EXPECT_EQ(status->m_nHealth, 10 + 10 * c.level);
-        g_PlayerSaveData = saved;
     }
 }
 
@@ -218,7 +215,7 @@ TEST_F(QuestTest, APlayerBuiltWithItsStageJoinsThatStage)
 // another of a different level.
 TEST_F(QuestTest, PlacedCharactersTakeTheQuestLevel)
 {
-    const PlayerSaveData saved = g_PlayerSaveData;
+    const ScopedGlobal save(g_PlayerSaveData);
     g_PlayerSaveData.m_QuestProgress.clear();
     CurrentQuest quest("quest_Test", 5, 2);
     auto files = QuestFiles("initPlayerPos = { x = 300, y = 700 }");
@@ -250,5 +247,4 @@ TEST_F(QuestTest, PlacedCharactersTakeTheQuestLevel)
         EXPECT_EQ(spawned->GetComponent<StatusParameter>()->m_nHealth, status->m_nHealth);
         m_pWorld->Scene()->DestroyLater(spawned, 0.0f);
     }
-    g_PlayerSaveData = saved;
 }

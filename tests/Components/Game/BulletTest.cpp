@@ -266,7 +266,7 @@ std::string PatternPrototype(const std::string& name, const std::string& shots, 
            shots + " }, timeline = { " + timeline + " } } } }";
 }
 
-class PatternTest : public BulletTest {
+class BulletPatternTest : public BulletTest {
 protected:
     BulletHellController& Pattern(GameObj* object) { return *object->GetComponent<BulletHellController>(); }
     // A pattern shot by the standing shooter, started by one frame.
@@ -283,7 +283,7 @@ protected:
 
 // Event times: the shot's base time is added, and a fire-from event moves the fired shot's
 // later-loaded events by its own time; a range is drawn once per load and shared by the events.
-TEST_F(PatternTest, EventTimesCountFromBaseTimesAndFiringEvents)
+TEST_F(BulletPatternTest, EventTimesCountFromBaseTimesAndFiringEvents)
 {
     BuildWith({{"test_pattern", PatternPrototype("test_pattern",
                                                  "{ 0, 'test_bullet', 1.0, 0, 0, 0 }, { 0, 'test_bullet', 0, 0, 0, 0 },"
@@ -308,7 +308,7 @@ TEST_F(PatternTest, EventTimesCountFromBaseTimesAndFiringEvents)
 // The timeline on the pattern's clock: an event acts on the frame the clock reaches it, events
 // of one frame in data order (a set then an add gives the sum), and the shot leaves from the
 // shooter's position plus its offset, mirrored when the shooter faces left.
-TEST_F(PatternTest, TimelineFiresAndSteersInOrder)
+TEST_F(BulletPatternTest, TimelineFiresAndSteersInOrder)
 {
     BuildWith({{"test_pattern", PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 1, 10, 5 }",
                                                  "{ 4, 0, 0.1 }, { 1, 0, 0.1, 0, 100, 0, 1000, 0, 90 },"
@@ -337,7 +337,7 @@ TEST_F(PatternTest, TimelineFiresAndSteersInOrder)
 
 // Erasing a bullet cancels its pending events and erases, down the fire-from chain, the
 // bullets it would have fired; with every bullet erased the pattern removes itself.
-TEST_F(PatternTest, ErasingCancelsTheChainAndThePatternLeaves)
+TEST_F(BulletPatternTest, ErasingCancelsTheChainAndThePatternLeaves)
 {
     BuildWith({{"test_pattern",
                 PatternPrototype("test_pattern",
@@ -366,7 +366,7 @@ TEST_F(PatternTest, ErasingCancelsTheChainAndThePatternLeaves)
 
 // A shot that no pending entry can fire never flies: it does not keep the pattern, which
 // leaves once the shots that flew or still may are gone.
-TEST_F(PatternTest, AShotNothingFiresDoesNotKeepThePattern)
+TEST_F(BulletPatternTest, AShotNothingFiresDoesNotKeepThePattern)
 {
     BuildWith(
         {{"test_pattern", PatternPrototype("test_pattern",
@@ -393,7 +393,7 @@ TEST_F(PatternTest, AShotNothingFiresDoesNotKeepThePattern)
 
 // A pattern without a live shooter builds nothing and leaves on its first update; a shot with
 // nowhere to start from (an unknown origin, the player unknown) is erased, not fired at (0, 0).
-TEST_F(PatternTest, NoShooterOrNoOriginFiresNothing)
+TEST_F(BulletPatternTest, NoShooterOrNoOriginFiresNothing)
 {
     BuildWith({{"test_pattern",
                 PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 7, 0, 0 }, { 1, 'test_bullet', 0, 2, 0, 0 }",
@@ -414,7 +414,7 @@ TEST_F(PatternTest, NoShooterOrNoOriginFiresNothing)
 }
 
 // Timeline entries naming a shot the pattern lacks are logged once at load and never act.
-TEST_F(PatternTest, BadShotIndexesAreSkipped)
+TEST_F(BulletPatternTest, BadShotIndexesAreSkipped)
 {
     BuildWith({{"test_pattern", PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 0, 700, 700 }",
                                                  "{ 4, 9, 0 }, { 5, 0, 0, 4000000000 }, { 2, 3, 0 }, { 4, 0, 0.05 }")},
@@ -433,7 +433,7 @@ TEST_F(PatternTest, BadShotIndexesAreSkipped)
 }
 
 // Shot angles in radians, brought into [0, 2π] whatever the data gives.
-TEST_F(PatternTest, ShotAnglesByKind)
+TEST_F(BulletPatternTest, ShotAnglesByKind)
 {
     BuildWith({{"test_pattern", PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 0, 100, 100 }", "")},
                {"test_bullet", BulletPrototype("test_bullet", "")}});
@@ -475,7 +475,7 @@ TEST_F(PatternTest, ShotAnglesByKind)
 }
 
 // An enemy's attendant that is a pattern gets the enemy as its shooter.
-TEST_F(PatternTest, AnEnemysAttendantPatternShootsForIt)
+TEST_F(BulletPatternTest, AnEnemysAttendantPatternShootsForIt)
 {
     BuildWith({{"test_pattern", PatternPrototype("test_pattern", "{ 0, 'test_bullet', 0, 1, 0, 0 }", "{ 4, 0, 0 }")},
                {"test_bullet", BulletPrototype("test_bullet", "")}});
@@ -491,7 +491,7 @@ TEST_F(PatternTest, AnEnemysAttendantPatternShootsForIt)
 // move stops that layer): once the layer runs again, the bullets that circled or chased the
 // lost object fly on from where they were, and a shot still to leave from the shooter has
 // nowhere to start and is erased; a bullet of the pattern deleted meanwhile empties its slot.
-TEST_F(PatternTest, AShooterOrPlayerDeletedWhileThePatternIsFrozenIsLetGo)
+TEST_F(BulletPatternTest, AShooterOrPlayerDeletedWhileThePatternIsFrozenIsLetGo)
 {
     struct Case {
         const char* lost;

@@ -10,6 +10,7 @@
 #include "Components/Game/ComboController.h"
 #include "Components/Game/MeleeHitController.h"
 #include "GameFixture.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/Random.h"
 #include "World/AnimationTable.h"
 
@@ -323,7 +324,7 @@ TEST_F(DamageTest, Combo)
 }
 
 // Keys left out of the combo's data keep working values: a run of hits still shows.
-TEST(ComboControllerLoad, AbsentKeysKeepWorkingDefaults)
+TEST(DamageComboControllerLoadTest, AbsentKeysKeepWorkingDefaults)
 {
     struct Case {
         const char* table;
@@ -382,11 +383,7 @@ TEST_F(DamageTest, MeleeHitLeavesWhenItsClipEnds)
               0);
     clips.ReadAnimationTable(L, "test");
     lua_close(L);
-    struct UseClips {
-        AnimationTable* old;
-        explicit UseClips(AnimationTable* clips) : old(g_pAnimationTable) { g_pAnimationTable = clips; }
-        ~UseClips() { g_pAnimationTable = old; }
-    } use(&clips);
+    const ScopedGlobal useClips(g_pAnimationTable, &clips);
     // The world goes before the clips it plays.
     struct DropWorld {
         std::unique_ptr<TestWorld>& world;

@@ -370,7 +370,7 @@ TEST_F(EnemyTest, DeadWithoutAFlightDiesWhereItIs)
     }
 }
 
-TEST(EnemyPick, Weighted)
+TEST(EnemyPickTest, Weighted)
 {
     struct Case {
         std::vector<int32_t> rates;

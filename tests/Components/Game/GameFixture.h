@@ -22,6 +22,7 @@
 #include "Components/Game/PlayerStates.h"
 #include "Components/Game/PowerController.h"
 #include "Components/Game/StatusParameter.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "World/AccessoryTable.h"
 #include "World/PlayStatistics.h"
@@ -32,20 +33,17 @@ class TestAccessories {
 public:
     TestAccessories()
     {
-        m_pOld = g_pAccessoryTable;
-        g_pAccessoryTable = &m_Table;
         m_Table.Create();
         auto ring = std::make_unique<AccessoryRecord>();
         m_pRing = ring.get();
         m_Table.Insert(HashName("accessory_TestRing"), std::move(ring));
     }
-    ~TestAccessories() { g_pAccessoryTable = m_pOld; }
     void Set(int ability, int32_t type, float point) { m_pRing->m_aAbilities[ability] = {type, point}; }
 
 private:
     AccessoryTable m_Table;
     AccessoryRecord* m_pRing = nullptr;
-    AccessoryTable* m_pOld = nullptr;
+    ScopedGlobal<AccessoryTable*> m_Installed{g_pAccessoryTable, &m_Table};
 };
 
 // The buttons the player reads while a test runs: the current mask and the one before.

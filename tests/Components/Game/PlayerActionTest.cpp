@@ -146,7 +146,7 @@ protected:
 
 } // namespace
 
-TEST(DirectionCodeTest, EveryInput)
+TEST(PlayerActionDirectionCodeTest, EveryInput)
 {
     const struct {
         int32_t h, v, code;

@@ -5,6 +5,7 @@
 
 #include "Components/Core/Collider.h"
 #include "GameFixture.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Sound/SoundManager.h"
 
 namespace {
@@ -462,10 +463,7 @@ TEST_F(PlayerTest, PowerCosts)
 TEST_F(PlayerTest, MoveSoundsAreListedAndFreed)
 {
     SoundManager sound(new NullAudioDevice);
-    g_pSoundManager = &sound;
-    struct Unset {
-        ~Unset() { g_pSoundManager = nullptr; }
-    } unset;
+    const ScopedGlobal sounds(g_pSoundManager, &sound);
     BuildPlayer();
     Settle();
     Tick(kStep | kRight);

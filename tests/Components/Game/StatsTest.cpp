@@ -5,6 +5,7 @@
 
 #include "GameFixture.h"
 #include "System/Common/Log.h"
+#include "Support/ScopedGlobal.h"
 #include "World/AccessoryTable.h"
 #include "World/Condition.h"
 #include "World/PlayerSaveData.h"
@@ -25,7 +26,7 @@ StatCurve Curve(float init, float max, std::vector<std::pair<float, float>> tabl
 
 // A stat at a level: the table's entry, "step" per level beyond it, capped by "max" in the
 // direction the curve grows.
-TEST(StatCurve, Value)
+TEST(StatsCurveTest, Value)
 {
     struct Case {
         const char* name;
@@ -109,7 +110,7 @@ TEST_F(StatsTest, AccessoryModifiers)
 // level; the upgrade screen's second numbers are kept.
 TEST_F(StatsTest, LevelsAndRefresh)
 {
-    const PlayerSaveData saved = g_PlayerSaveData;
+    const ScopedGlobal save(g_PlayerSaveData);
     g_PlayerSaveData.m_aLevels[eStat_Health] = 2;
     g_PlayerSaveData.m_aLevels[eStat_Attack] = 4;
     BuildStats("usePlayerData = true, health = { init = 10, max = 1000, table = { { 20, 100 }, { 30, 200 } },"
@@ -124,7 +125,6 @@ TEST_F(StatsTest, LevelsAndRefresh)
     g_PlayerSaveData.m_aLevels[eStat_Health] = 3;
     Status().Refresh();
     EXPECT_EQ(Status().m_nHealth, 37);
-    g_PlayerSaveData = saved;
 }
 
 // A health that is no number is refused with one error naming the key, and the fighter lives:

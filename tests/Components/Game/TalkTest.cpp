@@ -124,7 +124,7 @@ TEST_F(TalkTest, ChannelAndMask)
 }
 
 // The placeholder scan: the four placeholders vanish, any other '$' stays.
-TEST(TalkScan, Placeholders)
+TEST(TalkScanTest, Placeholders)
 {
     struct Case {
         const char* in;
@@ -144,7 +144,7 @@ TEST(TalkScan, Placeholders)
 }
 
 // The queue's own operations.
-TEST(TalkQueue, Operations)
+TEST(TalkQueueTest, Operations)
 {
     TalkChannelQueue q;
     std::string line;

@@ -2,6 +2,7 @@
 
 #include "Components/UI/UIDialogFrames.h"
 #include "Components/UI/UIQuestSelect.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Sound/AudioDevice.h"
 #include "System/Sound/SoundManager.h"
 #include "World/PlayerSaveData.h"
@@ -40,8 +41,7 @@ public:
 // A sound manager over no device whose one-shot effects the test reads back.
 struct SoundScope {
     SoundManager sound{new NullAudioDevice};
-    SoundScope() { g_pSoundManager = &sound; }
-    ~SoundScope() { g_pSoundManager = nullptr; }
+    ScopedGlobal<SoundManager*> installed{g_pSoundManager, &sound};
     std::vector<NameId> Keys()
     {
         std::vector<NameId> out;
@@ -124,7 +124,7 @@ struct DialogWorld {
 
 } // namespace
 
-TEST(UIFrameCommonYesNo, AnswerAndSoundPerWayOfClosing)
+TEST(DialogTest, AnswerAndSoundPerWayOfClosing)
 {
     struct Case {
         const char* button; // "" : the close pad
@@ -153,7 +153,7 @@ TEST(UIFrameCommonYesNo, AnswerAndSoundPerWayOfClosing)
     }
 }
 
-TEST(UIFrameCommonYesNo, AnswerGoesToTheCallerAndTheRoot)
+TEST(DialogTest, AnswerGoesToTheCallerAndTheRoot)
 {
     enum Caller { eLive, eGone, eNone };
     struct Case {
@@ -187,7 +187,7 @@ TEST(UIFrameCommonYesNo, AnswerGoesToTheCallerAndTheRoot)
 }
 
 // Object 0 is alive in every scene; "no caller" must never be mistaken for it.
-TEST(UIFrameCommonYesNo, NoCallerIsNotObjectZero)
+TEST(DialogTest, NoCallerIsNotObjectZero)
 {
     DialogWorld d;
     d.Open();
@@ -197,7 +197,7 @@ TEST(UIFrameCommonYesNo, NoCallerIsNotObjectZero)
     EXPECT_EQ(d.CloseWindowAnswers("listener")[0].values[1], 2);
 }
 
-TEST(UIFrameCommonYesNo, FirstChoiceWinsWhileClosing)
+TEST(DialogTest, FirstChoiceWinsWhileClosing)
 {
     DialogWorld d;
     d.Open();
@@ -208,7 +208,7 @@ TEST(UIFrameCommonYesNo, FirstChoiceWinsWhileClosing)
     EXPECT_EQ(d.sound.Keys().back(), HashName("s_yes"));
 }
 
-TEST(UIFrameCommonYesNo, SoundOverridesLastOneOpening)
+TEST(DialogTest, SoundOverridesLastOneOpening)
 {
     DialogWorld d;
     UIFrameCommonYesNo* dialog = d.Dialog();
@@ -229,7 +229,7 @@ TEST(UIFrameCommonYesNo, SoundOverridesLastOneOpening)
         EXPECT_EQ(dialog->GetCurrentSound(i), loaded[i]);
 }
 
-TEST(UIFrameCommonYesNo, WindowPositionLastsOneOpening)
+TEST(DialogTest, WindowPositionLastsOneOpening)
 {
     DialogWorld d;
     d.Open();

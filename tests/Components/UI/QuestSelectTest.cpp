@@ -231,7 +231,7 @@ UIButtonKeys* Keys(SelectWorld& s, const char* tab) { return s.w.Get<UIButtonKey
 
 } // namespace
 
-TEST(UIFrameQuestSelect, UsableTabsAreChainedOnTheShoulderButtons)
+TEST(QuestSelectTest, UsableTabsAreChainedOnTheShoulderButtons)
 {
     struct Case {
         const char* name;
@@ -287,7 +287,7 @@ TEST(UIFrameQuestSelect, UsableTabsAreChainedOnTheShoulderButtons)
     }
 }
 
-TEST(UIFrameQuestSelect, ReopensOnTheLastShownQuest)
+TEST(QuestSelectTest, ReopensOnTheLastShownQuest)
 {
     const std::vector<QuestSpec> quests = {
         {"a1", "stage_A", 1, 0}, {"a2", "stage_A", 2, 0}, {"c1", "stage_C", 3, 0}, {"c2", "stage_C", 4, 0}};
@@ -311,7 +311,7 @@ TEST(UIFrameQuestSelect, ReopensOnTheLastShownQuest)
 
 // A tab that asks to start selected is chosen only when there is no last quest to reopen on;
 // it never overwrites the last quest's key.
-TEST(UIFrameQuestSelect, StartSelectedTabYieldsToTheLastQuest)
+TEST(QuestSelectTest, StartSelectedTabYieldsToTheLastQuest)
 {
     const std::vector<QuestSpec> quests = {
         {"a1", "stage_A", 1, 0}, {"a2", "stage_A", 2, 0}, {"c1", "stage_C", 3, 0}, {"c2", "stage_C", 4, 0}};
@@ -344,7 +344,7 @@ TEST(UIFrameQuestSelect, StartSelectedTabYieldsToTheLastQuest)
     }
 }
 
-TEST(UIFrameQuestSelect, QuestPagingStopsAtTheEnds)
+TEST(QuestSelectTest, QuestPagingStopsAtTheEnds)
 {
     SelectWorld s({{"a1", "stage_A", 1, 0}, {"a2", "stage_A", 2, 0}, {"a3", "stage_A", 3, 0}});
     s.Open();
@@ -364,7 +364,7 @@ TEST(UIFrameQuestSelect, QuestPagingStopsAtTheEnds)
     }
 }
 
-TEST(UIQuestWindow, RewardPagesWrapAndFollowTheRows)
+TEST(QuestSelectTest, RewardPagesWrapAndFollowTheRows)
 {
     SelectWorld s({{"a1", "stage_A", 1, 3}, {"a2", "stage_A", 2, 0}, {"a3", "stage_A", 3, 2}});
     g_PlayerSaveData.m_nHonourLevel = 2; // rank rewards 1 and 2 held, 3 not
@@ -417,7 +417,7 @@ TEST(UIQuestWindow, RewardPagesWrapAndFollowTheRows)
     }
 }
 
-TEST(UIQuestWindow, IconsAndRewardTextsBySaveData)
+TEST(QuestSelectTest, IconsAndRewardTextsBySaveData)
 {
     struct Case {
         const char* name;
@@ -462,7 +462,7 @@ TEST(UIQuestWindow, IconsAndRewardTextsBySaveData)
     EXPECT_EQ(s.Icon("r0"), "quest_select/reward_icon");
 }
 
-TEST(UIFrameQuestSelect, ConfirmationStartsTheQuestOnYesOnly)
+TEST(QuestSelectTest, ConfirmationStartsTheQuestOnYesOnly)
 {
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes);
@@ -495,7 +495,7 @@ TEST(UIFrameQuestSelect, ConfirmationStartsTheQuestOnYesOnly)
 }
 
 // An empty stage name would stand for every stage; it offers nothing instead.
-TEST(UIStageTab, EmptyStageNamesOfferNothing)
+TEST(QuestSelectTest, EmptyStageNamesOfferNothing)
 {
     std::map<std::string, std::string> files = SelectFiles();
     files["game_objects/tab_b"] = Proto(
@@ -507,7 +507,7 @@ TEST(UIStageTab, EmptyStageNamesOfferNothing)
 
 // A list of stage names with holes counts its items, not its border: 21 names at 1, 2, 4, ...,
 // 2^20 read as the first 21 items, with the reader's error, not as a million empty names.
-TEST(UIStageTab, SparseStageNamesReadTheirItemsOnly)
+TEST(QuestSelectTest, SparseStageNamesReadTheirItemsOnly)
 {
     std::string names = "{";
     for (int k = 0; k <= 20; ++k)

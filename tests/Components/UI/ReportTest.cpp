@@ -4,6 +4,7 @@
 #include "Components/Core/SpriteRenderer.h"
 #include "Components/UI/UIDialogFrames.h"
 #include "Platform/Win32/CodePage.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Graphics/AtlasTable.h"
 #include "World/PlayerSaveData.h"
 #include "World/QuestTable.h"
@@ -54,17 +55,11 @@ class ReportWorld {
 public:
     ReportWorld() : w(ReportFiles())
     {
-        m_pOld = g_pQuestTable;
-        g_pQuestTable = &m_Quests;
         g_PlayerSaveData.Reset();
         w.Scene()->RequestStage("stage_R");
         w.Tick();
     }
-    ~ReportWorld()
-    {
-        g_pQuestTable = m_pOld;
-        g_PlayerSaveData.Reset();
-    }
+    ~ReportWorld() { g_PlayerSaveData.Reset(); }
     void Open()
     {
         ASSERT_NE(UIRoot::OpenPanel(HashName("ui_report")), nullptr);
@@ -77,7 +72,7 @@ public:
     QuestRecord m_Quest;
 
 private:
-    QuestTable* m_pOld = nullptr;
+    ScopedGlobal<QuestTable*> m_Installed{g_pQuestTable, &m_Quests};
 };
 
 std::string Statistics(const wchar_t* time, int kills, int experience)
@@ -92,7 +87,7 @@ std::string Statistics(const wchar_t* time, int kills, int experience)
 
 } // namespace
 
-TEST(UIFrameReport, StatisticsAndTheRewardsAboutToBeEarned)
+TEST(ReportTest, StatisticsAndTheRewardsAboutToBeEarned)
 {
     ReportWorld r;
     g_PlayerSaveData.m_nHonourLevel = 3;
@@ -116,7 +111,7 @@ TEST(UIFrameReport, StatisticsAndTheRewardsAboutToBeEarned)
     EXPECT_EQ(r.Text(), Statistics(L"クリア時間 01:02:05\n", 12, 340) + "rank 4\nflag 4\nring\n");
 }
 
-TEST(UIFrameReport, TitleImageShownOnlyForAQuestWithOne)
+TEST(ReportTest, TitleImageShownOnlyForAQuestWithOne)
 {
     struct Case {
         const char* name;
@@ -140,7 +135,7 @@ TEST(UIFrameReport, TitleImageShownOnlyForAQuestWithOne)
     }
 }
 
-TEST(UIFrameReport, OnlyTheBButtonAloneClosesIt)
+TEST(ReportTest, OnlyTheBButtonAloneClosesIt)
 {
     for (uint32_t mask : {16u, 48u, 1u, 32u}) {
         SCOPED_TRACE(mask);

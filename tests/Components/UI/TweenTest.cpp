@@ -24,7 +24,7 @@ Renderer* RendererOf(UIWorld& w, const std::string& name) { return w.Find(name)-
 
 } // namespace
 
-TEST(TweenTiming, FactorsFrameByFrame)
+TEST(TweenTest, FactorsFrameByFrame)
 {
     struct Case {
         const char* name;
@@ -71,7 +71,7 @@ TEST(TweenTiming, FactorsFrameByFrame)
     }
 }
 
-TEST(TweenTiming, ToggleResetAndStop)
+TEST(TweenTest, ToggleResetAndStop)
 {
     UIWorld w(TweenFiles("TweenAlpha = { from = 0, to = 1, duration = 1 }"), "stage_T");
     auto* tween = w.Get<TweenAlpha>("t");
@@ -95,7 +95,7 @@ TEST(TweenTiming, ToggleResetAndStop)
     EXPECT_EQ(RendererOf(w, "t")->GetAlphaFactor(), 0.0f);
 }
 
-TEST(TweenEasing, EndsAndKnownValues)
+TEST(TweenTest, EndsAndKnownValues)
 {
     struct Case {
         int32_t method;
@@ -130,7 +130,7 @@ TEST(TweenEasing, EndsAndKnownValues)
     }
 }
 
-TEST(TweenColorBlend, ChannelsHalvedAndTruncatedBeforeTheSum)
+TEST(TweenTest, ChannelsHalvedAndTruncatedBeforeTheSum)
 {
     UIWorld w(TweenFiles("TweenColor = { from = { a = 255, r = 255, g = 0, b = 0 },"
                          " to = { a = 255, r = 0, g = 0, b = 255 } }"),
@@ -147,7 +147,7 @@ TEST(TweenColorBlend, ChannelsHalvedAndTruncatedBeforeTheSum)
     EXPECT_EQ(TweenColor::SaturatingAdd(0x80FF0102u, 0x90020304u), 0xFFFF0406u);
 }
 
-TEST(TweenAtlasFrames, FramesForwardsAndBackwards)
+TEST(TweenTest, FramesForwardsAndBackwards)
 {
     UIWorld w(
         TweenFiles(
@@ -174,7 +174,7 @@ TEST(TweenAtlasFrames, FramesForwardsAndBackwards)
     }
 }
 
-TEST(TweenShakeWave, StandsAtBaseAtBothEnds)
+TEST(TweenTest, StandsAtBaseAtBothEnds)
 {
     UIWorld w(TweenFiles("TweenShake = { length = { x = 8, y = 6 }, frequency = 3, duration = 1 }"), "stage_T");
     auto* tween = w.Get<TweenShake>("t");
@@ -199,7 +199,7 @@ TEST(TweenShakeWave, StandsAtBaseAtBothEnds)
     }
 }
 
-TEST(TweenAlphaRenderers, CollectedWithAndWithoutChildren)
+TEST(TweenTest, CollectedWithAndWithoutChildren)
 {
     const std::string tree = ", children = { { base_script = 'off' }, { base_script = 'on' } }";
     for (bool children : {true, false}) {
@@ -230,7 +230,7 @@ TEST(TweenAlphaRenderers, CollectedWithAndWithoutChildren)
 
 // A descendant deleted while the fade runs: the next frames write only to the renderers that
 // are left, and the one still there keeps fading.
-TEST(TweenAlphaRenderers, ADeletedDescendantIsLeftAlone)
+TEST(TweenTest, ADeletedDescendantIsLeftAlone)
 {
     auto files = TweenFiles("TweenAlpha = { from = 1, to = 0, duration = 1 }",
                             ", children = { { base_script = 'gone' }, { base_script = 'on' } }");
@@ -255,7 +255,7 @@ TEST(TweenAlphaRenderers, ADeletedDescendantIsLeftAlone)
 // "play" and "factor" apply the tween while the object is being built. With a Transform in the
 // list it is there already; without one the object gets its default Transform only afterwards,
 // and the tween leaves it alone. The delay keeps the tween from moving in the first frames.
-TEST(TweenPositionLoad, PlayAndFactorWithAndWithoutAListedTransform)
+TEST(TweenTest, PlayAndFactorWithAndWithoutAListedTransform)
 {
     struct Case {
         const char* name;
@@ -290,7 +290,7 @@ TEST(TweenPositionLoad, PlayAndFactorWithAndWithoutAListedTransform)
     }
 }
 
-TEST(TweenPositionMove, WorldAndLocalTargetsUnderAParent)
+TEST(TweenTest, WorldAndLocalTargetsUnderAParent)
 {
     for (bool local : {false, true}) {
         SCOPED_TRACE(local);
@@ -319,7 +319,7 @@ TEST(TweenPositionMove, WorldAndLocalTargetsUnderAParent)
 
 // A tween whose target component is missing from its object says so once, at Start, naming the
 // prototype, and then applies nothing, whatever it is asked.
-TEST(TweenTargets, AMissingTargetIsOneErrorAndNothingApplied)
+TEST(TweenTest, AMissingTargetIsOneErrorAndNothingApplied)
 {
     struct Case {
         const char* tween;

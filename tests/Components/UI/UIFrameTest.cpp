@@ -50,7 +50,7 @@ std::vector<std::string> After(uint32_t frame, const std::string& who = "")
 
 } // namespace
 
-TEST(UIWidgetRouting, EachKindReachesItsOperation)
+TEST(UIFrameTest, EachKindReachesItsOperation)
 {
     struct Case {
         MsgUIEventKind kind;
@@ -98,7 +98,7 @@ TEST(UIWidgetRouting, EachKindReachesItsOperation)
     }
 }
 
-TEST(UIFrameNesting, EventsAndResultsForwardDownTheSelectionButSelectDoesNot)
+TEST(UIFrameTest, EventsAndResultsForwardDownTheSelectionButSelectDoesNot)
 {
     UIWorld w(FrameFiles(), "stage_UI");
     UIRoot* root = w.Root("root");
@@ -148,7 +148,7 @@ TEST(UIFrameNesting, EventsAndResultsForwardDownTheSelectionButSelectDoesNot)
     }
 }
 
-TEST(UIFrameLifecycle, OpenClosingAndCloseWithTheRoot)
+TEST(UIFrameTest, OpenClosingAndCloseWithTheRoot)
 {
     UIWorld w(FrameFiles(), "stage_UI");
     UIRoot* root = w.Root("root");
@@ -193,7 +193,7 @@ TEST(UIFrameLifecycle, OpenClosingAndCloseWithTheRoot)
     EXPECT_EQ(After(base, "outer"), std::vector<std::string>{"outer:Select(1)"});
 }
 
-TEST(UIFrameLifecycle, NotSelectLeavesTheSelectionAndSetSelectionRepeatsNothing)
+TEST(UIFrameTest, NotSelectLeavesTheSelectionAndSetSelectionRepeatsNothing)
 {
     UIWorld w(FrameFiles(), "stage_UI");
     UIRoot* root = w.Root("root");
@@ -208,7 +208,7 @@ TEST(UIFrameLifecycle, NotSelectLeavesTheSelectionAndSetSelectionRepeatsNothing)
     EXPECT_TRUE(After(base).empty());
 }
 
-TEST(UIFrameLifecycle, AFrameOutsideAUITreeSelectsAndPostsNothing)
+TEST(UIFrameTest, AFrameOutsideAUITreeSelectsAndPostsNothing)
 {
     UIWorld w(FrameFiles(), "stage_UI");
     auto* loose = w.Get<TestFrame>("loose");

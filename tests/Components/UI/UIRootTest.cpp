@@ -63,7 +63,7 @@ std::vector<std::string> Sorted(std::vector<std::string> v)
 
 } // namespace
 
-TEST(UIRootInput, ConfirmAndPadEventsReachOnlyAnActiveSelection)
+TEST(UIRootTest, ConfirmAndPadEventsReachOnlyAnActiveSelection)
 {
     struct Case {
         const char* name;
@@ -150,7 +150,7 @@ TEST(UIRootInput, ConfirmAndPadEventsReachOnlyAnActiveSelection)
     }
 }
 
-TEST(UIRootSelect, HistorySkipsADeletedEntry)
+TEST(UIRootTest, HistorySkipsADeletedEntry)
 {
     UIWorld w(RootFiles(), "stage_UI");
     UIRoot* root = w.Root("root");
@@ -172,7 +172,7 @@ TEST(UIRootSelect, HistorySkipsADeletedEntry)
     EXPECT_EQ(Since(base - 1), std::vector<std::string>{"2 x:Select(1)"});
 }
 
-TEST(UIRootSelect, ReselectingTheSelectionPostsNothing)
+TEST(UIRootTest, ReselectingTheSelectionPostsNothing)
 {
     UIWorld w(RootFiles(), "stage_UI");
     UIRoot* root = w.Root("root");
@@ -188,7 +188,7 @@ TEST(UIRootSelect, ReselectingTheSelectionPostsNothing)
 // A window that deletes itself while selected: its Close may come before its removal, after it
 // (with no origin: the object is gone), or not at all. The root never reads the deleted window
 // and steps back to the panel selected before it.
-TEST(UIRootSelect, RemovedWindowStepsBackInEveryDeliveryOrder)
+TEST(UIRootTest, RemovedWindowStepsBackInEveryDeliveryOrder)
 {
     enum Order { CloseThenRemove, RemoveWithItsClose, RemoveWithoutClose };
     for (Order order : {CloseThenRemove, RemoveWithItsClose, RemoveWithoutClose}) {
@@ -217,7 +217,7 @@ TEST(UIRootSelect, RemovedWindowStepsBackInEveryDeliveryOrder)
     }
 }
 
-TEST(UIRootPanels, FindPanelSearchesTheOlderRootFirst)
+TEST(UIRootTest, FindPanelSearchesTheOlderRootFirst)
 {
     UIWorld w(RootFiles(", { base_script = 'panel_hud' }"), "stage_UI");
     w.Scene()->Instantiate("ui_root2", w.Find("stage"), nullptr);
@@ -232,7 +232,7 @@ TEST(UIRootPanels, FindPanelSearchesTheOlderRootFirst)
     EXPECT_EQ(UIRoot::FindPanel(HashName("tag_y")), nullptr);
 }
 
-TEST(UIRootPanels, OpenPanelRefusesAndCounts)
+TEST(UIRootTest, OpenPanelRefusesAndCounts)
 {
     struct Case {
         const char* name;
@@ -263,7 +263,7 @@ TEST(UIRootPanels, OpenPanelRefusesAndCounts)
     }
 }
 
-TEST(UIRootPanels, LockIsClearedByANewRootAndByTheLastRootLeaving)
+TEST(UIRootTest, LockIsClearedByANewRootAndByTheLastRootLeaving)
 {
     {
         UIWorld w(RootFiles(", { base_script = 'panel_menu' }"));
@@ -283,7 +283,7 @@ TEST(UIRootPanels, LockIsClearedByANewRootAndByTheLastRootLeaving)
     EXPECT_TRUE(UIRootList.empty());
 }
 
-TEST(UIRootListeners, CopiesOfEventsAndResultsGoToEveryListener)
+TEST(UIRootTest, CopiesOfEventsAndResultsGoToEveryListener)
 {
     EXPECT_EQ(UIRoot::AddListenerToAll(nullptr), 0);
     UIWorld w(RootFiles(), "stage_UI");
@@ -312,7 +312,7 @@ TEST(UIRootListeners, CopiesOfEventsAndResultsGoToEveryListener)
     w.Ticks(2);
 }
 
-TEST(UIRootCamera, TheNamedCameraElseTheGameCameraElseNone)
+TEST(UIRootTest, TheNamedCameraElseTheGameCameraElseNone)
 {
     auto files = RootFiles();
     files["game_objects/cam_ui"] =

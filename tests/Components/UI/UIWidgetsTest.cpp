@@ -12,6 +12,7 @@
 #include "Components/UI/UIEventWidgets.h"
 #include "Components/UI/UILayoutWidgets.h"
 #include "Components/UI/UIMenuFrames.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Sound/AudioDevice.h"
@@ -111,7 +112,7 @@ const UIEventCall kEvents[] = {
 
 // Each class's trigger codes against each event: which message widgets send, which sound
 // widgets play, which tween widgets play their tween and in which direction ('+' forwards).
-TEST(UIWidgetTriggers, EachCodeAgainstEachEvent)
+TEST(UIWidgetsTest, EachCodeAgainstEachEvent)
 {
     SilentSound sound;
     std::vector<std::pair<std::string, std::string>> objects = {Obj("sink", "sink", true, "TestWidget = {}")};
@@ -193,7 +194,7 @@ TEST(UIWidgetTriggers, EachCodeAgainstEachEvent)
 }
 
 // The direction and reset rules of a tween trigger on any Select.
-TEST(UIWidgetTriggers, TweenDirectionToggleAndReset)
+TEST(UIWidgetsTest, TweenDirectionToggleAndReset)
 {
     struct Case {
         const char* keys;
@@ -230,7 +231,7 @@ TEST(UIWidgetTriggers, TweenDirectionToggleAndReset)
 
 // Targets by preset name and by tag; a tag with no active object at Start never sends, even once
 // the object is there.
-TEST(UIWidgetTargets, PresetsTagsAndALateTag)
+TEST(UIWidgetsTest, PresetsTagsAndALateTag)
 {
     UIWorld w(
         PanelFiles({Obj("to_root", "", true, "UIButtonMessage = { target = 'PresetTarget_UIRoot', click = {} }"),
@@ -269,7 +270,7 @@ TEST(UIWidgetTargets, PresetsTagsAndALateTag)
     EXPECT_EQ(UIEvents(), std::vector<std::string>{"listener:Event(4,0,to_root)"});
 }
 
-TEST(UIWidgetMessage, TemplatesFromTheirKeys)
+TEST(UIWidgetsTest, TemplatesFromTheirKeys)
 {
     struct Case {
         const char* keys;
@@ -306,7 +307,7 @@ TEST(UIWidgetMessage, TemplatesFromTheirKeys)
 }
 
 // Pad navigation between two buttons: only the selected button moves, only on an exact mask.
-TEST(UIWidgetNavigation, PadMovesToTheNeighbour)
+TEST(UIWidgetsTest, PadMovesToTheNeighbour)
 {
     UIWorld w(PanelFiles(
                   {Obj("a", "btn_a", true, "UIButtonKeys = { down = 'btn_b', start_selected = true }, TestWidget = {}"),
@@ -337,7 +338,7 @@ TEST(UIWidgetNavigation, PadMovesToTheNeighbour)
 }
 
 // Buttons made in code move on pad bits 1, 2, 4, 8, and wiring set before their Start stays.
-TEST(UIWidgetNavigation, MadeInCodeWithWiredNeighbours)
+TEST(UIWidgetsTest, MadeInCodeWithWiredNeighbours)
 {
     UIWorld w(PanelFiles({Obj("a", "btn_a", true, "TestWidget = {}"), Obj("b", "btn_b", true, "TestWidget = {}")},
                          {"a", "b"}),
@@ -360,7 +361,7 @@ TEST(UIWidgetNavigation, MadeInCodeWithWiredNeighbours)
     EXPECT_EQ(w.Get<TestFrame>("panel")->GetSelected(), b);
 }
 
-TEST(UIWidgetForward, MaskPicksTheKinds)
+TEST(UIWidgetsTest, MaskPicksTheKinds)
 {
     UIWorld w(PanelFiles({Obj("fwd", "", true, "UIForwardEvents = { target = 'sink', mask = 16 }"),
                           Obj("sink", "sink", true, "TestWidget = {}")},
@@ -375,7 +376,7 @@ TEST(UIWidgetForward, MaskPicksTheKinds)
 
 // A bound combination posts one Press(true) to its own object in every frame it is held, and
 // nothing while any of its bits is up or while its object is off; key 0 matches every frame.
-TEST(UIWidgetKeyBinding, PressWhileTheCombinationIsHeld)
+TEST(UIWidgetsTest, PressWhileTheCombinationIsHeld)
 {
     constexpr int kKeyStart = 0x12; // the default keyboard key of pad Start
     struct Case {
@@ -423,7 +424,7 @@ TEST(UIWidgetKeyBinding, PressWhileTheCombinationIsHeld)
 
 // The tip icon shows a listed entry, drawn from the seeded pool, each time its object comes on;
 // with no entries or no atlas nothing changes and nothing fails.
-TEST(UIRandomAtlasPick, ListedEntriesFromThePool)
+TEST(UIWidgetsTest, ListedEntriesFromThePool)
 {
     // Entries told apart by their widths; "tip_x" is in the sheet but never listed.
     const std::map<std::string, int> widths = {{"tip_a", 8}, {"tip_b", 16}, {"tip_c", 24}, {"tip_x", 40}};
@@ -445,8 +446,7 @@ TEST(UIRandomAtlasPick, ListedEntriesFromThePool)
         atlas.ReadSpriteSheet(L, "tips");
         lua_close(L);
     }
-    AtlasTable* oldAtlas = g_pAtlasTable;
-    g_pAtlasTable = &atlas;
+    const ScopedGlobal atlases(g_pAtlasTable, &atlas);
     struct Case {
         const char* what;
         const char* components;
@@ -492,12 +492,11 @@ TEST(UIRandomAtlasPick, ListedEntriesFromThePool)
         EXPECT_EQ(seen.size(), c.listed.size()); // every listed entry came up over the seeds
         w.Tick();
     }
-    g_pAtlasTable = oldAtlas;
 }
 
 // A window closing through its tweens: backwards, then off; removal one frame later; without
 // tweens off in the same call; a trigger with nothing to play switches its target off.
-TEST(UIWidgetClosing, ThroughTheTweensAndWithout)
+TEST(UIWidgetsTest, ThroughTheTweensAndWithout)
 {
     struct Case {
         const char* components;
@@ -559,7 +558,7 @@ TEST(UIWidgetClosing, ThroughTheTweensAndWithout)
 
 // Closing by the root's protocol: the panel's Closing plays it out, it switches off, its Close
 // reaches the root, which gives the selection back to the button that had it.
-TEST(UIWidgetClosing, TheSelectionComesBack)
+TEST(UIWidgetsTest, TheSelectionComesBack)
 {
     auto files = PanelFiles({Obj("btn", "", true, "TestWidget = {}")}, {"btn"});
     files["game_objects/ui_root"] = Obj("ui_root", "", true, "UIRoot = {}", {"panel", "win"}).second;
@@ -580,7 +579,7 @@ TEST(UIWidgetClosing, TheSelectionComesBack)
     EXPECT_EQ(root->GetSelected(), w.Find("btn"));
 }
 
-TEST(UIWidgetTriggers, NoTweensSwitchTheTargetOff)
+TEST(UIWidgetsTest, NoTweensSwitchTheTargetOff)
 {
     UIWorld w(PanelFiles({Obj("t", "", true, "UITriggerTween = { trigger = 0, target = 'box', disable_condition = 1 }"),
                           Obj("box", "box", true, "TestWidget = {}")},
@@ -592,7 +591,7 @@ TEST(UIWidgetTriggers, NoTweensSwitchTheTargetOff)
 
 // The layout of three cells under a table at (100, 50) with the step (0, -40); the first cell
 // carries a local x of 5, which every layout adds.
-TEST(UITableLayout, AlignmentDirectionAndAnInactiveCell)
+TEST(UIWidgetsTest, AlignmentDirectionAndAnInactiveCell)
 {
     struct Case {
         const char* keys;
@@ -646,7 +645,7 @@ TEST(UITableLayout, AlignmentDirectionAndAnInactiveCell)
 
 // A layout pending from the data runs at the first update; a cell added later joins only
 // after ResetChildPositions.
-TEST(UITableLayout, OnStartAndCellsAddedLater)
+TEST(UIWidgetsTest, OnStartAndCellsAddedLater)
 {
     std::map<std::string, std::string> files = {
         {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
@@ -673,7 +672,7 @@ TEST(UITableLayout, OnStartAndCellsAddedLater)
 
 // The cursor stands on its target cell when enabled, glides to a button's cell on its Select,
 // and stays for a tag no cell has.
-TEST(UISelectorMove, ToCellsByTagWithTheGlide)
+TEST(UIWidgetsTest, ToCellsByTagWithTheGlide)
 {
     std::map<std::string, std::string> files = {
         {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
@@ -705,7 +704,7 @@ TEST(UISelectorMove, ToCellsByTagWithTheGlide)
     EXPECT_FLOAT_EQ(y(), 100.0f);
 }
 
-TEST(UISliderSize, ValueAlongTheAxis)
+TEST(UIWidgetsTest, ValueAlongTheAxis)
 {
     struct Case {
         const char* keys;
@@ -746,7 +745,7 @@ TEST(UISliderSize, ValueAlongTheAxis)
 }
 
 // Without its foreground the gauge says so and goes on; Apply then does nothing.
-TEST(UISliderSize, MissingForegroundIsAnError)
+TEST(UIWidgetsTest, MissingForegroundIsAnError)
 {
     std::map<std::string, std::string> files = {
         {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
@@ -761,7 +760,7 @@ TEST(UISliderSize, MissingForegroundIsAnError)
     w.Tick();
 }
 
-TEST(UIWheelSpin, ForceDecaysUntilItStops)
+TEST(UIWidgetsTest, ForceDecaysUntilItStops)
 {
     std::map<std::string, std::string> files = {
         {"stage/stage_W", "stage_W = { object_name = 'stage', object_layer = 1, object_activity = 1,"
@@ -796,7 +795,7 @@ TEST(UIWheelSpin, ForceDecaysUntilItStops)
 
 // A friction that would let the force grow (above 1 either way, or no number) is refused with
 // an error naming the object and the key, keeping 0: the spin never reaches an endless angle.
-TEST(UIWheelSpin, FrictionThatWouldGrowIsRefused)
+TEST(UIWidgetsTest, FrictionThatWouldGrowIsRefused)
 {
     struct Case {
         const char* friction;
@@ -831,7 +830,7 @@ TEST(UIWheelSpin, FrictionThatWouldGrowIsRefused)
 
 // The title menu: the first selection is silent, each move after it plays the select sound;
 // locked, pads reach nothing and the selection stays; unlocked, they move it again.
-TEST(UITitleMenu, SelectSoundAndLock)
+TEST(UIWidgetsTest, SelectSoundAndLock)
 {
     SilentSound sound;
     std::map<std::string, std::string> files = {
@@ -881,7 +880,7 @@ TEST(UITitleMenu, SelectSoundAndLock)
 
 // A title menu with no select sound stays silent: moving makes no sound at all (no silent
 // source for key 0, no warning about a missing sound).
-TEST(UITitleMenu, NoSelectSoundMakesNoSound)
+TEST(UIWidgetsTest, NoSelectSoundMakesNoSound)
 {
     SilentSound sound;
     std::map<std::string, std::string> files = {

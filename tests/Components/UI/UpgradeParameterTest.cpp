@@ -262,7 +262,7 @@ std::string Text(FontRenderer* label) { return label ? label->GetText() : "(none
 
 // Raising a row saved at 3 to 5: saved pieces stand still, pending ones run with the table's
 // blink, the rest are hidden; every piece shows the row's sprite.
-TEST(UIUpgradeBar, PiecesFollowSavedAndPendingLevels)
+TEST(UpgradeParameterTest, PiecesFollowSavedAndPendingLevels)
 {
     UpgradeWorld s;
     g_PlayerSaveData.m_aLevels[0] = 3;
@@ -295,7 +295,7 @@ TEST(UIUpgradeBar, PiecesFollowSavedAndPendingLevels)
 }
 
 // Without a colour tween on the row's parent, the first pending piece plays and leads the others.
-TEST(UIUpgradeBar, FirstPendingPieceLeadsWithoutAParentBlink)
+TEST(UpgradeParameterTest, FirstPendingPieceLeadsWithoutAParentBlink)
 {
     auto files = UpgradeFiles();
     files["game_objects/rows"] =
@@ -323,7 +323,7 @@ TEST(UIUpgradeBar, FirstPendingPieceLeadsWithoutAParentBlink)
 }
 
 // The number's colour tells saved, pending and short; Left asks only above the saved level.
-TEST(UIUpgradeBar, NumberColourAndLeftByState)
+TEST(UpgradeParameterTest, NumberColourAndLeftByState)
 {
     UpgradeWorld s;
     g_PlayerSaveData.m_aLevels[0] = 1;
@@ -360,7 +360,7 @@ TEST(UIUpgradeBar, NumberColourAndLeftByState)
 
 // Opening shows the title, saved values and no arrows; selection shows the arrows of the
 // selected row, and the row that loses it plays its own select sound.
-TEST(UIUpgradeBar, SelectionShowsArrowsAndTheLoserSounds)
+TEST(UpgradeParameterTest, SelectionShowsArrowsAndTheLoserSounds)
 {
     UpgradeWorld s;
     s.Open();
@@ -389,7 +389,7 @@ TEST(UIUpgradeBar, SelectionShowsArrowsAndTheLoserSounds)
 }
 
 // Experience 100 over two rows whose next levels cost 60, step by step.
-TEST(UIFrameUpgradeParameter, ExperienceCoversRaisesStepByStep)
+TEST(UpgradeParameterTest, ExperienceCoversRaisesStepByStep)
 {
     UpgradeWorld s;
     s.Open();
@@ -439,7 +439,7 @@ TEST(UIFrameUpgradeParameter, ExperienceCoversRaisesStepByStep)
 }
 
 // The price of the next level, and the values shown.
-TEST(UIFrameUpgradeParameter, CostsAndDisplayValues)
+TEST(UpgradeParameterTest, CostsAndDisplayValues)
 {
     UpgradeWorld s;
     s.Open();
@@ -464,7 +464,7 @@ TEST(UIFrameUpgradeParameter, CostsAndDisplayValues)
 }
 
 // Lowering gives back the price of the level returned to; past the table the step is paid.
-TEST(UIFrameUpgradeParameter, LoweringRefundsTheLevelReturnedTo)
+TEST(UpgradeParameterTest, LoweringRefundsTheLevelReturnedTo)
 {
     UpgradeWorld s;
     g_PlayerSaveData.m_aLevels[0] = 1;
@@ -482,7 +482,7 @@ TEST(UIFrameUpgradeParameter, LoweringRefundsTheLevelReturnedTo)
     EXPECT_EQ(s.Row(0)->m_nCurrentLevel, 1);
 }
 
-TEST(UIFrameUpgradeParameter, AccessoryPaging)
+TEST(UpgradeParameterTest, AccessoryPaging)
 {
     struct Case {
         int op, index, count, expected;
@@ -504,7 +504,7 @@ TEST(UIFrameUpgradeParameter, AccessoryPaging)
 
 // Paging equips at once and shows the record; an equipped key that is not owned shows nothing
 // and writes nothing until the player pages.
-TEST(UIFrameUpgradeParameter, AccessoryChoiceTakesEffectAtOnce)
+TEST(UpgradeParameterTest, AccessoryChoiceTakesEffectAtOnce)
 {
     for (bool owned : {true, false}) {
         SCOPED_TRACE(owned ? "equipped owned" : "equipped not owned");
@@ -538,7 +538,7 @@ TEST(UIFrameUpgradeParameter, AccessoryChoiceTakesEffectAtOnce)
 
 // A confirmed raise is written into the save data; B closes at once with nothing changed, asks
 // with a change, and a yes there closes without applying; reopening forgets pending raises.
-TEST(UIFrameUpgradeParameter, ConfirmCancelAndReopen)
+TEST(UpgradeParameterTest, ConfirmCancelAndReopen)
 {
     UpgradeWorld s;
     s.Open();
@@ -580,7 +580,7 @@ TEST(UIFrameUpgradeParameter, ConfirmCancelAndReopen)
 
 // "updatable" off selects no row; the rank badge shows the saved rank, or stays for one outside
 // the five.
-TEST(UIFrameUpgradeParameter, UpdatableAndRankBadge)
+TEST(UpgradeParameterTest, UpdatableAndRankBadge)
 {
     struct Case {
         const char* name;
@@ -608,7 +608,7 @@ TEST(UIFrameUpgradeParameter, UpdatableAndRankBadge)
 
 // Left open by the design, each handled without a crash: no player status, no dialog panel,
 // no piece in a row's table, a row kind never set.
-TEST(UIFrameUpgradeParameter, MissingPartsAreSurvived)
+TEST(UpgradeParameterTest, MissingPartsAreSurvived)
 {
     {
         SCOPED_TRACE("no player status");
@@ -660,7 +660,7 @@ TEST(UIFrameUpgradeParameter, MissingPartsAreSurvived)
 }
 
 // The slide-in: each row starts 800 to the left and arrives at its place, one after another.
-TEST(UIFrameUpgradeParameter, RowsSlideInOnce)
+TEST(UpgradeParameterTest, RowsSlideInOnce)
 {
     UpgradeWorld s;
     ASSERT_NE(UIRoot::OpenPanel(HashName("ui_upgrade_parameter")), nullptr);
@@ -694,7 +694,7 @@ TEST(UIFrameUpgradeParameter, RowsSlideInOnce)
 // worthless is refused: no purchase ever adds experience or gives a level for free.
 // Costs past 32 bits add up as they are: two rows of 1.2e9 a level are 2.4e9 pending, which
 // the experience cannot pay, so the purchase is refused and nothing is given away.
-TEST(UIFrameUpgradeParameter, LargeCostsAddUpAndAreNotGivenAway)
+TEST(UpgradeParameterTest, LargeCostsAddUpAndAreNotGivenAway)
 {
     auto files = UpgradeFiles();
     files["game_objects/player"] =
@@ -719,7 +719,7 @@ TEST(UIFrameUpgradeParameter, LargeCostsAddUpAndAreNotGivenAway)
     EXPECT_EQ(g_PlayerSaveData.m_aLevels[2], 0u);
 }
 
-TEST(UIFrameUpgradeParameter, WorthlessOrFreeRaisesAreRefused)
+TEST(UpgradeParameterTest, WorthlessOrFreeRaisesAreRefused)
 {
     struct Case {
         const char* name;

@@ -44,7 +44,7 @@ namespace {
 
 // Once the storage of one frame has been touched, the next frame of the same shape reuses it
 // instead of taking every page again from the kernel.
-TEST(Heap, AFrameOfStorageIsReusedWithoutPageFaults)
+TEST(HeapTest, AFrameOfStorageIsReusedWithoutPageFaults)
 {
 #ifdef QM_HEAP_SANITIZED
     GTEST_SKIP() << "the sanitiser's allocator keeps its own policy";

@@ -8,7 +8,7 @@
 #include "Platform/Backend/PlatformLog.h"
 #include "System/Common/Log.h"
 
-TEST(PlatformLog, LinesReachTheGamesLogOrStandardErrorWithoutASink)
+TEST(PlatformLogTest, LinesReachTheGamesLogOrStandardErrorWithoutASink)
 {
     // Installed by the log when statics start: an error is kept by a capture like any other.
     {

@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
-TEST_F(DeviceTest, ClearWritesTheColourInsideTheViewportOnly)
+using DeviceDrawTest = DeviceTest;
+
+TEST_F(DeviceDrawTest, ClearWritesTheColourInsideTheViewportOnly)
 {
     ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
     EXPECT_EQ(HexColor(Pixel(0, 0)), HexColor(0xFF336699));
@@ -30,7 +32,7 @@ TEST_F(DeviceTest, ClearWritesTheColourInsideTheViewportOnly)
     EXPECT_EQ(at(16, 24), HexColor(0xFF336699));
 }
 
-TEST_F(DeviceTest, FixedFunctionDrawsVertexColourAndModulatesTextures)
+TEST_F(DeviceDrawTest, FixedFunctionDrawsVertexColourAndModulatesTextures)
 {
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     SetScreenTransforms();
@@ -62,7 +64,7 @@ TEST_F(DeviceTest, FixedFunctionDrawsVertexColourAndModulatesTextures)
 
 // Texture times diffuse has a pixel stage of its own: every other stage setting, and the alpha
 // test, must still be drawn as set, whichever came first.
-TEST_F(DeviceTest, TexturedStagesDrawTheirOperationFromDrawToDraw)
+TEST_F(DeviceDrawTest, TexturedStagesDrawTheirOperationFromDrawToDraw)
 {
     struct Case {
         const char* what;
@@ -112,7 +114,7 @@ struct BlendCase {
     uint32_t expected;
 };
 
-TEST_F(DeviceTest, BlendModesCombineWithTheBackground)
+TEST_F(DeviceDrawTest, BlendModesCombineWithTheBackground)
 {
     const BlendCase cases[] = {
         {"alpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x80FF0000, 0xFFA02020},
@@ -143,7 +145,7 @@ struct AlphaTestCase {
     bool drawn;
 };
 
-TEST_F(DeviceTest, AlphaTestDiscardsAfterThePixelStage)
+TEST_F(DeviceDrawTest, AlphaTestDiscardsAfterThePixelStage)
 {
     const AlphaTestCase cases[] = {
         {D3DCMP_GREATEREQUAL, 3, 2, false},
@@ -180,7 +182,7 @@ TEST_F(DeviceTest, AlphaTestDiscardsAfterThePixelStage)
     }
 }
 
-TEST_F(DeviceTest, DepthTestKeepsTheNearestAndHonoursWriteMask)
+TEST_F(DeviceDrawTest, DepthTestKeepsTheNearestAndHonoursWriteMask)
 {
     SetScreenTransforms();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -202,7 +204,7 @@ TEST_F(DeviceTest, DepthTestKeepsTheNearestAndHonoursWriteMask)
 // A deeper depth buffer than asked (an X server gives 24 or 32 bits for 16) must not tell apart
 // layers that 16 bits hold equal: with the default "less or equal" the later one is drawn, as
 // on a 16-bit buffer. Both depths lie inside one 16-bit step whether the step rounds or cuts.
-TEST_F(DeviceTest, LayersEqualInTheDevicesDepthStepsStayEqualInADeeperBuffer)
+TEST_F(DeviceDrawTest, LayersEqualInTheDevicesDepthStepsStayEqualInADeeperBuffer)
 {
     SetScreenTransforms();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -217,7 +219,7 @@ TEST_F(DeviceTest, LayersEqualInTheDevicesDepthStepsStayEqualInADeeperBuffer)
     EXPECT_EQ(HexColor(Pixel(12, 3)), HexColor(kGreen));
 }
 
-TEST_F(DeviceTest, CullingDropsTheFacesOfTheChosenWinding)
+TEST_F(DeviceDrawTest, CullingDropsTheFacesOfTheChosenWinding)
 {
     struct Case {
         DWORD mode;
@@ -242,7 +244,7 @@ TEST_F(DeviceTest, CullingDropsTheFacesOfTheChosenWinding)
     }
 }
 
-TEST_F(DeviceTest, ViewportMapsClipSpaceOntoItsRectangle)
+TEST_F(DeviceDrawTest, ViewportMapsClipSpaceOntoItsRectangle)
 {
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     D3DVIEWPORT9 vp = {16, 8, 32, 16, 0.0f, 1.0f};
@@ -270,7 +272,7 @@ TEST_F(DeviceTest, ViewportMapsClipSpaceOntoItsRectangle)
 // The device keeps what it last gave OpenGL between draws; each step here changes one thing
 // behind that (a clear, a new buffer, a vertex format losing an element) and checks the next
 // draw still sees the device's states rather than stale ones.
-TEST_F(DeviceTest, DrawsFollowEveryChangeMadeBetweenThem)
+TEST_F(DeviceDrawTest, DrawsFollowEveryChangeMadeBetweenThem)
 {
     SetScreenTransforms();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -310,7 +312,7 @@ TEST_F(DeviceTest, DrawsFollowEveryChangeMadeBetweenThem)
 
 // Devices share one OpenGL context: a draw on another device in between must not leave this
 // device drawing with the other's blend state.
-TEST_F(DeviceTest, DevicesDrawingInTurnKeepTheirOwnStates)
+TEST_F(DeviceDrawTest, DevicesDrawingInTurnKeepTheirOwnStates)
 {
     SetScreenTransforms();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -353,7 +355,7 @@ TEST_F(DeviceTest, DevicesDrawingInTurnKeepTheirOwnStates)
     DestroyWindow(window);
 }
 
-TEST_F(DeviceTest, ZeroStrideGivesEveryVertexTheSameElement)
+TEST_F(DeviceDrawTest, ZeroStrideGivesEveryVertexTheSameElement)
 {
     SetScreenTransforms();
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -387,7 +389,7 @@ TEST_F(DeviceTest, ZeroStrideGivesEveryVertexTheSameElement)
     stream1->Release();
 }
 
-TEST_F(DeviceTest, StrideBeyondTheCapsIsRefusedAndLeavesTheDeviceWhole)
+TEST_F(DeviceDrawTest, StrideBeyondTheCapsIsRefusedAndLeavesTheDeviceWhole)
 {
     D3DCAPS9 caps;
     ASSERT_EQ(m_pDevice->GetDeviceCaps(&caps), D3D_OK);
@@ -416,7 +418,7 @@ TEST_F(DeviceTest, StrideBeyondTheCapsIsRefusedAndLeavesTheDeviceWhole)
     texture->Release();
 }
 
-TEST_F(DeviceTest, BackBufferKeepsTheLastFinishedFrameAfterPresent)
+TEST_F(DeviceDrawTest, BackBufferKeepsTheLastFinishedFrameAfterPresent)
 {
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456, 1.0f, 0);
     m_pDevice->BeginScene();
@@ -433,7 +435,7 @@ TEST_F(DeviceTest, BackBufferKeepsTheLastFinishedFrameAfterPresent)
 
 namespace {
 
-TEST_F(DeviceTest, PresentScalesTheBackBufferIntoTheWindowKeepingItsAspect)
+TEST_F(DeviceDrawTest, PresentScalesTheBackBufferIntoTheWindowKeepingItsAspect)
 {
     struct Case {
         int windowWidth, windowHeight;
@@ -492,7 +494,7 @@ namespace {
 // A window the back buffer's size is shown without scaling, whichever way the device keeps the
 // back buffer (a depth format the window lacks keeps it offscreen): the window shows the frame
 // upright, pixel for pixel, and after the Present the back buffer still reads as that frame.
-TEST_F(DeviceTest, PresentShowsTheFrameUprightForEveryDepthFormat)
+TEST_F(DeviceDrawTest, PresentShowsTheFrameUprightForEveryDepthFormat)
 {
     for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24S8}) {
         SCOPED_TRACE(testing::Message() << "depth format " << depth);
@@ -538,7 +540,7 @@ TEST_F(DeviceTest, PresentShowsTheFrameUprightForEveryDepthFormat)
 
 // Two devices on two windows share one OpenGL context; each draws into and reads from its own
 // window, whichever was made current last.
-TEST_F(DeviceTest, DevicesOnTwoWindowsKeepTheirOwnPixels)
+TEST_F(DeviceDrawTest, DevicesOnTwoWindowsKeepTheirOwnPixels)
 {
     HWND window = CreateHiddenTestWindow(kWidth, kHeight);
     ASSERT_NE(window, nullptr);

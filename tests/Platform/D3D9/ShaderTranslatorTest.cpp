@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ShaderTranslator, RefusesMalformedStreams)
+TEST(ShaderTranslatorTest, RefusesMalformedStreams)
 {
     struct Case {
         const char* name;
@@ -52,7 +52,7 @@ TEST(ShaderTranslator, RefusesMalformedStreams)
     }
 }
 
-TEST(ShaderTranslator, RecordsInputsSamplersAndLength)
+TEST(ShaderTranslatorTest, RecordsInputsSamplersAndLength)
 {
     // dcl_texcoord2 v5; comment of 2 words; mov oPos, v5; end.
     const std::vector<uint32_t> vs = {0xFFFE0200, 0x0200001F, 0x80020005, 0x900F0005, 0x0002FFFE, 0x12345678,

@@ -28,7 +28,9 @@ std::string Dxt3File()
     return h + std::string(reinterpret_cast<const char*>(block), 16);
 }
 
-TEST_F(DeviceTest, CompressedTexturesDrawTheSameWithOrWithoutS3TC)
+using TextureTest = DeviceTest;
+
+TEST_F(TextureTest, CompressedTexturesDrawTheSameWithOrWithoutS3TC)
 {
     const std::string file = Dxt3File();
     const uint32_t rgb[4] = {0xFF0000, 0x0000FF, 0xAA0055, 0x5500AA};
@@ -75,7 +77,7 @@ TEST_F(DeviceTest, CompressedTexturesDrawTheSameWithOrWithoutS3TC)
     }
 }
 
-TEST_F(DeviceTest, TexturesLockByPoolAndUsage)
+TEST_F(TextureTest, TexturesLockByPoolAndUsage)
 {
     struct Case {
         const char* name;
@@ -114,7 +116,7 @@ TEST_F(DeviceTest, TexturesLockByPoolAndUsage)
     EXPECT_EQ(D3D9CountDefaultPoolResources(m_pDevice), 0);
 }
 
-TEST_F(DeviceTest, ShadowSurfaceRoundTripThroughARenderTarget)
+TEST_F(TextureTest, ShadowSurfaceRoundTripThroughARenderTarget)
 {
     IDirect3DTexture9* target = nullptr;
     ASSERT_EQ(
@@ -151,7 +153,7 @@ TEST_F(DeviceTest, ShadowSurfaceRoundTripThroughARenderTarget)
     target->Release();
 }
 
-TEST_F(DeviceTest, ResetNeedsEveryDefaultPoolObjectReleasedAndResizes)
+TEST_F(TextureTest, ResetNeedsEveryDefaultPoolObjectReleasedAndResizes)
 {
     IDirect3DVertexBuffer9* vb = nullptr;
     ASSERT_EQ(m_pDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);

@@ -120,7 +120,9 @@ private:
     std::mt19937 m_Random;
 };
 
-TEST_F(DeviceTest, EveryStreamTheTranslatorAcceptsCompiles)
+using TranslatedShaderCompileTest = DeviceTest;
+
+TEST_F(TranslatedShaderCompileTest, EveryStreamTheTranslatorAcceptsCompiles)
 {
     StreamMaker maker(20260101);
     int accepted[2] = {0, 0};

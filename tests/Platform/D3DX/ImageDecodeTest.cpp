@@ -72,7 +72,7 @@ void ExpectPixels(const DecodedImage& image, const std::vector<Rgba>& expected, 
     }
 }
 
-TEST(ImageDecode, FilesWrittenByImageMagick)
+TEST(ImageDecodeTest, FilesWrittenByImageMagick)
 {
     struct Case {
         const char* name;
@@ -113,7 +113,7 @@ TEST(ImageDecode, FilesWrittenByImageMagick)
     }
 }
 
-TEST(ImageDecode, OtherFormatsOfTheImageLibraryAreRefused)
+TEST(ImageDecodeTest, OtherFormatsOfTheImageLibraryAreRefused)
 {
     // Only BMP, TGA, PNG, JPEG and DDS are texture files; the image library's other decoders
     // stay out of reach of game data.
@@ -130,7 +130,7 @@ TEST(ImageDecode, OtherFormatsOfTheImageLibraryAreRefused)
     }
 }
 
-TEST(ImageDecode, JpegDecodesCloseToItsSource)
+TEST(ImageDecodeTest, JpegDecodesCloseToItsSource)
 {
     TempDir dir;
     std::vector<Rgba> px(16 * 16, Rgba{200, 100, 50, 255});
@@ -144,7 +144,7 @@ TEST(ImageDecode, JpegDecodesCloseToItsSource)
     ExpectPixels(image, px, 6, true);
 }
 
-TEST(ImageDecode, TargaStoredBottomRowFirst)
+TEST(ImageDecodeTest, TargaStoredBottomRowFirst)
 {
     // 2 x 2, 24-bit, origin at the bottom left: the file's first row is the image's last.
     const uint8_t file[18 + 12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
@@ -176,7 +176,7 @@ std::string DdsHeader(uint32_t width, uint32_t height, const char* fourCC)
     return h;
 }
 
-TEST(ImageDecode, Dxt3FixtureGivesExplicitAlphaAndInterpolatedColours)
+TEST(ImageDecodeTest, Dxt3FixtureGivesExplicitAlphaAndInterpolatedColours)
 {
     // One block: alpha of texel t is t (4 bits, so t * 17); colours red and blue with the
     // index of texel t being t mod 4.
@@ -197,7 +197,7 @@ TEST(ImageDecode, Dxt3FixtureGivesExplicitAlphaAndInterpolatedColours)
     ExpectPixels(image, expected, 0, true);
 }
 
-TEST(ImageDecode, Dxt1BlockWithTransparentIndex)
+TEST(ImageDecodeTest, Dxt1BlockWithTransparentIndex)
 {
     // c0 <= c1 selects three colours and transparent black for index 3.
     const uint8_t block[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};
@@ -211,7 +211,7 @@ TEST(ImageDecode, Dxt1BlockWithTransparentIndex)
     EXPECT_EQ(bgra[12 + 0] + bgra[12 + 1] + bgra[12 + 2], 0);
 }
 
-TEST(ImageDecode, RefusesMalformedFiles)
+TEST(ImageDecodeTest, RefusesMalformedFiles)
 {
     auto withField = [](std::string h, size_t at, uint32_t v) {
         std::memcpy(&h[at], &v, 4);
@@ -253,7 +253,7 @@ TEST(ImageDecode, RefusesMalformedFiles)
 // A header may claim far more pixels than its file holds; the image library would decode them
 // all from nothing (reading missing bytes as 0), taking seconds and hundreds of megabytes.
 // Such files are refused before decoding, as are sizes past the pixel limit.
-TEST(ImageDecode, RefusesSizesTheFileCannotHold)
+TEST(ImageDecodeTest, RefusesSizesTheFileCannotHold)
 {
     TempDir dir;
     const std::vector<Rgba> px = TestImage(true);
@@ -321,7 +321,7 @@ TEST(ImageDecode, RefusesSizesTheFileCannotHold)
 // counts them, so a table claiming more must be refused before the library sees it, wherever
 // it stands (progressive files define tables between their scans, any file may before its
 // frame header).
-TEST(ImageDecode, JpegHuffmanTablesPastTheirRoomAreRefused)
+TEST(ImageDecodeTest, JpegHuffmanTablesPastTheirRoomAreRefused)
 {
     TempDir dir;
     const std::vector<Rgba> px(16 * 16, Rgba{60, 120, 180, 255});
@@ -368,7 +368,7 @@ TEST(ImageDecode, JpegHuffmanTablesPastTheirRoomAreRefused)
 // library never filled. Taking out each table definition of a progressive file in turn: the
 // file either still decodes (the table is defined again, or not used) or is refused, and the
 // first definition of a table is always missed.
-TEST(ImageDecode, JpegScansThroughUndefinedTablesAreRefused)
+TEST(ImageDecodeTest, JpegScansThroughUndefinedTablesAreRefused)
 {
     TempDir dir;
     const std::string jpg =
@@ -387,7 +387,7 @@ TEST(ImageDecode, JpegScansThroughUndefinedTablesAreRefused)
     EXPECT_GT(refused, 0);
 }
 
-TEST(ImageDecode, UncompressedDdsWithOtherMasks)
+TEST(ImageDecodeTest, UncompressedDdsWithOtherMasks)
 {
     // 2 x 1, 16-bit R5G6B5: white and pure green.
     std::string h = DdsHeader(2, 1, "\0\0\0\0");
@@ -422,7 +422,7 @@ TEST(ImageDecode, UncompressedDdsWithOtherMasks)
 // anything, against the per-pixel definition: each channel is the value under its mask moved
 // to bit 0 and scaled from 0..(mask >> shift) to 0..255 with rounding; an empty colour mask
 // gives 0, no alpha (or an empty alpha mask) gives 255, luminance fills the three colours.
-TEST(ImageDecode, UncompressedDdsLayoutsMatchThePerPixelDefinition)
+TEST(ImageDecodeTest, UncompressedDdsLayoutsMatchThePerPixelDefinition)
 {
     struct Case {
         const char* name;
@@ -505,7 +505,7 @@ TEST(ImageDecode, UncompressedDdsLayoutsMatchThePerPixelDefinition)
 // table that no segment before the scan defines (the library would dequantise with
 // uninitialised memory, different pixels on every run) and a PNG whose first IDAT chunk is
 // empty (the library copies zero bytes to a buffer it has not made yet).
-TEST(ImageDecode, FilesTheLibraryWouldMisreadAreRefused)
+TEST(ImageDecodeTest, FilesTheLibraryWouldMisreadAreRefused)
 {
     TempDir dir;
     const std::vector<Rgba> px(8 * 8, Rgba{48, 128, 192, 255});

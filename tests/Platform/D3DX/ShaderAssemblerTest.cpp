@@ -46,7 +46,7 @@ void CheckEncodings(const char* version, uint32_t versionToken, const std::vecto
     }
 }
 
-TEST(ShaderAssembler, VertexShaderEncodings)
+TEST(ShaderAssemblerTest, VertexShaderEncodings)
 {
     CheckEncodings(
         "vs_2_0", 0xFFFE0200,
@@ -67,7 +67,7 @@ TEST(ShaderAssembler, VertexShaderEncodings)
         });
 }
 
-TEST(ShaderAssembler, PixelShaderEncodings)
+TEST(ShaderAssemblerTest, PixelShaderEncodings)
 {
     CheckEncodings("ps_2_0", 0xFFFF0200,
                    {
@@ -83,7 +83,7 @@ TEST(ShaderAssembler, PixelShaderEncodings)
                    });
 }
 
-TEST(ShaderAssembler, CommentsAndCaseAreAccepted)
+TEST(ShaderAssemblerTest, CommentsAndCaseAreAccepted)
 {
     std::vector<uint32_t> a = Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
     std::vector<uint32_t> b = Assemble("// header\nVS_2_0 ; version\n/* block\n comment */ DCL_POSITION V0\r\n"
@@ -92,7 +92,7 @@ TEST(ShaderAssembler, CommentsAndCaseAreAccepted)
     EXPECT_EQ(a, b);
 }
 
-TEST(ShaderAssembler, RejectsWithAnErrorNamingTheLine)
+TEST(ShaderAssemblerTest, RejectsWithAnErrorNamingTheLine)
 {
     struct Case {
         const char* text;
@@ -147,7 +147,7 @@ TEST(ShaderAssembler, RejectsWithAnErrorNamingTheLine)
     }
 }
 
-TEST(ShaderAssembler, ReportsEveryFaultyLine)
+TEST(ShaderAssemblerTest, ReportsEveryFaultyLine)
 {
     std::string errors;
     Assemble("vs_2_0\nmov r0, v0\nbad1 r0\nmov r0, r1\nbad2 r0\n", &errors);
@@ -156,7 +156,7 @@ TEST(ShaderAssembler, ReportsEveryFaultyLine)
     EXPECT_EQ(errors.find("line 4:"), std::string::npos) << errors;
 }
 
-TEST(D3DXMatrix, LookAtAndOrthoOffCenterMapScreenUnitsToClipSpace)
+TEST(ShaderAssemblerTest, LookAtAndOrthoOffCenterMapScreenUnitsToClipSpace)
 {
     D3DXMATRIX view, proj;
     D3DXVECTOR3 eye{0, 0, 0}, at{0, 0, 1}, up{0, 1, 0};

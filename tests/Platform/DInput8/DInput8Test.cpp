@@ -14,7 +14,7 @@ namespace {
 HWND TestWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
 
 // A DirectInput object for one test, released at the end.
-struct DirectInputFixture : ::testing::Test {
+struct DInput8Test : ::testing::Test {
     void SetUp() override
     {
         void* out = nullptr;
@@ -82,7 +82,7 @@ DIPROPDWORD Dword(DWORD how, DWORD obj, DWORD value)
 
 } // namespace
 
-TEST(DInput8Scancodes, KeysMapToTheirDirectInputCodes)
+TEST(DInput8ScancodesTest, KeysMapToTheirDirectInputCodes)
 {
     const struct {
         SDL_Scancode scancode;
@@ -136,7 +136,7 @@ TEST(DInput8Scancodes, KeysMapToTheirDirectInputCodes)
     EXPECT_EQ(BackendScancodeToPcCode(SDL_NUM_SCANCODES), 0);
 }
 
-TEST(DInput8Scancodes, DistinctKeysGetDistinctCodes)
+TEST(DInput8ScancodesTest, DistinctKeysGetDistinctCodes)
 {
     // Only keys that are one key to DirectInput as well may share a code.
     const std::set<std::set<int>> shared = {
@@ -155,7 +155,7 @@ TEST(DInput8Scancodes, DistinctKeysGetDistinctCodes)
         }
 }
 
-TEST(DInput8Create, RejectsWhatItCannotServe)
+TEST(DInput8CreateTest, RejectsWhatItCannotServe)
 {
     struct Case {
         DWORD version;
@@ -182,7 +182,7 @@ TEST(DInput8Create, RejectsWhatItCannotServe)
     EXPECT_FALSE(BackendInputStarted());
 }
 
-TEST_F(DirectInputFixture, CreateDeviceKnowsOnlyAttachedDevices)
+TEST_F(DInput8Test, CreateDeviceKnowsOnlyAttachedDevices)
 {
     IDirectInputDevice8A* device = nullptr;
     EXPECT_EQ(di->CreateDevice(DIJoystickInstanceGuid(0), &device, nullptr), DIERR_DEVICENOTREG);
@@ -200,7 +200,7 @@ TEST_F(DirectInputFixture, CreateDeviceKnowsOnlyAttachedDevices)
     EXPECT_EQ(Enumerate(di, DI8DEVTYPE_MOUSE).size(), 1u);
 }
 
-TEST_F(DirectInputFixture, KeyboardAcquisitionFollowsTheFocus)
+TEST_F(DInput8Test, KeyboardAcquisitionFollowsTheFocus)
 {
     IDirectInputDevice8A* kb = nullptr;
     ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &kb, nullptr), DI_OK);
@@ -250,7 +250,7 @@ TEST_F(DirectInputFixture, KeyboardAcquisitionFollowsTheFocus)
     EXPECT_EQ(kb->Unacquire(), DI_NOEFFECT);
 }
 
-TEST_F(DirectInputFixture, BackgroundDeviceReadsWithoutTheFocus)
+TEST_F(DInput8Test, BackgroundDeviceReadsWithoutTheFocus)
 {
     IDirectInputDevice8A* kb = Create(GUID_SysKeyboard, &c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
     ASSERT_TRUE(kb);
@@ -260,7 +260,7 @@ TEST_F(DirectInputFixture, BackgroundDeviceReadsWithoutTheFocus)
     EXPECT_EQ(kb->GetDeviceState(sizeof(keys), keys), DI_OK);
 }
 
-TEST_F(DirectInputFixture, CooperativeLevelsAreChecked)
+TEST_F(DInput8Test, CooperativeLevelsAreChecked)
 {
     IDirectInputDevice8A* kb = nullptr;
     ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &kb, nullptr), DI_OK);
@@ -285,7 +285,7 @@ TEST_F(DirectInputFixture, CooperativeLevelsAreChecked)
         EXPECT_EQ(kb->SetCooperativeLevel(c.window ? TestWindow() : nullptr, c.flags), c.expected) << c.flags;
 }
 
-TEST_F(DirectInputFixture, MouseReportsMotionSinceTheLastRead)
+TEST_F(DInput8Test, MouseReportsMotionSinceTheLastRead)
 {
     IDirectInputDevice8A* mouse = Create(GUID_SysMouse, &c_dfDIMouse2, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
     ASSERT_TRUE(mouse);
@@ -329,7 +329,7 @@ TEST_F(DirectInputFixture, MouseReportsMotionSinceTheLastRead)
     EXPECT_EQ(first.lX, second.lX);
 }
 
-TEST(DInput8Axis, RangeDeadZoneAndSaturation)
+TEST(DInput8AxisTest, RangeDeadZoneAndSaturation)
 {
     const struct {
         int32_t raw;
@@ -359,17 +359,17 @@ TEST(DInput8Axis, RangeDeadZoneAndSaturation)
             << c.raw << " in " << c.min << ".." << c.max << " dz " << c.deadZone << " sat " << c.saturation;
 }
 
-struct GameControllerFixture : DirectInputFixture {
+struct DInput8GameControllerTest : DInput8Test {
     void SetUp() override
     {
         pad = std::make_unique<VirtualJoystick>(SDL_JOYSTICK_TYPE_GAMECONTROLLER, VirtualJoystick::kGcAxes,
                                                 VirtualJoystick::kGcButtons, VirtualJoystick::kGcHats);
         ASSERT_TRUE(pad->Ok()) << SDL_GetError();
-        DirectInputFixture::SetUp();
+        DInput8Test::SetUp();
     }
     void TearDown() override
     {
-        DirectInputFixture::TearDown();
+        DInput8Test::TearDown();
         pad.reset();
     }
     IDirectInputDevice8A* CreateController()
@@ -391,7 +391,7 @@ struct GameControllerFixture : DirectInputFixture {
     std::unique_ptr<VirtualJoystick> pad;
 };
 
-TEST_F(GameControllerFixture, PresentsTheFixedPadLayout)
+TEST_F(DInput8GameControllerTest, PresentsTheFixedPadLayout)
 {
     const std::vector<DIDEVICEINSTANCEA> found = Enumerate(di, DI8DEVCLASS_GAMECTRL);
     ASSERT_EQ(found.size(), 1u);
@@ -450,7 +450,7 @@ TEST_F(GameControllerFixture, PresentsTheFixedPadLayout)
     EXPECT_EQ(state.lRx, 32768);
 }
 
-TEST_F(GameControllerFixture, DpadIsHatZero)
+TEST_F(DInput8GameControllerTest, DpadIsHatZero)
 {
     IDirectInputDevice8A* joy = CreateController();
     ASSERT_TRUE(joy);
@@ -474,7 +474,7 @@ TEST_F(GameControllerFixture, DpadIsHatZero)
     }
 }
 
-TEST_F(GameControllerFixture, RangeAndDeadZoneProperties)
+TEST_F(DInput8GameControllerTest, RangeAndDeadZoneProperties)
 {
     IDirectInputDevice8A* joy = CreateController();
     ASSERT_TRUE(joy);
@@ -544,7 +544,7 @@ TEST_F(GameControllerFixture, RangeAndDeadZoneProperties)
     EXPECT_EQ(joy->SetProperty(DIPROP_RANGE, nullptr), DIERR_INVALIDPARAM);
 }
 
-TEST_F(GameControllerFixture, ExclusiveAcquisitionHasOneOwner)
+TEST_F(DInput8GameControllerTest, ExclusiveAcquisitionHasOneOwner)
 {
     IDirectInputDevice8A* first = CreateController();
     IDirectInputDevice8A* second = CreateController();
@@ -560,7 +560,7 @@ TEST_F(GameControllerFixture, ExclusiveAcquisitionHasOneOwner)
     EXPECT_EQ(first->Acquire(), DI_OK);
 }
 
-TEST(DInput8Joystick, OtherJoysticksAppearAsSdlReportsThem)
+TEST(DInput8JoystickTest, OtherJoysticksAppearAsSdlReportsThem)
 {
     VirtualJoystick stick(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 4, 2);
     ASSERT_TRUE(stick.Ok()) << SDL_GetError();

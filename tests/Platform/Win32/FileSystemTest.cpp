@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-TEST(FileSystem, CreateDirectoryAndAttributes)
+TEST(FileSystemTest, CreateDirectoryAndAttributes)
 {
     TempDir dir;
     dir.WriteFile("file", "x");
@@ -42,7 +42,7 @@ TEST(FileSystem, CreateDirectoryAndAttributes)
               FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST(UserName, FromThePasswordDatabase)
+TEST(FileSystemTest, FromThePasswordDatabase)
 {
     struct passwd* entry = getpwuid(geteuid());
     ASSERT_NE(entry, nullptr);

@@ -40,7 +40,7 @@ std::vector<std::string> Names(const std::vector<Item>& items)
 
 } // namespace
 
-TEST(FindFile, ListsInOneStableCaseInsensitiveOrderAndMatchesPatternsAsWritten)
+TEST(FindFileTest, ListsInOneStableCaseInsensitiveOrderAndMatchesPatternsAsWritten)
 {
     TempDir dir;
     for (const char* f : {"b.png", "B.lua", "a.png", "_x.txt", "c.PNG", "ab.png", ".hidden"})
@@ -65,7 +65,7 @@ TEST(FindFile, ListsInOneStableCaseInsensitiveOrderAndMatchesPatternsAsWritten)
     EXPECT_EQ(List(dir.Path() + "/nowhere/*").size(), 0u);
 }
 
-TEST(FindFile, AttributesFollowTheKindOfEachItem)
+TEST(FindFileTest, AttributesFollowTheKindOfEachItem)
 {
     TempDir dir;
     dir.WriteFile("plain.txt", "x");

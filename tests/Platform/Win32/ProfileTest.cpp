@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TEST(Profile, ReadIntRules)
+TEST(ProfileTest, ReadIntRules)
 {
     struct Case {
         const char* what;
@@ -57,7 +57,7 @@ TEST(Profile, ReadIntRules)
     }
 }
 
-TEST(Profile, WriteStringEdits)
+TEST(ProfileTest, WriteStringEdits)
 {
     struct Case {
         const char* what;
@@ -98,7 +98,7 @@ TEST(Profile, WriteStringEdits)
     }
 }
 
-TEST(Profile, WriteThenReadBackEveryValue)
+TEST(ProfileTest, WriteThenReadBackEveryValue)
 {
     TempDir dir;
     const std::string path = dir.File("t.ini");
@@ -109,7 +109,7 @@ TEST(Profile, WriteThenReadBackEveryValue)
     }
 }
 
-TEST(Profile, WindowsSeparatorsInThePath)
+TEST(ProfileTest, WindowsSeparatorsInThePath)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.File("a/b"));
@@ -120,7 +120,7 @@ TEST(Profile, WindowsSeparatorsInThePath)
     EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, windowsPath.c_str()), 3u);
 }
 
-TEST(Profile, WriteFailures)
+TEST(ProfileTest, WriteFailures)
 {
     TempDir dir;
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "1", dir.File("missing/t.ini").c_str()));
@@ -135,7 +135,7 @@ TEST(Profile, WriteFailures)
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "1", dir.File("t2.ini").c_str()));
 }
 
-TEST(Profile, ReaderNeverSeesAPartialFile)
+TEST(ProfileTest, ReaderNeverSeesAPartialFile)
 {
     TempDir dir;
     const std::string path = dir.File("t.ini");
@@ -186,7 +186,7 @@ size_t FilesIn(const std::string& dir)
 
 } // namespace
 
-TEST(Profile, WritesWaitForTheFlushAndGoOutInOneReplacement)
+TEST(ProfileTest, WritesWaitForTheFlushAndGoOutInOneReplacement)
 {
     TempDir dir;
     const std::string path = dir.File("t.ini");
@@ -224,7 +224,7 @@ TEST(Profile, WritesWaitForTheFlushAndGoOutInOneReplacement)
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
 }
 
-TEST(Profile, AFailedFlushKeepsTheOldFile)
+TEST(ProfileTest, AFailedFlushKeepsTheOldFile)
 {
     struct Case {
         const char* what;
@@ -249,7 +249,7 @@ TEST(Profile, AFailedFlushKeepsTheOldFile)
     }
 }
 
-TEST(FileReplace, RemovesTheTemporariesOfEndedProcesses)
+TEST(ProfileTest, RemovesTheTemporariesOfEndedProcesses)
 {
     // A process that has ended: its pid answers no signal any more.
     const pid_t child = fork();
@@ -284,7 +284,7 @@ TEST(FileReplace, RemovesTheTemporariesOfEndedProcesses)
         EXPECT_EQ(dir.Exists(c.name), c.kept) << c.name;
 }
 
-TEST(FileReplace, KeepsPermissionsAndReportsFailures)
+TEST(ProfileTest, KeepsPermissionsAndReportsFailures)
 {
     TempDir dir;
     const std::string path = dir.File("f");
@@ -305,7 +305,7 @@ TEST(FileReplace, KeepsPermissionsAndReportsFailures)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
 }
 
-TEST(FileReplace, AWriteThatMakesNoProgressFails)
+TEST(ProfileTest, AWriteThatMakesNoProgressFails)
 {
     // A device that accepts nothing and reports no error must not hang the writer.
     TempDir dir;
@@ -339,7 +339,7 @@ void SetAge(const std::string& path, int seconds)
 // modification time and size (a settings file of 50 MB was read again for each of its 38
 // keys). A change of any of them, or a write through the profile calls, is seen at once; a
 // file changed within the last moments is read again every time, as its time may not move.
-TEST(Profile, AFileIsReadOnceWhileItStaysTheSame)
+TEST(ProfileTest, AFileIsReadOnceWhileItStaysTheSame)
 {
     TempDir dir;
     const std::string path = dir.File("t.ini");
@@ -383,7 +383,7 @@ TEST(Profile, AFileIsReadOnceWhileItStaysTheSame)
 // A file changed a moment ago is read once for a run of keys too: a change to it is seen by
 // what happens to the file, not by a time that may not have moved (a settings file of 50 MB
 // written just before the game started was read again for each of its 38 keys).
-TEST(Profile, AFileChangedAMomentAgoIsReadOnceUntilItChanges)
+TEST(ProfileTest, AFileChangedAMomentAgoIsReadOnceUntilItChanges)
 {
     TempDir dir;
     const std::string path = dir.File("young.ini");

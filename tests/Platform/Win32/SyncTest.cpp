@@ -56,7 +56,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-TEST(Event, ResetModes)
+TEST(SyncTest, ResetModes)
 {
     // Each step: 's' SetEvent, 'r' ResetEvent, 'w' a zero-time wait that must succeed,
     // 't' one that must time out.
@@ -87,7 +87,7 @@ TEST(Event, ResetModes)
     }
 }
 
-TEST(Event, WaitTimesOutAfterItsTime)
+TEST(SyncTest, WaitTimesOutAfterItsTime)
 {
     Handles h;
     HANDLE e = h.Event(FALSE, FALSE);
@@ -96,7 +96,7 @@ TEST(Event, WaitTimesOutAfterItsTime)
     EXPECT_GE(MillisecondsSince(start), 30.0);
 }
 
-TEST(Event, WakesAWaiterOnAnotherThread)
+TEST(SyncTest, WakesAWaiterOnAnotherThread)
 {
     Handles h;
     HANDLE e = h.Event(FALSE, FALSE);
@@ -106,7 +106,7 @@ TEST(Event, WakesAWaiterOnAnotherThread)
     EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
 }
 
-TEST(Event, BadHandles)
+TEST(SyncTest, BadHandles)
 {
     HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     EXPECT_TRUE(CloseHandle(e));
@@ -117,7 +117,7 @@ TEST(Event, BadHandles)
     EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "named"), nullptr);
 }
 
-TEST(WaitForMultipleObjects, AnyGivesTheLowestSignalledAndTakesOnlyIt)
+TEST(SyncTest, AnyGivesTheLowestSignalledAndTakesOnlyIt)
 {
     struct Case {
         const char* what;
@@ -141,7 +141,7 @@ TEST(WaitForMultipleObjects, AnyGivesTheLowestSignalledAndTakesOnlyIt)
     }
 }
 
-TEST(WaitForMultipleObjects, AnyWakesOnTheOneThatIsSet)
+TEST(SyncTest, AnyWakesOnTheOneThatIsSet)
 {
     Handles h;
     HANDLE events[3] = {h.Event(FALSE, FALSE), h.Event(TRUE, FALSE), h.Event(FALSE, FALSE)};
@@ -150,7 +150,7 @@ TEST(WaitForMultipleObjects, AnyWakesOnTheOneThatIsSet)
     EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 5000), WAIT_OBJECT_0 + 2);
 }
 
-TEST(WaitForMultipleObjects, AThreadEndingEndsTheWait)
+TEST(SyncTest, AThreadEndingEndsTheWait)
 {
     Handles h;
     HANDLE objects[2] = {h.Event(FALSE, FALSE), h.Thread(SleepFor, reinterpret_cast<void*>(uintptr_t{20}))};
@@ -159,7 +159,7 @@ TEST(WaitForMultipleObjects, AThreadEndingEndsTheWait)
     EXPECT_EQ(WaitForSingleObject(objects[1], 0), WAIT_OBJECT_0);
 }
 
-TEST(WaitForMultipleObjects, AllWaitsForEveryOne)
+TEST(SyncTest, AllWaitsForEveryOne)
 {
     Handles h;
     HANDLE events[2] = {h.Event(FALSE, TRUE), h.Event(FALSE, FALSE)};
@@ -173,7 +173,7 @@ TEST(WaitForMultipleObjects, AllWaitsForEveryOne)
     EXPECT_EQ(WaitForMultipleObjects(2, events, FALSE, 0), WAIT_TIMEOUT);
 }
 
-TEST(WaitForMultipleObjects, BadArguments)
+TEST(SyncTest, BadArguments)
 {
     Handles h;
     HANDLE good = h.Event(TRUE, TRUE);
@@ -206,7 +206,7 @@ unsigned WINAPI CountUnderLock(void* raw)
 
 } // namespace
 
-TEST(CriticalSection, RecursiveAndExclusive)
+TEST(SyncTest, RecursiveAndExclusive)
 {
     Shared shared;
     ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&shared.lock, 2000));
@@ -242,7 +242,7 @@ unsigned WINAPI ProbeStack(void* raw)
 
 } // namespace
 
-TEST(BeginThreadEx, StackIsRaisedToTheMinimumAndIdsDiffer)
+TEST(SyncTest, StackIsRaisedToTheMinimumAndIdsDiffer)
 {
     for (unsigned asked : {0u, 65536u, 4u * 1024u * 1024u}) {
         StackProbe probe;
@@ -258,7 +258,7 @@ TEST(BeginThreadEx, StackIsRaisedToTheMinimumAndIdsDiffer)
     EXPECT_EQ(_beginthreadex(nullptr, 0, ProbeStack, nullptr, CREATE_SUSPENDED, nullptr), 0u);
 }
 
-TEST(BeginThreadEx, HandleClosedWhileTheThreadRuns)
+TEST(SyncTest, HandleClosedWhileTheThreadRuns)
 {
     HANDLE thread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, SleepFor, reinterpret_cast<void*>(uintptr_t{30}), 0, nullptr));
@@ -267,7 +267,7 @@ TEST(BeginThreadEx, HandleClosedWhileTheThreadRuns)
     Sleep(60); // the thread ends on its own, touching nothing freed (the sanitizers would say)
 }
 
-TEST(ComApartment, PerThreadCounting)
+TEST(SyncTest, PerThreadCounting)
 {
     struct Result {
         HRESULT first, again, otherMode;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
-TEST(Time, ClocksAgree)
+TEST(TimeTest, ClocksAgree)
 {
     LARGE_INTEGER frequency, counter;
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
@@ -16,7 +16,7 @@ TEST(Time, ClocksAgree)
     EXPECT_LE(static_cast<DWORD>(fromCounter - before), static_cast<DWORD>(after - before));
 }
 
-TEST(Time, SleepLastsAtLeastItsTime)
+TEST(TimeTest, SleepLastsAtLeastItsTime)
 {
     for (DWORD ms : {1u, 5u, 17u}) {
         auto start = std::chrono::steady_clock::now();
@@ -28,7 +28,7 @@ TEST(Time, SleepLastsAtLeastItsTime)
     }
 }
 
-TEST(Time, TimerPeriods)
+TEST(TimeTest, TimerPeriods)
 {
     struct {
         UINT period;
@@ -40,7 +40,7 @@ TEST(Time, TimerPeriods)
     }
 }
 
-TEST(Time, SleepUntilTimeWakesOnTheMillisecond)
+TEST(TimeTest, SleepUntilTimeWakesOnTheMillisecond)
 {
     // Offsets of the target from the current reading. A target already reached, however far
     // back (the clock wraps), must not be taken for one nearly 2^32 ms ahead.

@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST(WindowGeometry, AdjustWindowRectAddsTheFrameOfTheStyle)
+TEST(WindowGeometryTest, AdjustWindowRectAddsTheFrameOfTheStyle)
 {
     struct Case {
         DWORD style;

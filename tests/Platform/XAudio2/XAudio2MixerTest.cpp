@@ -78,7 +78,7 @@ XAUDIO2_BUFFER Buffer(const std::vector<int16_t>& data, uintptr_t context, UINT3
     return b;
 }
 
-class MixerTest : public ::testing::Test {
+class XAudio2MixerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -136,7 +136,7 @@ protected:
     std::vector<IXAudio2Voice*> voices;
 };
 
-TEST_F(MixerTest, FormatsMapToStereoAtFullScale)
+TEST_F(XAudio2MixerTest, FormatsMapToStereoAtFullScale)
 {
     struct Case {
         const char* name;
@@ -183,7 +183,7 @@ TEST_F(MixerTest, FormatsMapToStereoAtFullScale)
     }
 }
 
-TEST_F(MixerTest, SourceGroupAndMasterVolumesMultiply)
+TEST_F(XAudio2MixerTest, SourceGroupAndMasterVolumesMultiply)
 {
     struct Case {
         float source, group, master, expected;
@@ -215,7 +215,7 @@ TEST_F(MixerTest, SourceGroupAndMasterVolumesMultiply)
     EXPECT_EQ(XAUDIO2_E_INVALID_CALL, group->SetVolume(NAN));
 }
 
-TEST_F(MixerTest, TwoSourcesInTwoGroupsAddUp)
+TEST_F(XAudio2MixerTest, TwoSourcesInTwoGroupsAddUp)
 {
     std::vector<int16_t> a(1000, 8192), b(1000, 4096);
     IXAudio2SubmixVoice* music = Group();
@@ -232,7 +232,7 @@ TEST_F(MixerTest, TwoSourcesInTwoGroupsAddUp)
     EXPECT_FLOAT_EQ(0.25f * 0.5f + 0.125f, out[0]);
 }
 
-TEST_F(MixerTest, RateConversionAndFrequencyRatio)
+TEST_F(XAudio2MixerTest, RateConversionAndFrequencyRatio)
 {
     // A ramp 0, 1, 2, ... (in units of 1/32768) makes the position readable from the output.
     std::vector<int16_t> ramp(400);
@@ -272,7 +272,7 @@ TEST_F(MixerTest, RateConversionAndFrequencyRatio)
     }
 }
 
-TEST_F(MixerTest, CallbacksComeInOrder)
+TEST_F(XAudio2MixerTest, CallbacksComeInOrder)
 {
     Recorder rec;
     rec.recordPasses = true;
@@ -291,7 +291,7 @@ TEST_F(MixerTest, CallbacksComeInOrder)
               rec.events);
 }
 
-TEST_F(MixerTest, EndOfStreamKeepsTheVoiceRunning)
+TEST_F(XAudio2MixerTest, EndOfStreamKeepsTheVoiceRunning)
 {
     Recorder rec;
     IXAudio2SourceVoice* v = Source(Pcm16(1), &rec);
@@ -309,7 +309,7 @@ TEST_F(MixerTest, EndOfStreamKeepsTheVoiceRunning)
     EXPECT_EQ(2, rec.streamEnds.load());
 }
 
-TEST_F(MixerTest, StateCountsThePlayingBufferAndNewOnesAtOnce)
+TEST_F(XAudio2MixerTest, StateCountsThePlayingBufferAndNewOnesAtOnce)
 {
     IXAudio2SourceVoice* v = Source(Pcm16(1));
     std::vector<int16_t> a(1000, 1);
@@ -335,7 +335,7 @@ TEST_F(MixerTest, StateCountsThePlayingBufferAndNewOnesAtOnce)
     EXPECT_EQ(1010u, s.SamplesPlayed);
 }
 
-TEST_F(MixerTest, FlushKeepsThePlayingBufferOfAStartedVoice)
+TEST_F(XAudio2MixerTest, FlushKeepsThePlayingBufferOfAStartedVoice)
 {
     Recorder rec;
     IXAudio2SourceVoice* v = Source(Pcm16(1), &rec);
@@ -356,7 +356,7 @@ TEST_F(MixerTest, FlushKeepsThePlayingBufferOfAStartedVoice)
         << "flushed buffers end first, without start or stream end";
 }
 
-TEST_F(MixerTest, FlushOfAStoppedVoiceRemovesEverything)
+TEST_F(XAudio2MixerTest, FlushOfAStoppedVoiceRemovesEverything)
 {
     Recorder rec;
     IXAudio2SourceVoice* v = Source(Pcm16(1), &rec);
@@ -376,7 +376,7 @@ TEST_F(MixerTest, FlushOfAStoppedVoiceRemovesEverything)
     EXPECT_FLOAT_EQ(2000.0f / 32768.0f, Pull(1)[0]);
 }
 
-TEST_F(MixerTest, RefusesBadFormatsAndBuffers)
+TEST_F(XAudio2MixerTest, RefusesBadFormatsAndBuffers)
 {
     struct FormatCase {
         const char* name;
@@ -435,7 +435,7 @@ TEST_F(MixerTest, RefusesBadFormatsAndBuffers)
     EXPECT_EQ(XAUDIO2_E_INVALID_CALL, v->SubmitSourceBuffer(&b)) << "65th buffer";
 }
 
-TEST_F(MixerTest, PlayAndLoopRegions)
+TEST_F(XAudio2MixerTest, PlayAndLoopRegions)
 {
     std::vector<int16_t> ramp(100);
     for (size_t i = 0; i < ramp.size(); ++i)
@@ -462,7 +462,7 @@ TEST_F(MixerTest, PlayAndLoopRegions)
     EXPECT_EQ(expected, got);
 }
 
-TEST_F(MixerTest, DestroyingAVoiceLeavesTheOthersPlaying)
+TEST_F(XAudio2MixerTest, DestroyingAVoiceLeavesTheOthersPlaying)
 {
     std::vector<int16_t> a(5000, 4096), b(5000, 8192);
     IXAudio2SubmixVoice* group = Group();
@@ -487,7 +487,7 @@ TEST_F(MixerTest, DestroyingAVoiceLeavesTheOthersPlaying)
     EXPECT_EQ((std::vector<std::string>{"start:1"}), ra.events) << "no callback after DestroyVoice";
 }
 
-TEST_F(MixerTest, VoicesNeedAMasteringVoiceAndOnlyOneExists)
+TEST_F(XAudio2MixerTest, VoicesNeedAMasteringVoiceAndOnlyOneExists)
 {
     IXAudio2MasteringVoice* second = nullptr;
     EXPECT_EQ(XAUDIO2_E_INVALID_CALL, engine->CreateMasteringVoice(&second));
@@ -511,7 +511,7 @@ TEST_F(MixerTest, VoicesNeedAMasteringVoiceAndOnlyOneExists)
     EXPECT_EQ(0u, bare->Release());
 }
 
-TEST(XAudio2Creation, UnknownClassesAndNoDevice)
+TEST(XAudio2MixerCreationTest, UnknownClassesAndNoDevice)
 {
     const CLSID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     void* p = &p;
@@ -533,7 +533,7 @@ TEST(XAudio2Creation, UnknownClassesAndNoDevice)
 
 // The audio device (SDL's dummy driver in tests) pulls the mix on its own thread, which is
 // where the callbacks arrive.
-TEST(XAudio2Device, DevicePullsOnItsOwnThread)
+TEST(XAudio2MixerDeviceTest, DevicePullsOnItsOwnThread)
 {
     // No sound card in tests: SDL's dummy driver pulls at the real rate.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -568,7 +568,7 @@ TEST(XAudio2Device, DevicePullsOnItsOwnThread)
 // that are fine go on being heard through it and after it: a pile of effects at full scale
 // clips and passes, and a float voice carrying NaN or infinity (what a faulty decoder or an
 // overflowing sum gives) only loses its own bad samples.
-TEST_F(MixerTest, ALoudOrBrokenMixIsClampedAndNeverSilencesTheRest)
+TEST_F(XAudio2MixerTest, ALoudOrBrokenMixIsClampedAndNeverSilencesTheRest)
 {
     struct Case {
         const char* name;

@@ -22,7 +22,9 @@ std::set<std::string> Names(ArchiveSystem& system, const std::string& pattern)
 
 } // namespace
 
-TEST_F(ArchiveTest, RootIsTheFullPathWithOneTrailingSlash)
+using ArchiveSystemTest = ArchiveTest;
+
+TEST_F(ArchiveSystemTest, RootIsTheFullPathWithOneTrailingSlash)
 {
     struct {
         std::string given, expected;
@@ -45,7 +47,7 @@ TEST_F(ArchiveTest, RootIsTheFullPathWithOneTrailingSlash)
 
 // A game folder whose full path is past the system's path limit: nothing below it opens by its
 // full path, so the archives reach it from the working directory, and the log says why.
-TEST_F(ArchiveTest, AGameFolderPastThePathLimitStillFindsItsAssets)
+TEST_F(ArchiveSystemTest, AGameFolderPastThePathLimitStillFindsItsAssets)
 {
     ScopedCwd back(dir.Path());
     const std::string level(200, 'd');
@@ -85,7 +87,7 @@ TEST_F(ArchiveTest, AGameFolderPastThePathLimitStillFindsItsAssets)
     }
 }
 
-TEST_F(ArchiveTest, FirstArchiveToSupplyANameKeepsIt)
+TEST_F(ArchiveSystemTest, FirstArchiveToSupplyANameKeepsIt)
 {
     dir.WriteFile("assets.v1/sounds/se/screenshot.wav", "loose");
     dir.WriteFile("assets.v1/2d/only_loose.png", "loose only");
@@ -113,7 +115,7 @@ TEST_F(ArchiveTest, FirstArchiveToSupplyANameKeepsIt)
         EXPECT_EQ(Read(c.name), c.expected) << c.name;
 }
 
-TEST_F(ArchiveTest, FilesDifferingOnlyInExtensionGiveOneEntryTheFirstListed)
+TEST_F(ArchiveSystemTest, FilesDifferingOnlyInExtensionGiveOneEntryTheFirstListed)
 {
     // Each directory is listed in case-insensitive name order; the first file of a name stays.
     struct {
@@ -138,7 +140,7 @@ TEST_F(ArchiveTest, FilesDifferingOnlyInExtensionGiveOneEntryTheFirstListed)
     }
 }
 
-TEST_F(ArchiveTest, MissingFolderMountsEmptyAndFailedArchiveLeavesNoTrace)
+TEST_F(ArchiveSystemTest, MissingFolderMountsEmptyAndFailedArchiveLeavesNoTrace)
 {
     dir.WriteFile("assets.v1/2d/x.png", "x");
     ASSERT_NE(System().Mount(new FileSystemArchive("assets.v1/2d")), nullptr);
@@ -158,7 +160,7 @@ TEST_F(ArchiveTest, MissingFolderMountsEmptyAndFailedArchiveLeavesNoTrace)
     EXPECT_EQ(Read("assets.v1/2d/x"), "x");
 }
 
-TEST_F(ArchiveTest, PrefixListingsHoldExactlyTheFolderAndItsSubfolders)
+TEST_F(ArchiveSystemTest, PrefixListingsHoldExactlyTheFolderAndItsSubfolders)
 {
     for (const char* f : {"scripts/prerequisites/a.lua", "scripts/prerequisites/sub/b.lua",
                           "scripts/prerequisites_old/c.lua", "scripts/stage/d.lua", "scripts/e.lua"})
@@ -192,7 +194,7 @@ TEST_F(ArchiveTest, PrefixListingsHoldExactlyTheFolderAndItsSubfolders)
     }
 }
 
-TEST_F(ArchiveTest, ScanSkipsHiddenItemsAndKeepsReadOnlyFilesAndLinks)
+TEST_F(ArchiveSystemTest, ScanSkipsHiddenItemsAndKeepsReadOnlyFilesAndLinks)
 {
     dir.WriteFile("assets.v1/2d/visible.png", "v");
     dir.WriteFile("assets.v1/2d/.hidden.png", "h");
@@ -215,7 +217,7 @@ TEST_F(ArchiveTest, ScanSkipsHiddenItemsAndKeepsReadOnlyFilesAndLinks)
     EXPECT_EQ(Read("assets.v1/2d/shared/tile"), "via link");
 }
 
-TEST_F(ArchiveTest, LooseEntriesOpenAsFileStreamsEvenAfterTheFileIsGone)
+TEST_F(ArchiveSystemTest, LooseEntriesOpenAsFileStreamsEvenAfterTheFileIsGone)
 {
     dir.WriteFile("assets.v1/2d/x.png", "12345");
     IArchive* archive = System().Mount(new FileSystemArchive("assets.v1/2d"));

@@ -103,7 +103,9 @@ std::string Pattern(size_t n, uint32_t seed)
 
 } // namespace
 
-TEST_F(ArchiveTest, PaksOfEveryLayoutRoundTripThroughThePacker)
+using PakTest = ArchiveTest;
+
+TEST_F(PakTest, PaksOfEveryLayoutRoundTripThroughThePacker)
 {
     dir.WriteFile("assets.v1/sounds/se/one.txt", "first entry");
     dir.WriteFile("assets.v1/sounds/se/empty.dat", "");
@@ -149,7 +151,7 @@ TEST_F(ArchiveTest, PaksOfEveryLayoutRoundTripThroughThePacker)
     }
 }
 
-TEST_F(ArchiveTest, MalformedPaksAreDroppedOrReadSafely)
+TEST_F(PakTest, MalformedPaksAreDroppedOrReadSafely)
 {
     struct Case {
         const char* what;
@@ -220,7 +222,7 @@ TEST_F(ArchiveTest, MalformedPaksAreDroppedOrReadSafely)
     }
 }
 
-TEST_F(ArchiveTest, PakEntriesOpenAsTheirLayoutSays)
+TEST_F(PakTest, PakEntriesOpenAsTheirLayoutSays)
 {
     // Uncompressed: a window on the file that starts at 28 + stored index size + offset.
     RawPak plain = MakePak(0, {{3, 3, 2, "w"}, {2, 2, 0, "first"}, {4, 4, 0, "first"}, {1, 1, 5, ""}}, "0123456789");
@@ -261,7 +263,7 @@ TEST_F(ArchiveTest, PakEntriesOpenAsTheirLayoutSays)
     EXPECT_EQ(b->GetMode(), kStreamMode_ReadBinary);
 }
 
-TEST(Decompress, GrowsTheBufferOnlyAsFarAsAnyStreamCanExpand)
+TEST(PakDecompressTest, GrowsTheBufferOnlyAsFarAsAnyStreamCanExpand)
 {
     const std::string text = Pattern(10000, 3);
     const std::string zipped = Zip(text);

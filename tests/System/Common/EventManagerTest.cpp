@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-TEST(EventManager, OfferOrderAndStopping)
+TEST(EventManagerTest, OfferOrderAndStopping)
 {
     struct Spec {
         bool answer;
@@ -80,7 +80,7 @@ TEST(EventManager, OfferOrderAndStopping)
     }
 }
 
-TEST(EventManager, RegistrationAndNullEvent)
+TEST(EventManagerTest, RegistrationAndNullEvent)
 {
     std::vector<std::string> log;
     Handler a("a", log, false), b("b", log, false);
@@ -97,7 +97,7 @@ TEST(EventManager, RegistrationAndNullEvent)
     EXPECT_TRUE(log.empty());
 }
 
-TEST(EventManager, ActivateEventType)
+TEST(EventManagerTest, ActivateEventType)
 {
     EvtWinMsgActivate event(reinterpret_cast<HWND>(uintptr_t{0x10}), 2, -3);
     EXPECT_STREQ(event.GetTypeName(), "EvtWinMsgActivate");
@@ -108,7 +108,7 @@ TEST(EventManager, ActivateEventType)
     EXPECT_EQ(event.m_lParam, -3);
 }
 
-TEST(EventManager, HandlerRemovedDuringAnOfferIsNotOfferedTheRest)
+TEST(EventManagerTest, HandlerRemovedDuringAnOfferIsNotOfferedTheRest)
 {
     // A handler may take another down while it handles the event (a game state leaving, an
     // input device shut down): the one taken down must not be called afterwards.

@@ -119,7 +119,7 @@ struct ReplaceCounter {
 
 } // namespace
 
-TEST(GameSettings, ConstructionValuesThenFileDefaults)
+TEST(GameSettingsTest, ConstructionValuesThenFileDefaults)
 {
     GameFolder game;
     GameSettings settings;
@@ -155,7 +155,7 @@ TEST(GameSettings, ConstructionValuesThenFileDefaults)
     EXPECT_EQ(game.dir.ReadFile(game.IniName()), DefaultFile());
 }
 
-TEST(GameSettings, RoundTripOfEveryKey)
+TEST(GameSettingsTest, RoundTripOfEveryKey)
 {
     GameFolder game;
     GameSettings written;
@@ -188,7 +188,7 @@ TEST(GameSettings, RoundTripOfEveryKey)
     EXPECT_EQ(game.dir.ReadFile(game.IniName()), first);
 }
 
-TEST(GameSettings, HandEditedFile)
+TEST(GameSettingsTest, HandEditedFile)
 {
     GameFolder game;
     std::filesystem::create_directories(game.dir.File("userdata/" + UserName()));
@@ -212,7 +212,7 @@ TEST(GameSettings, HandEditedFile)
     EXPECT_EQ(again.m_aBindings[20], 0x20002u);
 }
 
-TEST(GameSettings, DestroyWritesTheFile)
+TEST(GameSettingsTest, DestroyWritesTheFile)
 {
     GameFolder game;
     auto* settings = new GameSettings;
@@ -224,7 +224,7 @@ TEST(GameSettings, DestroyWritesTheFile)
     EXPECT_EQ(read.m_nSEVolume, 99);
 }
 
-TEST(GameSettings, WriteFailsWhenTheFolderIsGone)
+TEST(GameSettingsTest, WriteFailsWhenTheFolderIsGone)
 {
     GameFolder game;
     GameSettings settings;
@@ -234,7 +234,7 @@ TEST(GameSettings, WriteFailsWhenTheFolderIsGone)
     EXPECT_FALSE(game.dir.Exists("userdata"));
 }
 
-TEST(GameSettings, WriteReplacesTheFileOnce)
+TEST(GameSettingsTest, WriteReplacesTheFileOnce)
 {
     struct Case {
         const char* what;
@@ -261,7 +261,7 @@ TEST(GameSettings, WriteReplacesTheFileOnce)
     }
 }
 
-TEST(GameSettings, FailuresSayWhichStepAndWhy)
+TEST(GameSettingsTest, FailuresSayWhichStepAndWhy)
 {
     // The settings file cannot be replaced: the old file stays and the log gives the reason.
     struct Case {
@@ -308,7 +308,7 @@ TEST(GameSettings, FailuresSayWhichStepAndWhy)
 // Volumes are percentages: a hand-edited value past either end is warned about with the key it
 // came from (100000 put almost every output sample at full scale). The sound system plays it at
 // that end; the record keeps what the user wrote.
-TEST(GameSettings, VolumesOutsidePercentagesAreWarnedAbout)
+TEST(GameSettingsTest, VolumesOutsidePercentagesAreWarnedAbout)
 {
     struct Case {
         const char* file;
@@ -355,7 +355,7 @@ std::string Utf16Le(const std::string& ascii)
 // A settings file saved as UTF-16 (with its byte order mark) is read, and written back in
 // UTF-16: never as an empty file with ASCII sections appended to it. One that is not even
 // UTF-16 (an odd byte count) is left as it is, with a warning.
-TEST(GameSettings, Utf16FileIsReadAndWrittenInItsEncoding)
+TEST(GameSettingsTest, Utf16FileIsReadAndWrittenInItsEncoding)
 {
     GameFolder game;
     std::filesystem::create_directories(game.dir.File("userdata/" + UserName()));
@@ -398,7 +398,7 @@ TEST(GameSettings, Utf16FileIsReadAndWrittenInItsEncoding)
 // UTF-8, a picture put in its place) is reported when read, gives the defaults and is never
 // written over: the user's bytes stay. Text in a one-byte code page, or valid UTF-8 behind its
 // mark, is read and written back as before.
-TEST(GameSettings, AFileThatIsNotSettingsTextIsLeftAsItIs)
+TEST(GameSettingsTest, AFileThatIsNotSettingsTextIsLeftAsItIs)
 {
     struct Case {
         const char* what;
@@ -435,7 +435,7 @@ TEST(GameSettings, AFileThatIsNotSettingsTextIsLeftAsItIs)
     }
 }
 
-TEST(UserDataFolder, CreatesEveryMissingLevel)
+TEST(GameSettingsTest, CreatesEveryMissingLevel)
 {
     TempDir dir;
     ScopedCwd cwd(dir.Path());
@@ -466,7 +466,7 @@ TEST(UserDataFolder, CreatesEveryMissingLevel)
 
 // When a level above the last cannot be made, the reason names that level and its own error,
 // not the "no such directory" that the last level then meets.
-TEST(UserDataFolder, AFailureNamesTheStepThatFailed)
+TEST(GameSettingsTest, AFailureNamesTheStepThatFailed)
 {
     GameFolder game;
     // A link to nowhere stands where "userdata" should be: making it fails with EEXIST.

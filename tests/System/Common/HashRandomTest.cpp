@@ -8,7 +8,7 @@
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 
-TEST(HashName, KnownIds)
+TEST(HashRandomTest, KnownIds)
 {
     struct Case {
         std::string name;
@@ -23,7 +23,7 @@ TEST(HashName, KnownIds)
         EXPECT_EQ(HashName(c.name), c.id) << "name of length " << c.name.size();
 }
 
-TEST(HashName, EmbeddedZeroBytesCount) { EXPECT_NE(HashName(std::string("a\0b", 3)), HashName("ab")); }
+TEST(HashRandomTest, EmbeddedZeroBytesCount) { EXPECT_NE(HashName(std::string("a\0b", 3)), HashName("ab")); }
 
 // First 40 words of the SFMT-607 reference generator seeded with 1234 (two refills).
 static const uint32_t kReference1234[40] = {
@@ -35,7 +35,7 @@ static const uint32_t kReference1234[40] = {
 
 // Asset paths hashed before can be named again by their id, for log lines about missing
 // things; other names and unknown ids show the id.
-TEST(HashName, IdsOfAssetPathsCanBeDescribed)
+TEST(HashRandomTest, IdsOfAssetPathsCanBeDescribed)
 {
     const NameId path = HashName("assets.v1/sounds/se/described_here");
     EXPECT_EQ(
@@ -48,7 +48,7 @@ TEST(HashName, IdsOfAssetPathsCanBeDescribed)
     EXPECT_EQ(DescribeNameId(0x12345678u), "id 0x12345678");
 }
 
-TEST(Random, MatchesReferenceSequence)
+TEST(HashRandomTest, MatchesReferenceSequence)
 {
     SfmtInit(1234);
     EXPECT_EQ(g_nRandomPoolIndex, 20u);
@@ -56,7 +56,7 @@ TEST(Random, MatchesReferenceSequence)
         ASSERT_EQ(RandomNext(), kReference1234[i]) << "word " << i;
 }
 
-TEST(Random, RefillsOnTheTwentyFirstDraw)
+TEST(HashRandomTest, RefillsOnTheTwentyFirstDraw)
 {
     SfmtInit(1234);
     for (int i = 0; i < 20; ++i)
@@ -75,7 +75,7 @@ static void NextWordIs(uint32_t w)
     g_nRandomPoolIndex = 0;
 }
 
-TEST(Random, Reductions)
+TEST(HashRandomTest, Reductions)
 {
     struct ChanceCase {
         uint32_t w;
@@ -146,7 +146,7 @@ TEST(Random, Reductions)
     }
 }
 
-TEST(Random, FloatRangeIsTheSameEitherWayRound)
+TEST(HashRandomTest, FloatRangeIsTheSameEitherWayRound)
 {
     SfmtInit(99);
     float lo = 10, hi = -10;

@@ -27,7 +27,7 @@ unsigned Other(void*) { return 0; }
 
 } // namespace
 
-TEST(Thread, DestroyingJoins)
+TEST(KernelObjectTest, DestroyingJoins)
 {
     Work work;
     {
@@ -40,7 +40,7 @@ TEST(Thread, DestroyingJoins)
     EXPECT_EQ(work.runs, 1);
 }
 
-TEST(Thread, StartingTwiceMakesOneThread)
+TEST(KernelObjectTest, StartingTwiceMakesOneThread)
 {
     Work work;
     Event go;
@@ -58,7 +58,7 @@ TEST(Thread, StartingTwiceMakesOneThread)
     EXPECT_EQ(work.runs, 1);
 }
 
-TEST(Thread, DestroyingUnstartedOrFinished)
+TEST(KernelObjectTest, DestroyingUnstartedOrFinished)
 {
     {
         Thread never;
@@ -76,7 +76,7 @@ TEST(Thread, DestroyingUnstartedOrFinished)
     EXPECT_FALSE(CloseHandle(closed));
 }
 
-TEST(Thread, RunIsVirtual)
+TEST(KernelObjectTest, RunIsVirtual)
 {
     struct Custom : Thread {
         std::atomic<int> calls{0};
@@ -88,7 +88,7 @@ TEST(Thread, RunIsVirtual)
     EXPECT_EQ(custom->calls, 1);
 }
 
-TEST(Event, ClosesItsHandle)
+TEST(KernelObjectTest, ClosesItsHandle)
 {
     HANDLE handle;
     {

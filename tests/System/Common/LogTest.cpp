@@ -9,7 +9,7 @@
 #include "Support/TempDir.h"
 #include "System/Common/Log.h"
 
-TEST(Log, HeaderAndReportFileNames)
+TEST(LogTest, HeaderAndReportFileNames)
 {
     struct tm t = {};
     t.tm_year = 2026 - 1900;
@@ -36,7 +36,7 @@ static std::vector<std::string> LogFilesIn(const std::string& dir)
     return files;
 }
 
-TEST(Log, LinesGoToStdoutAndReportsToAFile)
+TEST(LogTest, LinesGoToStdoutAndReportsToAFile)
 {
     TempDir dir;
     ScopedCwd cwd(dir.Path());
@@ -63,7 +63,7 @@ TEST(Log, LinesGoToStdoutAndReportsToAFile)
     EXPECT_EQ(last.substr(last.find(")] ") + 3), "second %n\n");
 }
 
-TEST(Log, ReportWithoutAFolderIsSkipped)
+TEST(LogTest, ReportWithoutAFolderIsSkipped)
 {
     // The working folder is gone, so the report file cannot be created (even by root).
     TempDir dir;
@@ -88,7 +88,7 @@ TEST(LogDeathTest, FatalWritesThenStops)
         "FATAL:LogTest.cpp\\([0-9]+\\)\\] Assertion failed: value == 1\\. ");
 }
 
-TEST(Log, WithoutADebuggerTheTerminalShowsEachLineOnce)
+TEST(LogTest, WithoutADebuggerTheTerminalShowsEachLineOnce)
 {
     // The debugger output has no reader here: it must not echo the line on standard error.
     if (IsDebuggerPresent())

@@ -14,7 +14,7 @@
 #include "System/Common/MathUtil.h"
 #include "System/Common/StringUtil.h"
 
-TEST(MathUtil, VectorHelpers)
+TEST(MathStringTest, VectorHelpers)
 {
     Vec2 out{};
     EXPECT_EQ(&Vec2Add(out, {1, 2}, {3, 5}), &out);
@@ -41,7 +41,7 @@ TEST(MathUtil, VectorHelpers)
     EXPECT_EQ(out.y, -1);
 }
 
-TEST(MathUtil, FloatRoutines)
+TEST(MathStringTest, FloatRoutines)
 {
     EXPECT_TRUE(IsNearlyZero(9e-7f));
     EXPECT_FALSE(IsNearlyZero(1e-6f));
@@ -87,7 +87,7 @@ TEST(MathUtil, FloatRoutines)
         EXPECT_FLOAT_EQ(FloatMod(c.a, c.b), c.expected) << c.a << " mod " << c.b;
 }
 
-TEST(StringUtil, PathSplitting)
+TEST(MathStringTest, PathSplitting)
 {
     struct {
         const char* path;
@@ -132,7 +132,7 @@ TEST(StringUtil, PathSplitting)
     EXPECT_EQ(FindLastOf("abc", '/'), -1);
 }
 
-TEST(StringUtil, FullPathIsLexical)
+TEST(MathStringTest, FullPathIsLexical)
 {
     TempDir dir;
     std::string root = std::filesystem::canonical(dir.Path()).string();
@@ -164,7 +164,7 @@ TEST(StringUtil, FullPathIsLexical)
 
 // A game folder may lie deeper than the 260 bytes of a fixed path buffer, and deeper than one
 // page (absolute paths that long cannot be opened, so each level is entered by a relative step).
-TEST(StringUtil, CurrentDirectoryOfAnyLength)
+TEST(MathStringTest, CurrentDirectoryOfAnyLength)
 {
     TempDir dir;
     const std::string root = std::filesystem::canonical(dir.Path()).string();
@@ -191,7 +191,7 @@ TEST(StringUtil, CurrentDirectoryOfAnyLength)
 
 // A working folder that has been removed cannot be read: an error with the system's reason, and
 // no made-up path in its place.
-TEST(StringUtil, UnreadableCurrentDirectoryIsAnError)
+TEST(MathStringTest, UnreadableCurrentDirectoryIsAnError)
 {
     TempDir dir;
     ScopedCwd back(dir.Path());
@@ -215,7 +215,7 @@ TEST(StringUtil, UnreadableCurrentDirectoryIsAnError)
     }
 }
 
-TEST(StringUtil, WildcardMatch)
+TEST(MathStringTest, WildcardMatch)
 {
     const std::string prefix = "assets.v1/scripts/prerequisites/*";
     struct {
@@ -244,7 +244,7 @@ TEST(StringUtil, WildcardMatch)
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-TEST(StringUtil, SplitString)
+TEST(MathStringTest, SplitString)
 {
     struct {
         const char* text;
@@ -266,7 +266,7 @@ TEST(StringUtil, SplitString)
     }
 }
 
-TEST(StringUtil, WideToNarrowKeepsTheTerminator)
+TEST(MathStringTest, WideToNarrowKeepsTheTerminator)
 {
     struct {
         std::wstring wide;
@@ -285,7 +285,7 @@ TEST(StringUtil, WideToNarrowKeepsTheTerminator)
     }
 }
 
-TEST(CodePage, LeadBytes)
+TEST(MathStringTest, LeadBytes)
 {
     struct {
         int b;

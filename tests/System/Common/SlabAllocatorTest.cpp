@@ -33,7 +33,7 @@ void ExpectDistinct(const std::vector<void*>& blocks, size_t size)
 
 } // namespace
 
-TEST(SlabAllocator, ObjectsMadeOneAfterAnotherSitOneAfterAnother)
+TEST(SlabAllocatorTest, ObjectsMadeOneAfterAnotherSitOneAfterAnother)
 {
     // Enough of each size to run over several chunks.
     for (size_t size : {size_t(1), size_t(16), size_t(17), size_t(40), size_t(200), size_t(344), size_t(2048)}) {
@@ -58,7 +58,7 @@ TEST(SlabAllocator, ObjectsMadeOneAfterAnotherSitOneAfterAnother)
     }
 }
 
-TEST(SlabAllocator, ChunksGoBackOnceEmptyButOneSparePerSize)
+TEST(SlabAllocatorTest, ChunksGoBackOnceEmptyButOneSparePerSize)
 {
     struct Case {
         size_t size;
@@ -87,7 +87,7 @@ TEST(SlabAllocator, ChunksGoBackOnceEmptyButOneSparePerSize)
     }
 }
 
-TEST(SlabAllocator, RepeatedBuildsAndTeardownsDoNotGrow)
+TEST(SlabAllocatorTest, RepeatedBuildsAndTeardownsDoNotGrow)
 {
     // A stage of mixed sizes is built while the last one still stands, then the last one goes:
     // the way a stage switch runs.
@@ -117,7 +117,7 @@ TEST(SlabAllocator, RepeatedBuildsAndTeardownsDoNotGrow)
     EXPECT_EQ(slabs.GetChunkCount(), std::size(sizes) - 1);
 }
 
-TEST(SlabAllocator, FreedSlotsAreReusedAndNeverHandedOutTwice)
+TEST(SlabAllocatorTest, FreedSlotsAreReusedAndNeverHandedOutTwice)
 {
     SlabAllocator slabs;
     std::vector<void*> blocks;
@@ -148,7 +148,7 @@ TEST(SlabAllocator, FreedSlotsAreReusedAndNeverHandedOutTwice)
     EXPECT_EQ(slabs.GetLiveCount(), 0u);
 }
 
-TEST(SlabAllocator, SpareChunkStartsOverFromItsFirstSlot)
+TEST(SlabAllocatorTest, SpareChunkStartsOverFromItsFirstSlot)
 {
     SlabAllocator slabs;
     std::vector<void*> first;
@@ -167,7 +167,7 @@ TEST(SlabAllocator, SpareChunkStartsOverFromItsFirstSlot)
         slabs.Free(p, 64);
 }
 
-TEST(SlabAllocator, LargeRequestsGoToTheGeneralHeap)
+TEST(SlabAllocatorTest, LargeRequestsGoToTheGeneralHeap)
 {
     SlabAllocator slabs;
     for (size_t size : {SlabAllocator::kMaxSlot + 1, size_t(100000)}) {
@@ -179,7 +179,7 @@ TEST(SlabAllocator, LargeRequestsGoToTheGeneralHeap)
     EXPECT_EQ(slabs.GetLiveCount(), 0u);
 }
 
-TEST(SlabAllocator, ThreadsShareOneAllocator)
+TEST(SlabAllocatorTest, ThreadsShareOneAllocator)
 {
     SlabAllocator slabs;
     auto work = [&slabs](size_t size) {

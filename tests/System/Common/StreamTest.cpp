@@ -25,7 +25,7 @@ std::string Bytes(uint32_t n)
 
 } // namespace
 
-TEST(StreamIO, EveryModeString)
+TEST(StreamTest, EveryModeString)
 {
     struct {
         StreamMode mode;
@@ -45,7 +45,7 @@ TEST(StreamIO, EveryModeString)
     EXPECT_FALSE(f.IsOpen());
 }
 
-TEST(StreamIO, FileModesGateReadsAndWrites)
+TEST(StreamTest, FileModesGateReadsAndWrites)
 {
     TempDir dir;
     dir.WriteFile("in.bin", Bytes(100));
@@ -69,7 +69,7 @@ TEST(StreamIO, FileModesGateReadsAndWrites)
     }
 }
 
-TEST(StreamIO, FileReadsSeeksAndSizes)
+TEST(StreamTest, FileReadsSeeksAndSizes)
 {
     TempDir dir;
     dir.WriteFile("f.bin", Bytes(100));
@@ -105,7 +105,7 @@ TEST(StreamIO, FileReadsSeeksAndSizes)
     EXPECT_FALSE(FileStreamIO().Open(dir.File("missing.bin"), kStreamMode_ReadBinary));
 }
 
-TEST(StreamIO, FileSizeCountsBufferedWrites)
+TEST(StreamTest, FileSizeCountsBufferedWrites)
 {
     TempDir dir;
     FileStreamIO f;
@@ -121,7 +121,7 @@ TEST(StreamIO, FileSizeCountsBufferedWrites)
     EXPECT_EQ(dir.ReadFile("w.bin").size(), 15u);
 }
 
-TEST(StreamIO, SubFileWindows)
+TEST(StreamTest, SubFileWindows)
 {
     TempDir dir;
     const std::string data = Bytes(200);
@@ -184,7 +184,7 @@ TEST(StreamIO, SubFileWindows)
     }
 }
 
-TEST(StreamIO, SubFileOfAVanishedFileReadsNothing)
+TEST(StreamTest, SubFileOfAVanishedFileReadsNothing)
 {
     MemoryStreamIO parent;
     parent.SetName("/nonexistent/qm/file.pak");
@@ -195,7 +195,7 @@ TEST(StreamIO, SubFileOfAVanishedFileReadsNothing)
 }
 
 // The three kinds of stream over the same 100 bytes answer moves, reads and closing alike.
-TEST(StreamIO, EveryKindStopsAtBothEndsAndIsEmptyOnceClosed)
+TEST(StreamTest, EveryKindStopsAtBothEndsAndIsEmptyOnceClosed)
 {
     TempDir dir;
     const std::string data = Bytes(100);
@@ -261,7 +261,7 @@ TEST(StreamIO, EveryKindStopsAtBothEndsAndIsEmptyOnceClosed)
 
 // Extending a file by a large count writes zeros piece by piece: no buffer of the count's size,
 // and a write that fails part way stops there, reported as a failure with the position true.
-TEST(StreamIO, FileExtendNeedsNoBufferOfItsSize)
+TEST(StreamTest, FileExtendNeedsNoBufferOfItsSize)
 {
     TempDir dir;
     FileStreamIO f;
@@ -293,7 +293,7 @@ TEST(StreamIO, FileExtendNeedsNoBufferOfItsSize)
     EXPECT_LE(reached, (1u << 20) + 64 * 1024); // the C library may hold one piece it cannot write
 }
 
-TEST(StreamIO, MemoryReadsAndSeeks)
+TEST(StreamTest, MemoryReadsAndSeeks)
 {
     std::string data = Bytes(100);
     MemoryStreamIO m;
@@ -320,7 +320,7 @@ TEST(StreamIO, MemoryReadsAndSeeks)
     EXPECT_EQ(m.Tell(), 70u);
 }
 
-TEST(StreamIO, MemoryWritesGrowTheBlock)
+TEST(StreamTest, MemoryWritesGrowTheBlock)
 {
     void* block = std::malloc(100);
     std::memset(block, 'z', 100);
@@ -350,7 +350,7 @@ TEST(StreamIO, MemoryWritesGrowTheBlock)
     EXPECT_EQ(ReadStreamToString(b), "abcdef");
 }
 
-TEST(StreamIO, ReadToStringAndPrintf)
+TEST(StreamTest, ReadToStringAndPrintf)
 {
     MemoryStreamIO m;
     m.Init(nullptr, 0, false, false);

@@ -195,7 +195,7 @@ TEST_F(FontSetTest, FontsThatFailToLoadAreNotAdded)
 namespace {
 
 // Every character of the game's Shift-JIS texts has a glyph in both of the game's fonts.
-TEST(GameFontTest, CoverEveryCharacterOfTheGameTexts)
+TEST(FontGameFontTest, CoverEveryCharacterOfTheGameTexts)
 {
     const std::string game = QM_GAME_DIR;
     for (const char* name : {"nachin_20", "nachin_30"}) {

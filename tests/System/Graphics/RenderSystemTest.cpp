@@ -23,7 +23,7 @@
 
 namespace {
 
-TEST(RenderViewport, FullScreenKeeps16To9InsideTheDesktop)
+TEST(RenderSystemViewportTest, FullScreenKeeps16To9InsideTheDesktop)
 {
     struct Case {
         UINT width, height;
@@ -75,7 +75,7 @@ public:
     }
 };
 
-TEST(RenderDisplayModes, OneEntryPerSizeWithTheHighestRate)
+TEST(RenderSystemDisplayModesTest, OneEntryPerSizeWithTheHighestRate)
 {
     FakeDirect3D d3d;
     d3d.modes = {{640, 400, 60, D3DFMT_X8R8G8B8},  {1024, 768, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_X8R8G8B8},
@@ -421,7 +421,7 @@ TEST_F(RenderSystemTest, FailuresAreReportedNotSilent)
     delete texture;
 }
 
-TEST(RenderSystemInit, FailsWithoutAWindowToDrawIn)
+TEST(RenderSystemInitTest, FailsWithoutAWindowToDrawIn)
 {
     ASSERT_TRUE(BackendInitVideo());
     RenderWindow window; // never created: no handle

@@ -196,7 +196,7 @@ TEST_F(RenderWindowTest, IconGoesToTheClassAndTheWindow)
     EXPECT_EQ(SendMessageA(window.GetHandle(), WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icon));
 }
 
-TEST(RenderWindowNoDisplay, FailedCreationLeavesNoHandle)
+TEST(RenderWindowNoDisplayTest, FailedCreationLeavesNoHandle)
 {
     BackendShutdownVideo();
     const char* saved = std::getenv("SDL_VIDEODRIVER");

@@ -430,7 +430,7 @@ TEST_F(SpriteDrawTest, BossFadeColourFromQuestDataDrawsAsWritten)
     }
 }
 
-TEST(ScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
+TEST(SpriteDrawScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
 {
     struct Case {
         uint16_t mode;
@@ -460,9 +460,9 @@ TEST(ScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
 
 namespace {
 
-class SpriteShaderTest : public SpriteDrawTest {};
+class SpriteDrawShaderTest : public SpriteDrawTest {};
 
-TEST_F(SpriteShaderTest, WithoutItsShadersTheBatchDrawsNothing)
+TEST_F(SpriteDrawShaderTest, WithoutItsShadersTheBatchDrawsNothing)
 {
     struct Case {
         const char* what;

@@ -42,7 +42,7 @@ StreamIO* Stream(const std::string& bytes)
     return stream;
 }
 
-TEST(ImageSizeTest, ReadsEachFormatsOwnHeader)
+TEST(TextureTableImageSizeTest, ReadsEachFormatsOwnHeader)
 {
     const std::string jpeg = std::string("\xFF\xD8", 2) + "\xFF\xE0" + B16(6) + "JFIF" + "\xFF\xC0" + B16(11) + "\x08" +
                              B16(90) + B16(160) + "\x01\x01\x11\x00";

@@ -28,7 +28,7 @@ HRESULT ReadKeys(InputDevice* device)
 }
 
 // The input system as start-up makes it: one pad, bound from the default settings.
-struct InputSystemFixture : ::testing::Test {
+struct DI8InputSystemTest : ::testing::Test {
     void SetUp() override { FeedFocus(true); }
     void Start()
     {
@@ -56,7 +56,7 @@ struct InputSystemFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(InputSystemFixture, KeyHeldAcrossTicks)
+TEST_F(DI8InputSystemTest, KeyHeldAcrossTicks)
 {
     Start();
     ASSERT_EQ(system.GetDeviceCount(), 2);
@@ -91,7 +91,7 @@ TEST_F(InputSystemFixture, KeyHeldAcrossTicks)
     }
 }
 
-TEST_F(InputSystemFixture, FocusLossReadsAllUpAndActivationAcquiresAgain)
+TEST_F(DI8InputSystemTest, FocusLossReadsAllUpAndActivationAcquiresAgain)
 {
     Start();
     InputDevice* kb = system.GetDevice(0);
@@ -127,7 +127,7 @@ TEST_F(InputSystemFixture, FocusLossReadsAllUpAndActivationAcquiresAgain)
     EXPECT_TRUE(pad->IsTriggered(Bit(ePadButton_Up)));
 }
 
-TEST_F(InputSystemFixture, ActivationLooksAtTheLowWordOnly)
+TEST_F(DI8InputSystemTest, ActivationLooksAtTheLowWordOnly)
 {
     Start();
     InputDevice* kb = system.GetDevice(0);
@@ -148,7 +148,7 @@ TEST_F(InputSystemFixture, ActivationLooksAtTheLowWordOnly)
     }
 }
 
-TEST_F(InputSystemFixture, OutOfRangeCodesReadAsNothing)
+TEST_F(DI8InputSystemTest, OutOfRangeCodesReadAsNothing)
 {
     VirtualJoystick controller(SDL_JOYSTICK_TYPE_GAMECONTROLLER, VirtualJoystick::kGcAxes, VirtualJoystick::kGcButtons,
                                VirtualJoystick::kGcHats);
@@ -198,7 +198,7 @@ TEST_F(InputSystemFixture, OutOfRangeCodesReadAsNothing)
     FeedMouseButton(SDL_BUTTON_MIDDLE, false);
 }
 
-TEST_F(InputSystemFixture, ControllerDrivesThePad)
+TEST_F(DI8InputSystemTest, ControllerDrivesThePad)
 {
     VirtualJoystick controller(SDL_JOYSTICK_TYPE_GAMECONTROLLER, VirtualJoystick::kGcAxes, VirtualJoystick::kGcButtons,
                                VirtualJoystick::kGcHats);
@@ -311,7 +311,7 @@ protected:
 
 } // namespace
 
-TEST(DI8InputSystemStart, WithoutDirectInputThePadsStillExist)
+TEST(DI8InputSystemStartTest, WithoutDirectInputThePadsStillExist)
 {
     EventManager events;
     NoDirectInputSystem system;
@@ -402,7 +402,7 @@ public:
 
 } // namespace
 
-TEST(DI8DevicePoll, FailedReadsNeverLeaveAStaleState)
+TEST(DI8InputSystemDevicePollTest, FailedReadsNeverLeaveAStaleState)
 {
     const HRESULT lost = DIERR_INPUTLOST;
     const HRESULT denied = DIERR_OTHERAPPHASPRIO;
@@ -446,7 +446,7 @@ TEST(DI8DevicePoll, FailedReadsNeverLeaveAStaleState)
     }
 }
 
-TEST(DI8DevicePoll, JoystickRetriesALostDeviceABoundedNumberOfTimes)
+TEST(DI8InputSystemDevicePollTest, JoystickRetriesALostDeviceABoundedNumberOfTimes)
 {
     ScriptedDirectInput di;
     DI8JoystickDevice joy(&di);

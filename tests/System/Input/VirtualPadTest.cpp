@@ -57,7 +57,7 @@ public:
     InputDevice nothing;
 };
 
-struct PadFixture : ::testing::Test {
+struct VirtualPadTest : ::testing::Test {
     void SetUp() override
     {
         system.Init(nullptr, 1, nullptr);
@@ -73,7 +73,7 @@ constexpr uint32_t Bit(int button) { return 1u << button; }
 
 } // namespace
 
-TEST(HatAngle, EightPositionsGiveTheSinglePrecisionMultiplesOfQuarterPi)
+TEST(VirtualPadHatAngleTest, EightPositionsGiveTheSinglePrecisionMultiplesOfQuarterPi)
 {
     for (int k = 0; k < 8; ++k) {
         const float expected = static_cast<float>(k * std::numbers::pi / 4);
@@ -86,7 +86,7 @@ TEST(HatAngle, EightPositionsGiveTheSinglePrecisionMultiplesOfQuarterPi)
     EXPECT_NEAR(HatValueToRadians(1000), 0.174532920f, 1e-7f);
 }
 
-TEST_F(PadFixture, BindingsByKind)
+TEST_F(VirtualPadTest, BindingsByKind)
 {
     const float noHat = -1.0f;
     struct Case {
@@ -120,7 +120,7 @@ TEST_F(PadFixture, BindingsByKind)
     }
 }
 
-TEST_F(PadFixture, HatDirectionsIncludingDiagonals)
+TEST_F(VirtualPadTest, HatDirectionsIncludingDiagonals)
 {
     // Rows: hat position in hundredths of a degree (-1 = centred). Columns: binding kinds 3..10
     // (up, up-right, right, down-right, down, down-left, left, up-left).
@@ -144,7 +144,7 @@ TEST_F(PadFixture, HatDirectionsIncludingDiagonals)
     }
 }
 
-TEST_F(PadFixture, HeldButtonTriggersOnceAndRepeatsOnSchedule)
+TEST_F(VirtualPadTest, HeldButtonTriggersOnceAndRepeatsOnSchedule)
 {
     pad->AddBinding(ePadButton_A, PadBinding{eBindingKind_Button, 0, 0x27});
     // Held from frame 1 to 40, released on 41, pressed again on 42.
@@ -168,7 +168,7 @@ TEST_F(PadFixture, HeldButtonTriggersOnceAndRepeatsOnSchedule)
     }
 }
 
-TEST_F(PadFixture, RepeatFollowsTheSystemsDelayAndInterval)
+TEST_F(VirtualPadTest, RepeatFollowsTheSystemsDelayAndInterval)
 {
     system.m_nKeyRepeatDelay = 10;
     system.m_nKeyRepeatInterval = 4;
@@ -183,7 +183,7 @@ TEST_F(PadFixture, RepeatFollowsTheSystemsDelayAndInterval)
     EXPECT_EQ(repeats, (std::vector<int>{1, 12, 16, 20, 24}));
 }
 
-TEST_F(PadFixture, ChordTriggersWhenItsLastButtonGoesDown)
+TEST_F(VirtualPadTest, ChordTriggersWhenItsLastButtonGoesDown)
 {
     pad->AddBinding(ePadButton_A, PadBinding{eBindingKind_Button, 0, 1});
     pad->AddBinding(ePadButton_B, PadBinding{eBindingKind_Button, 0, 2});
@@ -209,7 +209,7 @@ TEST_F(PadFixture, ChordTriggersWhenItsLastButtonGoesDown)
     }
 }
 
-TEST_F(PadFixture, AnyBindingOfAButtonPressesIt)
+TEST_F(VirtualPadTest, AnyBindingOfAButtonPressesIt)
 {
     pad->AddBinding(ePadButton_X, PadBinding{eBindingKind_Button, 0, 0x25});
     pad->AddBinding(ePadButton_X, PadBinding{eBindingKind_Button, 2, 0});
@@ -237,7 +237,7 @@ TEST_F(PadFixture, AnyBindingOfAButtonPressesIt)
     }
 }
 
-TEST_F(PadFixture, SticksNeedBothAxesBoundAndTriggersTheirOwn)
+TEST_F(VirtualPadTest, SticksNeedBothAxesBoundAndTriggersTheirOwn)
 {
     Device(2).axes = {{0, 0.5f}, {1, -0.25f}, {2, 1.0f}, {3, 0.75f}, {5, -1.0f}};
     pad->SetAxisBinding(ePadAxis_Stick0X, PadBinding{eBindingKind_Axis, 2, 0});
@@ -259,7 +259,7 @@ TEST_F(PadFixture, SticksNeedBothAxesBoundAndTriggersTheirOwn)
     EXPECT_EQ(pad->GetTrigger(1), 0.0f);
 }
 
-TEST(PadBinding, FromSettings)
+TEST(VirtualPadBindingTest, FromSettings)
 {
     GameSettings settings;
     for (int i = 0; i < eGameSettings_BindingCount; ++i)
@@ -299,7 +299,7 @@ TEST(PadBinding, FromSettings)
     EXPECT_EQ(pad->GetAxisBinding(ePadAxis_Trigger1).kind, eBindingKind_None);
 }
 
-TEST(DI8InputSystem, MissingDevicesReadAsNothing)
+TEST(VirtualPadDI8InputSystemTest, MissingDevicesReadAsNothing)
 {
     DI8InputSystem system; // never started: no DirectInput at all
     EXPECT_EQ(system.GetDeviceCount(), 0);

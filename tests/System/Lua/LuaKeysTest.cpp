@@ -44,7 +44,7 @@ const LuaKeys kProbe("Probe", {
 
 // A script host with the table `t` (from the chunk) on top of a context's stack, read as the
 // data file "game_objects/probe" for the object "probe".
-class KeysTest : public ::testing::Test {
+class LuaKeysTest : public ::testing::Test {
 protected:
     void Load(const char* chunk)
     {
@@ -64,7 +64,7 @@ protected:
 // Each kind reads as its plain table reader reads it (truncation, Lua truth, numeral strings),
 // a key left out reads its declared default, and a value out of its range or of the wrong kind
 // reads the default with one ERROR naming the file, the object and the key.
-TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDefault)
+TEST_F(LuaKeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDefault)
 {
     struct Case {
         const char* chunk;
@@ -135,7 +135,7 @@ TEST_F(KeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTheDe
     }
 }
 
-TEST_F(KeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
+TEST_F(LuaKeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
 {
     Load(R"(t = { title = 12, clip = "run", velocity = { x = 3.5, y = -2 }, color = { r = 1, g = 2, b = 3, a = 300 },
                  spring = { length = 40, springConst = 2 }, areas = { "a", "b" },
@@ -193,7 +193,7 @@ TEST_F(KeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
         << lines[1];
 }
 
-TEST_F(KeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefault)
+TEST_F(LuaKeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefault)
 {
     Load(R"(t = { areas = { "a", "b", "c", "d", "e", "f" }, table = { { 1, -5 }, 7 }, accept = 1 })");
     LogCapture capture;
@@ -211,7 +211,7 @@ TEST_F(KeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefault
 
 // The checker's walk: what is wrong is named by its path, names that must refer to something
 // come back to be resolved, and keys no row declares are reported unless another reader's.
-TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
+TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
 {
     struct Case {
         const char* chunk;
@@ -275,7 +275,7 @@ TEST_F(KeysTest, TheCheckNamesEachFaultByItsPath)
 
 // Parts found by tag: one the table leaves out is handed back with no name, for the checker to
 // report as never found; a widget's target left out is no fault (it has none).
-TEST_F(KeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
+TEST_F(LuaKeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
 {
     static const LuaKeys kScreen("Screen", {
                                                LuaKey::Name("label", LuaRef::ObjectTag),
@@ -309,7 +309,7 @@ TEST_F(KeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
 
 // A table whose keys the data chooses (an object's animation parts): every string key reads by
 // the AnyKey row, in the reader as in the check.
-TEST_F(KeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
+TEST_F(LuaKeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
 {
     static const LuaKeys parts("Parts", {LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip))});
     Load("t = { stand = { 'a', 'b' }, run = 'c', [3] = { 'd' } }");
@@ -340,7 +340,7 @@ TEST_F(KeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
 // A name holding a zero byte would be cut there without a word ("prop_House\0evil" read as
 // prop_House): each reader refuses it with an error naming the file, and the check finds it. A
 // name megabytes long is quoted in the line only up to a bound.
-TEST_F(KeysTest, NamesHoldingAZeroByteAreRefusedAndLongNamesAreQuotedUpToABound)
+TEST_F(LuaKeysTest, NamesHoldingAZeroByteAreRefusedAndLongNamesAreQuotedUpToABound)
 {
     struct Case {
         const char* what;

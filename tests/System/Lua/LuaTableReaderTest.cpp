@@ -15,7 +15,7 @@
 namespace {
 
 // A script host with the table `t` (from the chunk) on top of a context's stack.
-class ReaderTest : public ::testing::Test {
+class LuaTableReaderTest : public ::testing::Test {
 protected:
     void Load(const char* chunk)
     {
@@ -40,7 +40,7 @@ t = {
 
 } // namespace
 
-TEST_F(ReaderTest, NumberFieldsTruncateAsTheirWidthSays)
+TEST_F(LuaTableReaderTest, NumberFieldsTruncateAsTheirWidthSays)
 {
     Load(kFields);
     const uint32_t kIndefinite32 = 0x80000000u;
@@ -80,7 +80,7 @@ TEST_F(ReaderTest, NumberFieldsTruncateAsTheirWidthSays)
     }
 }
 
-TEST_F(ReaderTest, FloatBoolAndStringFields)
+TEST_F(LuaTableReaderTest, FloatBoolAndStringFields)
 {
     Load(kFields);
     const float inf = std::numeric_limits<float>::infinity();
@@ -119,7 +119,7 @@ TEST_F(ReaderTest, FloatBoolAndStringFields)
     EXPECT_EQ(LuaGetStringField(L, "z"), "");
 }
 
-TEST_F(ReaderTest, ItemsAreZeroBasedAndTruncated)
+TEST_F(LuaTableReaderTest, ItemsAreZeroBasedAndTruncated)
 {
     Load(R"(t = { 10, "20", 2.9, -1, 70000, nil, "x" })");
     struct {
@@ -148,7 +148,7 @@ TEST_F(ReaderTest, ItemsAreZeroBasedAndTruncated)
     }
 }
 
-TEST_F(ReaderTest, ConversionsOfTheEdges)
+TEST_F(LuaTableReaderTest, ConversionsOfTheEdges)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct {
@@ -175,7 +175,7 @@ TEST_F(ReaderTest, ConversionsOfTheEdges)
     }
 }
 
-TEST_F(ReaderTest, PathsStopAtNilAndAtValuesThatAreNotTables)
+TEST_F(LuaTableReaderTest, PathsStopAtNilAndAtValuesThatAreNotTables)
 {
     Load(R"(t = { a = { b = { c = 42 }, n = 5, s = "str" }, x = 1 })");
     struct {
@@ -202,7 +202,7 @@ TEST_F(ReaderTest, PathsStopAtNilAndAtValuesThatAreNotTables)
     EXPECT_FALSE(LuaPushPath(L, "a"));
 }
 
-TEST_F(ReaderTest, ReadingFromAValueThatIsNotATableGivesTheEmptyResult)
+TEST_F(LuaTableReaderTest, ReadingFromAValueThatIsNotATableGivesTheEmptyResult)
 {
     for (const char* top : {"t = 5", "t = 'text'", "t = nil", "t = true"}) {
         Load(top);
@@ -219,7 +219,7 @@ TEST_F(ReaderTest, ReadingFromAValueThatIsNotATableGivesTheEmptyResult)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(ReaderTest, KeyWalksReadStringKeysAndSurviveOtherKeys)
+TEST_F(LuaTableReaderTest, KeyWalksReadStringKeysAndSurviveOtherKeys)
 {
     Load(R"(t = { alpha = 1, [5] = 2, beta = 3, [2.5] = 4, [true] = 5 })");
     std::multiset<std::string> keys;

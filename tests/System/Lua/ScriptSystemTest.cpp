@@ -55,7 +55,7 @@ std::string ReadBytes(const char* path)
 
 } // namespace
 
-TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
+TEST(ScriptSystemTest, OpensOnlyTheBaseStringTableAndMathLibraries)
 {
     ScriptSystem host;
     struct {
@@ -74,7 +74,7 @@ TEST(ScriptSystem, OpensOnlyTheBaseStringTableAndMathLibraries)
     }
 }
 
-TEST(ScriptSystem, RunLeavesTheStateTheScriptEndedIn)
+TEST(ScriptSystemTest, RunLeavesTheStateTheScriptEndedIn)
 {
     struct {
         const char* script;
@@ -103,7 +103,7 @@ TEST(ScriptSystem, RunLeavesTheStateTheScriptEndedIn)
     EXPECT_EQ(context->m_eState, eScriptState_Running);
 }
 
-TEST(ScriptSystem, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
+TEST(ScriptSystemTest, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
 {
     // The frame time is added before the test, and a wait counts from the clock at the call.
     struct {
@@ -134,7 +134,7 @@ TEST(ScriptSystem, WaitsEndOnTheFirstUpdateWhoseClockReachesTheWakeTime)
     }
 }
 
-TEST(ScriptSystem, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
+TEST(ScriptSystemTest, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
 {
     ScriptSystem host;
     ScriptContext* early = RunText(host, "Script.awakeAt(1) early = 1");
@@ -160,7 +160,7 @@ TEST(ScriptSystem, EachContextKeepsItsOwnClockAndSuspendedOnesNeverReturn)
 // on the frame its own float clock, summed frame by frame since it was made, first reaches its
 // wake time, and those that wake on one frame run newest first. The frame times vary, include
 // zero and, once, a step back.
-TEST(ScriptSystem, WaitsEndOnTheFrameTheirOwnClockReachesAndNewestFirst)
+TEST(ScriptSystemTest, WaitsEndOnTheFrameTheirOwnClockReachesAndNewestFirst)
 {
     const float waits[] = {0.1f, 0.35f, 0.0f, 2.5f, 20.0f, 1.0f / 60.0f, -1.0f, 7.3f, 0.05f};
     constexpr int kContexts = 40, kFrames = 3000, kWaitsEach = 6;
@@ -235,7 +235,7 @@ TEST(ScriptSystem, WaitsEndOnTheFrameTheirOwnClockReachesAndNewestFirst)
     EXPECT_EQ(seen, expected);
 }
 
-TEST(ScriptSystem, ThousandsOfContextsLeaveTheMainStackFlat)
+TEST(ScriptSystemTest, ThousandsOfContextsLeaveTheMainStackFlat)
 {
     ScriptSystem host;
     lua_State* L = host.GetState();
@@ -267,7 +267,7 @@ TEST(ScriptSystem, ThousandsOfContextsLeaveTheMainStackFlat)
     lua_pop(L, 1);
 }
 
-TEST(ScriptLibrary, PrintHashAndRand)
+TEST(ScriptSystemTest, PrintHashAndRand)
 {
     SfmtInit(20240611);
     ScriptSystem host;
@@ -324,7 +324,7 @@ TEST(ScriptLibrary, PrintHashAndRand)
     lua_settop(L, 0);
 }
 
-TEST(ScriptLibrary, RandReducesTheNextPoolWordModuloTheSpan)
+TEST(ScriptSystemTest, RandReducesTheNextPoolWordModuloTheSpan)
 {
     ScriptSystem host;
     lua_State* L = host.GetState();
@@ -374,7 +374,7 @@ TEST(ScriptLibrary, RandReducesTheNextPoolWordModuloTheSpan)
     lua_settop(L, 0);
 }
 
-TEST(ScriptLibrary, AllocatorFreesOnZeroAndReallocatesOtherwise)
+TEST(ScriptSystemTest, AllocatorFreesOnZeroAndReallocatesOtherwise)
 {
     void* block = LuaAlloc(nullptr, nullptr, 0, 16);
     ASSERT_NE(block, nullptr);
@@ -385,7 +385,7 @@ TEST(ScriptLibrary, AllocatorFreesOnZeroAndReallocatesOtherwise)
     EXPECT_EQ(LuaAlloc(nullptr, block, 64, 0), nullptr);
 }
 
-TEST(ScriptLibraryDeathTest, AnErrorOutsideAProtectedCallEndsTheProcessAfterAFatalLine)
+TEST(ScriptSystemDeathTest, AnErrorOutsideAProtectedCallEndsTheProcessAfterAFatalLine)
 {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     EXPECT_DEATH(
@@ -400,7 +400,7 @@ TEST(ScriptLibraryDeathTest, AnErrorOutsideAProtectedCallEndsTheProcessAfterAFat
 
 // Lua does not verify binary chunks, and a damaged one corrupts memory: data is text only, and
 // a binary chunk, whole or damaged, is refused with an error naming its file.
-TEST(ScriptSystem, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
+TEST(ScriptSystemTest, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
 {
     const std::string compiled = ReadBytes(QM_PRECOMPILED_FIXTURE);
     ASSERT_GT(compiled.size(), 64u);
@@ -426,7 +426,7 @@ TEST(ScriptSystem, RefusesPrecompiledChunksWithAnErrorNamingTheFile)
     }
 }
 
-TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
+TEST(ScriptSystemTest, ChunksCannotLoadBinaryChunksEither)
 {
     ScriptSystem host;
     // string.dump is gone; a binary chunk can still be written out byte by byte, or read from disk.
@@ -462,7 +462,7 @@ TEST(ScriptSystem, ChunksCannotLoadBinaryChunksEither)
 
 // Neither dofile nor string.dump is offered: a chunk that calls them ends in an error, and the
 // compiled file is never run.
-TEST(ScriptSystem, DataCannotRunFilesFromDiskOrDumpFunctions)
+TEST(ScriptSystemTest, DataCannotRunFilesFromDiskOrDumpFunctions)
 {
     const std::string cases[] = {
         std::string("dofile('") + QM_PRECOMPILED_FIXTURE + "') ran = 1",
@@ -485,7 +485,7 @@ TEST(ScriptSystem, DataCannotRunFilesFromDiskOrDumpFunctions)
 // Data gets no finalisers: a metatable with __gc is refused where it is set, with an error in
 // the file that sets it. One that never ends would run with hooks off, outside any budget, and
 // one that raises would fail whichever file was loading when the collector got to it.
-TEST(ScriptSystem, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
+TEST(ScriptSystemTest, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
 {
     const struct {
         const char* what;
@@ -528,7 +528,7 @@ TEST(ScriptSystem, AMetatableWithAFinaliserIsRefusedInTheFileThatSetsIt)
 
 // A chunk that never ends, or that grows the heap without end, stops with an error naming it;
 // the host runs the next chunk as before. Run in a child under a deadline, so a hang fails.
-TEST(ScriptSystem, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
+TEST(ScriptSystemTest, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
 {
     struct {
         const char* what;
@@ -564,7 +564,7 @@ TEST(ScriptSystem, AChunkPastItsInstructionBudgetOrTheHeapCapEndsInAnError)
 }
 
 // The budget is per run: a script that waits between slices may do more in all than one run may.
-TEST(ScriptSystem, AScriptThatWaitsBetweenSlicesMayRunPastOneBudgetInAll)
+TEST(ScriptSystemTest, AScriptThatWaitsBetweenSlicesMayRunPastOneBudgetInAll)
 {
     ScriptSystem host;
     const std::string script = "for slice = 1, 3 do for i = 1, " + std::to_string(kScriptInstructionBudget * 2 / 3) +
@@ -578,7 +578,7 @@ TEST(ScriptSystem, AScriptThatWaitsBetweenSlicesMayRunPastOneBudgetInAll)
     EXPECT_EQ(Global(host, "done"), 1);
 }
 
-TEST(ScriptLibrary, TheAllocatorRefusesToGrowTheHeapPastItsCap)
+TEST(ScriptSystemTest, TheAllocatorRefusesToGrowTheHeapPastItsCap)
 {
     LuaHeap heap;
     heap.limit = 1000;

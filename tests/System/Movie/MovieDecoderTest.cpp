@@ -89,7 +89,7 @@ MovieSpec SmallSpec(int frames)
 
 } // namespace
 
-TEST(MovieDecoder, DecodesEveryFrameWithItsDueTimeAndColour)
+TEST(MovieDecoderTest, DecodesEveryFrameWithItsDueTimeAndColour)
 {
     const std::vector<MovieRgb> colours = {kRed, kGreen, kBlue, kWhite, kGrey};
     auto decoder = OpenMovie(SolidMovie(SmallSpec(12), colours));
@@ -112,7 +112,7 @@ TEST(MovieDecoder, DecodesEveryFrameWithItsDueTimeAndColour)
     EXPECT_EQ(MovieDecoder::eGetFrame_Ended, decoder->GetFrame(nullptr, number, due));
 }
 
-TEST(MovieDecoder, FrameDurationFollowsTheFrameRate)
+TEST(MovieDecoderTest, FrameDurationFollowsTheFrameRate)
 {
     struct Case {
         int numerator, denominator;
@@ -132,7 +132,7 @@ TEST(MovieDecoder, FrameDurationFollowsTheFrameRate)
     }
 }
 
-TEST(MovieDecoder, RepeatedFramesAdvanceButLeaveTheDestinationUnchanged)
+TEST(MovieDecoderTest, RepeatedFramesAdvanceButLeaveTheDestinationUnchanged)
 {
     // Frames 3, 4 and 5 repeat frame 2.
     const std::vector<MovieRgb> colours = {kRed, kGreen, kBlue, kBlue, kBlue, kBlue, kWhite, kRed};
@@ -160,7 +160,7 @@ TEST(MovieDecoder, RepeatedFramesAdvanceButLeaveTheDestinationUnchanged)
 // A frame taken without a copy is read in its ring slot: the slot keeps that frame while the
 // decoder runs ahead as far as it can, until the frame is handed back; a repeated frame has no
 // pixels to read.
-TEST(MovieDecoder, ATakenFrameKeepsItsSlotUntilItIsReleased)
+TEST(MovieDecoderTest, ATakenFrameKeepsItsSlotUntilItIsReleased)
 {
     // Frames 3 and 4 repeat frame 2.
     const std::vector<MovieRgb> colours = {kRed, kGreen, kBlue, kBlue, kBlue, kWhite, kRed, kGreen};
@@ -200,7 +200,7 @@ TEST(MovieDecoder, ATakenFrameKeepsItsSlotUntilItIsReleased)
     }
 }
 
-TEST(MovieDecoder, RingHoldsOneFrameLessThanItsSlotsAndAtLeastTwoSlots)
+TEST(MovieDecoderTest, RingHoldsOneFrameLessThanItsSlotsAndAtLeastTwoSlots)
 {
     struct Case {
         int requested, slots;
@@ -220,7 +220,7 @@ TEST(MovieDecoder, RingHoldsOneFrameLessThanItsSlotsAndAtLeastTwoSlots)
 
 // A player waits for a lead of decoded frames once it starts: the wait ends with that many
 // frames ready, with as many as the ring holds when it holds fewer, or at the movie's end.
-TEST(MovieDecoder, WaitingForALeadEndsWithTheFramesReadyOrAtTheEnd)
+TEST(MovieDecoderTest, WaitingForALeadEndsWithTheFramesReadyOrAtTheEnd)
 {
     struct Case {
         const char* name;
@@ -253,7 +253,7 @@ TEST(MovieDecoder, WaitingForALeadEndsWithTheFramesReadyOrAtTheEnd)
 
 // The slot counts come from data: past their bounds they are cut to them, with an error, and
 // the movie still plays.
-TEST(MovieDecoder, SlotCountsFromDataHaveAnUpperBound)
+TEST(MovieDecoderTest, SlotCountsFromDataHaveAnUpperBound)
 {
     struct Case {
         int slots, blocks;
@@ -279,7 +279,7 @@ TEST(MovieDecoder, SlotCountsFromDataHaveAnUpperBound)
 
 // Frame numbers come from the file's granule positions. Moved to the top of the 32-bit range,
 // they neither overflow the next frame's due time nor wrap to negative numbers.
-TEST(MovieDecoder, FrameNumbersAtTheTopOfTheRangeStayInIt)
+TEST(MovieDecoderTest, FrameNumbersAtTheTopOfTheRangeStayInIt)
 {
     const std::vector<uint8_t> movie = SolidMovie(SmallSpec(12), {kRed, kBlue});
     int shift = 0;
@@ -315,7 +315,7 @@ TEST(MovieDecoder, FrameNumbersAtTheTopOfTheRangeStayInIt)
 // A restart that cannot read the movie again (here: its bytes are gone) ends it, looping or
 // not: the player sees the end, not a decoder stopped for ever, and one error rather than one
 // per restart.
-TEST(MovieDecoder, RestartThatCannotReadTheFileAgainEnds)
+TEST(MovieDecoderTest, RestartThatCannotReadTheFileAgainEnds)
 {
     for (bool loop : {false, true}) {
         SCOPED_TRACE(loop ? "looping" : "not looping");
@@ -350,7 +350,7 @@ TEST(MovieDecoder, RestartThatCannotReadTheFileAgainEnds)
 // A looping movie is read again from its start by the decoding thread: the end is still
 // reported where it is, and the restart after it finds the first frames already decoded
 // instead of an emptied ring.
-TEST(MovieDecoder, ALoopingMovieGoesOnFromItsStartWithoutStopping)
+TEST(MovieDecoderTest, ALoopingMovieGoesOnFromItsStartWithoutStopping)
 {
     const std::vector<MovieRgb> colours = {kRed, kGreen, kBlue, kWhite};
     const std::vector<uint8_t> movie = SolidMovie(SmallSpec(9), colours);
@@ -378,7 +378,7 @@ TEST(MovieDecoder, ALoopingMovieGoesOnFromItsStartWithoutStopping)
     }
 }
 
-TEST(MovieDecoder, RestartLoopsFromFrameZeroWithTheSamePictures)
+TEST(MovieDecoderTest, RestartLoopsFromFrameZeroWithTheSamePictures)
 {
     const std::vector<MovieRgb> colours = {kRed, kGreen, kBlue, kWhite};
     auto decoder = OpenMovie(SolidMovie(SmallSpec(9), colours), 3);
@@ -399,7 +399,7 @@ TEST(MovieDecoder, RestartLoopsFromFrameZeroWithTheSamePictures)
     EXPECT_EQ(0, fromStart[0].number);
 }
 
-TEST(MovieDecoder, ClosingWhileBothThreadsAreBusyReturnsPromptly)
+TEST(MovieDecoderTest, ClosingWhileBothThreadsAreBusyReturnsPromptly)
 {
     MovieSpec spec = SmallSpec(60);
     spec.audioRate = 22050;
@@ -420,7 +420,7 @@ TEST(MovieDecoder, ClosingWhileBothThreadsAreBusyReturnsPromptly)
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
 }
 
-TEST(MovieDecoder, SoundIsDecodedAndLoopingKeepsMemoryFlat)
+TEST(MovieDecoderTest, SoundIsDecodedAndLoopingKeepsMemoryFlat)
 {
     // Mostly sound: 12 s of stereo 44.1 kHz under a tiny picture at 5 frames per second.
     MovieSpec spec;
@@ -470,7 +470,7 @@ TEST(MovieDecoder, SoundIsDecodedAndLoopingKeepsMemoryFlat)
     EXPECT_LT(peak, bound) << "first loop " << firstLoopPeak;
 }
 
-TEST(MovieDecoder, SoundNobodyDecodesIsDroppedAsItIsRead)
+TEST(MovieDecoderTest, SoundNobodyDecodesIsDroppedAsItIsRead)
 {
     MovieSpec spec;
     spec.width = 32;
@@ -495,7 +495,7 @@ TEST(MovieDecoder, SoundNobodyDecodesIsDroppedAsItIsRead)
     EXPECT_LT(peak, bytes.size() / 4);
 }
 
-TEST(MovieDecoder, MalformedFilesFailToOpen)
+TEST(MovieDecoderTest, MalformedFilesFailToOpen)
 {
     MovieSpec spec = SmallSpec(4);
     spec.audioRate = 22050;
@@ -544,7 +544,7 @@ TEST(MovieDecoder, MalformedFilesFailToOpen)
     }
 }
 
-TEST(MovieDecoder, DamagedOrEmptyVideoEndsInsteadOfHanging)
+TEST(MovieDecoderTest, DamagedOrEmptyVideoEndsInsteadOfHanging)
 {
     const std::vector<uint8_t> movie = SolidMovie(SmallSpec(20), {kRed, kGreen, kBlue});
     auto pages = SplitPages(movie);

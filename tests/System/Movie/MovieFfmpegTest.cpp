@@ -27,7 +27,7 @@ std::vector<Taken> TakeAll(MovieDecoder& decoder)
     }
 }
 
-class FfmpegMovie : public testing::Test {
+class MovieFfmpegTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ void ExpectColour(uint32_t rgb, std::array<uint8_t, 4> bgra)
 
 } // namespace
 
-TEST_F(FfmpegMovie, FramesDueTimesAndColoursWithSound)
+TEST_F(MovieFfmpegTest, FramesDueTimesAndColoursWithSound)
 {
     // 24 frames at 24 per second; the left half red for half a second, then blue, over a
     // moving test picture so that no frame repeats; a Vorbis track beside it.
@@ -106,7 +106,7 @@ TEST_F(FfmpegMovie, FramesDueTimesAndColoursWithSound)
     EXPECT_TRUE(again[5].pixels == frames[5].pixels);
 }
 
-TEST_F(FfmpegMovie, PictureInsideALargerFrameAtNtscRate)
+TEST_F(MovieFfmpegTest, PictureInsideALargerFrameAtNtscRate)
 {
     const std::vector<uint8_t> bytes =
         Make("-f lavfi -i testsrc2=s=100x60:r=30000/1001:d=0.5 "
@@ -130,7 +130,7 @@ TEST_F(FfmpegMovie, PictureInsideALargerFrameAtNtscRate)
     ExpectColour(0x1EC83C, PixelAt(*decoder, frames[3].pixels, 38, 58));
 }
 
-TEST_F(FfmpegMovie, UnchangedPicturesLeaveGapsInTheFrameNumbers)
+TEST_F(MovieFfmpegTest, UnchangedPicturesLeaveGapsInTheFrameNumbers)
 {
     // A still picture: ffmpeg writes only the frames that change, and the granule positions
     // say which frame each one is.

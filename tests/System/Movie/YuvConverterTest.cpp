@@ -23,7 +23,7 @@ std::array<uint8_t, 4> ConvertOne(uint8_t y, uint8_t cb, uint8_t cr)
 
 } // namespace
 
-TEST(YuvConverter, KnownTriplesGiveExpectedBytes)
+TEST(YuvConverterTest, KnownTriplesGiveExpectedBytes)
 {
     const Triple cases[] = {
         {16, 128, 128, {0, 0, 0, 255}},        // studio black
@@ -50,7 +50,7 @@ TEST(YuvConverter, KnownTriplesGiveExpectedBytes)
     }
 }
 
-TEST(YuvConverter, TablesHoldTheFixedPointAnchors)
+TEST(YuvConverterTest, TablesHoldTheFixedPointAnchors)
 {
     const YuvTables& t = GetYuvTables();
     EXPECT_EQ(17805, t.y[255].b);
@@ -66,7 +66,7 @@ TEST(YuvConverter, TablesHoldTheFixedPointAnchors)
     EXPECT_EQ(0, t.cr[128].r);
 }
 
-TEST(YuvConverter, PairsShareChromaAndAnOddLastPixelUsesItsOwn)
+TEST(YuvConverterTest, PairsShareChromaAndAnOddLastPixelUsesItsOwn)
 {
     // Five pixels: pairs (0,1), (2,3) and the lone 4th; each chroma sample is distinct.
     const uint8_t y[5] = {128, 128, 128, 128, 128};
@@ -84,7 +84,7 @@ TEST(YuvConverter, PairsShareChromaAndAnOddLastPixelUsesItsOwn)
         EXPECT_EQ(0xEE, out[i]);
 }
 
-TEST(YuvConverter, RowsTakeHalfHeightChromaAndFollowNegativeStrides)
+TEST(YuvConverterTest, RowsTakeHalfHeightChromaAndFollowNegativeStrides)
 {
     // A 2 x 4 picture stored bottom-up (negative strides), chroma rows 0 and 1.
     const int width = 2, height = 4;

@@ -39,7 +39,7 @@ std::vector<int16_t> NonZero(const std::vector<int16_t>& v)
     return out;
 }
 
-class SourceTest : public ::testing::Test {
+class AudioSourceSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -121,7 +121,7 @@ private:
     std::vector<int16_t> m_Captured;
 };
 
-TEST_F(SourceTest, DeviceGroupsAndVolumes)
+TEST_F(AudioSourceSourceTest, DeviceGroupsAndVolumes)
 {
     EXPECT_EQ(eAudioDeviceKind_XAudio2, device.GetKind());
     ASSERT_NE(nullptr, device.GetEngine());
@@ -144,7 +144,7 @@ TEST_F(SourceTest, DeviceGroupsAndVolumes)
     EXPECT_EQ(2048, PullLeft(10)[0]); // 16384 x 0.5 x 0.25
 }
 
-TEST_F(SourceTest, BufferedPlaysLoopsRewindsAndStops)
+TEST_F(AudioSourceSourceTest, BufferedPlaysLoopsRewindsAndStops)
 {
     std::vector<int16_t> data = Count(500);
     auto open = [&] {
@@ -186,7 +186,7 @@ TEST_F(SourceTest, BufferedPlaysLoopsRewindsAndStops)
     EXPECT_EQ(0, PullLeft(10)[0]);
 }
 
-TEST_F(SourceTest, FadeSteps)
+TEST_F(AudioSourceSourceTest, FadeSteps)
 {
     struct Case {
         float from, to, seconds;
@@ -216,7 +216,7 @@ TEST_F(SourceTest, FadeSteps)
     }
 }
 
-TEST_F(SourceTest, CreateFailsWithoutTakingTheDecoder)
+TEST_F(AudioSourceSourceTest, CreateFailsWithoutTakingTheDecoder)
 {
     // A WAVE without a "fmt " chunk leaves the format unset: no voice can be made for it.
     std::unique_ptr<WaveDecoder> d(new WaveDecoder());
@@ -238,7 +238,7 @@ TEST_F(SourceTest, CreateFailsWithoutTakingTheDecoder)
     EXPECT_FALSE(other.Create(d.get())) << "not an XAudio2 device";
 }
 
-TEST(AudioDeviceStart, FailsWithoutAnOutputDevice)
+TEST(AudioSourceDeviceStartTest, FailsWithoutAnOutputDevice)
 {
     XAudio2SetOutputMode(eXAudio2Output_NoDevice);
     XAudio2Device device;
@@ -257,7 +257,7 @@ TEST(AudioDeviceStart, FailsWithoutAnOutputDevice)
     EXPECT_EQ(99u, s->GetKey());
 }
 
-class StreamTest : public SourceTest {
+class AudioSourceTest : public AudioSourceSourceTest {
 protected:
     std::unique_ptr<XAudio2Source> StreamedWave(const std::vector<int16_t>& data, int channels = 1)
     {
@@ -272,7 +272,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(StreamTest, LoopCountsPlayToTheEnd)
+TEST_F(AudioSourceTest, LoopCountsPlayToTheEnd)
 {
     // 2.5 ring buffers of data.
     std::vector<int16_t> data = Count(10240);
@@ -300,7 +300,7 @@ TEST_F(StreamTest, LoopCountsPlayToTheEnd)
     }
 }
 
-TEST_F(StreamTest, FramesThatDoNotDivideTheRingBufferStayWhole)
+TEST_F(AudioSourceTest, FramesThatDoNotDivideTheRingBufferStayWhole)
 {
     // Three channels of 16 bits: six-byte frames, and 8192 is no multiple of six. The left
     // channel counts; the others hold a value the left one never has.
@@ -317,7 +317,7 @@ TEST_F(StreamTest, FramesThatDoNotDivideTheRingBufferStayWhole)
     EXPECT_EQ(left, NonZero(Captured()));
 }
 
-TEST_F(StreamTest, EndlessUntilStopped)
+TEST_F(AudioSourceTest, EndlessUntilStopped)
 {
     auto s = StreamedWave(Count(3000));
     StartPump();
@@ -334,7 +334,7 @@ TEST_F(StreamTest, EndlessUntilStopped)
         ASSERT_EQ(int16_t(1 + i % 3000), got[i]) << i;
 }
 
-TEST_F(StreamTest, RewindDuringTheLastWaitStartsTheLoopsAgain)
+TEST_F(AudioSourceTest, RewindDuringTheLastWaitStartsTheLoopsAgain)
 {
     std::vector<int16_t> data = Count(2000);
     auto s = StreamedWave(data);
@@ -362,7 +362,7 @@ TEST_F(StreamTest, RewindDuringTheLastWaitStartsTheLoopsAgain)
     EXPECT_EQ(expected, NonZero(Captured()));
 }
 
-TEST_F(StreamTest, RewindNeverOverwritesTheBufferStillPlaying)
+TEST_F(AudioSourceTest, RewindNeverOverwritesTheBufferStillPlaying)
 {
     // Enough data to fill the ring: every ring buffer holds 4096 frames of this mono sound.
     std::vector<int16_t> data = Count(40000);
@@ -394,7 +394,7 @@ TEST_F(StreamTest, RewindNeverOverwritesTheBufferStillPlaying)
     EXPECT_EQ(expected, NonZero(captured));
 }
 
-TEST_F(StreamTest, VorbisLoopsAtLoopStartToTheSample)
+TEST_F(AudioSourceTest, VorbisLoopsAtLoopStartToTheSample)
 {
     const size_t frames = 30000, loopFrame = 11025; // LOOP_START = 0.25 s
     std::vector<uint8_t> ogg = MakeVorbis(Tune(frames, 1, 44100), 1, 44100, 0.3f, {"LOOP_START=0.25"});
@@ -424,7 +424,7 @@ TEST_F(StreamTest, VorbisLoopsAtLoopStartToTheSample)
     EXPECT_EQ(NonZero(expected), NonZero(Captured()));
 }
 
-TEST_F(StreamTest, ReleaseWhilePlayingStopsTheThread)
+TEST_F(AudioSourceTest, ReleaseWhilePlayingStopsTheThread)
 {
     std::vector<std::unique_ptr<XAudio2Source>> sources;
     for (int i = 0; i < 4; ++i)

@@ -63,7 +63,7 @@ std::unique_ptr<WaveDecoder> OpenWave(const std::vector<uint8_t>& bytes, bool* o
     return d;
 }
 
-TEST(WaveDecoder, MalformedHeaders)
+TEST(DecoderTest, MalformedHeaders)
 {
     struct Case {
         const char* name;
@@ -135,7 +135,7 @@ TEST(WaveDecoder, MalformedHeaders)
     }
 }
 
-TEST(WaveDecoder, ReadsSeeksAndLoops)
+TEST(DecoderTest, ReadsSeeksAndLoops)
 {
     // 1 s of 16-bit mono at 22050 Hz: 44100 bytes.
     std::vector<int16_t> ramp = Ramp(22050, 1);
@@ -190,7 +190,7 @@ TEST(WaveDecoder, ReadsSeeksAndLoops)
     EXPECT_EQ(1, out[1]);
 }
 
-TEST(WaveDecoder, FileStreamsStreamAndMemoryStreamsDoNot)
+TEST(DecoderTest, FileStreamsStreamAndMemoryStreamsDoNot)
 {
     TempDir dir;
     std::vector<uint8_t> file = MakeWave(Ramp(100, 2), 2, 44100, 16);
@@ -213,7 +213,7 @@ TEST(WaveDecoder, FileStreamsStreamAndMemoryStreamsDoNot)
     EXPECT_LE(got, 400u);
 }
 
-TEST(Decoder, KindsAndTheStreamCallbacks)
+TEST(DecoderTest, KindsAndTheStreamCallbacks)
 {
     std::unique_ptr<IDecoder> wave(CreateDecoder(eDecoderKind_Wave));
     std::unique_ptr<IDecoder> vorbis(CreateDecoder(eDecoderKind_Vorbis));
@@ -272,7 +272,7 @@ std::unique_ptr<VorbisDecoder> OpenVorbis(const std::vector<uint8_t>& file, bool
     return d;
 }
 
-TEST(VorbisDecoder, LoopPointsFromComments)
+TEST(DecoderTest, LoopPointsFromComments)
 {
     std::vector<int16_t> tune = Tune(44100, 2, 44100);
     struct Case {
@@ -306,7 +306,7 @@ TEST(VorbisDecoder, LoopPointsFromComments)
     }
 }
 
-TEST(VorbisDecoder, ReadSizesAndEnd)
+TEST(DecoderTest, ReadSizesAndEnd)
 {
     std::vector<int16_t> tune = Tune(30000, 1, 22050);
     bool opened = false;
@@ -335,7 +335,7 @@ TEST(VorbisDecoder, ReadSizesAndEnd)
     EXPECT_NEAR(0.5, double(d->Tell()), 1e-3);
 }
 
-TEST(VorbisDecoder, LoopsAtLoopStartExactToTheSample)
+TEST(DecoderTest, LoopsAtLoopStartExactToTheSample)
 {
     const int rate = 44100;
     const size_t frames = 88200;
@@ -363,7 +363,7 @@ TEST(VorbisDecoder, LoopsAtLoopStartExactToTheSample)
         ASSERT_EQ(once[loopFrame * 2 + i], run[second + i]) << i;
 }
 
-TEST(VorbisDecoder, LoopStartOutsideTheDataLoopsFromZero)
+TEST(DecoderTest, LoopStartOutsideTheDataLoopsFromZero)
 {
     std::vector<int16_t> tune = Tune(22050, 1, 22050);
     for (const char* comment : {"LOOP_START=1", "LOOP_START=5", "LOOP_START=-2"}) {
@@ -379,7 +379,7 @@ TEST(VorbisDecoder, LoopStartOutsideTheDataLoopsFromZero)
     }
 }
 
-TEST(VorbisDecoder, RejectsWhatIsNotVorbis)
+TEST(DecoderTest, RejectsWhatIsNotVorbis)
 {
     std::vector<uint8_t> good = MakeVorbis(Tune(20000, 1, 22050), 1, 22050, 0.2f, {});
     struct Case {
@@ -414,7 +414,7 @@ TEST(VorbisDecoder, RejectsWhatIsNotVorbis)
 
 // Closing frees the stream the decoder reads through; every call after it must find nothing
 // to read rather than the freed stream, and the decoder opens again as new.
-TEST(VorbisDecoder, ClosedDecoderReadsNothingAndOpensAgain)
+TEST(DecoderTest, ClosedDecoderReadsNothingAndOpensAgain)
 {
     const std::vector<uint8_t> file = MakeVorbis(Tune(20000, 1, 22050), 1, 22050, 0.2f, {"LOOP_START=0.25"});
     bool opened = false;
@@ -439,7 +439,7 @@ bool Have(const char* tool)
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(Decoders, FilesFromSoxAndOggenc)
+TEST(DecoderTest, FilesFromSoxAndOggenc)
 {
     if (!Have("sox") || !Have("oggenc"))
         GTEST_SKIP() << "sox or oggenc is missing";

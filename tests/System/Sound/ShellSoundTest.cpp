@@ -21,7 +21,7 @@ std::string UserName()
     return GetUserNameA(name, &size) ? name : "";
 }
 
-TEST(ShellSound, StartTickAndShutdown)
+TEST(ShellSoundTest, StartTickAndShutdown)
 {
     struct Case {
         const char* ini;

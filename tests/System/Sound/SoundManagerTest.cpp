@@ -256,7 +256,7 @@ TEST_F(SoundManagerTest, SilentDeviceStillAnswers)
     manager->StopSe(id);
 }
 
-TEST(SoundManagerStart, FallsBackToTheSilentDevice)
+TEST(SoundManagerStartTest, FallsBackToTheSilentDevice)
 {
     XAudio2SetOutputMode(eXAudio2Output_NoDevice);
     std::unique_ptr<IAudioDevice> device(CreateAudioDevice());
@@ -265,7 +265,7 @@ TEST(SoundManagerStart, FallsBackToTheSilentDevice)
 }
 
 // Every demo sound the build lays out, loose or packed, opens and decodes.
-TEST(DemoSounds, AllOpenAndDecode)
+TEST(SoundManagerDemoSoundsTest, AllOpenAndDecode)
 {
     std::string game = QM_GAME_DIR;
     // Gone however the test ends: a failed assertion must not leave its mounts to later tests.
