@@ -1,3 +1,4 @@
+// Runs each Lua file of an archive folder in its own context, in name order, reporting by file.
 #include "System/Lua/ScriptFolder.h"
 
 #include <algorithm>

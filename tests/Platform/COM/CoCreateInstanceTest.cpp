@@ -24,7 +24,7 @@ const CLSID kCounterClass = {0x7e1f3a10, 0x5b2c, 0x4d3e, {0x9a, 0x01, 0x23, 0x45
 
 } // namespace
 
-TEST(CoCreateInstance, MakesARegisteredClassOnlyAfterItsRegistration)
+TEST(CoCreateInstanceTest, MakesARegisteredClassOnlyAfterItsRegistration)
 {
     void* p = &p;
     EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(kCounterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p));
