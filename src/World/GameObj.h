@@ -137,6 +137,8 @@ public:
     void SetActorController(ActorController* actor) { m_pActorController = actor; }
 
 private:
+    friend class MessageManager;
+
     void DestroyComponents();
 
     // Right after the links: the fields every pass and delivery reads, then the slots the
@@ -156,6 +158,9 @@ private:
     NameId m_nPrototypeNameId;
     std::string m_ObjectName;
     NameId m_nTag;
+    // Whether the manager maps the object's id to it: set and cleared by the manager alone,
+    // beside the manager's pointer, which posting reads anyway.
+    bool m_bIdHolder = false;
     MessageManager* m_pMessageManager;
     ComponentFactory* m_pFactory;
 };

@@ -64,7 +64,10 @@ void MessageManager::RegisterHandler(GameObj* object)
     Handler& handler = m_Handlers[object->GetId()];
     if (handler.object != object) {
         MoveAside(handler);
+        if (handler.object)
+            handler.object->m_bIdHolder = false;
         handler.object = object;
+        object->m_bIdHolder = true;
     }
 }
 
@@ -98,6 +101,8 @@ void MessageManager::UnregisterHandler(GameObj* object)
             aimed = std::move(handler->aimed);
         else
             MoveAside(*handler); // the id leaves the map below, not the object that holds it
+        if (handler->object)
+            handler->object->m_bIdHolder = false;
     }
     if (Named* found = m_Named.Find(object)) {
         named = std::move(*found);
@@ -150,8 +155,13 @@ void MessageManager::AddPending(IMessage* message)
     m_Fresh.push_back({reinterpret_cast<uintptr_t>(message), handle});
     ++m_nPending;
     GameObj* target = message->GetTarget();
-    if (target)
+    if (target) {
         m_Unnamed.push_back({handle, target->GetId(), target});
+        // The mark NameTargets would give it: any change of the map names the waiting
+        // messages first, so it holds until they are named.
+        if (target->m_bIdHolder)
+            m_Records[record].link = kToHolder;
+    }
     GameObj *sender, *origin;
     NamedBesideTarget(message, sender, origin);
     if (sender && sender != target)
@@ -190,8 +200,14 @@ void MessageManager::Deliver(float dt)
         Dispatch(message, toHolder ? message->GetTarget() : nullptr);
     }
     --m_nWalks;
-    if (outermost)
+    if (outermost) {
         m_Sorted.resize(kept);
+        // The messages delivered before they were named are done with.
+        if (m_nPending == 0)
+            m_Unnamed.clear();
+        else
+            std::erase_if(m_Unnamed, [this](const Unnamed& u) { return !IsLive(u.handle); });
+    }
 }
 
 namespace {
@@ -381,6 +397,11 @@ template <class Entry>
 void SortByAddress(std::vector<Entry>& entries, std::vector<Entry>& scratch)
 {
     const size_t n = entries.size();
+    // Messages come from slabs that hand out memory in the order it is asked for: the frame's
+    // posts are often in address order already.
+    if (std::is_sorted(entries.begin(), entries.end(),
+                       [](const Entry& a, const Entry& b) { return a.address < b.address; }))
+        return;
     if (n < 64) {
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.address < b.address; });
         return;
@@ -420,7 +441,6 @@ void SortByAddress(std::vector<Entry>& entries, std::vector<Entry>& scratch)
 
 void MessageManager::Fold()
 {
-    NameTargets();
     const bool anyStale = m_Sorted.size() + m_Fresh.size() != m_nPending;
     if (m_Fresh.empty() && !anyStale)
         return;

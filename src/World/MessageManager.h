@@ -101,7 +101,8 @@ private:
     }
     void Name(Named& named, Handle handle);
     // Files the messages of m_Unnamed under their targets. Called before anything reads the
-    // lists or the marks, or changes which object an id maps to.
+    // lists, or changes which object an id maps to; delivery needs only the marks, which
+    // posting gives, so a message delivered before any such change is never filed.
     void NameTargets();
     // Moves the list of messages aimed at a registered object to m_Named, when its id is
     // taken over or leaves the map while the object stays.
