@@ -324,6 +324,14 @@ def report(f):
             and near(f.at(480, 300), "33405b", 24))
 
 
+def report_coming(f):
+    # The report anywhere on its way in (it drops from above and takes B from the start): both
+    # orange side edges of its frame on one row, with its dark panel between them.
+    def edge(y, x):
+        return any(near(p, ORANGE, 24) for p in f.span(x - 7, x + 9, y))
+    return any(edge(y, 243) and edge(y, 717) and near(f.at(480, y), "283048", 30) for y in range(4, H, 8))
+
+
 def meadow(f):
     # Play in the meadow: the gauge, the slime counter's orange frame, the light sky and no house.
     return (hud(f) and count(f, 0, 70, 160, 130, lambda p: near(p, ORANGE, 30)) >= 8
