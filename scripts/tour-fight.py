@@ -75,14 +75,18 @@ def look():
 def key(action, k): subprocess.run(["xdotool", action, k])
 def hold(k, s):
     key("keydown", k); time.sleep(s); key("keyup", k)
-def report_now():
-    return look_at.report(grab())
 def jump(s):
     # Jump is pad B, which also closes the report: a jump is never pressed while the report is up,
-    # or the report would close before the tour sees it.
-    if report_now():
+    # or the report would close before the tour sees it; nor while it is still dropping in (it
+    # takes B from the start), as after the chain that felled the last slime.
+    f = look_at.grab(win)
+    if look_at.report(f) or look_at.report_coming(f):
         key("keyup", "Left"); key("keyup", "Right")
-        sys.exit(0)
+        until = time.time() + 5
+        while time.time() < until:
+            grab()  # ends the spell once the report (a screen asked for) is seen
+            time.sleep(0.1)
+        return
     hold("l", s)
 end = time.time() + seconds
 lastdx = None; empty = 0; n = 0; heading = "Right"; still = 0; lastpx = 480

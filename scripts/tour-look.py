@@ -47,6 +47,16 @@ class Frame:
         i = (wy * self.w + wx) * 3
         return tuple(self.d[i:i + 3])
 
+    def span(self, x0, x1, y):
+        """Every window pixel on the game's row Y from X0 to X1: a line a screen pixel or two
+        thick, stepped over by points a screen pixel apart when the window is scaled up, is
+        still met."""
+        wy = min(self.h - 1, max(0, int(self.y0 + (y + 0.5) * self.sy)))
+        a = max(0, int(self.x0 + x0 * self.sx))
+        b = min(self.w, int(self.x0 + x1 * self.sx) + 1)
+        for wx in range(a, b):
+            i = (wy * self.w + wx) * 3
+            yield tuple(self.d[i:i + 3])
 
     @property
     def ppm(self):
@@ -308,10 +318,18 @@ def question(f):
 
 
 def report(f):
-    # The quest report: its orange title plate over the dark panel (looked for a few pixels
-    # about, as a scaled window blends a plate's edge).
-    return (any(near(f.at(244 + dx, 270 + dy), ORANGE, 24) for dx in (-4, 0, 4) for dy in (-4, 0, 4))
+    # The quest report: the orange line of its frame's left edge (two screen pixels thick about
+    # x = 243, so looked for in every window pixel across it) beside the dark panel.
+    return (any(near(p, ORANGE, 24) for dy in (-4, 0, 4) for p in f.span(236, 252, 270 + dy))
             and near(f.at(480, 300), "33405b", 24))
+
+
+def report_coming(f):
+    # The report anywhere on its way in (it drops from above and takes B from the start): both
+    # orange side edges of its frame on one row, with its dark panel between them.
+    def edge(y, x):
+        return any(near(p, ORANGE, 24) for p in f.span(x - 7, x + 9, y))
+    return any(edge(y, 243) and edge(y, 717) and near(f.at(480, y), "283048", 30) for y in range(4, H, 8))
 
 
 def meadow(f):
