@@ -1408,11 +1408,11 @@ void Checker::CheckUIPanels(const std::string& file, const std::string& where)
 }
 
 void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, const std::string& component,
-                                const LuaKeys& keys)
+                                const LuaKeys& /*keys*/)
 {
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, keys, findings, references, &g_ComponentTableKeys);
+    m_Factory.CheckKeys(HashName(component), L, findings, references);
     for (const LuaKeyFinding& finding : findings)
         Add(file, where + " \"" + finding.path + "\" " + finding.reason);
     // Tags are looked for among the objects once every prototype is known.
