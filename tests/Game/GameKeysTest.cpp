@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Components/Core/Camera2D.h"
+#include "Components/Core/FontRenderer.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Core/SpriteBlurRenderer.h"
 #include "Components/Flow/EndingController.h"
@@ -93,6 +94,15 @@ double Loaded(lua_State* L)
     C component(&owner);
     component.Load(L);
     return static_cast<double>(component.*Member);
+}
+
+// A renderer's brightness, which Load leaves as the constructor set it when refused.
+double LoadedBrightness(lua_State* L)
+{
+    GameObj owner("probe", nullptr);
+    FontRenderer renderer(&owner);
+    renderer.Load(L);
+    return renderer.GetBrightness();
 }
 
 } // namespace
@@ -237,11 +247,13 @@ TEST_F(GameKeysTest, TheCheckerNamesTheValueTheGameUses)
         {P::s_Class.Key, "{ maxAirActionCount = -3 }", "maxAirActionCount", &Loaded<&P::m_nMaxAirActions>, "2"},
         {P::s_Class.Key, "{ run = { drag = 2 } }", "run.drag", &Loaded<&P::m_fRunDrag>, "0"},
         {K::s_Class.Key, "{ mass = 0 }", "mass", &Loaded<&K::m_fMass>, "1"},
+        {FontRenderer::s_Class.Key, "{ brightness = 0/0 }", "brightness", &LoadedBrightness, "1"},
         {K::s_Class.Key, "{ useGravity = {}, maxSpeed = 'fast' }", "maxSpeed", &Loaded<&K::m_fMaxSpeed>, "1000"},
     };
     ComponentFactory factory;
     factory.RegisterClass<PlayerController>();
     factory.RegisterClass<Kinematics>();
+    factory.RegisterClass<FontRenderer>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         Load(std::string("t = ") + c.table);
