@@ -50,7 +50,9 @@ void Component::Disable()
         OnDisable();
 }
 
-LuaKeyReader Component::ReadKeys(lua_State* L, const LuaKeys& keys) const
+LuaKeyReader Component::ReadKeys(lua_State* L, const LuaKeys& keys)
 {
-    return LuaKeyReader(L, keys, m_pOwner ? m_pOwner->GetPrototypeName() : std::string());
+    LuaKeyReader in(L, keys, m_pOwner ? m_pOwner->GetPrototypeName() : std::string(), this);
+    in.ReadBound();
+    return in;
 }

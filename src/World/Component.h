@@ -34,6 +34,9 @@ enum UpdatePass : int {
 // in the order the scene's walks read them.
 class Component : public ObjectSlabAllocated {
 public:
+    // Bound key rows reach a component's members through this base (see LuaKeys.h).
+    using LuaKeyRoot = Component;
+
     Component(GameObj* owner, const ClassKey& classKey);
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -107,8 +110,8 @@ public:
 
 protected:
     // A reader of the table on top of the stack through the class's keys, naming the owner's
-    // prototype in its error lines.
-    LuaKeyReader ReadKeys(lua_State* L, const LuaKeys& keys) const;
+    // prototype in its error lines; the keys' bound rows are read into this component.
+    LuaKeyReader ReadKeys(lua_State* L, const LuaKeys& keys);
 
 private:
     void NoteIfUnstarted()

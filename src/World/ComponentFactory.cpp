@@ -41,6 +41,19 @@ const LuaKeys* ComponentFactory::GetKeys(TypeKey key) const
     return it == m_Creators.end() ? nullptr : it->second.keys;
 }
 
+void ComponentFactory::CheckKeys(TypeKey key, lua_State* L, std::vector<LuaKeyFinding>& findings,
+                                 std::vector<LuaKeyReference>& references) const
+{
+    auto it = m_Creators.find(key);
+    if (it == m_Creators.end() || !it->second.keys)
+        return;
+    // Made, never attached: only its members' first values are wanted.
+    GameObj owner(it->second.name ? it->second.name : "", nullptr);
+    Component* component = it->second.creator(&owner);
+    LuaCheckKeys(L, *it->second.keys, findings, references, &g_ComponentTableKeys, component);
+    delete component;
+}
+
 Component* ComponentFactory::Create(const char* className, GameObj* owner) const
 {
     auto it = m_Creators.find(HashName(className ? className : ""));

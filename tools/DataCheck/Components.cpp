@@ -15,11 +15,12 @@
 namespace datacheck {
 
 void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component,
-                                const LuaKeys& keys)
+                                const LuaKeys& /*keys*/)
 {
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, keys, findings, references, &g_ComponentTableKeys);
+    // The component's own reader, run with its findings collected: what it reports is what the game reads.
+    m_Factory.CheckKeys(component, L, findings, references);
     for (const LuaKeyFinding& finding : findings)
         Add(file, where + " \"" + finding.path + "\" " + finding.reason);
     // Tags are looked for among the objects once every prototype is known.

@@ -33,16 +33,15 @@ Collider::Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape
 {
 }
 
-const LuaKeys Collider::s_Keys("Collider", {
-                                               LuaKey::Integer("cullingMask", 0xFFFFFFFFu),
-                                               LuaKey::Boolean("visible"),
-                                           });
+const LuaKeys Collider::s_Keys{
+    "Collider",
+    {
+        LuaKey::Integer<&Collider::m_nCullingMask>("cullingMask"),
+        LuaKey::Boolean<&Collider::m_bVisible>("visible"),
+    },
+};
 
-void Collider::LoadKeys(const LuaKeyReader& in)
-{
-    m_nCullingMask = in.UInteger("cullingMask");
-    m_bVisible = in.Boolean("visible");
-}
+void Collider::LoadKeys(const LuaKeyReader& in) { ReadKeys(in.State(), s_Keys); }
 
 bool Collider::Load(lua_State* L)
 {
@@ -128,24 +127,24 @@ void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float&
 
 Box2DCollider::Box2DCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Box) {}
 
-const LuaKeys Box2DCollider::s_Keys("Box2DCollider",
-                                    {
-                                        LuaKey::Point("center"),
-                                        LuaKey::Table("size", kBoxSize),
-                                        LuaKey::Boolean("updateAABB"),
-                                    },
-                                    &Collider::s_Keys);
+const LuaKeys Box2DCollider::s_Keys{
+    "Box2DCollider",
+    {
+        LuaKey::Point<&Box2DCollider::m_fCenterX, &Box2DCollider::m_fCenterY>("center"),
+        LuaKey::Table("size", kBoxSize),
+        LuaKey::Boolean<&Box2DCollider::m_bUpdateAABB>("updateAABB"),
+    },
+    &Collider::s_Keys,
+};
 
 bool Box2DCollider::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadKeys(in);
-    in.Point("center", m_fCenterX, m_fCenterY);
     in.Table("size", [&](const LuaKeyReader& size) {
         m_fHalfX = size.Number("width") * 0.5f;
         m_fHalfY = size.Number("height") * 0.5f;
     });
-    m_bUpdateAABB = in.Boolean("updateAABB");
     m_fBoundingRadius = std::sqrt(m_fHalfX * m_fHalfX + m_fHalfY * m_fHalfY);
     ResetShape();
     return true;
@@ -197,19 +196,19 @@ void Box2DCollider::ComputeWorldShape(WorldBox& out)
 
 CircleCollider::CircleCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Circle) {}
 
-const LuaKeys CircleCollider::s_Keys("CircleCollider",
-                                     {
-                                         LuaKey::Point("center"),
-                                         LuaKey::Number("radius").AtLeast(0),
-                                     },
-                                     &Collider::s_Keys);
+const LuaKeys CircleCollider::s_Keys{
+    "CircleCollider",
+    {
+        LuaKey::Point<&CircleCollider::m_fCenterX, &CircleCollider::m_fCenterY>("center"),
+        LuaKey::Number<&CircleCollider::m_fRadius>("radius").AtLeast(0),
+    },
+    &Collider::s_Keys,
+};
 
 bool CircleCollider::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadKeys(in);
-    in.Point("center", m_fCenterX, m_fCenterY);
-    m_fRadius = in.Number("radius");
     ResetShape();
     return true;
 }

@@ -53,37 +53,35 @@ uint32_t ParseTagColor(const char* six)
 
 FontRenderer::FontRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCameraTag(GameCameraTag()) {}
 
-const LuaKeys FontRenderer::s_Keys("FontRenderer",
-                                   {
-                                       LuaKey::Name("renderingCamera", LuaRef::Camera),
-                                       // An index past the fonts draws nothing.
-                                       LuaKey::Byte("font").Range(0, double(std::size(kFontNames)) - 1).KeepWritten(),
-                                       LuaKey::Byte("alignment"),
-                                       LuaKey::Number("letterSpacing"),
-                                       LuaKey::Number("lineSpacing"),
-                                       LuaKey::Table("size", s_SizeKeys),
-                                       LuaKey::Boolean("encoding"),
-                                       LuaKey::String("text"),
-                                   },
-                                   &Renderer::s_ColourKeys);
+using Font = FontRenderer;
+const LuaKeys FontRenderer::s_Keys{
+    "FontRenderer",
+    {
+        LuaKey::Name<&Font::m_nCameraTag>("renderingCamera", LuaRef::Camera),
+        // An index past the fonts draws nothing.
+        LuaKey::Byte<&Font::m_nFont>("font").Range(0, double(std::size(kFontNames)) - 1).KeepWritten(),
+        LuaKey::Byte<&Font::m_nAlignment>("alignment"),
+        LuaKey::Number<&Font::m_fLetterSpacing>("letterSpacing"),
+        LuaKey::Number<&Font::m_fLineSpacing>("lineSpacing"),
+        LuaKey::Table("size", s_SizeKeys),
+        LuaKey::Boolean<&Font::m_bEncoding>("encoding"),
+        LuaKey::String<&Font::m_Text>("text"),
+    },
+    &Renderer::s_ColourKeys,
+};
 
-const LuaKeys FontRenderer::s_SizeKeys("size", {LuaKey::Number("width"), LuaKey::Number("height")});
+const LuaKeys FontRenderer::s_SizeKeys{
+    "size",
+    {
+        LuaKey::Number<&Font::m_fWidth>("width"),
+        LuaKey::Number<&Font::m_fHeight>("height"),
+    },
+};
 
 bool FontRenderer::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
-    m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
-    m_nFont = in.Byte("font");
-    m_nAlignment = in.Byte("alignment");
-    m_fLetterSpacing = in.Number("letterSpacing");
-    m_fLineSpacing = in.Number("lineSpacing");
-    in.Table("size", [&](const LuaKeyReader& size) {
-        m_fWidth = size.Number("width");
-        m_fHeight = size.Number("height");
-    });
-    m_bEncoding = in.Boolean("encoding");
-    m_Text = in.String("text");
     return true;
 }
 

@@ -19,30 +19,24 @@ Kinematics::Kinematics(GameObj* owner) : Component(owner, s_Class) {}
 
 Kinematics::~Kinematics() { delete m_pSteering; }
 
-// Every speed limit and mass in the data is far below these; a value past them is a typing slip.
-const LuaKeys Kinematics::s_Keys("Kinematics", {
-                                                   LuaKey::Point("velocity"),
-                                                   LuaKey::Boolean("useGravity", true),
-                                                   LuaKey::Boolean("needClamp", true),
-                                                   LuaKey::Boolean("nonPenetrationConstraint"),
-                                                   // Below 0 a resting body's velocity becomes 0 / 0.
-                                                   LuaKey::Number("maxSpeed", 1000),
-                                                   LuaKey::Number("maxForce", 10000),
-                                                   // The steering force is divided by the mass.
-                                                   LuaKey::Number("mass", 1).NotZero(),
-                                                   LuaKey::Boolean("useSteering"),
-                                               });
+const LuaKeys Kinematics::s_Keys{
+    "Kinematics",
+    {
+        LuaKey::Point<&Kinematics::m_fVelX, &Kinematics::m_fVelY>("velocity"),
+        LuaKey::Boolean<&Kinematics::m_bUseGravity>("useGravity"),
+        LuaKey::Boolean<&Kinematics::m_bNeedClamp>("needClamp"),
+        LuaKey::Boolean<&Kinematics::m_bNonPenetration>("nonPenetrationConstraint"),
+        LuaKey::Number<&Kinematics::m_fMaxSpeed>("maxSpeed"),
+        LuaKey::Number<&Kinematics::m_fMaxForce>("maxForce"),
+        // The steering force is divided by the mass.
+        LuaKey::Number<&Kinematics::m_fMass>("mass").NotZero(),
+        LuaKey::Boolean("useSteering"),
+    },
+};
 
 bool Kinematics::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.Point("velocity", m_fVelX, m_fVelY);
-    m_bUseGravity = in.Boolean("useGravity");
-    m_bNeedClamp = in.Boolean("needClamp");
-    m_bNonPenetration = in.Boolean("nonPenetrationConstraint");
-    m_fMaxSpeed = in.Number("maxSpeed");
-    m_fMaxForce = in.Number("maxForce");
-    m_fMass = in.Number("mass");
     if (in.Boolean("useSteering"))
         SetSteering(new ZEV::SteeringBehavior(this));
     return true;

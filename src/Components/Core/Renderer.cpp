@@ -64,14 +64,17 @@ void Renderer::PreRender() {}
 
 bool Renderer::IsCulled() { return false; }
 
-const LuaKeys Renderer::s_ColourKeys("Renderer", {
-                                                     LuaKey::Number("brightness"),
-                                                     LuaKey::Colour("color"),
-                                                 });
+const LuaKeys Renderer::s_ColourKeys{
+    "Renderer",
+    {
+        LuaKey::Number<&Renderer::m_fBrightness>("brightness"),
+        LuaKey::Colour("color"),
+    },
+};
 
 void Renderer::LoadColor(const LuaKeyReader& in)
 {
-    m_fBrightness = in.Number("brightness", m_fBrightness);
+    ReadKeys(in.State(), s_ColourKeys);
     uint8_t rgba[4];
     if (in.Colour("color", rgba))
         m_nColor = PackColor(rgba[3] * kByteScale, rgba[0] * kByteScale, rgba[1] * kByteScale, rgba[2] * kByteScale);

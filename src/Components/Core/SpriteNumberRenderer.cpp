@@ -18,21 +18,23 @@ const ClassKey SpriteNumberRenderer::s_Class("SpriteNumberRenderer");
 
 SpriteNumberRenderer::SpriteNumberRenderer(GameObj* owner) : Renderer(owner, s_Class), m_nCameraTag(GameCameraTag()) {}
 
-const LuaKeys SpriteNumberRenderer::s_Keys(
+using Digits = SpriteNumberRenderer;
+const LuaKeys SpriteNumberRenderer::s_Keys{
     "SpriteNumberRenderer",
     {
-        LuaKey::Name("renderingCamera", LuaRef::Camera),
+        LuaKey::Name<&Digits::m_nCameraTag>("renderingCamera", LuaRef::Camera),
         // The digits are kept in a list of this many places.
-        LuaKey::Integer("max_digit").Range(0, kMaxDigits),
-        LuaKey::Boolean("hidden_zero"),
-        LuaKey::Byte("alignment"),
-        LuaKey::Integer("number"),
+        LuaKey::Integer<&Digits::m_nMaxDigit>("max_digit").Range(0, kMaxDigits),
+        LuaKey::Boolean<&Digits::m_bHiddenZero>("hidden_zero"),
+        LuaKey::Byte<&Digits::m_nAlignment>("alignment"),
+        LuaKey::Integer<&Digits::m_nNumber>("number"),
         // The sprites of the digits 0 to 9; those a shorter list leaves out are not drawn.
         LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(0, 10).Required(),
         LuaKey::Table("scale", s_ScaleKeys),
-        LuaKey::Point("padding"),
+        LuaKey::Point<&Digits::m_fStepX, &Digits::m_fStepY>("padding"),
     },
-    &Renderer::s_ColourKeys);
+    &Renderer::s_ColourKeys,
+};
 
 const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {LuaKey::Number("left"), LuaKey::Number("right")});
 
@@ -40,12 +42,7 @@ bool SpriteNumberRenderer::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
-    m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
-    m_nMaxDigit = in.Integer("max_digit");
-    m_bHiddenZero = in.Boolean("hidden_zero");
-    m_nAlignment = in.Byte("alignment", m_nAlignment);
     // Built even when the number equals the 0 shown since construction.
-    m_nNumber = in.Integer("number");
     BuildDigits();
     const std::vector<std::string> sprites = in.Strings("sprite_names");
     for (size_t i = 0; i < sprites.size(); ++i)
@@ -54,7 +51,6 @@ bool SpriteNumberRenderer::Load(lua_State* L)
         m_fScaleLeft = scale.Number("left");
         m_fScaleRight = scale.Number("right");
     });
-    in.Point("padding", m_fStepX, m_fStepY);
     return true;
 }
 

@@ -52,47 +52,67 @@ PlayerController::~PlayerController() { DestroyStates(); }
 
 // Speeds in pixels a second. A drag is the share of the speed kept each 60th of a second:
 // past 1 the player would speed up without end, below 0 the power of it is no number.
-static const LuaKeys kRunKeys("run", {
-                                         LuaKey::Number("speed"),
-                                         LuaKey::Number("drag").Range(0, 1),
-                                         LuaKey::Number("threshold"),
-                                     });
-static const LuaKeys kStepKeys("step", {
-                                           LuaKey::Number("speed"),
-                                           LuaKey::Number("drag").Range(0, 1),
-                                           LuaKey::Number("threshold"),
-                                           LuaKey::Number("duration"),
-                                       });
-static const LuaKeys kDashKeys("dash", {
-                                           LuaKey::Number("speed"),
-                                           LuaKey::Number("drag").Range(0, 1),
-                                           LuaKey::Number("brakingDrag").Range(0, 1),
-                                           LuaKey::Number("threshold"),
-                                           LuaKey::Number("duration"),
-                                       });
-static const LuaKeys kSlashKeys("slash", {
-                                             LuaKey::Number("accel"),
-                                             LuaKey::Number("speed"),
-                                             LuaKey::Number("duration"),
-                                             LuaKey::Number("rotation"),
-                                             LuaKey::Number("blurInterval"),
-                                         });
-static const LuaKeys kTurnedSlashKeys("turnedSlash", {
-                                                         LuaKey::Number("drag").Range(0, 1),
-                                                         LuaKey::Number("threshold"),
-                                                         LuaKey::Number("accel"),
-                                                         LuaKey::Number("speed"),
-                                                         LuaKey::Number("duration"),
-                                                         LuaKey::Number("blurInterval"),
-                                                     });
+using Player = PlayerController;
+static const LuaKeys kRunKeys{
+    "run",
+    {
+        LuaKey::Number<&Player::m_fRunSpeed>("speed"),
+        LuaKey::Number<&Player::m_fRunDrag>("drag").Range(0, 1),
+        LuaKey::Number<&Player::m_fRunThreshold>("threshold"),
+    },
+};
+static const LuaKeys kStepKeys{
+    "step",
+    {
+        LuaKey::Number<&Player::m_fStepSpeed>("speed"),
+        LuaKey::Number<&Player::m_fStepDrag>("drag").Range(0, 1),
+        LuaKey::Number<&Player::m_fStepThreshold>("threshold"),
+        LuaKey::Number<&Player::m_fStepDuration>("duration"),
+    },
+};
+static const LuaKeys kDashKeys{
+    "dash",
+    {
+        LuaKey::Number<&Player::m_fDashSpeed>("speed"),
+        LuaKey::Number<&Player::m_fDashDrag>("drag").Range(0, 1),
+        LuaKey::Number<&Player::m_fDashBrakingDrag>("brakingDrag").Range(0, 1),
+        LuaKey::Number<&Player::m_fDashThreshold>("threshold"),
+        LuaKey::Number<&Player::m_fDashDuration>("duration"),
+    },
+};
+static const LuaKeys kSlashKeys{
+    "slash",
+    {
+        LuaKey::Number<&Player::m_fSlashAccel>("accel"),
+        LuaKey::Number<&Player::m_fSlashSpeed>("speed"),
+        LuaKey::Number<&Player::m_fSlashDuration>("duration"),
+        // In degrees; Load turns it into radians.
+        LuaKey::Number<&Player::m_fSlashRotation>("rotation"),
+        LuaKey::Number<&Player::m_fSlashBlurInterval>("blurInterval"),
+    },
+};
+static const LuaKeys kTurnedSlashKeys{
+    "turnedSlash",
+    {
+        LuaKey::Number<&Player::m_fTurnedSlashDrag>("drag").Range(0, 1),
+        LuaKey::Number<&Player::m_fTurnedSlashThreshold>("threshold"),
+        LuaKey::Number<&Player::m_fTurnedSlashAccel>("accel"),
+        LuaKey::Number<&Player::m_fTurnedSlashSpeed>("speed"),
+        LuaKey::Number<&Player::m_fTurnedSlashDuration>("duration"),
+        LuaKey::Number<&Player::m_fTurnedSlashBlurInterval>("blurInterval"),
+    },
+};
 // Divisors of the power gauge: 0 or below, the action costs nothing.
-static const LuaKeys kPowerCostKeys("powerCosts", {
-                                                      LuaKey::Number("slash").Above(0),
-                                                      LuaKey::Number("turnedSlash").Above(0),
-                                                      LuaKey::Number("homing").Above(0),
-                                                      LuaKey::Number("vardeki").Above(0),
-                                                  });
-const LuaKeys PlayerController::s_Keys(
+static const LuaKeys kPowerCostKeys{
+    "powerCosts",
+    {
+        LuaKey::Number<&Player::m_fSlashCost>("slash").Above(0),
+        LuaKey::Number<&Player::m_fTurnedSlashCost>("turnedSlash").Above(0),
+        LuaKey::Number<&Player::m_fHomingCost>("homing").Above(0),
+        LuaKey::Number<&Player::m_fVardekiCost>("vardeki").Above(0),
+    },
+};
+const LuaKeys PlayerController::s_Keys{
     "PlayerController",
     {
         LuaKey::Table("run", kRunKeys),
@@ -102,69 +122,26 @@ const LuaKeys PlayerController::s_Keys(
         LuaKey::Table("turnedSlash", kTurnedSlashKeys),
         LuaKey::Table("powerCosts", kPowerCostKeys),
         // In metres; the jump speed is its square root.
-        LuaKey::Number("jumpHeight").AtLeast(0),
-        LuaKey::Integer("maxAirActionCount", 2).AtLeast(0),
-        LuaKey::Number("noticeLongWaitTime", 30),
-        LuaKey::String("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
+        LuaKey::Number<&Player::m_fJumpHeight>("jumpHeight").AtLeast(0),
+        LuaKey::Integer<&Player::m_nMaxAirActions>("maxAirActionCount").AtLeast(0),
+        LuaKey::Number<&Player::m_fLongWaitLimit>("noticeLongWaitTime"),
+        LuaKey::String<&Player::m_TurnedSlashShockwaveEffect>("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
         // The shockwave timer is brought below it by the remainder (one a frame at most); 0 or below makes none.
-        LuaKey::Number("turnedSlashShockwaveInterval"),
+        LuaKey::Number<&Player::m_fTurnedSlashShockwaveInterval>("turnedSlashShockwaveInterval"),
     },
-    &ActorController::s_Keys);
+    &ActorController::s_Keys,
+};
 
 bool PlayerController::Load(lua_State* L)
 {
     if (!ActorController::Load(L))
         return false;
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    in.Table("run", [&](const LuaKeyReader& run) {
-        m_fRunSpeed = run.Number("speed");
-        m_fRunDrag = run.Number("drag");
-        m_fRunThreshold = run.Number("threshold");
-        m_fCurrentRunSpeed = m_fRunSpeed;
-    });
-    in.Table("step", [&](const LuaKeyReader& step) {
-        m_fStepSpeed = step.Number("speed");
-        m_fStepDrag = step.Number("drag");
-        m_fStepThreshold = step.Number("threshold");
-        m_fStepDuration = step.Number("duration");
-    });
-    in.Table("dash", [&](const LuaKeyReader& dash) {
-        m_fDashSpeed = dash.Number("speed");
-        m_fDashDrag = dash.Number("drag");
-        m_fDashBrakingDrag = dash.Number("brakingDrag");
-        m_fDashThreshold = dash.Number("threshold");
-        m_fDashDuration = dash.Number("duration");
-    });
-    in.Table("slash", [&](const LuaKeyReader& slash) {
-        m_fSlashAccel = slash.Number("accel");
-        m_fSlashSpeed = slash.Number("speed");
-        m_fSlashDuration = slash.Number("duration");
-        m_fSlashRotation = slash.Number("rotation") * 0.017453292f;
-        m_fSlashBlurInterval = slash.Number("blurInterval");
-    });
-    in.Table("turnedSlash", [&](const LuaKeyReader& turned) {
-        m_fTurnedSlashDrag = turned.Number("drag");
-        m_fTurnedSlashThreshold = turned.Number("threshold");
-        m_fTurnedSlashAccel = turned.Number("accel");
-        m_fTurnedSlashSpeed = turned.Number("speed");
-        m_fTurnedSlashDuration = turned.Number("duration");
-        m_fTurnedSlashBlurInterval = turned.Number("blurInterval");
-    });
-    in.Table("powerCosts", [&](const LuaKeyReader& costs) {
-        m_fSlashCost = costs.Number("slash");
-        m_fTurnedSlashCost = costs.Number("turnedSlash");
-        m_fHomingCost = costs.Number("homing");
-        m_fVardekiCost = costs.Number("vardeki");
-    });
+    ReadKeys(L, s_Keys);
+    m_fCurrentRunSpeed = m_fRunSpeed;
+    m_fSlashRotation *= 0.017453292f;
     // Below 0 the root would be no number: refused, the height is 0 and the player does not jump.
-    if (in.Has("jumpHeight"))
-        m_fJumpSpeed = static_cast<float>(
-            std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * (in.Number("jumpHeight") * 100.0f)));
-    if (in.Has("maxAirActionCount"))
-        m_nMaxAirActions = m_nAirActions = in.Integer("maxAirActionCount");
-    m_fLongWaitLimit = in.Number("noticeLongWaitTime");
-    m_TurnedSlashShockwaveEffect = in.String("turnedSlashShockwaveEffect");
-    m_fTurnedSlashShockwaveInterval = in.Number("turnedSlashShockwaveInterval");
+    m_fJumpSpeed = static_cast<float>(std::sqrt(static_cast<double>(kPlayerGravity) * 2.0 * (m_fJumpHeight * 100.0f)));
+    m_nAirActions = m_nMaxAirActions;
     return true;
 }
 

@@ -122,6 +122,7 @@ public:
     // Read as divisors of the gauge; Start turns them into power amounts.
     float m_fSlashCost = 0.0f, m_fTurnedSlashCost = 0.0f, m_fHomingCost = 0.0f, m_fVardekiCost = 0.0f;
     float m_fJumpSpeed = 0.0f;
+    float m_fJumpHeight = 0.0f; // metres, as the data gives it
     float m_fCurrentRunSpeed = 0.0f;
     int32_t m_nAirActions = 2;
     int32_t m_nMaxAirActions = 2;

@@ -221,16 +221,212 @@ const char* LuaRefName(LuaRef ref)
 
 // The reader.
 
-LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object)
-    : m_L(L), m_Keys(keys), m_Object(std::move(object))
+LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, LuaKeySink* sink,
+                           std::string path)
+    : m_L(L), m_Keys(keys), m_Object(std::move(object)), m_Target(target), m_Sink(sink), m_Path(std::move(path))
 {
+}
+
+LuaKeyReader LuaKeyReader::Nested(const LuaKeys& keys, const std::string& path) const
+{
+    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_Sink, path);
+}
+
+std::string LuaKeyReader::PathOf(const std::string& key) const
+{
+    // A tuple's item is named by its place, also where the key goes on ("names[2]").
+    if (m_Keys.tuple) {
+        const size_t end = std::min(key.find('['), key.find('.'));
+        if (const int index = m_Keys.IndexOf(m_Keys.Find(key.substr(0, end))); index >= 0)
+            return m_Path + "[" + std::to_string(index + 1) + "]" + (end == std::string::npos ? "" : key.substr(end));
+    }
+    if (key.empty() || key == LuaKey::kOwnItems)
+        return m_Path;
+    if (key[0] == '[')
+        return m_Path + key;
+    return m_Path.empty() ? key : m_Path + "." + key;
 }
 
 void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
 {
+    if (m_Sink) {
+        m_Sink->findings.push_back({PathOf(key), used.empty() ? problem : problem + " (" + used + " is used)"});
+        return;
+    }
     const std::string& file = LuaGetReadingFile();
     LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object << "\": \""
-              << key << "\" " << problem << "; " << used << " is used.";
+              << key << "\" " << problem << (used.empty() ? std::string() : "; " + used + " is used") << ".";
+}
+
+void LuaKeyReader::Refer(const std::string& key, LuaRef ref, const char* name) const
+{
+    if (m_Sink && ref != LuaRef::None)
+        m_Sink->references.push_back({PathOf(key), ref, name});
+}
+
+namespace {
+
+bool HasBoundRows(const LuaKeys& keys)
+{
+    for (const LuaKey& row : keys.rows)
+        if (row.bind || (row.kind == LuaKind::Table && row.keys && HasBoundRows(*row.keys)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void LuaKeyReader::ReadBound() const
+{
+    for (const LuaKey& row : m_Keys.rows) {
+        if (row.bind)
+            row.bind(m_Target, *this, row);
+        else if (row.kind == LuaKind::Table && row.keys && HasBoundRows(*row.keys))
+            Table(row.name, [](const LuaKeyReader& nested) { nested.ReadBound(); });
+    }
+}
+
+void LuaKeyReader::Walk(const LuaKeys* extra) const
+{
+    if (!TopIsTable(m_L))
+        return;
+    lua_checkstack(m_L, 8);
+    for (const LuaKeys* level = &m_Keys; level; level = level->base)
+        for (const LuaKey& row : level->rows) {
+            if (std::string_view(row.name) == "*" || row.readBy)
+                continue;
+            // A part found by tag that names none is never found: the caller reports it.
+            if (m_Sink && (row.ref == LuaRef::ObjectTag || row.ref == LuaRef::OpeningTable) && !Has(row.name)) {
+                if (!row.required)
+                    Refer(row.name, row.ref, "");
+                else
+                    ReadRow(row, row.name);
+                continue;
+            }
+            ReadRow(row, row.name);
+        }
+    if (m_Sink)
+        Scan(extra);
+}
+
+void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
+{
+    if (row.bind) {
+        row.bind(m_Target, *this, row);
+        return;
+    }
+    LuaKind kind = row.kind;
+    if (row.hasOther && !Holds(key, kind) && Holds(key, row.other))
+        kind = row.other;
+    const auto walk = [](const LuaKeyReader& nested, size_t) { nested.Walk(); };
+    switch (kind) {
+    case LuaKind::Number: Number(key); break;
+    case LuaKind::Integer: UInteger(key); break;
+    case LuaKind::Byte: Byte(key); break;
+    case LuaKind::Boolean: Boolean(key); break;
+    case LuaKind::String: String(key); break;
+    case LuaKind::Name: Name(key); break;
+    case LuaKind::Hash: Hash(key); break;
+    case LuaKind::Range: {
+        double a = 0, b = 0;
+        NumberOrRange(key, a, b);
+        break;
+    }
+    case LuaKind::Point: {
+        float x = 0, y = 0, z = 0;
+        Point(key, x, y, &z);
+        break;
+    }
+    case LuaKind::Colour: {
+        uint8_t rgba[4] = {};
+        Colour(key, rgba);
+        break;
+    }
+    case LuaKind::Table:
+        // A table read by a reader of its own (a condition set) is only known to be a table here.
+        Table(key, [&](const LuaKeyReader& nested) {
+            if (row.keys)
+                nested.Walk();
+        });
+        break;
+    case LuaKind::List:
+        if (row.item == LuaKind::Table)
+            EachItem(key, walk, false);
+        else if (IsNumberKind(row.item))
+            Numbers(key);
+        else
+            Strings(key);
+        break;
+    }
+}
+
+void LuaKeyReader::Scan(const LuaKeys* extra) const
+{
+    if (m_Keys.tuple) {
+        const size_t count = LuaGetItemCount(m_L);
+        if (count < m_Keys.fewest || count > m_Keys.rows.size())
+            Report("",
+                   "has " + std::to_string(count) + " items, not " +
+                       (m_Keys.fewest == m_Keys.rows.size()
+                            ? std::to_string(m_Keys.rows.size())
+                            : std::to_string(m_Keys.fewest) + " to " + std::to_string(m_Keys.rows.size())),
+                   "");
+        return;
+    }
+    bool ownItems = false;
+    for (const LuaKeys* level = &m_Keys; level && !ownItems; level = level->base)
+        for (const LuaKey& row : level->rows)
+            ownItems = ownItems || std::string_view(row.name) == LuaKey::kOwnItems;
+    // Keys the data chooses are read after the walk, which needs the table on top.
+    std::vector<std::string> chosen;
+    lua_pushnil(m_L);
+    while (lua_next(m_L, -2) != 0) {
+        // The items of a table that is a list itself are judged by its row.
+        if (ownItems && lua_type(m_L, -2) == LUA_TNUMBER) {
+            lua_pop(m_L, 1);
+            continue;
+        }
+        if (lua_type(m_L, -2) != LUA_TSTRING) {
+            m_Sink->findings.push_back(
+                {m_Path.empty() ? "(table)" : m_Path, "has the key " + ValueText(m_L, -2) + ", which no reader reads"});
+            lua_pop(m_L, 1);
+            continue;
+        }
+        const std::string key = lua_tostring(m_L, -2);
+        const LuaKey* row = m_Keys.Find(key);
+        if (!row && extra)
+            row = extra->Find(key);
+        if (!row)
+            m_Sink->findings.push_back({PathOf(key), "is a key no reader reads (misspelt?)"});
+        else if (std::string_view(row->name) == "*")
+            chosen.push_back(key);
+        lua_pop(m_L, 1);
+    }
+    for (const std::string& key : chosen)
+        ReadRow(*m_Keys.Find(key), key.c_str());
+}
+
+void LuaKeyReader::ListShape(const char* key) const
+{
+    // Items past a hole are never read; keys that are no positions, never at all.
+    size_t entries = 0;
+    lua_Number last = 0;
+    lua_pushnil(m_L);
+    while (lua_next(m_L, -2) != 0) {
+        lua_pop(m_L, 1);
+        const lua_Number at = lua_type(m_L, -1) == LUA_TNUMBER ? lua_tonumber(m_L, -1) : 0;
+        if (at >= 1 && at == std::floor(at)) {
+            ++entries;
+            last = std::max(last, at);
+        } else {
+            Report(key, "has the key " + ValueText(m_L, -1) + ", which no reader reads", "");
+        }
+    }
+    if (static_cast<lua_Number>(entries) < last)
+        Report(key,
+               "has holes: " + std::to_string(entries) + " entries up to position " + NumberText(last) +
+                   " (items from the first hole on are not read)",
+               "");
 }
 
 bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used) const
@@ -401,6 +597,7 @@ NameId LuaKeyReader::Name(const char* key, NameId fallback) const
     if (!Push(key, LuaKind::Name, row, &used))
         return fallback;
     const char* text = lua_tolstring(m_L, -1, nullptr);
+    Refer(key, row->ref, text ? text : "");
     const NameId value = HashName(text ? text : "");
     lua_pop(m_L, 1);
     return value;
@@ -408,11 +605,19 @@ NameId LuaKeyReader::Name(const char* key, NameId fallback) const
 
 std::string LuaKeyReader::String(const char* key) const
 {
+    const LuaKey* row = m_Keys.Find(key);
+    return String(key, row ? row->text : "");
+}
+
+std::string LuaKeyReader::String(const char* key, const std::string& fallback) const
+{
     const LuaKey* row;
-    if (!Push(key, LuaKind::String, row))
-        return row ? row->text : "";
+    const std::string used = "\"" + fallback + "\"";
+    if (!Push(key, LuaKind::String, row, &used))
+        return fallback;
     const char* text = lua_tolstring(m_L, -1, nullptr);
     std::string value = text ? text : "";
+    Refer(key, row->ref, value.c_str());
     lua_pop(m_L, 1);
     return value;
 }
@@ -433,6 +638,7 @@ NameId LuaKeyReader::Name(const char* key) const
     if (!Push(key, LuaKind::Name, row))
         return row ? HashName(row->text) : 0;
     const char* text = lua_tolstring(m_L, -1, nullptr);
+    Refer(key, row->ref, text ? text : "");
     const NameId value = HashName(text ? text : "");
     lua_pop(m_L, 1);
     return value;
@@ -450,8 +656,11 @@ int LuaKeyReader::NumberOrRange(const char* key, double& a, double& b) const
         lua_pop(m_L, 1);
         return 1;
     }
-    // Each end is judged as the checker judges it (the row's range, a finite number); one that
-    // is refused reads 0, as an end that is no number always has.
+    // Each end is judged by the row's range and as a finite number; one that is refused reads 0,
+    // as an end that is no number always has.
+    // An end left out is named below; items past the second are never read.
+    if (const size_t count = LuaGetItemCount(m_L); count > 2)
+        Report(key, "lists " + std::to_string(count) + " items, not 2", "");
     for (int i = 0; i < 2; ++i) {
         lua_rawgeti(m_L, -1, i + 1);
         const std::string problem = ValueProblem(m_L, -1, LuaKind::Number, *row);
@@ -464,25 +673,37 @@ int LuaKeyReader::NumberOrRange(const char* key, double& a, double& b) const
     return 2;
 }
 
-bool LuaKeyReader::RefusedField(const char* key, const char* name, LuaKind kind) const
+double LuaKeyReader::Field(const char* key, const char* name, LuaKind kind) const
 {
     lua_getfield(m_L, -1, name);
-    const char* fault = lua_isnumber(m_L, -1) ? NumberFault(lua_tonumber(m_L, -1), kind) : nullptr;
-    if (fault)
-        Report(std::string(key) + "." + name, ValueText(m_L, -1) + fault, "0");
+    double value = 0.0;
+    if (!lua_isnil(m_L, -1)) {
+        const std::string problem = ValueProblem(m_L, -1, kind, LuaKey{});
+        if (problem.empty())
+            value = lua_tonumber(m_L, -1);
+        else
+            Report(std::string(key) + "." + name, problem, "0");
+    }
     lua_pop(m_L, 1);
-    return fault != nullptr;
+    return value;
 }
+
+namespace {
+const LuaKeys kPointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y"), LuaKey::Number("z")});
+const LuaKeys kColourKeys("colour", {LuaKey::Byte("r"), LuaKey::Byte("g"), LuaKey::Byte("b"), LuaKey::Byte("a")});
+} // namespace
 
 bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
 {
     const LuaKey* row;
     if (!Push(key, LuaKind::Point, row))
         return false;
-    x = RefusedField(key, "x", LuaKind::Number) ? 0.0f : LuaGetFloatField(m_L, "x");
-    y = RefusedField(key, "y", LuaKind::Number) ? 0.0f : LuaGetFloatField(m_L, "y");
+    x = LuaRoundToFloat(Field(key, "x", LuaKind::Number));
+    y = LuaRoundToFloat(Field(key, "y", LuaKind::Number));
     if (z)
-        *z = RefusedField(key, "z", LuaKind::Number) ? 0.0f : LuaGetFloatField(m_L, "z");
+        *z = LuaRoundToFloat(Field(key, "z", LuaKind::Number));
+    if (m_Sink)
+        Nested(kPointKeys, PathOf(key)).Scan(nullptr);
     lua_pop(m_L, 1);
     return true;
 }
@@ -492,9 +713,17 @@ bool LuaKeyReader::Colour(const char* key, uint8_t rgba[4]) const
     const LuaKey* row;
     if (!Push(key, LuaKind::Colour, row))
         return false;
+    // Bytes as the byte reader reads them: 300 is 44.
     static const char* const kChannels[] = {"r", "g", "b", "a"};
     for (int i = 0; i < 4; ++i)
-        rgba[i] = RefusedField(key, kChannels[i], LuaKind::Byte) ? 0 : LuaGetByteField(m_L, kChannels[i]);
+        rgba[i] =
+            static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(Field(key, kChannels[i], LuaKind::Byte))));
+    lua_getfield(m_L, -1, "a");
+    if (lua_isnil(m_L, -1))
+        Report(key, "has no \"a\": it reads alpha 0 and draws nothing", "");
+    lua_pop(m_L, 1);
+    if (m_Sink)
+        Nested(kColourKeys, PathOf(key)).Scan(nullptr);
     lua_pop(m_L, 1);
     return true;
 }
@@ -505,14 +734,14 @@ bool LuaKeyReader::Table(const char* key, const std::function<void(const LuaKeyR
     if (!Push(key, LuaKind::Table, row))
         return false;
     static const LuaKeys kNone("table", {});
-    const LuaKeyReader nested(m_L, row->keys ? *row->keys : kNone, m_Object);
-    read(nested);
+    read(Nested(row->keys ? *row->keys : kNone, PathOf(key)));
     lua_pop(m_L, 1);
     return true;
 }
 
 size_t LuaKeyReader::CountItems(const LuaKey& row) const
 {
+    ListShape(row.name);
     size_t count = LuaGetItemCount(m_L);
     if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems) {
         const double bounded = std::min(static_cast<double>(count), row.maxItems);
@@ -547,32 +776,6 @@ std::vector<float> LuaKeyReader::Numbers(const char* key) const
     return values;
 }
 
-std::vector<int32_t> LuaKeyReader::Integers(const char* key) const
-{
-    std::vector<int32_t> values;
-    const LuaKey* row;
-    if (!Push(key, LuaKind::List, row))
-        return values;
-    const size_t count = CountItems(*row);
-    for (size_t i = 0; i < count; ++i) {
-        lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
-        lua_gettable(m_L, -2);
-        std::string problem = ValueProblem(m_L, -1, row->item, *row);
-        if (problem.empty() && lua_tonumberx(m_L, -1, nullptr) >= 2147483648.0)
-            problem = ValueText(m_L, -1) + " is past what a 32-bit signed integer holds";
-        if (problem.empty())
-            values.push_back(
-                static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(lua_tonumberx(m_L, -1, nullptr)))));
-        else {
-            Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, NumberText(row->fallback));
-            values.push_back(LuaTruncateToInt32(row->fallback));
-        }
-        lua_pop(m_L, 1);
-    }
-    lua_pop(m_L, 1);
-    return values;
-}
-
 std::vector<std::string> LuaKeyReader::Strings(const char* key) const
 {
     std::vector<std::string> values;
@@ -587,8 +790,19 @@ bool LuaKeyReader::Strings(const char* key, std::vector<std::string>& out) const
     if (!Push(key, LuaKind::List, row))
         return false;
     const size_t count = CountItems(*row);
-    for (size_t i = 0; i < count; ++i)
-        out.push_back(LuaGetStringItem(m_L, static_cast<int>(i)));
+    for (size_t i = 0; i < count; ++i) {
+        lua_rawgeti(m_L, -1, static_cast<int>(i) + 1);
+        const std::string item = std::string(key) + "[" + std::to_string(i + 1) + "]";
+        const std::string problem = ValueProblem(m_L, -1, row->item, *row);
+        if (!problem.empty())
+            Report(item, problem, "\"\"");
+        size_t length = 0;
+        const char* text = problem.empty() ? lua_tolstring(m_L, -1, &length) : nullptr;
+        out.emplace_back(text ? std::string(text, length) : std::string());
+        if (problem.empty())
+            Refer(item, row->ref, out.back().c_str());
+        lua_pop(m_L, 1);
+    }
     lua_pop(m_L, 1);
     return true;
 }
@@ -612,19 +826,19 @@ size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const Lu
     static const LuaKeys kNone("item", {});
     const LuaKeys& keys = row->keys ? *row->keys : kNone;
     const size_t count = CountItems(*row);
+    const std::string list = std::string_view(key) == LuaKey::kOwnItems ? std::string() : std::string(key);
     size_t done = 0;
     for (size_t i = 0; i < count; ++i) {
         lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
         lua_gettable(m_L, -2);
         const bool table = lua_istable(m_L, -1);
-        if (!table)
-            Report((std::string_view(key) == LuaKey::kOwnItems ? std::string() : std::string(key)) + "[" +
-                       std::to_string(i + 1) + "]",
-                   ValueText(m_L, -1) + " is no table", skipOthers ? "nothing" : "an item of defaults");
+        const std::string place = list + "[" + std::to_string(i + 1) + "]";
+        // A hole is named once, by the list's shape.
+        if (!table && !lua_isnil(m_L, -1))
+            Report(place, ValueText(m_L, -1) + " is no table", skipOthers ? "nothing" : "an item of defaults");
         // Read as defaults where the reader wants the items after it to keep their places.
         if (table || !skipOthers) {
-            const LuaKeyReader item(m_L, keys, m_Object);
-            read(item, i);
+            read(Nested(keys, PathOf(place)), i);
             ++done;
         }
         lua_pop(m_L, 1);
@@ -672,8 +886,7 @@ size_t LuaKeyReader::ForEachKey(const char* key,
     while (lua_next(m_L, table) != 0) {
         if (lua_type(m_L, -2) == LUA_TSTRING && lua_istable(m_L, -1)) {
             const std::string name = lua_tostring(m_L, -2);
-            const LuaKeyReader item(m_L, keys, m_Object);
-            read(name, item);
+            read(name, Nested(keys, PathOf(std::string(key) + "." + name)));
             ++done;
         } else {
             // A number key is not turned into text: that would break the walk.
@@ -689,186 +902,10 @@ size_t LuaKeyReader::ForEachKey(const char* key,
     return done;
 }
 
-// The checker's walk.
-
-namespace {
-
-void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
-                std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references);
-
-void CheckTable(lua_State* L, const LuaKeys& keys, const std::string& prefix, std::vector<LuaKeyFinding>& findings,
-                std::vector<LuaKeyReference>& references, const LuaKeys* extra)
-{
-    lua_checkstack(L, 8);
-    // The items of a table that is a list itself are named by their places alone: "[2].sound".
-    const auto pathOf = [&](const std::string& key) {
-        return key == LuaKey::kOwnItems ? prefix : prefix.empty() ? key : prefix + "." + key;
-    };
-    std::set<const LuaKey*> seen;
-    // Declared keys: present ones are judged, missing required ones named.
-    for (const LuaKeys* level = &keys; level; level = level->base)
-        for (const LuaKey& row : level->rows) {
-            if (std::string_view(row.name) == "*" || row.readBy)
-                continue;
-            const int index = level->IndexOf(&row);
-            const std::string path = index >= 0 ? prefix + "[" + std::to_string(index + 1) + "]" : pathOf(row.name);
-            PushRowValue(L, *level, row, row.name);
-            if (lua_isnil(L, -1)) {
-                if (row.required)
-                    findings.push_back({path, "is missing (" + DefaultText(row) + " is used)"});
-                // A part found by tag that names none is never found: the caller reports it.
-                else if (row.ref == LuaRef::ObjectTag || row.ref == LuaRef::OpeningTable)
-                    references.push_back({path, row.ref, ""});
-            } else {
-                CheckValue(L, row, row.kind, path, findings, references);
-            }
-            lua_pop(L, 1);
-        }
-    // Keys no row declares; for a tuple, items past its rows.
-    if (keys.tuple) {
-        const size_t count = LuaGetItemCount(L);
-        if (count < keys.fewest || count > keys.rows.size())
-            findings.push_back({prefix, "has " + std::to_string(count) + " items, not " +
-                                            (keys.fewest == keys.rows.size() ? std::to_string(keys.rows.size())
-                                                                             : std::to_string(keys.fewest) + " to " +
-                                                                                   std::to_string(keys.rows.size()))});
-        return;
-    }
-    bool ownItems = false;
-    for (const LuaKeys* level = &keys; level && !ownItems; level = level->base)
-        for (const LuaKey& row : level->rows)
-            ownItems = ownItems || std::string_view(row.name) == LuaKey::kOwnItems;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        // The items of a table that is a list itself are judged by its row.
-        if (ownItems && lua_type(L, -2) == LUA_TNUMBER) {
-            lua_pop(L, 1);
-            continue;
-        }
-        if (lua_type(L, -2) != LUA_TSTRING) {
-            findings.push_back(
-                {prefix.empty() ? "(table)" : prefix, "has the key " + ValueText(L, -2) + ", which no reader reads"});
-            lua_pop(L, 1);
-            continue;
-        }
-        const std::string key = lua_tostring(L, -2);
-        const LuaKey* row = keys.Find(key);
-        if (!row && extra)
-            row = extra->Find(key);
-        if (!row)
-            findings.push_back({pathOf(key), "is a key no reader reads (misspelt?)"});
-        else if (std::string_view(row->name) == "*")
-            CheckValue(L, *row, row->kind, pathOf(key), findings, references);
-        lua_pop(L, 1);
-    }
-}
-
-void CheckValue(lua_State* L, const LuaKey& row, LuaKind kind, const std::string& path,
-                std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
-{
-    if (row.hasOther && kind == row.kind && !ValueProblem(L, -1, kind, row).empty() &&
-        ValueProblem(L, -1, row.other, row).empty())
-        kind = row.other;
-    bool outOfRange = false;
-    const std::string problem = ValueProblem(L, -1, kind, row, &outOfRange);
-    if (!problem.empty()) {
-        findings.push_back({path, problem + " (" +
-                                      (outOfRange && row.keepWritten ? "the value as written" : DefaultText(row)) +
-                                      " is used)"});
-        return;
-    }
-    switch (kind) {
-    case LuaKind::String:
-    case LuaKind::Name:
-        if (row.ref != LuaRef::None)
-            references.push_back({path, row.ref, lua_tostring(L, -1)});
-        break;
-    case LuaKind::Point: {
-        static const LuaKeys kPoint("point", {LuaKey::Number("x"), LuaKey::Number("y"), LuaKey::Number("z")});
-        CheckTable(L, kPoint, path, findings, references, nullptr);
-        break;
-    }
-    case LuaKind::Colour: {
-        // Bytes as the reader reads them: 300 is 44.
-        static const LuaKeys kColour("colour",
-                                     {LuaKey::Byte("r"), LuaKey::Byte("g"), LuaKey::Byte("b"), LuaKey::Byte("a")});
-        CheckTable(L, kColour, path, findings, references, nullptr);
-        lua_getfield(L, -1, "a");
-        if (lua_isnil(L, -1))
-            findings.push_back({path, "has no \"a\": it reads alpha 0 and draws nothing"});
-        lua_pop(L, 1);
-        break;
-    }
-    case LuaKind::Table:
-        if (row.keys)
-            CheckTable(L, *row.keys, path, findings, references, nullptr);
-        break;
-    case LuaKind::Range:
-        if (lua_istable(L, -1)) {
-            if (LuaGetItemCount(L) != 2)
-                findings.push_back({path, "lists " + std::to_string(LuaGetItemCount(L)) + " items, not 2"});
-            for (int i = 0; i < 2; ++i) {
-                lua_rawgeti(L, -1, i + 1);
-                LuaKey itemRow = row;
-                itemRow.kind = LuaKind::Number;
-                itemRow.fallback = 0.0; // the reader's value for a refused end
-                CheckValue(L, itemRow, LuaKind::Number, path + "[" + std::to_string(i + 1) + "]", findings, references);
-                lua_pop(L, 1);
-            }
-        }
-        break;
-    case LuaKind::List: {
-        const size_t count = LuaGetItemCount(L);
-        // Items past a hole are never read; keys that are no positions, never at all.
-        size_t entries = 0;
-        lua_Number last = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            lua_pop(L, 1);
-            const lua_Number at = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0;
-            if (at >= 1 && at == std::floor(at)) {
-                ++entries;
-                last = std::max(last, at);
-            } else {
-                findings.push_back({path, "has the key " + ValueText(L, -1) + ", which no reader reads"});
-            }
-        }
-        if (static_cast<lua_Number>(entries) < last)
-            findings.push_back({path, "has holes: " + std::to_string(entries) + " entries up to position " +
-                                          NumberText(last) + " (items from the first hole on are not read)"});
-        if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems)
-            findings.push_back({path, "lists " + std::to_string(count) + " items, not " +
-                                          RangeText(row.minItems, false, row.maxItems)});
-        for (size_t i = 0; i < count && i < 4096; ++i) {
-            lua_rawgeti(L, -1, static_cast<int>(i) + 1);
-            const std::string item = path + "[" + std::to_string(i + 1) + "]";
-            if (lua_isnil(L, -1)) {
-                // A hole, named above.
-            } else if (row.item == LuaKind::Table) {
-                if (!lua_istable(L, -1))
-                    findings.push_back({item, ValueText(L, -1) + " is no table"});
-                else if (row.keys)
-                    CheckTable(L, *row.keys, item, findings, references, nullptr);
-            } else {
-                LuaKey itemRow = row;
-                itemRow.kind = row.item;
-                CheckValue(L, itemRow, row.item, item, findings, references);
-            }
-            lua_pop(L, 1);
-        }
-        break;
-    }
-    default: break;
-    }
-}
-
-} // namespace
-
 void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra)
+                  std::vector<LuaKeyReference>& references, const LuaKeys* extra, void* target)
 {
-    if (!TopIsTable(L))
-        return;
-    lua_checkstack(L, 8);
-    CheckTable(L, keys, "", findings, references, extra);
+    LuaKeySink sink{findings, references};
+    const LuaKeyReader in(L, keys, std::string(), target, &sink);
+    in.Walk(extra);
 }

@@ -1,9 +1,12 @@
 // The keys a reader of a data table reads, stated once as a table of rows beside the code that
-// reads them. The loader reads through the rows (LuaKeyReader) and the data checker walks the
-// same rows (LuaCheckKeys), so what a table may hold is written in one place.
+// reads them. A row bound to a member (LuaKey::Number<&Class::m_fSpeed>("speed")) is read into
+// it by the reader the class makes, the member's own value (the constructor's) being the
+// default; the data checker runs the same reader over the same rows with its findings collected
+// instead of logged (LuaCheckKeys), so what it says is used is what the game uses.
 //
-// A row names the key as the data writes it, its kind, its default, whether the data must give
-// it, the range outside which a value is a fault and what a name must refer to. Values read with
+// A row names the key as the data writes it, its kind, its default (the member's, for a bound
+// row), whether the data must give it, the range outside which a value is a fault and what a
+// name must refer to. Values read with
 // the table readers' rules (truncation, Lua truth, numeral strings); a value of the wrong kind or
 // outside its range is refused with one ERROR naming the data file, the object and the key, and
 // the row's default is used instead. Every number row, range or not, refuses what its member
@@ -20,12 +23,21 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "System/Common/NameHash.h"
 
 struct lua_State;
 struct LuaKeys;
+struct LuaKey;
+class LuaKeyReader;
+
+// Reads the row's key into the bound member of the target (see LuaKey::Number<&C::m>).
+template <auto Member>
+void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto X, auto Y>
+void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row);
 
 enum class LuaKind : uint8_t {
     Number,  // float
@@ -98,6 +110,8 @@ struct LuaKey {
     // Set when the key is read by someone else (the object, another component): this table's
     // reader never reads it, and the checker knows it is no misspelling.
     const char* readBy = nullptr;
+    // A bound row: reads the key into its member of the reader's target.
+    void (*bind)(void* target, const LuaKeyReader& in, const LuaKey& row) = nullptr;
 
     static constexpr LuaKey Of(const char* name, LuaKind kind)
     {
@@ -132,6 +146,52 @@ struct LuaKey {
     {
         LuaKey key = Of(name, LuaKind::Name);
         key.ref = ref;
+        return key;
+    }
+    // Rows bound to a member: float, int32_t or uint32_t, uint8_t, bool, std::string, NameId
+    // (or an enum held in one of those integers); the default is the member's value when read.
+    template <auto Member>
+    static constexpr LuaKey Number(const char* name)
+    {
+        return Bind<Member>(Of(name, LuaKind::Number));
+    }
+    template <auto Member>
+    static constexpr LuaKey Integer(const char* name)
+    {
+        return Bind<Member>(Of(name, LuaKind::Integer));
+    }
+    template <auto Member>
+    static constexpr LuaKey Byte(const char* name)
+    {
+        return Bind<Member>(Of(name, LuaKind::Byte));
+    }
+    template <auto Member>
+    static constexpr LuaKey Boolean(const char* name)
+    {
+        return Bind<Member>(Of(name, LuaKind::Boolean));
+    }
+    template <auto Member>
+    static constexpr LuaKey String(const char* name)
+    {
+        return Bind<Member>(Of(name, LuaKind::String));
+    }
+    template <auto Member>
+    static constexpr LuaKey Name(const char* name, LuaRef ref = LuaRef::None)
+    {
+        return Bind<Member>(Of(name, LuaKind::Name)).Refers(ref);
+    }
+    // x and y of a point into two float members; left out, both keep their values.
+    template <auto X, auto Y>
+    static constexpr LuaKey Point(const char* name)
+    {
+        LuaKey key = Of(name, LuaKind::Point);
+        key.bind = &LuaReadPoint<X, Y>;
+        return key;
+    }
+    template <auto Member>
+    static constexpr LuaKey Bind(LuaKey key)
+    {
+        key.bind = &LuaReadMember<Member>;
         return key;
     }
     static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0)
@@ -278,13 +338,40 @@ struct LuaKeys {
 // The keys every component table may hold for the object that makes the component.
 extern const LuaKeys g_ComponentTableKeys;
 
+// What the checker is told of a table checked against its rows.
+struct LuaKeyFinding {
+    std::string path;   // "maxSpeed", "spring.length", "areas[3]"
+    std::string reason; // "-160 is below 0 (0 is used)"
+};
+struct LuaKeyReference {
+    std::string path;
+    LuaRef ref;
+    std::string name;
+};
+// Where a reader run for the checker puts what it finds instead of the log.
+struct LuaKeySink {
+    std::vector<LuaKeyFinding>& findings;
+    std::vector<LuaKeyReference>& references;
+};
+
 // Reads the table on top of the stack through its rows; the stack is left as found. Reading a
 // key that has no row is a programming error: logged, and read as 0, false or "".
 class LuaKeyReader {
 public:
     // `object` names what is read in the error lines (a prototype name); the data file is the one
-    // LuaReadingFile names.
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object);
+    // LuaReadingFile names. `target`: what bound rows are read into (a component as its
+    // Component, a plain struct as itself); null reads them into nothing. `sink`: where faults
+    // go instead of the log, with `path` naming the table in them.
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target = nullptr,
+                 LuaKeySink* sink = nullptr, std::string path = {});
+
+    // Reads the bound rows of these keys (not the base's, which the base's reader reads), and
+    // those of nested tables, into the target.
+    void ReadBound() const;
+    // Reads every row, the base's too, as the loader would, bound ones into the target; with a
+    // sink, also names keys no row declares (`extra` may list more keys to accept) and keeps
+    // names that must refer to something for the caller to resolve.
+    void Walk(const LuaKeys* extra = nullptr) const;
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
@@ -312,6 +399,7 @@ public:
     uint8_t Byte(const char* key, uint8_t fallback) const;
     bool Boolean(const char* key, bool fallback) const;
     NameId Name(const char* key, NameId fallback) const;
+    std::string String(const char* key, const std::string& fallback) const;
     // A number (returns 1, in a), a pair {a, b} (returns 2; an end that is refused, as the checker
     // refuses it, reads 0 with an error) or nothing acceptable (returns 0, the row's default in a).
     int NumberOrRange(const char* key, double& a, double& b) const;
@@ -324,7 +412,6 @@ public:
     // The items of a list, counted as the item counter counts them and no more than the row's
     // range allows; each item read with the rules of its kind.
     std::vector<float> Numbers(const char* key) const;
-    std::vector<int32_t> Integers(const char* key) const;
     std::vector<std::string> Strings(const char* key) const;
     // The same, false (and `out` left empty) when the key holds no list.
     bool Strings(const char* key, std::vector<std::string>& out) const;
@@ -349,8 +436,19 @@ public:
 
     lua_State* State() const { return m_L; }
     const std::string& Object() const { return m_Object; }
+    void* Target() const { return m_Target; }
 
 private:
+    // Reads one row as the loader reads its kind; the value goes to the bound member or nowhere.
+    void ReadRow(const LuaKey& row, const char* key) const;
+    // With a sink: keys no row declares, a tuple's item count.
+    void Scan(const LuaKeys* extra) const;
+    // A nested reader of the table on top, for the key (its path in findings).
+    LuaKeyReader Nested(const LuaKeys& keys, const std::string& key) const;
+    std::string PathOf(const std::string& key) const;
+    void Refer(const std::string& key, LuaRef ref, const char* name) const;
+    // The keys of the list on top that the item counter never reads: holes, keys that are no places.
+    void ListShape(const char* key) const;
     // Pushes the key's value when it holds an acceptable one and returns its row; otherwise
     // nothing is pushed (the error logged), and `row` is still set when the key has one.
     // `used` names the value used instead in the error line; null: the row's default.
@@ -361,33 +459,88 @@ private:
                     bool skipOthers) const;
     // The items to read of the list on top, bounded by the row's range.
     size_t CountItems(const LuaKey& row) const;
-    // A number field of the table on top (a point's coordinate, a colour's channel) that no
-    // member holds, as the checker's rows judge it: reported, and true (the caller reads 0).
-    bool RefusedField(const char* key, const char* name, LuaKind kind) const;
+    // A number field of the table on top (a point's coordinate, a colour's channel) judged as
+    // the kind; 0 when left out or refused (with the error).
+    double Field(const char* key, const char* name, LuaKind kind) const;
     void Report(const std::string& key, const std::string& problem, const std::string& used) const;
 
     lua_State* m_L;
     const LuaKeys& m_Keys;
     std::string m_Object;
+    void* m_Target;
+    LuaKeySink* m_Sink;
+    std::string m_Path;
 };
 
-// What the checker is told of a table checked against its rows.
-struct LuaKeyFinding {
-    std::string path;   // "maxSpeed", "spring.length", "areas[3]"
-    std::string reason; // "-160 is below 0"
-};
-struct LuaKeyReference {
-    std::string path;
-    LuaRef ref;
-    std::string name;
-};
-
-// Checks the table on top of the stack against its rows without reading anything into a
-// component: the value of each key (kind and range), required keys, nested tables and lists,
-// and keys no row declares (`extra` may list more keys to accept). Names that must refer to
-// something are handed back for the caller to resolve. The stack is left as found.
+// Checks the table on top of the stack against its rows: the reader's Walk with the findings
+// collected, read into `target` (a component built for the purpose, as its Component; null
+// reads bound rows into nothing, their defaults then being 0). The stack is left as found.
 void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr);
+                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, void* target = nullptr);
+
+// A bound member is reached from the target as the class's LuaKeyRoot (Component for the
+// components) when it names one, else as the class itself.
+template <class C>
+struct LuaKeyRootOf {
+    using type = C;
+};
+template <class C>
+requires requires { typename C::LuaKeyRoot; }
+struct LuaKeyRootOf<C> {
+    using type = typename C::LuaKeyRoot;
+};
+template <class>
+struct LuaMemberOf;
+template <class C, class T>
+struct LuaMemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+
+template <auto Member>
+void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    using T = typename LuaMemberOf<decltype(Member)>::Type;
+    T scratch{};
+    T& value = target ? static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target))->*Member : scratch;
+    if constexpr (std::is_enum_v<T>) {
+        using U = std::underlying_type_t<T>;
+        static_assert(std::is_same_v<U, uint8_t> || std::is_same_v<U, int32_t> || std::is_same_v<U, uint32_t> ||
+                      std::is_same_v<U, int>);
+        if constexpr (std::is_same_v<U, uint8_t>)
+            value = static_cast<T>(in.Byte(row.name, static_cast<U>(value)));
+        else if constexpr (std::is_same_v<U, uint32_t>)
+            value = static_cast<T>(in.UInteger(row.name, static_cast<U>(value)));
+        else
+            value = static_cast<T>(in.Integer(row.name, static_cast<int32_t>(value)));
+    } else if constexpr (std::is_same_v<T, float>) {
+        value = in.Number(row.name, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        value = in.Boolean(row.name, value);
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        value = in.Integer(row.name, value);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        value = row.kind == LuaKind::Name ? in.Name(row.name, value) : in.UInteger(row.name, value);
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        value = in.Byte(row.name, value);
+    } else {
+        static_assert(std::is_same_v<T, std::string>, "no reader for the member's type");
+        value = in.String(row.name, value);
+    }
+}
+
+template <auto X, auto Y>
+void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(X)>::Class;
+    float x = 0.0f, y = 0.0f;
+    if (!in.Point(row.name, x, y) || !target)
+        return;
+    C* object = static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target));
+    object->*X = x;
+    object->*Y = y;
+}
 
 const char* LuaKindName(LuaKind kind);
 const char* LuaRefName(LuaRef ref);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Components/Core/Camera2D.h"
+#include "Components/Core/FontRenderer.h"
 #include "Components/Core/Kinematics.h"
 #include "Components/Core/SpriteBlurRenderer.h"
 #include "Components/Flow/EndingController.h"
@@ -33,6 +34,8 @@
 #include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptSystem.h"
+#include "World/ComponentFactory.h"
+#include "World/GameObj.h"
 
 namespace {
 
@@ -81,6 +84,27 @@ double ReadAs(const LuaKeyReader& in, const LuaKeys& keys, const std::string& pa
     }
 }
 
+// The member after the class's own Load of the table on top, for keys bound to a member: the
+// game's path, the component made for an object of the probe.
+template <auto Member>
+double Loaded(lua_State* L)
+{
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    GameObj owner("probe", nullptr);
+    C component(&owner);
+    component.Load(L);
+    return static_cast<double>(component.*Member);
+}
+
+// A renderer's brightness, which Load leaves as the constructor set it when refused.
+double LoadedBrightness(lua_State* L)
+{
+    GameObj owner("probe", nullptr);
+    FontRenderer renderer(&owner);
+    renderer.Load(L);
+    return renderer.GetBrightness();
+}
+
 } // namespace
 
 TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
@@ -90,31 +114,43 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         const char* table; // the Lua table t
         const char* path;  // "key" or "nested.key"
         double expected;
-        const char* errorFragment; // "" when the value passes
+        const char* errorFragment;              // "" when the value passes
+        double (*loaded)(lua_State*) = nullptr; // a bound key's member after Load
     };
+    using P = PlayerController;
+    using K = Kinematics;
     const Case cases[] = {
         // Speeds read as written; a drag past 1 speeds the player up, below 0 its power is no
         // number; below 0 the jump's square root fails.
-        {PlayerController::s_Keys, "{ run = { speed = 360, drag = 8, threshold = 20 } }", "run.speed", 360, ""},
-        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", -360, ""},
-        {PlayerController::s_Keys, "{ run = { speed = 1e7 } }", "run.speed", 1e7, ""},
+        {
+            PlayerController::s_Keys,
+            "{ run = { speed = 360, drag = 8, threshold = 20 } }",
+            "run.speed",
+            360,
+            "",
+        },
+        {PlayerController::s_Keys, "{ run = { speed = -360 } }", "run.speed", -360, "", &Loaded<&P::m_fRunSpeed>},
+        {PlayerController::s_Keys, "{ run = { speed = 1e7 } }", "run.speed", 1e7, "", &Loaded<&P::m_fRunSpeed>},
         {PlayerController::s_Keys, "{ run = { drag = 1.5 } }", "run.drag", 0,
-         "\"drag\" 1.5 is not from 0 to 1; 0 is used"},
-        {PlayerController::s_Keys, "{ run = { drag = 1 } }", "run.drag", 1, ""},
+         "\"drag\" 1.5 is not from 0 to 1; 0 is used", &Loaded<&P::m_fRunDrag>},
+        {PlayerController::s_Keys, "{ run = { drag = 1 } }", "run.drag", 1, "", &Loaded<&P::m_fRunDrag>},
         {PlayerController::s_Keys, "{ dash = { brakingDrag = -1 } }", "dash.brakingDrag", 0,
-         "\"brakingDrag\" -1 is not from 0 to 1"},
-        {PlayerController::s_Keys, "{ step = { threshold = -5 } }", "step.threshold", -5, ""},
-        {PlayerController::s_Keys, "{ noticeLongWaitTime = -30 }", "noticeLongWaitTime", -30, ""},
+         "\"brakingDrag\" -1 is not from 0 to 1", &Loaded<&P::m_fDashBrakingDrag>},
+        {PlayerController::s_Keys, "{ step = { threshold = -5 } }", "step.threshold", -5, "",
+         &Loaded<&P::m_fStepThreshold>},
+        {PlayerController::s_Keys, "{ noticeLongWaitTime = -30 }", "noticeLongWaitTime", -30, "",
+         &Loaded<&P::m_fLongWaitLimit>},
         {PlayerController::s_Keys, "{ noticeLongWaitTime = 0/0 }", "noticeLongWaitTime", 30,
-         "is no finite number; 30 is used"},
-        {PlayerController::s_Keys, "{ jumpHeight = -1 }", "jumpHeight", 0, "\"jumpHeight\" -1 is not at least 0"},
+         "is no finite number; 30 is used", &Loaded<&P::m_fLongWaitLimit>},
+        {PlayerController::s_Keys, "{ jumpHeight = -1 }", "jumpHeight", 0, "\"jumpHeight\" -1 is not at least 0",
+         &Loaded<&P::m_fJumpHeight>},
         {PlayerController::s_Keys, "{ maxAirActionCount = -3 }", "maxAirActionCount", 2,
-         "\"maxAirActionCount\" -3 is not at least 0"},
+         "\"maxAirActionCount\" -3 is not at least 0", &Loaded<&P::m_nMaxAirActions>},
         // Intervals a timer is brought below by its remainder: 0 or below makes none.
-        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", -0.1f,
-         ""},
-        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f,
-         ""},
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = -0.1 }", "turnedSlashShockwaveInterval", -0.1f, "",
+         &Loaded<&P::m_fTurnedSlashShockwaveInterval>},
+        {PlayerController::s_Keys, "{ turnedSlashShockwaveInterval = 0.05 }", "turnedSlashShockwaveInterval", 0.05f, "",
+         &Loaded<&P::m_fTurnedSlashShockwaveInterval>},
         {InvincibleController::s_Keys, "{ blinkInterval = 0 }", "blinkInterval", 0, ""},
         {InvincibleController::s_Keys, "{ blinkInterval = -1 }", "blinkInterval", -1, ""},
         {InvincibleController::s_Keys, "{ blinkInterval = 0/0 }", "blinkInterval", 0, "is no finite number; 0 is used"},
@@ -159,10 +195,11 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         // "usePlayerData"; an enemy's curves carry no prices.
         {StatusParameter::s_Keys, "{ attack = { step = { 4, 0 } } }", "attack.step.cost", 0, ""},
         // The body: any speed, force or mass but a mass of 0, which the force is divided by.
-        {Kinematics::s_Keys, "{ maxSpeed = 1e7 }", "maxSpeed", 1e7, ""},
-        {Kinematics::s_Keys, "{ maxForce = -1 }", "maxForce", -1, ""},
-        {Kinematics::s_Keys, "{ mass = 0 }", "mass", 1, "\"mass\" 0 is no divisor; 1 is used"},
-        {Kinematics::s_Keys, "{ mass = 1e39 }", "mass", 1, "\"mass\" 1e+39 is past the largest float; 1 is used"},
+        {Kinematics::s_Keys, "{ maxSpeed = 1e7 }", "maxSpeed", 1e7, "", &Loaded<&K::m_fMaxSpeed>},
+        {Kinematics::s_Keys, "{ maxForce = -1 }", "maxForce", -1, "", &Loaded<&K::m_fMaxForce>},
+        {Kinematics::s_Keys, "{ mass = 0 }", "mass", 1, "\"mass\" 0 is no divisor; 1 is used", &Loaded<&K::m_fMass>},
+        {Kinematics::s_Keys, "{ mass = 1e39 }", "mass", 1, "\"mass\" 1e+39 is past the largest float; 1 is used",
+         &Loaded<&K::m_fMass>},
         {Camera2D::s_Keys, "{ spring = { dumpConst = 0/0 } }", "spring.dumpConst", 0, "is no finite number; 0 is used"},
         // A trail of 100 snapshots lives 100 intervals.
         {SpriteBlurRenderer::s_Keys, "{ maxBlurs = 100 }", "maxBlurs", 100, ""},
@@ -185,7 +222,7 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         Load(std::string("t = ") + c.table);
         LogCapture capture;
         const LuaKeyReader in(L, c.keys, "probe");
-        const double value = ReadAs(in, c.keys, c.path);
+        const double value = c.loaded ? c.loaded(L) : ReadAs(in, c.keys, c.path);
         EXPECT_EQ(value, c.expected);
         const std::vector<std::string> lines = capture.Take();
         if (*c.errorFragment) {
@@ -195,6 +232,57 @@ TEST_F(GameKeysTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         } else {
             EXPECT_TRUE(lines.empty()) << lines[0];
         }
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
+
+// What the checker says is used for a refused key is what the game's Load leaves in the member:
+// the checker reads the table into a component made by the factory, with the same rows.
+TEST_F(GameKeysTest, TheCheckerNamesTheValueTheGameUses)
+{
+    struct Case {
+        TypeKey type;
+        const char* table;
+        const char* path;
+        double (*loaded)(lua_State*);
+        const char* used; // as both name it
+    };
+    using P = PlayerController;
+    using K = Kinematics;
+    const Case cases[] = {
+        {P::s_Class.Key, "{ noticeLongWaitTime = 0/0 }", "noticeLongWaitTime", &Loaded<&P::m_fLongWaitLimit>, "30"},
+        {P::s_Class.Key, "{ jumpHeight = -5 }", "jumpHeight", &Loaded<&P::m_fJumpHeight>, "0"},
+        {P::s_Class.Key, "{ maxAirActionCount = -3 }", "maxAirActionCount", &Loaded<&P::m_nMaxAirActions>, "2"},
+        {P::s_Class.Key, "{ run = { drag = 2 } }", "run.drag", &Loaded<&P::m_fRunDrag>, "0"},
+        {K::s_Class.Key, "{ mass = 0 }", "mass", &Loaded<&K::m_fMass>, "1"},
+        {FontRenderer::s_Class.Key, "{ brightness = 0/0 }", "brightness", &LoadedBrightness, "1"},
+        {K::s_Class.Key, "{ useGravity = {}, maxSpeed = 'fast' }", "maxSpeed", &Loaded<&K::m_fMaxSpeed>, "1000"},
+    };
+    ComponentFactory factory;
+    factory.RegisterClass<PlayerController>();
+    factory.RegisterClass<Kinematics>();
+    factory.RegisterClass<FontRenderer>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Load(std::string("t = ") + c.table);
+        LogCapture capture;
+        EXPECT_EQ(c.loaded(L), std::stod(c.used));
+        // The log names the key by its own name, the checker by its path.
+        const std::string path = c.path;
+        const std::string key = "\"" + path.substr(path.rfind('.') + 1) + "\"";
+        bool logged = false;
+        for (const std::string& line : capture.Take())
+            logged = logged || (line.find(key) != std::string::npos &&
+                                line.find(std::string("; ") + c.used + " is used") != std::string::npos);
+        EXPECT_TRUE(logged);
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        factory.CheckKeys(c.type, L, findings, references);
+        bool found = false;
+        for (const LuaKeyFinding& finding : findings)
+            found = found || (finding.path == c.path &&
+                              finding.reason.find(std::string("(") + c.used + " is used)") != std::string::npos);
+        EXPECT_TRUE(found) << (findings.empty() ? "" : findings[0].path + " " + findings[0].reason);
         EXPECT_EQ(lua_gettop(L), 1);
     }
 }

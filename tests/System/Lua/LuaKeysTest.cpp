@@ -209,6 +209,53 @@ TEST_F(LuaKeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefa
     EXPECT_NE(lines[2].find("\"table[2]\" 7 is no table; an item of defaults is used"), std::string::npos) << lines[2];
 }
 
+// A pair {a, b} and a list past its bound are judged once: the loader's error and the checker's
+// finding name the same fault and the same value used, and items past the bound are never read.
+TEST_F(LuaKeysTest, PairsAndListBoundsAreJudgedAlikeByTheLoaderAndTheChecker)
+{
+    static const LuaKeys kDrawn("Drawn", {
+                                             LuaKey::NumberOrRange("spread").Range(-100, 100),
+                                             LuaKey::List("areas", LuaKind::Name).Items(1, 4),
+                                         });
+    struct Case {
+        const char* chunk;
+        std::vector<std::string> faults; // as the log writes them, in the rows' order
+    };
+    const Case cases[] = {
+        {"t = { spread = { 20, -30 } }", {}},
+        {"t = { spread = { 20, -300 } }", {"\"spread[2]\" -300 is not from -100 to 100; 0 is used"}},
+        {"t = { spread = 500 }", {"\"spread\" 500 is not from -100 to 100; 0 is used"}},
+        {"t = { spread = { 1, 2, 3 } }", {"\"spread\" lists 3 items, not 2"}},
+        {"t = { areas = { 'a', 'b', 'c', 'd', 'e', {} } }",
+         {"\"areas\" lists 6 items, not from 1 to 4; a list of 4 is used"}},
+        {"t = { areas = { 'a', {} } }", {"\"areas[2]\" a table is no name; \"\" is used"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        LogCapture capture;
+        const LuaKeyReader reader(L, kDrawn, "probe");
+        double a = 0, b = 0;
+        reader.NumberOrRange("spread", a, b);
+        reader.Strings("areas");
+        const std::vector<std::string> lines = capture.Take();
+        ASSERT_EQ(lines.size(), c.faults.size());
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, kDrawn, findings, references);
+        ASSERT_EQ(findings.size(), c.faults.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(c.faults[i]), std::string::npos) << lines[i];
+            // The same words, the value used in brackets.
+            std::string finding = "\"" + findings[i].path + "\" " + findings[i].reason;
+            if (const size_t open = finding.rfind(" ("); open != std::string::npos && finding.back() == ')')
+                finding = finding.substr(0, open) + "; " + finding.substr(open + 2, finding.size() - open - 3);
+            EXPECT_EQ(finding, c.faults[i]);
+        }
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
+
 // The checker's walk: what is wrong is named by its path, names that must refer to something
 // come back to be resolved, and keys no row declares are reported unless another reader's.
 TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
