@@ -85,7 +85,10 @@ bool TextureLoader::TakeReady(TextureFileImage& out)
     return false;
 }
 
-void TextureLoader::DecodeNow(StreamIO* stream, TextureFileImage& out) { DecodeTextureFile(stream, m_CallerStaging, out); }
+void TextureLoader::DecodeNow(StreamIO* stream, TextureFileImage& out)
+{
+    DecodeTextureFile(stream, m_CallerStaging, out);
+}
 
 void TextureLoader::Clear()
 {

@@ -51,8 +51,8 @@ private:
     std::deque<std::unique_ptr<Job>>::iterator FindJob(NameId fileId);
 
     mutable std::mutex m_Mutex;
-    std::condition_variable m_Work;     // the thread: a file queued, or the end
-    std::condition_variable m_Finished; // takers: a decoding finished
+    std::condition_variable m_Work;          // the thread: a file queued, or the end
+    std::condition_variable m_Finished;      // takers: a decoding finished
     std::deque<std::unique_ptr<Job>> m_Jobs; // in queue order
     std::thread m_Thread;
     bool m_bStop = false;
