@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "System/Archive/ArchiveSystem.h"
@@ -11,11 +12,13 @@
 #include "System/Common/FrameStats.h"
 #include "System/Common/Log.h"
 #include "System/Common/StringUtil.h"
+#include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/SpriteBatch.h"
 #include "System/Graphics/TextureTable.h"
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptFolder.h"
 #include "System/Lua/ScriptSystem.h"
+#include "World/AnimationTable.h"
 #include "World/Component.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
@@ -121,16 +124,25 @@ void SceneManager::LoadPrototypes(const std::string& folder)
     RunScriptFolder(folder, "prototypes", nullptr, [&](ScriptContext* context, const std::string& name) {
         std::string directory, finalName;
         SplitPath(name, directory, finalName);
-        if (!m_Prototypes.emplace(HashName(finalName), context).second)
+        if (!m_Prototypes.emplace(HashName(finalName), context).second) {
             LOG_WARNING << "Prototype " << name << ": the name " << finalName
                         << " is taken by an earlier file, which keeps it.";
-        else if (s_Hooks.pfnPrototypeLoaded)
-            s_Hooks.pfnPrototypeLoaded(finalName, context->m_pThread);
+        } else {
+            m_PrototypeFolders[HashName(finalName)] = HashName(folder);
+            if (s_Hooks.pfnPrototypeLoaded)
+                s_Hooks.pfnPrototypeLoaded(finalName, context->m_pThread);
+        }
         return true;
     });
 }
 
 bool SceneManager::HasPrototype(const std::string& name) const { return m_Prototypes.count(HashName(name)) != 0; }
+
+NameId SceneManager::PrototypeFolder(NameId prototype) const
+{
+    auto it = m_PrototypeFolders.find(prototype);
+    return it == m_PrototypeFolders.end() ? 0 : it->second;
+}
 
 GameObj* SceneManager::Instantiate(const std::string& name, GameObj* parent, lua_State* instance)
 {
@@ -339,8 +351,114 @@ GameObj* SceneManager::Spawn(const std::string& name, GameObj* parent, float x, 
 void SceneManager::RequestStage(const std::string& name)
 {
     m_NextStageName = name;
-    if (!name.empty())
+    if (!name.empty()) {
         m_bStageChangePending = true;
+        if (name != m_PreparedStageName)
+            PrepareStage(name);
+    }
+}
+
+void SceneManager::PrepareStage(const std::string& name)
+{
+    m_PreparedStageName = name;
+    if (g_pTextureTable && !name.empty())
+        g_pTextureTable->Prefetch(CollectStageTextures(name));
+}
+
+namespace {
+
+// Bounds of one look through a stage's tables: far above what a stage holds.
+constexpr int kMaxScanDepth = 64;
+constexpr size_t kMaxScanValues = 200000;
+
+struct TextureScan {
+    std::unordered_set<const void*> tables;
+    std::unordered_set<NameId> prototypes;
+    std::vector<std::string> pending; // prototype names still to look through
+    std::unordered_set<NameId> found;
+    std::vector<NameId> textures; // in the order found
+    size_t values = 0;
+
+    void Add(NameId texture)
+    {
+        if (texture && found.insert(texture).second)
+            textures.push_back(texture);
+    }
+
+    NameId stageFolder = 0; // the folder the stage's prototype came from
+
+    void Name(const std::string& text, const SceneManager& scene)
+    {
+        const NameId id = HashName(text);
+        if (g_pTextureTable && g_pTextureTable->Find(id))
+            Add(id);
+        if (const AtlasEntry* sprite = g_pAtlasTable ? g_pAtlasTable->Find(id) : nullptr)
+            Add(sprite->textureId);
+        if (const AnimationClip* clip = g_pAnimationTable ? g_pAnimationTable->Find(id) : nullptr) {
+            for (const SheetFrame& row : clip->m_SheetFrames)
+                if (row.sprite)
+                    Add(row.sprite->textureId);
+            for (const SpriteFrame& run : clip->m_SpriteFrames)
+                Add(run.textureId);
+            if (clip->m_bHasTexcoord)
+                Add(clip->m_Texcoord.textureId);
+        }
+        // A stage names another stage only to lead there (a quest tab, a boss's next stage):
+        // the prototypes of the stage's own folder are not followed.
+        if (!prototypes.count(id) && scene.HasPrototype(text) && scene.PrototypeFolder(id) != stageFolder)
+            pending.push_back(text);
+    }
+
+    // The table on top of L's stack, left there.
+    void Table(lua_State* L, int depth, const SceneManager& scene)
+    {
+        if (depth > kMaxScanDepth || values > kMaxScanValues || !lua_checkstack(L, 4) ||
+            !tables.insert(lua_topointer(L, -1)).second)
+            return;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            if (++values > kMaxScanValues) {
+                lua_pop(L, 2);
+                return;
+            }
+            // Only a string is read as one: lua_tolstring on a number would change the key walk.
+            if (lua_type(L, -1) == LUA_TSTRING) {
+                size_t length = 0;
+                const char* text = lua_tolstring(L, -1, &length);
+                Name(std::string(text, length), scene);
+            } else if (lua_type(L, -1) == LUA_TTABLE) {
+                Table(L, depth + 1, scene);
+            }
+            lua_pop(L, 1);
+        }
+    }
+};
+
+} // namespace
+
+std::vector<NameId> SceneManager::CollectStageTextures(const std::string& name) const
+{
+    TextureScan scan;
+    scan.stageFolder = PrototypeFolder(HashName(name));
+    scan.pending.push_back(name);
+    while (!scan.pending.empty()) {
+        const std::string prototype = std::move(scan.pending.back());
+        scan.pending.pop_back();
+        if (!scan.prototypes.insert(HashName(prototype)).second)
+            continue;
+        auto it = m_Prototypes.find(HashName(prototype));
+        if (it == m_Prototypes.end() || !it->second || !it->second->m_pThread)
+            continue;
+        lua_State* L = it->second->m_pThread;
+        if (!lua_checkstack(L, kBuildStackSlots))
+            continue;
+        const int top = lua_gettop(L);
+        lua_pushglobaltable(L);
+        if (LuaPushPath(L, prototype.c_str()) && lua_istable(L, -1))
+            scan.Table(L, 0, *this);
+        lua_settop(L, top);
+    }
+    return scan.textures;
 }
 
 void SceneManager::DestroyLater(GameObj* object, float delay)
@@ -483,6 +601,7 @@ void SceneManager::Teardown()
         if (g_pScriptSystem)
             g_pScriptSystem->ReleaseContext(entry.second);
     m_Prototypes.clear();
+    m_PrototypeFolders.clear();
     GameObj* root = m_pRoot;
     m_pRoot = nullptr;
     delete root;

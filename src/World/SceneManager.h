@@ -74,8 +74,18 @@ public:
     // Instantiate without an instance table, then moves the new object by the offset.
     GameObj* Spawn(const std::string& name, GameObj* parent, float x, float y);
 
-    // The stage is built at the start of the next update; an empty name changes nothing.
+    // The stage is built at the start of the next update; an empty name changes nothing. Its
+    // textures are asked for ahead (PrepareStage) unless they were for the same stage already.
     void RequestStage(const std::string& name);
+    // Asks the texture table to decode ahead the textures the named stage's tables name (a
+    // texture, an atlas sprite or an animation clip, there or in a prototype they name): called
+    // as the screen starts fading out toward that stage, so that its arrival finds them ready.
+    void PrepareStage(const std::string& name);
+    // The texture keys PrepareStage asks for: every string in the prototype's tables (and those
+    // of the prototypes it names, each once) that names a texture, an atlas sprite or an
+    // animation clip, looked up without running anything (metatables are not consulted). More
+    // than the stage will draw at once, never code run.
+    std::vector<NameId> CollectStageTextures(const std::string& name) const;
     // Deactivates the object and deletes it with its subtree when the delay has passed on the
     // message clock: at the earliest in the next frame's delivery.
     void DestroyLater(GameObj* object, float delay);
@@ -96,6 +106,8 @@ public:
     // The first object in the current tree with the object name (pre-order, active or not), or null.
     GameObj* FindObjectByName(const std::string& name) const;
     bool HasPrototype(const std::string& name) const;
+    // The name id of the folder the prototype was loaded from (0 for none).
+    NameId PrototypeFolder(NameId prototype) const;
 
     MessageManager* GetMessageManager() const { return m_pMessageManager; }
     GameObj* GetRoot() const { return m_pRoot; }
@@ -136,8 +148,10 @@ private:
     MessageManager* m_pMessageManager;
     GameObj* m_pRoot;
     std::unordered_map<NameId, ScriptPrototype*> m_Prototypes;
+    std::unordered_map<NameId, NameId> m_PrototypeFolders;
     std::string m_NextStageName;
     bool m_bStageChangePending;
+    std::string m_PreparedStageName; // the stage PrepareStage last asked for
     // The prototypes being built, outermost first: one met again would build itself forever.
     std::vector<std::string> m_BuildPath;
     // Objects the current outermost build has made.

@@ -1,13 +1,16 @@
 // Frame times along the game's flow: the title with its logo and opening, home, the meadow quest
 // with the player running and attacking by pad, the cave's boss quest and the ending, a few
-// seconds each, timed per stage by the harness's recorder. The table is printed; in an optimised
+// seconds each, timed per stage by the harness's recorder. Home, the meadow and the cave are
+// entered as the game enters them, behind half a second of the screen fading out. The table is printed; in an optimised
 // build without sanitizers each stage's slowest steady frames (p99) must stay within twice its
 // median. `scripts/frame-times` runs this test from the Release build.
 #include "Components/Core/Kinematics.h"
 #include "Components/Game/PlayerStates.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
+#include "System/Graphics/ScreenFader.h"
 #include "World/GameObj.h"
+#include "World/SceneManager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -94,6 +97,19 @@ void Fight(GameHarness& game, GameplayDriver& pad, int ticks)
     pad.ReleaseAll();
 }
 
+// The quest's stage entered as the game enters a stage: the screen fades out for half a second,
+// with the stage's textures asked for as the fade starts, and the stage is requested once the
+// screen is black.
+bool EnterBehindFade(GameHarness& game, const std::string& quest, const std::string& stage)
+{
+    if (g_pScreenFader)
+        g_pScreenFader->Start(eScreenFade_FadeOut, 0, 0xFF000000u, 0.5f);
+    if (g_pSceneManager)
+        g_pSceneManager->PrepareStage(stage);
+    game.Ticks(30);
+    return game.EnterQuestStage(quest, stage);
+}
+
 } // namespace
 
 TEST(FrameTimeEndToEndTest, EveryStageOfTheFlowKeepsItsSlowFramesWithinTwiceItsMedian)
@@ -109,16 +125,16 @@ TEST(FrameTimeEndToEndTest, EveryStageOfTheFlowKeepsItsSlowFramesWithinTwiceItsM
     pad.Press("A");
     game.Ticks(ticks / 2);
 
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    ASSERT_TRUE(EnterBehindFade(game, "vididezare", "stage_Home"));
     for (int t = 0; t < ticks; t += 40) {
         pad.Press(t / 40 % 2 ? "right" : "left", 20);
         game.Ticks(20);
     }
 
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
+    ASSERT_TRUE(EnterBehindFade(game, "quest_Meadow", "stage_Meadow"));
     Fight(game, pad, ticks);
 
-    ASSERT_TRUE(game.EnterQuestStage("quest501", "stage_Cave"));
+    ASSERT_TRUE(EnterBehindFade(game, "quest501", "stage_Cave"));
     Fight(game, pad, ticks);
 
     ASSERT_TRUE(game.RequestStage("stage_Ending"));

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Application/FramePacer.h"
@@ -767,6 +769,12 @@ public:
             s_OnTextureLoad();
         return true;
     }
+    bool LoadFromImage(TextureFileImage&) override
+    {
+        if (s_OnTextureLoad)
+            s_OnTextureLoad();
+        return true;
+    }
     void Release() override {}
     void* LockAll(int32_t) override { return nullptr; }
     void* LockRect(uint32_t, uint32_t, int32_t) override { return nullptr; }
@@ -862,6 +870,54 @@ TEST(SceneTest, TextureLoadingFrameStandsStill)
     delete app.m_pFramePacer;
     app.m_pFramePacer = nullptr;
     g_pApplication = nullptr;
+    g_pTextureTable = nullptr;
+    g_pRenderSystem = nullptr;
+}
+
+// The textures asked for ahead of a stage are those its tables name, at any depth, and those of
+// the prototypes it names, each once, loops and all; not those of another stage it names (a
+// stage names another only to lead there), nor a string that names nothing. Asking for them
+// decodes them ahead: the stage's arrival finds them made.
+TEST(SceneStage, PrepareAsksForTheTexturesTheStageTablesName)
+{
+    TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
+                                      "note = 'a', list = { 'b', { deeper = 'nothing' } }, "
+                                      "children = { { base_script = 'H' } } }"},
+                          {"stage/T", "T = { object_name = 'T', pic = 'd' }"},
+                          {"game_objects/H", "H = { object_name = 'H', refs = { 'c', 'H', 'S', 'T', 5 } }"},
+                          {"textures/tex", "texture_table = { a = { texture_name = 'assets.v1/scripts/a' }, "
+                                           "b = { texture_name = 'assets.v1/scripts/b' }, "
+                                           "c = { texture_name = 'assets.v1/scripts/c' }, "
+                                           "d = { texture_name = 'assets.v1/scripts/d' } }"}},
+                    Files{{"assets.v1/scripts/a.tga", std::string(18, '\0')},
+                          {"assets.v1/scripts/b.tga", std::string(18, '\0')},
+                          {"assets.v1/scripts/c.tga", std::string(18, '\0')},
+                          {"assets.v1/scripts/d.tga", std::string(18, '\0')}});
+    NullRenderSystem render;
+    g_pRenderSystem = &render;
+    TextureTable textures;
+    textures.LoadFolder("assets.v1/scripts/textures/");
+    ASSERT_EQ(textures.GetCount(), 4u);
+    g_pTextureTable = &textures;
+
+    std::vector<NameId> found = world.Scene()->CollectStageTextures("S");
+    std::sort(found.begin(), found.end());
+    std::vector<NameId> expected{HashName("a"), HashName("b"), HashName("c")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(world.Scene()->CollectStageTextures("missing").empty());
+
+    // Asked for ahead: made by the updates that follow, one an update, while nothing uses them.
+    world.Scene()->PrepareStage("S");
+    for (int update = 0; update < 1000 && !textures.Find(HashName("c"))->texture; ++update) {
+        EXPECT_FALSE(textures.Update()) << "a texture made ahead is no load the frame stands still for";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const char* key : {"a", "b", "c"})
+        EXPECT_NE(textures.Find(HashName(key))->texture, nullptr) << key;
+    EXPECT_EQ(textures.Find(HashName("d"))->texture, nullptr);
+
+    textures.Clear();
     g_pTextureTable = nullptr;
     g_pRenderSystem = nullptr;
 }

@@ -197,5 +197,8 @@ void EndingController::BeginFadeOut()
         g_pScreenFader->Start(eScreenFade_FadeOut, 0, 0xFF000000u, 0.5f);
     if (g_pSoundManager)
         g_pSoundManager->FadeOutBgm(0.5f);
+    // The title's textures are decoded while the screen fades.
+    if (g_pSceneManager)
+        g_pSceneManager->PrepareStage("stage_TitleScene");
     m_nStep = eEnding_FadeOut;
 }

@@ -276,6 +276,11 @@ int32_t QuestController::StateLeave()
         StartFade(eScreenFade_FadeOut, 0, kFadeSeconds);
         if (g_pSoundManager)
             g_pSoundManager->FadeOutBgm(kFadeSeconds);
+        // The next stage's textures are decoded while the screen fades.
+        const QuestRecord* next =
+            m_nNextTarget != kExitGame && g_pQuestTable ? g_pQuestTable->Find(m_nNextTarget) : nullptr;
+        if (next && g_pSceneManager)
+            g_pSceneManager->PrepareStage(next->m_StageName);
     } else if (m_nStep == 1) {
         if (FaderFading())
             return -1;

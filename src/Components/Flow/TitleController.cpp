@@ -185,6 +185,11 @@ int32_t TitleController::UpdateLeave()
         Fade(eScreenFade_FadeOut, kBlack, 0.5f);
         if (g_pSoundManager)
             g_pSoundManager->FadeOutBgm(0.5f);
+        // The home's textures are decoded while the screen fades.
+        if (m_nChoice != eTitleChoice_Exit && g_pSceneManager && g_pQuestTable) {
+            if (const QuestRecord* home = g_pQuestTable->Find(HashName("vididezare")))
+                g_pSceneManager->PrepareStage(home->m_StageName);
+        }
         m_nStep = 1;
         return -1;
     case 1:

@@ -108,3 +108,8 @@ struct IDirect3D9 : IUnknown {
 };
 
 IDirect3D9* Direct3DCreate9(UINT SDKVersion);
+
+// Not in the real API, whose drivers compile a shader as it is created: here a draw links the
+// GL program of its shader pair and states the first time it meets them, so a program is linked
+// ahead by calling this with the shaders and states its draws will have (nothing is drawn).
+HRESULT D3D9PrepareDraw(IDirect3DDevice9* device);

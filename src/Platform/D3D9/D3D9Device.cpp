@@ -426,6 +426,18 @@ private:
     void ApplyViewport();
     void PollLoss();
     Program* GetProgram();
+
+public:
+    // Links the program a draw with the current shaders and states would use, without drawing.
+    HRESULT PrepareDraw()
+    {
+        ClaimContextState();
+        const Program* program = GetProgram();
+        glUseProgram(0);
+        return program ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+
+private:
     // The program of a shader pair (null: the fixed-function stage), made and linked on first use.
     Program* ProgramFor(D3D9VertexShaderImpl* vertexShader, D3D9PixelShaderImpl* pixelShader, bool modulate,
                         DWORD alpha);
@@ -1993,6 +2005,11 @@ bool DeviceCompressedUpload(D3D9DeviceImpl* device) { return device->CompressedU
 UINT DeviceBackBufferWidth(D3D9DeviceImpl* device) { return device->Params().BackBufferWidth; }
 UINT DeviceBackBufferHeight(D3D9DeviceImpl* device) { return device->Params().BackBufferHeight; }
 D3DFORMAT DeviceBackBufferFormat(D3D9DeviceImpl* device) { return device->Params().BackBufferFormat; }
+
+HRESULT D3D9PrepareDraw(IDirect3DDevice9* device)
+{
+    return device ? GetDeviceImpl(device)->PrepareDraw() : D3DERR_INVALIDCALL;
+}
 
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, int lostPolls) { GetDeviceImpl(device)->ForceLoss(lostPolls); }
 int D3D9CountDefaultPoolResources(IDirect3DDevice9* device) { return GetDeviceImpl(device)->DefaultPoolCount(); }

@@ -35,6 +35,18 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, LPCVOID p
         PLATFORM_LOG_ERROR << "Image could not be decoded: " << error;
         return D3DXERR_INVALIDDATA;
     }
+    return D3DXCreateTextureFromDecodedImage(pDevice, image, Width, Height, Usage, Format, Pool, ColorKey, pSrcInfo,
+                                             ppTexture);
+}
+
+HRESULT D3DXCreateTextureFromDecodedImage(IDirect3DDevice9* pDevice, DecodedImage& image, UINT Width, UINT Height,
+                                          DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
+                                          D3DXIMAGE_INFO* pSrcInfo, IDirect3DTexture9** ppTexture)
+{
+    if (ppTexture)
+        *ppTexture = nullptr;
+    if (!pDevice || !ppTexture)
+        return D3DERR_INVALIDCALL;
     // The texture keeps the file's size; scaling to another size is not offered.
     if ((!TakesFileSize(Width) && Width != image.width) || (!TakesFileSize(Height) && Height != image.height)) {
         PLATFORM_LOG_ERROR << "Image is " << image.width << " x " << image.height << ", not the " << Width << " x "

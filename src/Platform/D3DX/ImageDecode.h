@@ -31,3 +31,11 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 // uncompressed TGA: their pixel bytes; run-length TGA: 128 pixels per packet; PNG: the
 // deflate ratio), before any decoding.
 bool DecodeImageFile(const void* data, size_t size, DecodedImage& image, std::string& error);
+
+// The second half of D3DXCreateTextureFromFileInMemoryEx: the texture made from an image
+// DecodeImageFile gave (whose bits it takes), with the same checks of size, format and colour
+// key. Apart, so that the decoding, which calls no device, can run on another thread than the
+// one the device draws on.
+HRESULT D3DXCreateTextureFromDecodedImage(IDirect3DDevice9* pDevice, DecodedImage& image, UINT Width, UINT Height,
+                                          DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
+                                          D3DXIMAGE_INFO* pSrcInfo, IDirect3DTexture9** ppTexture);

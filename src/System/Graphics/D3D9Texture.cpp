@@ -2,6 +2,7 @@
 #include "System/Graphics/D3D9Texture.h"
 
 #include "Platform/D3DX/D3DX9.h"
+#include "System/Archive/ArchiveSystem.h"
 #include "System/Common/Log.h"
 #include "System/Common/StreamIO.h"
 #include "System/Graphics/D3D9RenderSystem.h"
@@ -33,6 +34,30 @@ DWORD UsageOfKind(int32_t kind)
 }
 
 } // namespace
+
+void DecodeTextureFile(StreamIO* stream, std::vector<uint8_t, UnclearedAllocator<uint8_t>>& staging,
+                       TextureFileImage& out)
+{
+    out.decoded = false;
+    out.error.clear();
+    out.fileBytes = 0;
+    if (!stream) {
+        out.error = "the file is not in the archives";
+        return;
+    }
+    out.streamId = stream->GetNameId();
+    out.name = stream->GetName();
+    const uint32_t size = stream->GetSize();
+    if (staging.size() < size)
+        staging.resize(size);
+    out.fileBytes = stream->Read(staging.data(), size);
+    delete stream;
+    if (out.fileBytes == 0) {
+        out.error = "the file is empty or could not be read";
+        return;
+    }
+    out.decoded = DecodeImageFile(staging.data(), out.fileBytes, out.image, out.error);
+}
 
 D3D9Texture::~D3D9Texture() { Release(); }
 
@@ -91,6 +116,58 @@ bool D3D9Texture::LoadFromMemory(StreamIO* stream, uint32_t width, uint32_t heig
     return true;
 }
 
+bool D3D9Texture::LoadFromImage(TextureFileImage& file)
+{
+    Release();
+    m_nWidth = 0;
+    m_nHeight = 0;
+    m_nUsage = 0;
+    m_nFormat = eTextureFormat_A8R8G8B8;
+    m_nUserData = file.streamId;
+    m_Name = file.name;
+    m_bFromArchive = true;
+    m_nFileId = file.fileId;
+    Build(GetD3DDevice(), file);
+    return true;
+}
+
+void D3D9Texture::Build(IDirect3DDevice9* device, TextureFileImage& file)
+{
+    D3DXIMAGE_INFO info{};
+    m_nSizeValue = static_cast<uint32_t>(file.fileBytes);
+    if (device && file.decoded &&
+        SUCCEEDED(D3DXCreateTextureFromDecodedImage(device, file.image, m_nWidth, m_nHeight, UsageOfKind(m_nUsage),
+                                                    D3DFMT_UNKNOWN, m_ePool, 0, &info, &m_pTexture))) {
+        TakeInfo(info);
+        return;
+    }
+    m_pTexture = nullptr;
+    if (file.decoded || file.error.empty())
+        LOG_ERROR << "Texture '" << m_Name << "' (" << file.fileBytes << " bytes) could not be decoded";
+    else
+        LOG_ERROR << "Texture '" << m_Name << "' (" << file.fileBytes << " bytes) could not be decoded: " << file.error;
+    m_nWidth = std::max(m_nWidth, 1u);
+    m_nHeight = std::max(m_nHeight, 1u);
+}
+
+void D3D9Texture::TakeInfo(const D3DXIMAGE_INFO& info)
+{
+    m_nWidth = info.Width;
+    m_nHeight = info.Height;
+    switch (info.Format) {
+    case D3DFMT_R8G8B8: m_nFormat = eTextureFormat_R8G8B8; break;
+    case D3DFMT_A8R8G8B8: m_nFormat = eTextureFormat_A8R8G8B8; break;
+    case D3DFMT_DXT1: m_nFormat = eTextureFormat_DXT1; break;
+    case D3DFMT_DXT3: m_nFormat = eTextureFormat_DXT3; break;
+    case D3DFMT_DXT5: m_nFormat = eTextureFormat_DXT5; break;
+    default: break;
+    }
+    m_nBitsPerPixel = m_nFormat == eTextureFormat_R8G8B8                                     ? 24
+                      : m_nFormat == eTextureFormat_DXT1                                     ? 4
+                      : m_nFormat == eTextureFormat_DXT3 || m_nFormat == eTextureFormat_DXT5 ? 8
+                                                                                             : 32;
+}
+
 void D3D9Texture::Decode(IDirect3DDevice9* device)
 {
     D3DXIMAGE_INFO info{};
@@ -99,20 +176,7 @@ void D3D9Texture::Decode(IDirect3DDevice9* device)
                                                       m_nWidth, m_nHeight, m_nMipLevels, UsageOfKind(m_nUsage),
                                                       D3DFMT_UNKNOWN, m_ePool, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
                                                       nullptr, &m_pTexture))) {
-        m_nWidth = info.Width;
-        m_nHeight = info.Height;
-        switch (info.Format) {
-        case D3DFMT_R8G8B8: m_nFormat = eTextureFormat_R8G8B8; break;
-        case D3DFMT_A8R8G8B8: m_nFormat = eTextureFormat_A8R8G8B8; break;
-        case D3DFMT_DXT1: m_nFormat = eTextureFormat_DXT1; break;
-        case D3DFMT_DXT3: m_nFormat = eTextureFormat_DXT3; break;
-        case D3DFMT_DXT5: m_nFormat = eTextureFormat_DXT5; break;
-        default: break;
-        }
-        m_nBitsPerPixel = m_nFormat == eTextureFormat_R8G8B8                                     ? 24
-                          : m_nFormat == eTextureFormat_DXT1                                     ? 4
-                          : m_nFormat == eTextureFormat_DXT3 || m_nFormat == eTextureFormat_DXT5 ? 8
-                                                                                                 : 32;
+        TakeInfo(info);
         m_nSizeValue = static_cast<uint32_t>(m_Bytes.size());
         return;
     }
@@ -130,6 +194,7 @@ void D3D9Texture::Release()
     SafeRelease(m_pTexture);
     m_Bytes.clear();
     m_Bytes.shrink_to_fit();
+    m_bFromArchive = false;
 }
 
 void* D3D9Texture::LockAll(int32_t mode) { return LockRect(0, m_nSizeValue, mode); }
@@ -231,6 +296,17 @@ void D3D9Texture::OnDeviceReset(IDirect3DDevice9* device)
 {
     if (!m_Bytes.empty()) {
         Decode(device);
+        return;
+    }
+    if (m_bFromArchive) {
+        // Its file's bytes were not kept: read again, as when it was loaded.
+        TextureFileImage file;
+        file.fileId = m_nFileId;
+        file.streamId = m_nUserData;
+        file.name = m_Name;
+        std::vector<uint8_t, UnclearedAllocator<uint8_t>> staging;
+        DecodeTextureFile(g_pArchiveSystem ? g_pArchiveSystem->Open(m_nFileId) : nullptr, staging, file);
+        Build(device, file);
         return;
     }
     if (!m_pShadow)

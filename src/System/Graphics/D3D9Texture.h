@@ -2,6 +2,7 @@
 // an image file, whose bytes are kept so the texture can be decoded again after a reset.
 #pragma once
 
+#include "Platform/D3DX/ImageDecode.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/D3D9Resource.h"
 #include "System/Graphics/RenderSystem.h"
@@ -39,6 +40,24 @@ struct UnclearedAllocator : std::allocator<T> {
     }
 };
 
+// An image file decoded away from the device (by the texture loader's thread): its pixels, or
+// why they could not be had.
+struct TextureFileImage {
+    NameId fileId = 0;    // the archive's id of the file, to open it again
+    NameId streamId = 0;  // the id of the stream's name: the texture's material key
+    std::string name;     // the stream's name, for error lines
+    size_t fileBytes = 0; // the file's size
+    bool decoded = false;
+    std::string error; // why not decoded
+    DecodedImage image;
+};
+
+// Reads the whole stream into `staging` (grown as needed and kept by the caller for the next
+// file, so that no file costs fresh pages) and decodes it into `out` (all but its fileId);
+// deletes the stream. Calls no device and logs nothing: safe on any thread.
+void DecodeTextureFile(StreamIO* stream, std::vector<uint8_t, UnclearedAllocator<uint8_t>>& staging,
+                       TextureFileImage& out);
+
 enum eTextureFormat : int32_t {
     eTextureFormat_R8G8B8 = 1,
     eTextureFormat_A8R8G8B8 = 2,
@@ -58,6 +77,10 @@ public:
     virtual bool Create(uint32_t width, uint32_t height, int32_t usage, int32_t format) = 0;
     // Takes ownership of the stream (deleted once read).
     virtual bool LoadFromMemory(StreamIO* stream, uint32_t width, uint32_t height, int32_t usage, int32_t format) = 0;
+    // Makes the texture from a file decoded elsewhere (taking its pixels) on the thread that
+    // draws; a file that did not decode is logged with its name, as LoadFromMemory does. The
+    // file is read again from the archives, by its name id, when the device is reset.
+    virtual bool LoadFromImage(TextureFileImage& file) = 0;
     virtual void Release() = 0;
     virtual void* LockAll(int32_t mode) = 0;
     virtual void* LockRect(uint32_t offset, uint32_t size, int32_t mode) = 0;
@@ -82,6 +105,7 @@ public:
 
     bool Create(uint32_t width, uint32_t height, int32_t usage, int32_t format) override;
     bool LoadFromMemory(StreamIO* stream, uint32_t width, uint32_t height, int32_t usage, int32_t format) override;
+    bool LoadFromImage(TextureFileImage& file) override;
     void Release() override;
     void* LockAll(int32_t mode) override;
     void* LockRect(uint32_t offset, uint32_t size, int32_t mode) override;
@@ -103,6 +127,9 @@ public:
 
 private:
     void Decode(IDirect3DDevice9* device);
+    // The texture from a decoded image, or (not decoded) the error line and a usable size.
+    void Build(IDirect3DDevice9* device, TextureFileImage& file);
+    void TakeInfo(const D3DXIMAGE_INFO& info);
     void CreateDeviceTexture(IDirect3DDevice9* device);
     uint32_t ShadowBytes();
 
@@ -119,4 +146,6 @@ private:
     NameId m_nUserData = 0;
     uint32_t m_nSizeValue = 0;
     std::string m_Name;
+    bool m_bFromArchive = false; // made by LoadFromImage: a reset reads the file again
+    NameId m_nFileId = 0;        // then: the archive's id of the file
 };

@@ -204,6 +204,19 @@ bool SpriteBatch::Initialize()
     m_bReady = loaded && VertexShaderOf(m_pVertexShader) && PixelShaderOf(m_pPixelShader);
     if (loaded && !m_bReady)
         LOG_ERROR << "The sprite shaders did not build; sprites cannot be drawn.";
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (m_bReady && device) {
+        // The programs of both kinds of batch (textured, and untextured through the fixed
+        // stage) are linked now, with the states a frame draws with, not by the first frame.
+        g_pRenderSystem->BeginScene();
+        device->SetVertexShader(VertexShaderOf(m_pVertexShader));
+        device->SetPixelShader(PixelShaderOf(m_pPixelShader));
+        D3D9PrepareDraw(device);
+        device->SetPixelShader(nullptr);
+        D3D9PrepareDraw(device);
+        device->SetVertexShader(nullptr);
+        g_pRenderSystem->EndScene();
+    }
     m_nRenderState = eBlendMode_Alpha;
     m_fDefaultDepth = 1.0f;
     return m_bReady;

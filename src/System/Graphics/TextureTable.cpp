@@ -171,15 +171,39 @@ bool TextureTable::Update()
             // did when the texture was decoded again.
             loaded = loaded || (entry->texture && entry->idleSince != 0);
             entry->idleSince = 0;
-            if (!entry->texture && g_pRenderSystem && g_pArchiveSystem) {
-                StreamIO* stream = g_pArchiveSystem->Open(entry->fileId);
-                if (stream) {
-                    entry->texture = g_pRenderSystem->CreateTexture();
-                    entry->texture->LoadFromMemory(stream, 0, 0, 0, eTextureFormat_A8R8G8B8);
+            if (!entry->texture && g_pRenderSystem) {
+                // Decoded ahead (or being decoded: waited for), else decoded now.
+                TextureFileImage file;
+                bool read = m_Loader.Take(entry->fileId, file);
+                if (!read && g_pArchiveSystem) {
+                    if (StreamIO* stream = g_pArchiveSystem->Open(entry->fileId)) {
+                        m_Loader.DecodeNow(stream, file);
+                        file.fileId = entry->fileId;
+                        read = true;
+                    }
+                }
+                if (read) {
+                    MakeTexture(entry, file);
                     loaded = true;
-                    ++g_FrameStats.texturesLoaded;
                 }
             }
+        }
+    }
+    // One texture decoded ahead is made each update, so that a stage's arrival finds them made
+    // without one frame making them all. Not reported as a load: the frame goes on as usual.
+    if (g_pRenderSystem) {
+        TextureFileImage file;
+        if (m_Loader.TakeReady(file)) {
+            for (TextureEntry* entry : m_List)
+                if (entry->fileId == file.fileId && !entry->texture) {
+                    MakeTexture(entry, file);
+                    if (entry->useCount == 0) {
+                        // The newest idle texture: the last to go.
+                        entry->idleSince = ++m_IdleSerial;
+                        idleBytes += IdleBytes(*entry);
+                    }
+                    break;
+                }
         }
     }
     if (idleBytes > m_IdleBudget) {
@@ -201,6 +225,32 @@ bool TextureTable::Update()
     return loaded;
 }
 
+void TextureTable::MakeTexture(TextureEntry* entry, TextureFileImage& file)
+{
+    entry->texture = g_pRenderSystem->CreateTexture();
+    entry->texture->LoadFromImage(file);
+    ++g_FrameStats.texturesLoaded;
+}
+
+void TextureTable::Prefetch(const std::vector<NameId>& keys)
+{
+    if (!g_pArchiveSystem)
+        return;
+    size_t bytes = 0;
+    for (NameId key : keys) {
+        TextureEntry* entry = Find(key);
+        if (!entry || entry->texture || m_Loader.IsQueued(entry->fileId))
+            continue;
+        // More than the idle budget would push out of it what was decoded ahead a moment before.
+        if (bytes + IdleBytes(*entry) > m_IdleBudget)
+            continue;
+        if (StreamIO* stream = g_pArchiveSystem->Open(entry->fileId)) {
+            bytes += IdleBytes(*entry);
+            m_Loader.Queue(entry->fileId, stream);
+        }
+    }
+}
+
 TextureEntry* TextureTable::Find(NameId id) const
 {
     auto it = m_Entries.find(id);
@@ -209,6 +259,7 @@ TextureEntry* TextureTable::Find(NameId id) const
 
 void TextureTable::Clear()
 {
+    m_Loader.Clear();
     for (TextureEntry* entry : m_List) {
         delete entry->texture;
         delete entry;

@@ -2,6 +2,9 @@
 // a folder, with its image's size taken from the file header and a use count. Once per scene
 // update the images in use are loaded; those no longer in use stay loaded while they fit the
 // idle budget (a stage left and entered again finds them ready), the longest idle released first.
+// Textures a stage is about to use can be asked for ahead: their files are decoded on the
+// loader's thread and made into textures a frame at a time, and one that comes into use
+// before its decoding is done is waited for.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "System/Common/NameHash.h"
+#include "System/Graphics/TextureLoader.h"
 #include "System/Lua/LuaKeys.h"
 
 class ITexture;
@@ -55,6 +59,10 @@ public:
     // pixel of the header's size); true when at least one was loaded or a kept one taken back
     // into use (the caller's frame stands still for either).
     bool Update();
+    // Textures (by key) the next stage will likely use: those not loaded are decoded ahead on
+    // the loader's thread, as many as fit the idle budget (by decoded size), in the order given.
+    // Each is made into a texture by a later Update, one an update while not in use.
+    void Prefetch(const std::vector<NameId>& keys);
     void SetIdleBudget(size_t bytes) { m_IdleBudget = bytes; }
     TextureEntry* Find(NameId id) const;
     size_t GetCount() const { return m_List.size(); }
@@ -67,6 +75,10 @@ public:
     static void RemoveUse(TextureEntry* entry);
 
 private:
+    // A texture made from a decoded image for the first entry of its file that has none.
+    void MakeTexture(TextureEntry* entry, TextureFileImage& file);
+
+    TextureLoader m_Loader;
     std::vector<TextureEntry*> m_List;
     std::unordered_map<NameId, TextureEntry*> m_Entries;
     size_t m_IdleBudget = kIdleTextureBudget;

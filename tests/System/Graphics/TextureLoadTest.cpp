@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "SpriteDeviceFixture.h"
 #include "System/Graphics/D3D9Texture.h"
 #include "System/Graphics/TextureTable.h"
@@ -12,11 +18,25 @@ protected:
     {
         Write("assets.v1/2d/sprites/resident.tga", TgaFile(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000}));
         Write("assets.v1/2d/sprites/ondemand.tga", TgaFile(4, 1, {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00}));
+        Write("assets.v1/2d/sprites/large.tga", TgaFile(kLarge, kLarge, LargeTexels()));
+        Write("assets.v1/2d/sprites/broken.tga", std::string(40, '\x7F'));
         Write("assets.v1/scripts/textures/texture_test.lua",
               "texture_table = {\n"
               "  resident = { texture_name = \"assets.v1/2d/sprites/resident\", load_type = 1 },\n"
               "  ondemand = { texture_name = \"assets.v1/2d/sprites/ondemand\", load_type = 2 },\n"
+              "  large = { texture_name = \"assets.v1/2d/sprites/large\" },\n"
+              "  broken = { texture_name = \"assets.v1/2d/sprites/broken\" },\n"
               "}\n");
+    }
+
+public:
+    static constexpr uint32_t kLarge = 512;
+    static std::vector<uint32_t> LargeTexels()
+    {
+        std::vector<uint32_t> texels(size_t{kLarge} * kLarge);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        return texels;
     }
 };
 
@@ -62,6 +82,80 @@ TEST_F(TextureLoadTest, LoadsWhileRequestedAndReleasesAfterwards)
 
     table.Clear();
     EXPECT_EQ(table.GetCount(), 0u);
+}
+
+// A texture asked for ahead is decoded on the loader's thread; used at once (its decoding not
+// begun or not done), after its decoding, or never asked for ahead, it comes out whole, with
+// every texel of its file; a file that does not decode is logged with its name and reason,
+// whichever thread decoded it.
+TEST_F(TextureLoadTest, TexturesDecodedAheadAreWholeWhenUsed)
+{
+    struct Case {
+        const char* what;
+        bool ahead;
+        bool waitUntilMade;
+    } cases[] = {
+        {"asked for ahead, used at once", true, false},
+        {"asked for ahead, used once made", true, true},
+        {"used without being asked for ahead", false, false},
+    };
+    const std::vector<uint32_t> texels = LargeTexels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureTable table;
+        table.LoadFolder("assets.v1/scripts/textures/");
+        TextureEntry* large = table.Find(HashName("large"));
+        TextureEntry* broken = table.Find(HashName("broken"));
+        ASSERT_NE(large, nullptr);
+        ASSERT_NE(broken, nullptr);
+        if (c.ahead)
+            table.Prefetch({HashName("large"), HashName("broken")});
+        for (int update = 0; c.waitUntilMade && update < 2000 && !(large->texture && broken->texture); ++update) {
+            table.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(large->texture != nullptr, c.waitUntilMade);
+        TextureTable::AddUse(large);
+        TextureTable::AddUse(broken);
+        testing::internal::CaptureStdout();
+        table.Update();
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (!c.waitUntilMade) {
+            EXPECT_NE(log.find("broken.tga' (40 bytes) could not be decoded"), std::string::npos) << log;
+        }
+        ASSERT_NE(large->texture, nullptr);
+        ASSERT_EQ(large->texture->GetWidth(), kLarge);
+        IDirect3DTexture9* d3d = static_cast<D3D9Texture*>(large->texture)->GetD3DTexture();
+        ASSERT_NE(d3d, nullptr);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(d3d->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < kLarge; ++y)
+            for (uint32_t x = 0; x < kLarge; ++x) {
+                uint32_t texel = 0;
+                std::memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + size_t(locked.Pitch) * y + x * 4, 4);
+                wrong += texel != texels[size_t{y} * kLarge + x];
+            }
+        d3d->UnlockRect(0);
+        EXPECT_EQ(wrong, 0u);
+        ASSERT_NE(broken->texture, nullptr);
+        EXPECT_EQ(static_cast<D3D9Texture*>(broken->texture)->GetD3DTexture(), nullptr);
+        table.Clear();
+    }
+}
+
+// The table let go while its loader's thread is still decoding drops what it was asked for.
+TEST_F(TextureLoadTest, ClearingWhileDecodingAheadLosesNothingElse)
+{
+    for (int round = 0; round < 20; ++round) {
+        TextureTable table;
+        table.LoadFolder("assets.v1/scripts/textures/");
+        table.Prefetch({HashName("large"), HashName("ondemand"), HashName("broken")});
+        if (round % 2)
+            table.Update();
+        table.Clear();
+        EXPECT_EQ(table.GetCount(), 0u);
+    }
 }
 
 } // namespace

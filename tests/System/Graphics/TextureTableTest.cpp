@@ -161,6 +161,11 @@ public:
         ++m_Counts.loads;
         return true;
     }
+    bool LoadFromImage(TextureFileImage&) override
+    {
+        ++m_Counts.loads;
+        return true;
+    }
     void Release() override {}
     void* LockAll(int32_t) override { return nullptr; }
     void* LockRect(uint32_t, uint32_t, int32_t) override { return nullptr; }
