@@ -878,7 +878,7 @@ TEST(SceneTest, TextureLoadingFrameStandsStill)
 // the prototypes it names, each once, loops and all; not those of another stage it names (a
 // stage names another only to lead there), nor a string that names nothing. Asking for them
 // decodes them ahead: the stage's arrival finds them made.
-TEST(SceneStage, PrepareAsksForTheTexturesTheStageTablesName)
+TEST(SceneStageTest, PrepareAsksForTheTexturesTheStageTablesName)
 {
     TestWorld world(Files{{"stage/S", "S = { object_name = 'S', object_activity = 1, object_layer = 1, "
                                       "note = 'a', list = { 'b', { deeper = 'nothing' } }, "

@@ -1,3 +1,4 @@
+// The texture loader thread: its queue of files, the decoding it does, and what it hands back.
 #include "System/Graphics/TextureLoader.h"
 
 #include <utility>

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "GameFixture.h"
-#include "System/Common/Log.h"
 #include "Support/ScopedGlobal.h"
+#include "System/Common/Log.h"
 #include "World/AccessoryTable.h"
 #include "World/Condition.h"
 #include "World/PlayerSaveData.h"
