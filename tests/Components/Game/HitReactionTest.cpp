@@ -219,15 +219,14 @@ TEST_F(HitReactionTest, Invincibility)
     EXPECT_EQ(ActorCollider().GetCullingMask(), own);
 }
 
-// A blink interval of 0 would never leave its subtraction: the spell shows the object
-// throughout and still ends after its duration.
+// A blink interval of 0 reads as written (no blinking, no error) and never traps the timer's
+// subtraction: the spell shows the object throughout and still ends after its duration.
 TEST_F(HitReactionTest, NoBlinkInterval)
 {
     testing::internal::CaptureStdout();
     BuildActor("duration = 0.5, blinkInterval = 0, invincibleMask = 1");
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("test_actor"), std::string::npos) << log;
-    EXPECT_NE(log.find("blinkInterval"), std::string::npos) << log;
+    EXPECT_EQ(log.find("blinkInterval"), std::string::npos) << log;
     Invincible().Begin();
     for (int i = 0; i < 5; ++i) {
         Tick(0, 0.05f);
