@@ -365,27 +365,7 @@ void Checker::CheckEnemyMachine(const std::string& file, const std::string& wher
 
 void Checker::CheckBackdrop(const std::string& file, const std::string& where, const std::string& base)
 {
-    // The component's table: the object's own, else its base prototype's. Pushes it (or nil).
-    auto push = [&](const ClassKey& cls) {
-        const char* const component = cls.Name;
-        lua_getfield(L, -1, "components");
-        if (lua_istable(L, -1))
-            lua_getfield(L, -1, component);
-        else
-            lua_pushnil(L);
-        lua_remove(L, -2);
-        if (lua_isnil(L, -1) && !base.empty() && IsPrototype(base)) {
-            lua_pop(L, 1);
-            PushGlobal(base.c_str());
-            lua_getfield(L, -1, "components");
-            lua_remove(L, -2);
-            if (lua_istable(L, -1))
-                lua_getfield(L, -1, component);
-            else
-                lua_pushnil(L);
-            lua_remove(L, -2);
-        }
-    };
+    auto push = [&](const ClassKey& cls) { PushComponentTable(cls, base); };
     push(BackgroundLayer::s_Class);
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "scroll");

@@ -94,26 +94,10 @@ void Checker::CheckTerrainIsDrawn()
                 const std::string base = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
                 lua_pop(L, 1);
                 const int child = lua_gettop(L);
-                // Pushes the component's table (the child's own, else its base's), or nil.
                 auto push = [&](const ClassKey& cls) {
-                    const char* const component = cls.Name;
-                    lua_getfield(L, child, "components");
-                    if (lua_istable(L, -1))
-                        lua_getfield(L, -1, component);
-                    else
-                        lua_pushnil(L);
+                    lua_pushvalue(L, child);
+                    PushComponentTable(cls, base);
                     lua_remove(L, -2);
-                    if (lua_isnil(L, -1) && IsPrototype(base)) {
-                        lua_pop(L, 1);
-                        PushGlobal(base.c_str());
-                        lua_getfield(L, -1, "components");
-                        lua_remove(L, -2);
-                        if (lua_istable(L, -1))
-                            lua_getfield(L, -1, component);
-                        else
-                            lua_pushnil(L);
-                        lua_remove(L, -2);
-                    }
                 };
                 float width = 0.0f, height = 0.0f;
                 push(SpriteRenderer::s_Class);
