@@ -165,9 +165,10 @@ private:
     void CheckStageLayout(const std::string& file, const std::string& where);
     // The parameter table of one component, on top of the stack.
     void CheckComponent(const std::string& file, const std::string& where, TypeKey component);
-    // The table on top against the keys its component states: kinds, ranges, required keys,
-    // unknown keys, and the names that must refer to something.
-    void CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component, const LuaKeys& keys);
+    // The table on top against the keys its component states (kinds, ranges, required keys,
+    // unknown keys, and the names that must refer to something), read by the component's own
+    // reader so that a value used instead is the game's.
+    void CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component);
     // "initState" and every transition target are states of the machine.
     void CheckEnemyMachine(const std::string& file, const std::string& where);
     // Every shot's bullet prototype exists; every timeline entry names a shot of "createShots".

@@ -14,8 +14,7 @@
 
 namespace datacheck {
 
-void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component,
-                                const LuaKeys& /*keys*/)
+void Checker::CheckDeclaredKeys(const std::string& file, const std::string& where, TypeKey component)
 {
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
@@ -87,8 +86,8 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
 {
     // A component that states its keys is checked against them; what stays below are the rules
     // that look past one key, and the components not yet stating theirs.
-    if (const LuaKeys* keys = m_Factory.GetKeys(component))
-        CheckDeclaredKeys(file, where, component, *keys);
+    if (m_Factory.GetKeys(component))
+        CheckDeclaredKeys(file, where, component);
     if (component == TextureAtlas::s_Class.Key) {
         if (!HasTableField("atlasInfo")) {
             lua_getfield(L, -1, "atlasName");
