@@ -18,14 +18,13 @@ bool BackgroundLayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys BackgroundLayer::s_Keys("BackgroundLayer", {
                                                              LuaKey::Integer("layer"),
-                                                             LuaKey::Number("scroll"),
+                                                             LuaKey::Number<&BackgroundLayer::m_fScroll>("scroll"),
                                                          });
 
 bool BackgroundLayer::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nLayer = in.Integer("layer");
-    m_fScroll = in.Number("scroll");
     return true;
 }
 

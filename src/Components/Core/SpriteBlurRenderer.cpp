@@ -19,17 +19,18 @@ SpriteBlurRenderer::SpriteBlurRenderer(GameObj* owner) : Renderer(owner, s_Class
 
 SpriteBlurRenderer::~SpriteBlurRenderer() { DeleteSnapshots(); }
 
-const LuaKeys SpriteBlurRenderer::s_Keys("SpriteBlurRenderer",
-                                         {
-                                             // Each snapshot is a sprite kept and drawn every frame.
-                                             LuaKey::Number("maxBlurs"),
-                                             LuaKey::Byte("baseAlpha"),
-                                             // The time between snapshots: at 0 or below the trail takes none.
-                                             LuaKey::Number("intervalTime").Required(),
-                                             LuaKey::Integer("blendMode"),
-                                             LuaKey::Boolean("useStageColor"),
-                                         },
-                                         &Renderer::s_ColourKeys);
+const LuaKeys
+    SpriteBlurRenderer::s_Keys("SpriteBlurRenderer",
+                               {
+                                   // Each snapshot is a sprite kept and drawn every frame.
+                                   LuaKey::Number("maxBlurs"),
+                                   LuaKey::Byte("baseAlpha"),
+                                   // The time between snapshots: at 0 or below the trail takes none.
+                                   LuaKey::Number<&SpriteBlurRenderer::m_fIntervalTime>("intervalTime").Required(),
+                                   LuaKey::Integer<&SpriteBlurRenderer::m_nBlendMode>("blendMode"),
+                                   LuaKey::Boolean<&SpriteBlurRenderer::m_bUseStageColor>("useStageColor"),
+                               },
+                               &Renderer::s_ColourKeys);
 
 bool SpriteBlurRenderer::Load(lua_State* L)
 {
@@ -37,9 +38,6 @@ bool SpriteBlurRenderer::Load(lua_State* L)
     LoadColor(in);
     m_nMaxBlurs = LuaTruncateToInt32(in.Number("maxBlurs"));
     m_nBaseAlpha = in.Byte("baseAlpha");
-    m_fIntervalTime = in.Number("intervalTime");
-    m_nBlendMode = in.UInteger("blendMode");
-    m_bUseStageColor = in.Boolean("useStageColor");
     m_fInterval = m_fIntervalTime;
     m_fLifetime = float(m_nMaxBlurs) * m_fIntervalTime;
     m_fTimer = 0.0f;

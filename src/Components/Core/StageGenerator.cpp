@@ -46,7 +46,7 @@ const LuaKeys
                                LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
                                LuaKey::Colour("blurColor"),
                                // 0 draws the areas by the rules; any other value lays out every area in turn.
-                               LuaKey::Integer("generateType"),
+                               LuaKey::Integer<&StageGenerator::m_nGenerateType>("generateType"),
                            });
 
 bool StageGenerator::Load(lua_State* L)
@@ -64,7 +64,6 @@ bool StageGenerator::Load(lua_State* L)
         m_aBlurColor[2] = rgba[1];
         m_aBlurColor[3] = rgba[2];
     }
-    m_nGenerateType = in.Integer("generateType");
     return true;
 }
 

@@ -17,19 +17,19 @@ GimmickActivateObject::GimmickActivateObject(GameObj* owner) : Component(owner, 
 
 bool GimmickActivateObject::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys GimmickActivateObject::s_Keys("GimmickActivateObject", {
-                                                                         LuaKey::Name("target", LuaRef::OptionalTag),
-                                                                         LuaKey::Point("target_offset"),
-                                                                         LuaKey::Boolean("only_overlap"),
-                                                                         LuaKey::Integer("layer_mask", 0x7FFFFFFF),
-                                                                     });
+const LuaKeys GimmickActivateObject::s_Keys("GimmickActivateObject",
+                                            {
+                                                LuaKey::Name("target", LuaRef::OptionalTag),
+                                                LuaKey::Point("target_offset"),
+                                                LuaKey::Boolean<&GimmickActivateObject::m_bOnlyOverlap>("only_overlap"),
+                                                LuaKey::Integer("layer_mask", 0x7FFFFFFF),
+                                            });
 
 bool GimmickActivateObject::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nTargetTag = in.Name("target");
     in.Point("target_offset", m_vTargetOffset.x, m_vTargetOffset.y);
-    m_bOnlyOverlap = in.Boolean("only_overlap");
     m_nLayerMask = in.UInteger("layer_mask", m_nLayerMask);
     return true;
 }

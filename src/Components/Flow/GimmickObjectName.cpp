@@ -13,19 +13,18 @@ GimmickObjectName::GimmickObjectName(GameObj* owner) : Component(owner, s_Class)
 
 bool GimmickObjectName::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys GimmickObjectName::s_Keys("GimmickObjectName", {
-                                                                 LuaKey::Number("display_time"),
-                                                                 LuaKey::Boolean("is_other"),
-                                                                 LuaKey::Boolean("is_collision_stay"),
-                                                                 LuaKey::Integer("layer_mask", 0x7FFFFFFF),
-                                                             });
+const LuaKeys
+    GimmickObjectName::s_Keys("GimmickObjectName",
+                              {
+                                  LuaKey::Number<&GimmickObjectName::m_fDisplayTime>("display_time"),
+                                  LuaKey::Boolean<&GimmickObjectName::m_bIsOther>("is_other"),
+                                  LuaKey::Boolean<&GimmickObjectName::m_bIsCollisionStay>("is_collision_stay"),
+                                  LuaKey::Integer("layer_mask", 0x7FFFFFFF),
+                              });
 
 bool GimmickObjectName::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_fDisplayTime = in.Number("display_time");
-    m_bIsOther = in.Boolean("is_other");
-    m_bIsCollisionStay = in.Boolean("is_collision_stay");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nLayerMask = in.UInteger("layer_mask", m_nLayerMask);
     return true;
 }

@@ -22,14 +22,13 @@ const LuaKeys GimmickOpenMenu::s_Keys("GimmickOpenMenu",
                                       {
                                           // Without a name it opens nothing; without a pad no press opens it.
                                           LuaKey::Name("open_menu_name").Required(),
-                                          LuaKey::Integer("open_pad").Required(),
+                                          LuaKey::Integer<&GimmickOpenMenu::m_nOpenPad>("open_pad").Required(),
                                       });
 
 bool GimmickOpenMenu::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nMenu = in.Name("open_menu_name");
-    m_nOpenPad = in.UInteger("open_pad");
     return true;
 }
 

@@ -18,23 +18,21 @@ GimmickTalkMessage::GimmickTalkMessage(GameObj* owner) : Component(owner, s_Clas
 
 bool GimmickTalkMessage::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys GimmickTalkMessage::s_Keys("GimmickTalkMessage", {
-                                                                   LuaKey::Name("talk_window"),
-                                                                   LuaKey::Name("message_type"),
-                                                                   LuaKey::Integer("open_pad"),
-                                                                   LuaKey::Number("character_display_time"),
-                                                                   LuaKey::Number("auto_display_time"),
-                                                                   LuaKey::List("random_texts", LuaKind::String),
-                                                               });
+const LuaKeys GimmickTalkMessage::s_Keys(
+    "GimmickTalkMessage", {
+                              LuaKey::Name("talk_window"),
+                              LuaKey::Name("message_type"),
+                              LuaKey::Integer<&GimmickTalkMessage::m_nOpenPad>("open_pad"),
+                              LuaKey::Number<&GimmickTalkMessage::m_fCharacterDisplayTime>("character_display_time"),
+                              LuaKey::Number<&GimmickTalkMessage::m_fAutoDisplayTime>("auto_display_time"),
+                              LuaKey::List("random_texts", LuaKind::String),
+                          });
 
 bool GimmickTalkMessage::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nTalkWindow = in.Name("talk_window");
     m_nChannel = in.Name("message_type");
-    m_nOpenPad = in.UInteger("open_pad");
-    m_fCharacterDisplayTime = in.Number("character_display_time");
-    m_fAutoDisplayTime = in.Number("auto_display_time");
     m_vRandomTexts = in.Strings("random_texts");
     return true;
 }

@@ -60,20 +60,22 @@ ObjectiveController::ObjectiveController(GameObj* owner) : DirectorIntensity(own
 // Times in seconds. A state whose time is 0 or below ends in the frame it begins; a spawn
 // interval of 0 or below stops spawning (the tick keeps a remainder, so a tiny one spawns once a
 // frame); a hunt count of 0 never remarks on defeats.
-const LuaKeys ObjectiveController::s_Keys("ObjectiveController", {
-                                                                     LuaKey::Number("relaxTimeMin", 30),
-                                                                     LuaKey::Number("relaxTimeMax", 45),
-                                                                     LuaKey::Number("sustainPeakTimeMin", 3),
-                                                                     LuaKey::Number("sustainPeakTimeMax", 5),
-                                                                     LuaKey::Number("buildUpSpawnFrequency", 0.5),
-                                                                     LuaKey::Number("sustainPeakSpawnFrequency", 0.5),
-                                                                     LuaKey::Number("peakFadeSpawnFrequency"),
-                                                                     LuaKey::Number("relaxSpawnFrequency", 3.5),
-                                                                     LuaKey::Number("intensityMax", 100),
-                                                                     LuaKey::Number("intensityDecaySpeed", 0.8),
-                                                                     LuaKey::Number("enemyThreat", 13),
-                                                                     LuaKey::Byte("noticeHuntCount", 20),
-                                                                 });
+const LuaKeys ObjectiveController::s_Keys(
+    "ObjectiveController",
+    {
+        LuaKey::Number("relaxTimeMin", 30),
+        LuaKey::Number("relaxTimeMax", 45),
+        LuaKey::Number("sustainPeakTimeMin", 3),
+        LuaKey::Number("sustainPeakTimeMax", 5),
+        LuaKey::Number("buildUpSpawnFrequency", 0.5),
+        LuaKey::Number("sustainPeakSpawnFrequency", 0.5),
+        LuaKey::Number<&ObjectiveController::m_fPeakFadeSpawnFrequency>("peakFadeSpawnFrequency"),
+        LuaKey::Number("relaxSpawnFrequency", 3.5),
+        LuaKey::Number("intensityMax", 100),
+        LuaKey::Number("intensityDecaySpeed", 0.8),
+        LuaKey::Number("enemyThreat", 13),
+        LuaKey::Byte("noticeHuntCount", 20),
+    });
 
 bool ObjectiveController::Load(lua_State* L)
 {
@@ -84,7 +86,6 @@ bool ObjectiveController::Load(lua_State* L)
     m_fSustainPeakTimeMax = in.Number("sustainPeakTimeMax");
     m_fBuildUpSpawnFrequency = in.Number("buildUpSpawnFrequency");
     m_fSustainPeakSpawnFrequency = in.Number("sustainPeakSpawnFrequency");
-    m_fPeakFadeSpawnFrequency = in.Number("peakFadeSpawnFrequency");
     m_fRelaxSpawnFrequency = in.Number("relaxSpawnFrequency");
     m_fIntensityMax = in.Number("intensityMax");
     m_fIntensityDecaySpeed = in.Number("intensityDecaySpeed");

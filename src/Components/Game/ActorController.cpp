@@ -44,14 +44,13 @@ ActorController::ActorController(GameObj* owner, const ClassKey& classKey) : Com
 
 const LuaKeys ActorController::s_Keys(
     "ActorController", {
-                           LuaKey::Integer("knockbackType"),
+                           LuaKey::Integer<&ActorController::m_nKnockbackType>("knockbackType"),
                            LuaKey::String("deadEffect", "gameobj_effect_dead_with_flower").Refers(LuaRef::Prototype),
                        });
 
 bool ActorController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nKnockbackType = in.Integer("knockbackType");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_strDeadEffect = in.String("deadEffect");
     return true;
 }

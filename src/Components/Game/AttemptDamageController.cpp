@@ -67,31 +67,26 @@ static const LuaKeys kHitEffectKeys("hitEffects", {
                                                       LuaKey::Number("angle"),
                                                       LuaKey::Name("se", LuaRef::Sound),
                                                   });
-const LuaKeys
-    AttemptDamageController::s_Keys("AttemptDamageController",
-                                    {
-                                        LuaKey::Integer("targetLayer"),
-                                        LuaKey::Name("targetTag"),
-                                        LuaKey::Integer("damageParamType"),
-                                        LuaKey::Number("damageScale"),
-                                        // A percentage; past 100 (after the accessory's change) always, below 0 never.
-                                        LuaKey::Integer("criticalRate"),
-                                        LuaKey::Table("knockback", kKnockbackKeys),
-                                        LuaKey::Table("cameraShake", kCameraShakeKeys),
-                                        LuaKey::ListOf("hitEffects", kHitEffectKeys),
-                                        LuaKey::Byte("notifyOverKillPercentile", 2),
-                                        LuaKey::Byte("notifyAttackedPercentile", 30),
-                                        LuaKey::Boolean("resetAirActCount"),
-                                    });
+const LuaKeys AttemptDamageController::s_Keys(
+    "AttemptDamageController", {
+                                   LuaKey::Integer<&AttemptDamageController::m_nTargetLayer>("targetLayer"),
+                                   LuaKey::Name("targetTag"),
+                                   LuaKey::Integer<&AttemptDamageController::m_nDamageParamType>("damageParamType"),
+                                   LuaKey::Number<&AttemptDamageController::m_fDamageScale>("damageScale"),
+                                   // A percentage; past 100 (after the accessory's change) always, below 0 never.
+                                   LuaKey::Integer<&AttemptDamageController::m_nCriticalRate>("criticalRate"),
+                                   LuaKey::Table("knockback", kKnockbackKeys),
+                                   LuaKey::Table("cameraShake", kCameraShakeKeys),
+                                   LuaKey::ListOf("hitEffects", kHitEffectKeys),
+                                   LuaKey::Byte("notifyOverKillPercentile", 2),
+                                   LuaKey::Byte("notifyAttackedPercentile", 30),
+                                   LuaKey::Boolean<&AttemptDamageController::m_bResetAirActCount>("resetAirActCount"),
+                               });
 
 bool AttemptDamageController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nTargetLayer = in.UInteger("targetLayer");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nTargetTag = in.Name("targetTag");
-    m_nDamageParamType = in.Integer("damageParamType");
-    m_fDamageScale = in.Number("damageScale");
-    m_nCriticalRate = in.Integer("criticalRate");
     m_bHasKnockback = in.Table("knockback", [&](const LuaKeyReader& knockback) {
         knockback.Point("velocity", m_vKnockbackVelocity.x, m_vKnockbackVelocity.y);
         m_fSpin = knockback.Number("angularVel") * kDegToRad;
@@ -115,7 +110,6 @@ bool AttemptDamageController::Load(lua_State* L)
     });
     m_nNotifyOverKillPercent = in.Byte("notifyOverKillPercentile");
     m_nNotifyAttackedPercent = in.Byte("notifyAttackedPercentile");
-    m_bResetAirActCount = in.Boolean("resetAirActCount");
     return true;
 }
 

@@ -49,22 +49,19 @@ bool StepPhase(float& phase, float period, float dt, float& angle)
 
 BulletController::BulletController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys BulletController::s_Keys("BulletController", {
-                                                               LuaKey::Boolean("flipSprite"),
-                                                               LuaKey::Boolean("rotateSprite"),
-                                                               LuaKey::Boolean("penetrateTarget"),
-                                                               LuaKey::Boolean("removeWhenOffScreen"),
-                                                               LuaKey::Integer("collideTerrain"),
-                                                           });
+const LuaKeys
+    BulletController::s_Keys("BulletController",
+                             {
+                                 LuaKey::Boolean<&BulletController::m_bFlipSprite>("flipSprite"),
+                                 LuaKey::Boolean<&BulletController::m_bRotateSprite>("rotateSprite"),
+                                 LuaKey::Boolean<&BulletController::m_bPenetrateTarget>("penetrateTarget"),
+                                 LuaKey::Boolean<&BulletController::m_bRemoveWhenOffScreen>("removeWhenOffScreen"),
+                                 LuaKey::Integer<&BulletController::m_nCollideTerrain>("collideTerrain"),
+                             });
 
 bool BulletController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_bFlipSprite = in.Boolean("flipSprite");
-    m_bRotateSprite = in.Boolean("rotateSprite");
-    m_bPenetrateTarget = in.Boolean("penetrateTarget");
-    m_bRemoveWhenOffScreen = in.Boolean("removeWhenOffScreen");
-    m_nCollideTerrain = in.Integer("collideTerrain");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     return true;
 }
 

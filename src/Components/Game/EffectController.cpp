@@ -54,24 +54,22 @@ void ForEachDescendant(GameObj* object, Visit visit)
 
 EffectController::EffectController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys EffectController::s_Keys("EffectController", {
-                                                               LuaKey::Boolean("followOwner"),
-                                                               LuaKey::Boolean("stopSeWhenEffectFinished"),
-                                                               LuaKey::Boolean("restartSe", true),
-                                                               LuaKey::Boolean("removeOnEnded", true),
-                                                               LuaKey::Name("playSe", LuaRef::Sound),
-                                                               LuaKey::Number("delay").AtLeast(0),
-                                                           });
+const LuaKeys EffectController::s_Keys(
+    "EffectController", {
+                            LuaKey::Boolean<&EffectController::m_bFollowOwner>("followOwner"),
+                            LuaKey::Boolean<&EffectController::m_bStopSeWhenEffectFinished>("stopSeWhenEffectFinished"),
+                            LuaKey::Boolean("restartSe", true),
+                            LuaKey::Boolean("removeOnEnded", true),
+                            LuaKey::Name("playSe", LuaRef::Sound),
+                            LuaKey::Number<&EffectController::m_fDelay>("delay").AtLeast(0),
+                        });
 
 bool EffectController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_bFollowOwner = in.Boolean("followOwner");
-    m_bStopSeWhenEffectFinished = in.Boolean("stopSeWhenEffectFinished");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_bRestartSe = in.Boolean("restartSe");
     m_bRemoveOnEnded = in.Boolean("removeOnEnded");
     m_nSe = in.Name("playSe");
-    m_fDelay = in.Number("delay");
     return true;
 }
 
@@ -156,16 +154,15 @@ void EffectController::SetFacing(bool facesRight)
 EffectEmitter::EffectEmitter(GameObj* owner) : Component(owner, s_Class) {}
 
 // Above kMaxEmitterCount the count is cut to it (with an error) in Load.
-const LuaKeys EffectEmitter::s_Keys("EffectEmitter", {
-                                                         LuaKey::Integer("count").AtLeast(0),
-                                                         LuaKey::String("particle_name").Refers(LuaRef::Prototype),
-                                                     });
+const LuaKeys EffectEmitter::s_Keys(
+    "EffectEmitter", {
+                         LuaKey::Integer<&EffectEmitter::m_nCount>("count").AtLeast(0),
+                         LuaKey::String<&EffectEmitter::m_sParticleName>("particle_name").Refers(LuaRef::Prototype),
+                     });
 
 bool EffectEmitter::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nCount = in.Integer("count");
-    m_sParticleName = in.String("particle_name");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     // Every particle is a whole object: a count from data must not exhaust memory.
     if (m_nCount > kMaxEmitterCount) {
         LOG_ERROR << "EffectEmitter of \"" << GetOwner()->GetPrototypeName() << "\": count " << m_nCount << " is above "
@@ -197,27 +194,26 @@ EffectPointIcon::EffectPointIcon(GameObj* owner) : Component(owner, s_Class) {}
 static const LuaKeys kPointIconSoundKeys("sound_effect", {
                                                              LuaKey::Name("catch", LuaRef::Sound),
                                                          });
-const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon", {
-                                                             LuaKey::Table("sound_effect", kPointIconSoundKeys),
-                                                             // A number, or {a, b} drawn between.
-                                                             LuaKey::NumberOrRange("force"),
-                                                             LuaKey::NumberOrRange("angle"),
-                                                             // Below 0 it speeds the icon up without end.
-                                                             LuaKey::Number("friction").AtLeast(0),
-                                                             LuaKey::Number("magnetic_force"),
-                                                             LuaKey::Number("remove_length"),
-                                                         });
+const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon",
+                                      {
+                                          LuaKey::Table("sound_effect", kPointIconSoundKeys),
+                                          // A number, or {a, b} drawn between.
+                                          LuaKey::NumberOrRange("force"),
+                                          LuaKey::NumberOrRange("angle"),
+                                          // Below 0 it speeds the icon up without end.
+                                          LuaKey::Number<&EffectPointIcon::m_fFriction>("friction").AtLeast(0),
+                                          LuaKey::Number<&EffectPointIcon::m_fMagneticForce>("magnetic_force"),
+                                          LuaKey::Number("remove_length"),
+                                      });
 
 bool EffectPointIcon::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nCatchSe = 0;
     in.Table("sound_effect", [&](const LuaKeyReader& sound) { m_nCatchSe = sound.Name("catch"); });
     const float force = DrawNumberOrRange(in, "force");
     const float angle = DrawNumberOrRange(in, "angle");
     m_vVelocity = {std::sin(angle) * force, std::cos(angle) * force};
-    m_fFriction = in.Number("friction");
-    m_fMagneticForce = in.Number("magnetic_force");
     const float length = in.Number("remove_length");
     m_fRemoveLength2 = length * length;
     return true;

@@ -34,14 +34,15 @@ static const LuaKeys kRegenKeys("regen", {
                                              LuaKey::Integer("pointType"),
                                              LuaKey::Number("point"),
                                          });
-const LuaKeys HealthController::s_Keys("HealthController", {
-                                                               LuaKey::Table("regen", kRegenKeys),
-                                                               LuaKey::Boolean("updateIntensity"),
-                                                           });
+const LuaKeys HealthController::s_Keys("HealthController",
+                                       {
+                                           LuaKey::Table("regen", kRegenKeys),
+                                           LuaKey::Boolean<&HealthController::m_bUpdateIntensity>("updateIntensity"),
+                                       });
 
 bool HealthController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_bRegen = in.Table("regen", [&](const LuaKeyReader& regen) {
         m_fRegenDuration = regen.Number("duration");
         m_fRegenInterval = regen.Number("interval");
@@ -51,7 +52,6 @@ bool HealthController::Load(lua_State* L)
             LOG_WARNING << "HealthController of \"" << GetOwner()->GetPrototypeName()
                         << "\": regen has no interval; it never ticks.";
     }) || m_bRegen;
-    m_bUpdateIntensity = in.Boolean("updateIntensity");
     return true;
 }
 

@@ -15,24 +15,22 @@ const ClassKey InvincibleController::s_Class("InvincibleController");
 
 InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys InvincibleController::s_Keys("InvincibleController",
-                                           {
-                                               LuaKey::Number("duration"),
-                                               // The blink timer is brought below it by the remainder (a blink a frame
-                                               // at most); 0 or below, the object does not blink.
-                                               LuaKey::Number("blinkInterval"),
-                                               LuaKey::Integer("invincibleMask"),
-                                           });
+const LuaKeys
+    InvincibleController::s_Keys("InvincibleController",
+                                 {
+                                     LuaKey::Number<&InvincibleController::m_fDuration>("duration"),
+                                     // The blink timer is brought below it by the remainder (a blink a frame
+                                     // at most); 0 or below, the object does not blink.
+                                     LuaKey::Number<&InvincibleController::m_fBlinkInterval>("blinkInterval"),
+                                     LuaKey::Integer<&InvincibleController::m_nInvincibleMask>("invincibleMask"),
+                                 });
 
 bool InvincibleController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_fDuration = in.Number("duration");
-    m_fBlinkInterval = in.Number("blinkInterval");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     if (!in.Has("blinkInterval"))
         LOG_WARNING << "InvincibleController of \"" << GetOwner()->GetPrototypeName()
                     << "\": no blinkInterval; the object does not blink.";
-    m_nInvincibleMask = in.UInteger("invincibleMask");
     return true;
 }
 

@@ -88,28 +88,22 @@ std::string Inventory::Pick() const
 
 ItemController::ItemController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys ItemController::s_Keys("ItemController", {
-                                                           LuaKey::Integer("effect"),
-                                                           LuaKey::Integer("healType"),
-                                                           // Of the regeneration it starts: below 0, without end.
-                                                           LuaKey::Number("duration"),
-                                                           LuaKey::Number("interval").AtLeast(0),
-                                                           LuaKey::Number("value"),
-                                                           LuaKey::Integer("layerMask"),
-                                                           LuaKey::String("takeMessage"),
-                                                           LuaKey::Name("takeSe", LuaRef::Sound),
-                                                       });
+const LuaKeys ItemController::s_Keys("ItemController",
+                                     {
+                                         LuaKey::Integer<&ItemController::m_nEffect>("effect"),
+                                         LuaKey::Integer<&ItemController::m_nHealType>("healType"),
+                                         // Of the regeneration it starts: below 0, without end.
+                                         LuaKey::Number<&ItemController::m_fDuration>("duration"),
+                                         LuaKey::Number<&ItemController::m_fInterval>("interval").AtLeast(0),
+                                         LuaKey::Number<&ItemController::m_fValue>("value"),
+                                         LuaKey::Integer<&ItemController::m_nLayerMask>("layerMask"),
+                                         LuaKey::String<&ItemController::m_sTakeMessage>("takeMessage"),
+                                         LuaKey::Name("takeSe", LuaRef::Sound),
+                                     });
 
 bool ItemController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nEffect = in.Integer("effect");
-    m_nHealType = in.Integer("healType");
-    m_fDuration = in.Number("duration");
-    m_fInterval = in.Number("interval");
-    m_fValue = in.Number("value");
-    m_nLayerMask = in.UInteger("layerMask");
-    m_sTakeMessage = in.String("takeMessage");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nTakeMessage = HashName(m_sTakeMessage);
     m_nTakeSe = in.Name("takeSe");
     return true;

@@ -25,17 +25,16 @@ const NameId kTerrainTag = HashName("Terrain");
 
 KnockbackController::KnockbackController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys KnockbackController::s_Keys("KnockbackController",
-                                          {
-                                              LuaKey::Number("knockbackDuration"), // 0 or below: no time limit
-                                              LuaKey::Integer("reflectionLayer"),
-                                          });
+const LuaKeys KnockbackController::s_Keys(
+    "KnockbackController",
+    {
+        LuaKey::Number<&KnockbackController::m_fKnockbackDuration>("knockbackDuration"), // 0 or below: no time limit
+        LuaKey::Integer<&KnockbackController::m_nReflectionLayer>("reflectionLayer"),
+    });
 
 bool KnockbackController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_fKnockbackDuration = in.Number("knockbackDuration");
-    m_nReflectionLayer = in.UInteger("reflectionLayer");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -27,19 +27,18 @@ bool IsLiveObject(const GameObj* object)
 
 MeleeHitController::MeleeHitController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys MeleeHitController::s_Keys("MeleeHitController", {
-                                                                   LuaKey::Boolean("followPosition"),
-                                                                   LuaKey::Boolean("followDirection"),
-                                                                   LuaKey::Boolean("isScreenCenter"),
-                                                                   LuaKey::Name("swingSE", LuaRef::Sound),
-                                                               });
+const LuaKeys
+    MeleeHitController::s_Keys("MeleeHitController",
+                               {
+                                   LuaKey::Boolean<&MeleeHitController::m_bFollowPosition>("followPosition"),
+                                   LuaKey::Boolean<&MeleeHitController::m_bFollowDirection>("followDirection"),
+                                   LuaKey::Boolean<&MeleeHitController::m_bIsScreenCenter>("isScreenCenter"),
+                                   LuaKey::Name("swingSE", LuaRef::Sound),
+                               });
 
 bool MeleeHitController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_bFollowPosition = in.Boolean("followPosition");
-    m_bFollowDirection = in.Boolean("followDirection");
-    m_bIsScreenCenter = in.Boolean("isScreenCenter");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nSwingSe = in.Name("swingSE");
     return true;
 }

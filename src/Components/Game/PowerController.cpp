@@ -17,13 +17,12 @@ const ClassKey PowerController::s_Class("PowerController");
 PowerController::PowerController(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys PowerController::s_Keys("PowerController", {
-                                                             LuaKey::Integer("maxPower"),
+                                                             LuaKey::Integer<&PowerController::m_nMaxPower>("maxPower"),
                                                          });
 
 bool PowerController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nMaxPower = in.Integer("maxPower");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -84,17 +84,18 @@ float ApplyAccessoryAbility(const AccessoryRecord* record, int index, float valu
 
 StatusParameter::StatusParameter(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys StatusParameter::s_Keys("StatusParameter", {
-                                                             LuaKey::Table("health", kPricedCurve),
-                                                             LuaKey::Table("healthRecharge", kPricedCurve),
-                                                             LuaKey::Table("attack", kPricedCurve),
-                                                             LuaKey::Table("defense", kPricedCurve),
-                                                             LuaKey::Table("specialAtk", kPricedCurve),
-                                                             LuaKey::Table("powerRecharge", kPricedCurve),
-                                                             LuaKey::Table("experience", kCurve),
-                                                             LuaKey::Name("accessory"),
-                                                             LuaKey::Boolean("usePlayerData"),
-                                                         });
+const LuaKeys StatusParameter::s_Keys("StatusParameter",
+                                      {
+                                          LuaKey::Table("health", kPricedCurve),
+                                          LuaKey::Table("healthRecharge", kPricedCurve),
+                                          LuaKey::Table("attack", kPricedCurve),
+                                          LuaKey::Table("defense", kPricedCurve),
+                                          LuaKey::Table("specialAtk", kPricedCurve),
+                                          LuaKey::Table("powerRecharge", kPricedCurve),
+                                          LuaKey::Table("experience", kCurve),
+                                          LuaKey::Name("accessory"),
+                                          LuaKey::Boolean<&StatusParameter::m_bUsePlayerData>("usePlayerData"),
+                                      });
 
 bool StatusParameter::Load(lua_State* L)
 {
@@ -106,7 +107,6 @@ bool StatusParameter::Load(lua_State* L)
     }
     const std::string accessory = in.String("accessory");
     m_nAccessoryKey = accessory.empty() ? 0 : HashName(accessory.c_str());
-    m_bUsePlayerData = in.Boolean("usePlayerData");
     return true;
 }
 

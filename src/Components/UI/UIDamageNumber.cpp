@@ -54,15 +54,14 @@ float NumberOrRandom(const LuaKeyReader& in, const char* key)
 UIDamageNumber::UIDamageNumber(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UIDamageNumber::s_Keys("UIDamageNumber", {
-                                                           LuaKey::Number("gravity"),
+                                                           LuaKey::Number<&UIDamageNumber::m_fGravity>("gravity"),
                                                            LuaKey::Table("velocity", kVelocity),
                                                            LuaKey::Table("damage_number", kDamageTypes),
                                                        });
 
 bool UIDamageNumber::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_fGravity = in.Number("gravity");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.Table("velocity", [&](const LuaKeyReader& velocity) {
         m_fVelocityX = NumberOrRandom(velocity, "x");
         m_fVelocityY = NumberOrRandom(velocity, "y");

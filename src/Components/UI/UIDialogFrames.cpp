@@ -110,18 +110,17 @@ const LuaKeys UIFrameCommonYesNo::s_Keys("UIFrameCommonYesNo",
                                          {
                                              LuaKey::Name("window_root", LuaRef::ObjectTag),
                                              LuaKey::Name("label_info", LuaRef::ObjectTag),
-                                             LuaKey::String("info_text"),
+                                             LuaKey::String<&UIFrameCommonYesNo::m_InfoText>("info_text"),
                                              LuaKey::Table("sound_effect", kYesNoSoundKeys),
                                          },
                                          &UIFrame::s_Keys);
 
 bool UIFrameCommonYesNo::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadFrame(in);
     m_nWindowRootTag = in.Name("window_root");
     m_nInfoLabelTag = in.Name("label_info");
-    m_InfoText = in.String("info_text");
     in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
         for (int i = 0; i < 4; ++i)
             m_aDefaultSounds[i] = sounds.Name(kYesNoSounds[i]);

@@ -106,25 +106,24 @@ GameObj* ResolveUITarget(const UIWidget& widget, NameId tag)
 
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIActivateTween::s_Keys("UIActivateTween", {
-                                                             LuaKey::Integer("group").Or(LuaKind::Boolean),
-                                                             LuaKey::Boolean("children"),
-                                                             LuaKey::Integer("disable_condition"),
-                                                             LuaKey::Boolean("disable_when_remove_gameobj"),
-                                                         });
+const LuaKeys
+    UIActivateTween::s_Keys("UIActivateTween",
+                            {
+                                LuaKey::Integer("group").Or(LuaKind::Boolean),
+                                LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
+                                LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
+                                LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
+                            });
 
 bool UIActivateTween::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     // A number names the group as the tweens' own "group" does (so 0 stays group 0); true is
     // group 1, anything else group 0.
     if (in.Holds("group", LuaKind::Integer))
         m_nGroup = in.Integer("group");
     else
         m_nGroup = in.Holds("group", LuaKind::Boolean) && in.Boolean("group") ? 1 : 0;
-    m_bChildren = in.Boolean("children");
-    m_nDisableCondition = in.Integer("disable_condition");
-    m_bRemoveOnDisable = in.Boolean("disable_when_remove_gameobj");
     return true;
 }
 
@@ -175,13 +174,12 @@ void UIActivateTween::Update()
 UIButtonKeyBinding::UIButtonKeyBinding(GameObj* owner) : Component(owner, s_Class) {}
 
 const LuaKeys UIButtonKeyBinding::s_Keys("UIButtonKeyBinding", {
-                                                                   LuaKey::Integer("key"),
+                                                                   LuaKey::Integer<&UIButtonKeyBinding::m_nKey>("key"),
                                                                });
 
 bool UIButtonKeyBinding::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nKey = in.UInteger("key");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -206,26 +204,26 @@ const char* const kPadKeys[4] = {"pad_up", "pad_down", "pad_left", "pad_right"};
 } // namespace
 
 // The pads' defaults are the pad's direction bits.
-const LuaKeys UIButtonKeys::s_Keys("UIButtonKeys", {
-                                                       LuaKey::Name(kNeighbourKeys[0], LuaRef::PanelTag),
-                                                       LuaKey::Name(kNeighbourKeys[1], LuaRef::PanelTag),
-                                                       LuaKey::Name(kNeighbourKeys[2], LuaRef::PanelTag),
-                                                       LuaKey::Name(kNeighbourKeys[3], LuaRef::PanelTag),
-                                                       LuaKey::Integer(kPadKeys[0], 1),
-                                                       LuaKey::Integer(kPadKeys[1], 2),
-                                                       LuaKey::Integer(kPadKeys[2], 4),
-                                                       LuaKey::Integer(kPadKeys[3], 8),
-                                                       LuaKey::Boolean("start_selected"),
-                                                   });
+const LuaKeys UIButtonKeys::s_Keys("UIButtonKeys",
+                                   {
+                                       LuaKey::Name(kNeighbourKeys[0], LuaRef::PanelTag),
+                                       LuaKey::Name(kNeighbourKeys[1], LuaRef::PanelTag),
+                                       LuaKey::Name(kNeighbourKeys[2], LuaRef::PanelTag),
+                                       LuaKey::Name(kNeighbourKeys[3], LuaRef::PanelTag),
+                                       LuaKey::Integer(kPadKeys[0], 1),
+                                       LuaKey::Integer(kPadKeys[1], 2),
+                                       LuaKey::Integer(kPadKeys[2], 4),
+                                       LuaKey::Integer(kPadKeys[3], 8),
+                                       LuaKey::Boolean<&UIButtonKeys::m_bStartSelected>("start_selected"),
+                                   });
 
 bool UIButtonKeys::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     for (int d = 0; d < 4; ++d) {
         m_aTags[d] = in.Name(kNeighbourKeys[d]);
         m_aPads[d] = in.UInteger(kPadKeys[d]);
     }
-    m_bStartSelected = in.Boolean("start_selected");
     return true;
 }
 
@@ -285,7 +283,7 @@ const LuaKeys kNoKeys("event", {});
 } // namespace
 
 const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
-                                                             LuaKey::Integer("trigger"),
+                                                             LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
                                                              LuaKey::Name("target", LuaRef::PanelTag),
                                                              LuaKey::Table("hover", kHoverEvent),
                                                              LuaKey::Table("press", kPressEvent),
@@ -304,8 +302,7 @@ const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
 
 bool UIButtonMessage::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nTrigger = in.UInteger("trigger");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nTargetTag = in.Name("target");
     // In this order: a later key overrides the kind an earlier one set. An event's table that
     // is no table is refused and sets nothing.
@@ -473,26 +470,22 @@ void UITriggerSound::Close() { Play(8); }
 
 UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UITriggerTween::s_Keys("UITriggerTween", {
-                                                           LuaKey::Integer("trigger"),
-                                                           LuaKey::Name("target", LuaRef::PanelTag),
-                                                           LuaKey::Integer("group"),
-                                                           LuaKey::Integer("enable_condition"),
-                                                           LuaKey::Integer("disable_condition"),
-                                                           LuaKey::Integer("direction"),
-                                                           LuaKey::Boolean("reset_on_play"),
-                                                       });
+const LuaKeys UITriggerTween::s_Keys("UITriggerTween",
+                                     {
+                                         LuaKey::Integer("trigger"),
+                                         LuaKey::Name("target", LuaRef::PanelTag),
+                                         LuaKey::Integer<&UITriggerTween::m_nGroup>("group"),
+                                         LuaKey::Integer<&UITriggerTween::m_nEnableCondition>("enable_condition"),
+                                         LuaKey::Integer<&UITriggerTween::m_nDisableCondition>("disable_condition"),
+                                         LuaKey::Integer<&UITriggerTween::m_nDirection>("direction"),
+                                         LuaKey::Boolean<&UITriggerTween::m_bResetOnPlay>("reset_on_play"),
+                                     });
 
 bool UITriggerTween::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nTrigger = in.Integer("trigger");
     m_nTargetTag = in.Name("target");
-    m_nGroup = in.Integer("group");
-    m_nEnableCondition = in.Integer("enable_condition");
-    m_nDisableCondition = in.Integer("disable_condition");
-    m_nDirection = in.Integer("direction");
-    m_bResetOnPlay = in.Boolean("reset_on_play");
     return true;
 }
 

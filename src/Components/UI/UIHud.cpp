@@ -111,14 +111,13 @@ UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIHudCombo::s_Keys("UIHudCombo", {
                                                    LuaKey::Name("sprite_number_combo", LuaRef::ObjectTag),
-                                                   LuaKey::Number("display_time"),
+                                                   LuaKey::Number<&UIHudCombo::m_fDisplayTime>("display_time"),
                                                });
 
 bool UIHudCombo::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nNumberTag = in.Name("sprite_number_combo");
-    m_fDisplayTime = in.Number("display_time");
     return true;
 }
 
@@ -175,18 +174,18 @@ void UIHudCombo::Update()
 
 UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName", {
-                                                             LuaKey::Name("label_object_name", LuaRef::ObjectTag),
-                                                             LuaKey::Name("sliced_sprite_bar", LuaRef::ObjectTag),
-                                                             LuaKey::Number("display_time"),
-                                                         });
+const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName",
+                                      {
+                                          LuaKey::Name("label_object_name", LuaRef::ObjectTag),
+                                          LuaKey::Name("sliced_sprite_bar", LuaRef::ObjectTag),
+                                          LuaKey::Number<&UIHudObjectName::m_fDisplayTime>("display_time"),
+                                      });
 
 bool UIHudObjectName::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nLabelTag = in.Name("label_object_name");
     m_nBarTag = in.Name("sliced_sprite_bar");
-    m_fDisplayTime = in.Number("display_time");
     return true;
 }
 
@@ -370,19 +369,18 @@ void UIHudStatusBar::ApplyGauges()
 
 UIHudQuestTarget::UIHudQuestTarget(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys
-    UIHudQuestTarget::s_Keys("UIHudQuestTarget",
-                             {
-                                 // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
-                                 LuaKey::Integer("limit_max", kQuestTargetDefaultLimit),
-                                 LuaKey::String("quest_target_script_name").Refers(LuaRef::Prototype),
-                             });
+const LuaKeys UIHudQuestTarget::s_Keys(
+    "UIHudQuestTarget",
+    {
+        // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
+        LuaKey::Integer("limit_max", kQuestTargetDefaultLimit),
+        LuaKey::String<&UIHudQuestTarget::m_RowPrototype>("quest_target_script_name").Refers(LuaRef::Prototype),
+    });
 
 bool UIHudQuestTarget::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nLimit = in.Integer("limit_max");
-    m_RowPrototype = in.String("quest_target_script_name");
     return true;
 }
 

@@ -25,7 +25,7 @@ UITable::UITable(GameObj* owner) : Component(owner, s_Class) {}
 UITable::~UITable() = default;
 
 const LuaKeys UITable::s_Keys("UITable", {
-                                             LuaKey::Boolean("on_start"),
+                                             LuaKey::Boolean<&UITable::m_bRepositionPending>("on_start"),
                                              LuaKey::Point("padding"),
                                              LuaKey::Byte("alignment"),
                                              LuaKey::Byte("direction"),
@@ -33,8 +33,7 @@ const LuaKeys UITable::s_Keys("UITable", {
 
 bool UITable::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_bRepositionPending = in.Boolean("on_start");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     in.Point("padding", m_fPaddingX, m_fPaddingY);
     m_nAlignment = in.Byte("alignment");
     m_nDirection = in.Byte("direction");
@@ -204,7 +203,7 @@ const LuaKeys kSliderSize("size", {LuaKey::Number("width"), LuaKey::Number("heig
 } // namespace
 
 const LuaKeys UISlider::s_Keys("UISlider", {
-                                               LuaKey::Number("value"),
+                                               LuaKey::Number<&UISlider::m_fValue>("value"),
                                                // Spelt so by the data; read as written.
                                                LuaKey::Integer("direciton"),
                                                LuaKey::Name("foreground", LuaRef::PanelTag),
@@ -214,8 +213,7 @@ const LuaKeys UISlider::s_Keys("UISlider", {
 
 bool UISlider::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_fValue = in.Number("value");
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nDirection = in.Integer("direciton");
     m_nForegroundTag = in.Name("foreground");
     m_nThumbTag = in.Name("thumb");
@@ -280,19 +278,15 @@ const LuaKeys
     UIWheel::s_Keys("UIWheel",
                     {
                         // The force is multiplied by the friction every frame: past 1 either way it grows without end.
-                        LuaKey::Number("friction").Range(-1, 1),
-                        LuaKey::Number("base_rps"),
-                        LuaKey::Number("force"),
-                        LuaKey::Number("limit_force"),
+                        LuaKey::Number<&UIWheel::m_fFriction>("friction").Range(-1, 1),
+                        LuaKey::Number<&UIWheel::m_fBaseRps>("base_rps"),
+                        LuaKey::Number<&UIWheel::m_fForce>("force"),
+                        LuaKey::Number<&UIWheel::m_fLimitForce>("limit_force"),
                     });
 
 bool UIWheel::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_fFriction = in.Number("friction");
-    m_fBaseRps = in.Number("base_rps");
-    m_fForce = in.Number("force");
-    m_fLimitForce = in.Number("limit_force");
     return true;
 }
 

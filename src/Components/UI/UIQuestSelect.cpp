@@ -410,7 +410,7 @@ const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect",
                                              LuaKey::Name("tab_table", LuaRef::OpeningTable),
                                              LuaKey::Name("quest_window", LuaRef::OptionalTag),
                                              LuaKey::Name("quest_number_display", LuaRef::OptionalTag),
-                                             LuaKey::String("yes_no_window_text"),
+                                             LuaKey::String<&UIFrameQuestSelect::m_ConfirmText>("yes_no_window_text"),
                                              LuaKey::Point("yes_no_window_offset"),
                                              LuaKey::Table("sound_effect", kQuestSelectSoundKeys),
                                          },
@@ -418,12 +418,11 @@ const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect",
 
 bool UIFrameQuestSelect::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadFrame(in);
     m_nTabTableTag = in.Name("tab_table");
     m_nQuestWindowTag = in.Name("quest_window");
     m_nNumberDisplayTag = in.Name("quest_number_display");
-    m_ConfirmText = in.String("yes_no_window_text");
     in.Point("yes_no_window_offset", m_fConfirmX, m_fConfirmY);
     in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
         for (int i = 0; i < 5; ++i)

@@ -41,28 +41,26 @@ UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // 0 or less for either time means "at once" and "never by itself". The parts are found by tag
 // in the window's own subtree.
-const LuaKeys UITalkWindow::s_Keys("UITalkWindow", {
-                                                       LuaKey::Name("label_text", LuaRef::ObjectTag),
-                                                       LuaKey::Name("sprite_frame", LuaRef::ObjectTag),
-                                                       LuaKey::Name("sprite_frame_arrow",
-                                                                    LuaRef::OptionalTag), // some windows have none
-                                                       LuaKey::Name("sprite_next", LuaRef::ObjectTag),
-                                                       LuaKey::String("text"),
-                                                       LuaKey::Number("character_display_time"),
-                                                       LuaKey::Number("auto_display_time"),
-                                                       LuaKey::Integer("pad_next", 16),
-                                                   });
+const LuaKeys UITalkWindow::s_Keys("UITalkWindow",
+                                   {
+                                       LuaKey::Name("label_text", LuaRef::ObjectTag),
+                                       LuaKey::Name("sprite_frame", LuaRef::ObjectTag),
+                                       LuaKey::Name("sprite_frame_arrow",
+                                                    LuaRef::OptionalTag), // some windows have none
+                                       LuaKey::Name("sprite_next", LuaRef::ObjectTag),
+                                       LuaKey::String<&UITalkWindow::m_Text>("text"),
+                                       LuaKey::Number<&UITalkWindow::m_fCharacterDisplayTime>("character_display_time"),
+                                       LuaKey::Number<&UITalkWindow::m_fAutoDisplayTime>("auto_display_time"),
+                                       LuaKey::Integer("pad_next", 16),
+                                   });
 
 bool UITalkWindow::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_nLabelTag = in.Name("label_text");
     m_nFrameTag = in.Name("sprite_frame");
     m_nArrowTag = in.Name("sprite_frame_arrow");
     m_nNextTag = in.Name("sprite_next");
-    m_Text = in.String("text");
-    m_fCharacterDisplayTime = in.Number("character_display_time");
-    m_fAutoDisplayTime = in.Number("auto_display_time");
     m_nPadNext = in.UInteger("pad_next");
     return true;
 }

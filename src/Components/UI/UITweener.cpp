@@ -359,17 +359,16 @@ const LuaKeys TweenPosition::s_Keys("TweenPosition",
                                     {
                                         LuaKey::Point("from"),
                                         LuaKey::Point("to"),
-                                        LuaKey::Boolean("islocal"),
+                                        LuaKey::Boolean<&TweenPosition::m_bLocal>("islocal"),
                                     },
                                     &UITweener::s_Keys);
 
 bool TweenPosition::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     // The points first: "play" and "factor" in the base apply them at once.
     in.Point("from", m_fFromX, m_fFromY);
     in.Point("to", m_fToX, m_fToY);
-    m_bLocal = in.Boolean("islocal");
     LoadTweener(in);
     return true;
 }
@@ -414,16 +413,15 @@ TweenShake::TweenShake(GameObj* owner) : UITweener(owner, s_Class) {}
 const LuaKeys TweenShake::s_Keys("TweenShake",
                                  {
                                      LuaKey::Point("length"),
-                                     LuaKey::Number("frequency"),
+                                     LuaKey::Number<&TweenShake::m_fFrequency>("frequency"),
                                  },
                                  &UITweener::s_Keys);
 
 bool TweenShake::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadTweener(in);
     in.Point("length", m_fLengthX, m_fLengthY);
-    m_fFrequency = in.Number("frequency");
     return true;
 }
 

@@ -390,29 +390,28 @@ void UIAccessoryBar::SetTexts(const std::string& name, const std::string& info)
 
 UIFrameUpgradeParameter::UIFrameUpgradeParameter(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameUpgradeParameter::s_Keys("UIFrameUpgradeParameter",
-                                              {
-                                                  // Only 1 makes the rows selectable.
-                                                  LuaKey::Integer("updatable"),
-                                                  LuaKey::String("accept_upgrade_confirm_text"),
-                                                  LuaKey::String("cancel_upgrade_confirm_text"),
-                                                  LuaKey::Name("select", LuaRef::ObjectTag),
-                                                  LuaKey::Name("table", LuaRef::OpeningTable),
-                                                  LuaKey::Name("accessory", LuaRef::ObjectTag),
-                                                  LuaKey::Name("label_experience_cost", LuaRef::ObjectTag),
-                                                  LuaKey::Name("label_experience_total", LuaRef::ObjectTag),
-                                                  LuaKey::Name("sprite_rank_badge", LuaRef::ObjectTag),
-                                                  LuaKey::Table("sound_effect", kFrameSoundKeys),
-                                              },
-                                              &UIFrame::s_Keys);
+const LuaKeys UIFrameUpgradeParameter::s_Keys(
+    "UIFrameUpgradeParameter",
+    {
+        // Only 1 makes the rows selectable.
+        LuaKey::Integer("updatable"),
+        LuaKey::String<&UIFrameUpgradeParameter::m_AcceptText>("accept_upgrade_confirm_text"),
+        LuaKey::String<&UIFrameUpgradeParameter::m_CancelText>("cancel_upgrade_confirm_text"),
+        LuaKey::Name("select", LuaRef::ObjectTag),
+        LuaKey::Name("table", LuaRef::OpeningTable),
+        LuaKey::Name("accessory", LuaRef::ObjectTag),
+        LuaKey::Name("label_experience_cost", LuaRef::ObjectTag),
+        LuaKey::Name("label_experience_total", LuaRef::ObjectTag),
+        LuaKey::Name("sprite_rank_badge", LuaRef::ObjectTag),
+        LuaKey::Table("sound_effect", kFrameSoundKeys),
+    },
+    &UIFrame::s_Keys);
 
 bool UIFrameUpgradeParameter::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadFrame(in);
     m_bUpdatable = in.Integer("updatable") == 1;
-    m_AcceptText = in.String("accept_upgrade_confirm_text");
-    m_CancelText = in.String("cancel_upgrade_confirm_text");
     m_nSelectTag = in.Name("select");
     m_nTableTag = in.Name("table");
     m_nAccessoryTag = in.Name("accessory");
