@@ -184,10 +184,13 @@ void Checker::StripMetatables(const std::string& file, int index, const std::str
         }
         lua_pushnil(L);
         while (lua_next(L, at) != 0) {
-            const std::string key = lua_type(L, -2) == LUA_TSTRING
-                                        ? "." + std::string(lua_tostring(L, -2)).substr(0, 200)
-                                    : lua_type(L, -2) == LUA_TNUMBER ? "[" + KeyText(L, -2) + "]"
-                                                                     : "[" + TypeName(L, -2) + "]";
+            // Built by appending: GCC 12 at -O3 warns falsely on a literal plus a temporary string.
+            std::string key;
+            if (lua_type(L, -2) == LUA_TSTRING) {
+                key.append(".").append(std::string(lua_tostring(L, -2)).substr(0, 200));
+            } else {
+                key.append("[").append(lua_type(L, -2) == LUA_TNUMBER ? KeyText(L, -2) : TypeName(L, -2)).append("]");
+            }
             walk(lua_gettop(L), path + key, depth + 1);
             lua_pop(L, 1);
         }

@@ -269,7 +269,8 @@ TEST_F(GameKeysTest, TheCheckerNamesTheValueTheGameUses)
         EXPECT_EQ(c.loaded(L), std::stod(c.used));
         // The log names the key by its own name, the checker by its path.
         const std::string path = c.path;
-        const std::string key = "\"" + path.substr(path.rfind('.') + 1) + "\"";
+        std::string key = "\"";
+        key.append(path, path.rfind('.') + 1).append("\"");
         bool logged = false;
         for (const std::string& line : capture.Take())
             logged = logged || (line.find(key) != std::string::npos &&
