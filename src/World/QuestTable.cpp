@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "System/Graphics/Color.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/DataTableLoader.h"
 
@@ -45,135 +44,161 @@ namespace {
 
 // The lines a quest's companion picks from: {{"a line", "its next"}, {"another"}}.
 const LuaKeys kLineGroup("lines", {LuaKey::List(LuaKey::kOwnItems, LuaKind::String)});
+
 // Seconds into the quest: {from, to}.
-const LuaKeys kTimeSpan = LuaKeys::Tuple("time", {LuaKey::Number("from"), LuaKey::Number("to")}, 0);
+const LuaKeys kObjectiveTime = LuaKeys::Tuple("time",
+                                              {
+                                                  LuaKey::Number<&QuestObjective::m_fTimeFrom>("from"),
+                                                  LuaKey::Number<&QuestObjective::m_fTimeTo>("to"),
+                                              },
+                                              0);
+const LuaKeys kStrangerTime = LuaKeys::Tuple("time",
+                                             {
+                                                 LuaKey::Number<&QuestEnemyList::m_fStrangerTimeFrom>("from"),
+                                                 LuaKey::Number<&QuestEnemyList::m_fStrangerTimeTo>("to"),
+                                             },
+                                             0);
 
 const LuaKeys kMobKeys("mob", {
-                                  LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                  // A weight of the director's pick, summed in doubles: one below 0 only
-                                  // narrows the others' ranges.
-                                  LuaKey::Integer("rate"),
+                                  LuaKey::String<&QuestMob::m_Name>("name").Refers(LuaRef::Prototype).Required(),
+                                  // A weight of the director's pick, summed in doubles: one below 0 only narrows the
+                                  // others' ranges.
+                                  LuaKey::Integer<&QuestMob::m_nRate>("rate"),
                               });
 
-const LuaKeys kObjectiveKeys("objective", {
-                                              LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                              LuaKey::Table("time", kTimeSpan),
-                                              LuaKey::String("icon"),
-                                              // 0 or below counts as 1.
-                                              LuaKey::Integer("count", 1),
-                                          });
+const LuaKeys kObjectiveKeys("objective",
+                             {
+                                 LuaKey::String<&QuestObjective::m_Name>("name").Refers(LuaRef::Prototype).Required(),
+                                 LuaKey::Table("time", kObjectiveTime),
+                                 LuaKey::Name<&QuestObjective::m_nIcon>("icon"),
+                                 // 0 or below counts as 1 (Settle).
+                                 LuaKey::Integer<&QuestObjective::m_nCount>("count"),
+                             });
 
-const LuaKeys kStrangerKeys("stranger", {
-                                            LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                            // A percentage drawn against 0 to 99: 0 or below never comes.
-                                            LuaKey::Integer("rate"),
-                                            LuaKey::Table("time", kTimeSpan),
-                                        });
+const LuaKeys
+    kStrangerKeys("stranger",
+                  {
+                      LuaKey::String<&QuestEnemyList::m_StrangerName>("name").Refers(LuaRef::Prototype).Required(),
+                      // A percentage drawn against 0 to 99: 0 or below never comes.
+                      LuaKey::Integer<&QuestEnemyList::m_nStrangerRate>("rate"),
+                      LuaKey::Table("time", kStrangerTime),
+                  });
 
-const LuaKeys kFollowerKeys("follower", {
-                                            LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                            LuaKey::Point("position"),
-                                            // 0 or below: never comes back.
-                                            LuaKey::Number("respawn"),
-                                        });
+const LuaKeys kFollowerKeys("follower",
+                            {
+                                LuaKey::String<&QuestFollower::m_Name>("name").Refers(LuaRef::Prototype).Required(),
+                                LuaKey::Point<&QuestFollower::m_fPositionX, &QuestFollower::m_fPositionY>("position"),
+                                // 0 or below: never comes back.
+                                LuaKey::Number<&QuestFollower::m_fRespawn>("respawn"),
+                            });
 
 // Beaten, the boss leads to "nextStage"; without one the game can only fall back home.
-const LuaKeys kBossKeys("boss", {
-                                    LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                    LuaKey::Point("position"),
-                                    LuaKey::String("nextStage").Refers(LuaRef::Prototype).Required(),
-                                    LuaKey::Colour("fadeColor"),
-                                    LuaKey::ListOf("follower", kFollowerKeys),
-                                });
+const LuaKeys
+    kBossKeys("boss",
+              {
+                  LuaKey::String<&QuestEnemyList::m_BossName>("name").Refers(LuaRef::Prototype).Required(),
+                  LuaKey::Point<&QuestEnemyList::m_fBossPositionX, &QuestEnemyList::m_fBossPositionY>("position"),
+                  LuaKey::String<&QuestEnemyList::m_BossNextStage>("nextStage").Refers(LuaRef::Prototype).Required(),
+                  LuaKey::Colour<&QuestEnemyList::m_BossFadeColor>("fadeColor"),
+                  LuaKey::ListOf<&QuestEnemyList::m_Followers>("follower", kFollowerKeys),
+              });
 
-const LuaKeys kEnemyListKeys("enemyList", {
-                                              LuaKey::ListOf("mobs", kMobKeys),
-                                              LuaKey::ListOf("objectives", kObjectiveKeys),
-                                              LuaKey::Table("stranger", kStrangerKeys),
-                                              LuaKey::Table("boss", kBossKeys),
-                                          });
+const LuaKeys kEnemyListKeys("enemyList",
+                             {
+                                 LuaKey::ListOf<&QuestEnemyList::m_Mobs>("mobs", kMobKeys),
+                                 LuaKey::ListOf<&QuestEnemyList::m_Objectives>("objectives", kObjectiveKeys),
+                                 LuaKey::Table("stranger", kStrangerKeys),
+                                 LuaKey::Table("boss", kBossKeys),
+                             });
 
 // The stage generator places at most kMaxQuestAreaCount areas, and none for fewer than 0; it
 // says so itself, so the count is kept as written.
-const LuaKeys kStageKeys("stage", {
-                                      LuaKey::String("name").Refers(LuaRef::Prototype).Required(),
-                                      LuaKey::Integer("areaCount").Range(0, kMaxQuestAreaCount).KeepWritten(),
-                                  });
-
-const LuaKeys kRewardInfoKeys("rewardInfo", {LuaKey::String("name"), LuaKey::String("suggestion")});
-
 const LuaKeys
-    kRewardKeys("reward",
-                {
-                    // Another kind is listed but never given: reported, and kept as written.
-                    LuaKey::Integer("rewardType").Range(eRewardType_Rank, eRewardType_max - 1).KeepWritten().Required(),
-                    // A number, or for an accessory the Script.hash of its table's name.
-                    LuaKey::Integer("rewardValue").Or(LuaKind::Hash),
-                    LuaKey::String("rewardText"),
-                    // The condition set reads its own keys; left out, the reward is always given.
-                    LuaKey::Table("condition", ConditionSet::s_Keys),
-                    LuaKey::ListOf("rewardInfo", kRewardInfoKeys),
-                });
+    kStageKeys("stage",
+               {
+                   LuaKey::String<&QuestRecord::m_StageName>("name").Refers(LuaRef::Prototype).Required(),
+                   LuaKey::Integer<&QuestRecord::m_nAreaCount>("areaCount").Range(0, kMaxQuestAreaCount).KeepWritten(),
+               });
 
-// Items read as the groups' places: one that is no list is an empty group.
-std::vector<std::vector<std::string>> ReadLineGroups(const LuaKeyReader& in, const char* key)
+const LuaKeys kRewardInfoKeys("rewardInfo", {
+                                                LuaKey::String<&QuestRewardInfo::m_Name>("name"),
+                                                LuaKey::String<&QuestRewardInfo::m_Suggestion>("suggestion"),
+                                            });
+
+// An accessory's key is the Script.hash of its table's name; any other reward's value a number.
+void ReadRewardValue(void* target, const LuaKeyReader& in, const LuaKey& row)
 {
-    std::vector<std::vector<std::string>> groups;
-    in.ForEach(key, [&](const LuaKeyReader& group, size_t) { groups.push_back(group.Strings(LuaKey::kOwnItems)); });
-    return groups;
+    QuestReward* reward = static_cast<QuestReward*>(target);
+    const bool accessory = reward && reward->m_nRewardType == eRewardType_Accessory;
+    const uint32_t value = accessory ? in.Hash(row.name) : in.UInteger(row.name);
+    if (reward)
+        reward->m_nRewardValue = value;
 }
 
-void ReadTimeSpan(const LuaKeyReader& in, float& from, float& to)
+// Left out, the reward is always given; a value that is no table reads as the empty set, and
+// the reward is never given.
+void ReadRewardCondition(void* target, const LuaKeyReader& in, const LuaKey& row)
 {
-    in.Table("time", [&](const LuaKeyReader& time) {
-        from = time.Number("from");
-        to = time.Number("to");
-    });
+    QuestReward* reward = static_cast<QuestReward*>(target);
+    ConditionSet scratch;
+    ConditionSet& set = reward ? reward->m_Condition : scratch;
+    if (!in.Has(row.name)) {
+        set.m_Groups.assign(1, ConditionGroup(1, Condition{eCompare_Always, 0, 0, 0.0f, 0}));
+        return;
+    }
+    set.m_Groups.clear();
+    in.ReadNested(row, [&](const LuaKeyReader& condition) { ConditionSet::Load(condition.State(), set); });
 }
 
-void ReadPosition(const LuaKeyReader& in, float& x, float& y)
+const LuaKeys kRewardKeys("reward", {
+                                        // Another kind is listed but never given: reported, and kept as written.
+                                        LuaKey::Integer<&QuestReward::m_nRewardType>("rewardType")
+                                            .Range(eRewardType_Rank, eRewardType_max - 1)
+                                            .KeepWritten()
+                                            .Required(),
+                                        LuaKey::Integer("rewardValue").Or(LuaKind::Hash).ReadWith(&ReadRewardValue),
+                                        LuaKey::String<&QuestReward::m_RewardText>("rewardText"),
+                                        // The condition set reads its own keys.
+                                        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadRewardCondition),
+                                        LuaKey::ListOf<&QuestReward::m_RewardInfo>("rewardInfo", kRewardInfoKeys),
+                                    });
+
+// The groups of lines at their places in the list: an item that is no list is an empty group.
+template <auto Groups>
+void ReadLineGroups(void* target, const LuaKeyReader& in, const LuaKey& row)
 {
-    float px = 0.0f, py = 0.0f;
-    if (in.Point("position", px, py))
-        x = px, y = py;
+    std::vector<std::vector<std::string>> scratch;
+    auto& groups = target ? static_cast<QuestRecord*>(target)->*Groups : scratch;
+    in.ForEach(row.name,
+               [&](const LuaKeyReader& group, size_t) { groups.push_back(group.Strings(LuaKey::kOwnItems)); });
 }
 
-QuestReward ReadReward(const LuaKeyReader& in)
+// What the keys leave to be worked out: an objective counts at least once.
+void Settle(QuestEnemyList& list)
 {
-    QuestReward reward;
-    reward.m_nRewardType = in.Integer("rewardType");
-    reward.m_nRewardValue =
-        reward.m_nRewardType == eRewardType_Accessory ? in.Hash("rewardValue") : in.UInteger("rewardValue");
-    reward.m_RewardText = in.String("rewardText");
-    if (!in.Has("condition"))
-        reward.m_Condition.m_Groups.assign(1, ConditionGroup(1, Condition{eCompare_Always, 0, 0, 0.0f, 0}));
-    else
-        // A value that is no table reads as the empty set: the reward is never given.
-        in.Table("condition",
-                 [&](const LuaKeyReader& condition) { ConditionSet::Load(condition.State(), reward.m_Condition); });
-    in.ForEachTable("rewardInfo", [&](const LuaKeyReader& info, size_t) {
-        reward.m_RewardInfo.push_back({info.String("name"), info.String("suggestion")});
-    });
-    return reward;
+    for (QuestObjective& objective : list.m_Objectives)
+        objective.m_nCount = std::max(objective.m_nCount, 1);
 }
 
 } // namespace
 
-const LuaKeys QuestTable::s_Keys("quest", {
-                                              LuaKey::Integer("questId").Required(),
-                                              LuaKey::String("questName").Required(),
-                                              LuaKey::String("questNameImage"),
-                                              LuaKey::Integer("questMode"),
-                                              LuaKey::Integer("questFlags"),
-                                              // The stats' curves are read from level 0 up.
-                                              LuaKey::Integer("questInitLevel").AtLeast(0),
-                                              LuaKey::String("explain"),
-                                              LuaKey::ListOf("startUpMessage", kLineGroup),
-                                              LuaKey::ListOf("clearImpression", kLineGroup),
-                                              LuaKey::Table("enemyList", kEnemyListKeys),
-                                              LuaKey::Table("stage", kStageKeys).Required(),
-                                              LuaKey::ListOf("rewards", kRewardKeys),
-                                          });
+const LuaKeys QuestTable::s_Keys(
+    "quest",
+    {
+        LuaKey::Integer<&QuestRecord::m_nQuestId>("questId").Required(),
+        LuaKey::String<&QuestRecord::m_QuestName>("questName").Required(),
+        LuaKey::Name<&QuestRecord::m_nNameImage>("questNameImage"),
+        LuaKey::Integer<&QuestRecord::m_nMode>("questMode"),
+        LuaKey::Integer<&QuestRecord::m_nFlagMask>("questFlags"),
+        // The stats' curves are read from level 0 up.
+        LuaKey::Integer<&QuestRecord::m_nInitialLevel>("questInitLevel").AtLeast(0),
+        LuaKey::String<&QuestRecord::m_Explanation>("explain"),
+        LuaKey::ListOf("startUpMessage", kLineGroup).ReadWith(&ReadLineGroups<&QuestRecord::m_StartUpMessages>),
+        LuaKey::ListOf("clearImpression", kLineGroup).ReadWith(&ReadLineGroups<&QuestRecord::m_ClearImpressions>),
+        LuaKey::Table<&QuestRecord::m_EnemyList>("enemyList", kEnemyListKeys),
+        LuaKey::Table("stage", kStageKeys).Required(),
+        LuaKey::ListOf<&QuestRecord::m_Rewards>("rewards", kRewardKeys),
+    });
 
 void QuestTable::Load(const std::string& folder)
 {
@@ -183,46 +208,8 @@ void QuestTable::Load(const std::string& folder)
 
 void QuestTable::LoadEnemyList(lua_State* L, QuestEnemyList& list)
 {
-    LoadEnemyList(LuaKeyReader(L, kEnemyListKeys, "enemyList"), list);
-}
-
-void QuestTable::LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list)
-{
-    in.ForEachTable("mobs", [&](const LuaKeyReader& mob, size_t) {
-        list.m_Mobs.push_back({mob.String("name"), mob.Integer("rate")});
-    });
-    in.ForEachTable("objectives", [&](const LuaKeyReader& item, size_t) {
-        QuestObjective objective;
-        objective.m_Name = item.String("name");
-        ReadTimeSpan(item, objective.m_fTimeFrom, objective.m_fTimeTo);
-        objective.m_nIcon = HashName(item.String("icon"));
-        objective.m_nCount = std::max(item.Integer("count"), 1);
-        list.m_Objectives.push_back(objective);
-    });
-    in.Table("stranger", [&](const LuaKeyReader& stranger) {
-        list.m_nStrangerRate = stranger.Integer("rate");
-        list.m_StrangerName = stranger.String("name");
-        ReadTimeSpan(stranger, list.m_fStrangerTimeFrom, list.m_fStrangerTimeTo);
-    });
-    in.Table("boss", [&](const LuaKeyReader& boss) {
-        list.m_BossName = boss.String("name");
-        ReadPosition(boss, list.m_fBossPositionX, list.m_fBossPositionY);
-        list.m_BossNextStage = boss.String("nextStage");
-        uint8_t rgba[4];
-        if (boss.Colour("fadeColor", rgba)) {
-            // Packed as every colour of the renderers is (0xAARRGGBB).
-            const float kInv255 = 0.003921568859368563f;
-            list.m_nBossFadeColor =
-                PackColor(rgba[3] * kInv255, rgba[0] * kInv255, rgba[1] * kInv255, rgba[2] * kInv255);
-        }
-        boss.ForEachTable("follower", [&](const LuaKeyReader& item, size_t) {
-            QuestFollower follower;
-            follower.m_Name = item.String("name");
-            ReadPosition(item, follower.m_fPositionX, follower.m_fPositionY);
-            follower.m_fRespawn = item.Number("respawn");
-            list.m_Followers.push_back(follower);
-        });
-    });
+    LuaKeyReader(L, kEnemyListKeys, "enemyList", &list).ReadBound();
+    Settle(list);
 }
 
 void QuestTable::ReadTable(lua_State* L, const std::string& tableName)
@@ -230,25 +217,10 @@ void QuestTable::ReadTable(lua_State* L, const std::string& tableName)
     NameId key = HashName(tableName);
     if (m_Records.count(key))
         return;
-    const LuaKeyReader in(L, s_Keys, tableName);
     auto record = std::make_unique<QuestRecord>();
-    record->m_nQuestId = in.Integer("questId");
+    LuaKeyReader(L, s_Keys, tableName, record.get()).ReadBound();
     record->m_nKey = key;
-    record->m_QuestName = in.String("questName");
-    record->m_nNameImage = HashName(in.String("questNameImage"));
-    record->m_nMode = in.Integer("questMode");
-    record->m_nFlagMask = in.UInteger("questFlags");
-    record->m_nInitialLevel = in.Integer("questInitLevel");
-    record->m_Explanation = in.String("explain");
-    record->m_StartUpMessages = ReadLineGroups(in, "startUpMessage");
-    record->m_ClearImpressions = ReadLineGroups(in, "clearImpression");
-    in.Table("enemyList", [&](const LuaKeyReader& list) { LoadEnemyList(list, record->m_EnemyList); });
-    in.Table("stage", [&](const LuaKeyReader& stage) {
-        record->m_StageName = stage.String("name");
-        record->m_nStageKey = HashName(record->m_StageName);
-        record->m_nAreaCount = stage.Integer("areaCount");
-    });
-    in.ForEachTable("rewards",
-                    [&](const LuaKeyReader& reward, size_t) { record->m_Rewards.push_back(ReadReward(reward)); });
+    record->m_nStageKey = HashName(record->m_StageName);
+    Settle(record->m_EnemyList);
     Insert(key, std::move(record));
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Condition.h"
@@ -67,7 +68,7 @@ struct QuestEnemyList {
     float m_fBossPositionX = 0.0f;
     float m_fBossPositionY = 0.0f;
     std::string m_BossNextStage;
-    uint32_t m_nBossFadeColor = 0xFFFFFFFFu; // packed, opaque white when not given
+    Color m_BossFadeColor; // opaque white when not given
     std::vector<QuestFollower> m_Followers;
 };
 
@@ -97,7 +98,6 @@ public:
     void ReadTable(lua_State* L, const std::string& tableName);
     // Reads the "enemyList" table on top of the stack.
     static void LoadEnemyList(lua_State* L, QuestEnemyList& list);
-    static void LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list);
 
     // The keys a quest table holds.
     static const LuaKeys s_Keys;

@@ -297,6 +297,15 @@ void LuaKeyReader::ReadBound() const
     }
 }
 
+void LuaKeyReader::ReadInto(void* target) const
+{
+    const LuaKeyReader into(m_L, m_Keys, m_Object, target, m_Sink, m_Path);
+    if (m_Sink)
+        into.Walk();
+    else
+        into.ReadBound();
+}
+
 void LuaKeyReader::Walk(const LuaKeys* extra) const
 {
     if (!TopIsTable(m_L))

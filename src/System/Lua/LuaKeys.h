@@ -215,7 +215,8 @@ struct LuaKey {
     }
     // A nested table read by a method, void (C::*)(const LuaKeyReader& nested), over the table
     // with these keys; called only when the key holds a table. The method only stores data:
-    // the checker calls it too, on an object that is never started.
+    // the checker calls it too, on an object that is never started. Or bound to a struct
+    // member, whose fields the keys' own bound rows fill.
     template <auto Reader>
     static constexpr LuaKey Table(const char* name, const LuaKeys& keys)
     {
@@ -225,7 +226,8 @@ struct LuaKey {
     }
     // Each table item of a list read by a method, void (C::*)(const LuaKeyReader& item, size_t
     // index); an item that is no table is refused with an error and skipped (the index is
-    // still its place in the list).
+    // still its place in the list). Or bound to a std::vector of structs: each table item
+    // appends one, filled by the keys' bound rows.
     template <auto Reader>
     static constexpr LuaKey ListOf(const char* name, const LuaKeys& keys)
     {
@@ -368,6 +370,15 @@ struct LuaKey {
         key.other = kind;
         return key;
     }
+    // Read by a function of its own, for a value whose meaning depends on a key read before it:
+    // called for the row whether the key is there or not, with the target the bound rows get
+    // (null for none).
+    constexpr LuaKey ReadWith(void (*read)(void* target, const LuaKeyReader& in, const LuaKey& row)) const
+    {
+        LuaKey key = *this;
+        key.bind = read;
+        return key;
+    }
     constexpr LuaKey ReadBy(const char* reader) const
     {
         LuaKey key = *this;
@@ -439,6 +450,9 @@ public:
     // Reads the bound rows of these keys (not the base's, which the base's reader reads), and
     // those of nested tables, into the target.
     void ReadBound() const;
+    // The bound rows of this table into another object (a struct the rows are bound to); with a
+    // sink every row is judged as well, as Walk does.
+    void ReadInto(void* target) const;
     // Reads every row, the base's too, as the loader would, bound ones into the target; with a
     // sink, also names keys no row declares (`extra` may list more keys to accept) and keeps
     // names that must refer to something for the caller to resolve.
@@ -718,23 +732,43 @@ struct LuaReaderOf<void (C::*)(Args...)> {
 template <auto Reader>
 void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row)
 {
-    using C = typename LuaReaderOf<decltype(Reader)>::Class;
-    C* object = LuaTargetAs<C>(target);
-    in.ReadNested(row, [object](const LuaKeyReader& nested) {
-        if (object)
-            (object->*Reader)(nested);
-    });
+    if constexpr (std::is_member_function_pointer_v<decltype(Reader)>) {
+        using C = typename LuaReaderOf<decltype(Reader)>::Class;
+        C* object = LuaTargetAs<C>(target);
+        in.ReadNested(row, [object](const LuaKeyReader& nested) {
+            if (object)
+                (object->*Reader)(nested);
+        });
+    } else {
+        // A struct member: the nested table's rows are bound to its fields.
+        using C = typename LuaMemberOf<decltype(Reader)>::Class;
+        using T = typename LuaMemberOf<decltype(Reader)>::Type;
+        C* object = LuaTargetAs<C>(target);
+        T scratch{};
+        T* part = object ? &(object->*Reader) : &scratch;
+        in.Table(row.name, [part](const LuaKeyReader& nested) { nested.ReadInto(part); });
+    }
 }
 
 template <auto Reader>
 void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row)
 {
-    using C = typename LuaReaderOf<decltype(Reader)>::Class;
-    C* object = LuaTargetAs<C>(target);
-    in.ReadItems(row, [object](const LuaKeyReader& item, size_t index) {
-        if (object)
-            (object->*Reader)(item, index);
-    });
+    if constexpr (std::is_member_function_pointer_v<decltype(Reader)>) {
+        using C = typename LuaReaderOf<decltype(Reader)>::Class;
+        C* object = LuaTargetAs<C>(target);
+        in.ReadItems(row, [object](const LuaKeyReader& item, size_t index) {
+            if (object)
+                (object->*Reader)(item, index);
+        });
+    } else {
+        // A std::vector of structs: each table item appends one, its rows bound to its fields.
+        using C = typename LuaMemberOf<decltype(Reader)>::Class;
+        using V = typename LuaMemberOf<decltype(Reader)>::Type;
+        C* object = LuaTargetAs<C>(target);
+        V scratch;
+        V& items = object ? object->*Reader : scratch;
+        in.ForEachTable(row.name, [&items](const LuaKeyReader& item, size_t) { item.ReadInto(&items.emplace_back()); });
+    }
 }
 
 template <auto Member>

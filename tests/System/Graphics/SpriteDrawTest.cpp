@@ -422,7 +422,9 @@ TEST_F(SpriteDrawTest, BossFadeColourFromQuestDataDrawsAsWritten)
         QuestEnemyList list;
         QuestTable::LoadEnemyList(L, list);
         lua_close(L);
-        g_pScreenFader->Start(eScreenFade_FadeOut, 0, list.m_nBossFadeColor, 0.0f);
+        const Color& fade = list.m_BossFadeColor;
+        const uint32_t argb = uint32_t(fade.a) << 24 | uint32_t(fade.r) << 16 | uint32_t(fade.g) << 8 | fade.b;
+        g_pScreenFader->Start(eScreenFade_FadeOut, 0, argb, 0.0f);
         g_pScreenFader->Update(0.0f);
         Frame(kWhite, [] { g_pScreenFader->Draw(); });
         ReadBackBuffer();

@@ -626,3 +626,79 @@ TEST_F(LuaKeysTest, BoundRowsOfEachKindReadAlikeInTheLoaderAndTheChecker)
     EXPECT_EQ(references[0].name, "run");
     EXPECT_EQ(references[1].path, "clips[1]");
 }
+
+namespace {
+
+// Rows bound to the fields of plain structs: one held by value, one per item of a list.
+struct Leg {
+    int32_t length = 3;
+    std::string name;
+};
+struct Walker {
+    Leg body;
+    std::vector<Leg> legs;
+    int32_t kind = 0;
+    uint32_t value = 0;
+};
+const LuaKeys kLeg("leg", {
+                              LuaKey::Integer<&Leg::length>("length").AtLeast(0),
+                              LuaKey::String<&Leg::name>("name").Required(),
+                          });
+// The value's meaning hangs on the kind read before it.
+void ReadValue(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    Walker* walker = static_cast<Walker*>(target);
+    const uint32_t value = walker && walker->kind == 1 ? HashName(in.String(row.name)) : in.UInteger(row.name);
+    if (walker)
+        walker->value = value;
+}
+const LuaKeys kWalker("Walker", {
+                                    LuaKey::Table<&Walker::body>("body", kLeg),
+                                    LuaKey::ListOf<&Walker::legs>("legs", kLeg),
+                                    LuaKey::Integer<&Walker::kind>("kind"),
+                                    LuaKey::String("value").Or(LuaKind::Integer).ReadWith(&ReadValue),
+                                });
+
+} // namespace
+
+TEST_F(LuaKeysTest, StructFieldsAreFilledByTheirRowsAndJudgedAtTheirPaths)
+{
+    struct Case {
+        const char* chunk;
+        size_t legs;
+        int32_t firstLength; // of the first leg, or of the body when there are none
+        uint32_t value;
+        const char* path; // of the one finding, "" for none
+    };
+    const Case cases[] = {
+        {"t = { body = { name = 'b', length = 9 }, legs = { { name = 'l', length = 4 }, { name = 'r' } } }", 2, 4, 0,
+         ""},
+        {"t = { body = { name = 'b' }, legs = { 5, { name = 'r' } } }", 1, 3, 0, "legs[1]"},
+        {"t = { body = { name = 'b' }, legs = { { name = 'l', lenght = 4 } } }", 1, 3, 0, "legs[1].lenght"},
+        {"t = { body = { name = 'b', length = -2 } }", 0, 3, 0, "body.length"},
+        {"t = { body = { length = 1 } }", 0, 1, 0, "body.name"},
+        {"t = { body = { name = 'b' }, kind = 1, value = 'x' }", 0, 3, HashName("x"), ""},
+        {"t = { body = { name = 'b' }, kind = 2, value = 7 }", 0, 3, 7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        Walker walker;
+        LuaKeyReader(L, kWalker, "walker", &walker).ReadBound();
+        EXPECT_EQ(lua_gettop(L), 1);
+        ASSERT_EQ(walker.legs.size(), c.legs);
+        EXPECT_EQ(c.legs ? walker.legs[0].length : walker.body.length, c.firstLength);
+        EXPECT_EQ(walker.value, c.value);
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        Walker checked;
+        LuaCheckKeys(L, kWalker, findings, references, nullptr, &checked);
+        EXPECT_EQ(lua_gettop(L), 1);
+        if (!*c.path) {
+            EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << findings[0].path << " " << findings[0].reason;
+        EXPECT_EQ(findings[0].path, c.path);
+    }
+}
