@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,6 +44,15 @@ template <auto X, auto Y>
 void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row);
 template <auto Setter>
 void LuaReadPointSetter(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <class T>
+struct LuaIsOptional : std::false_type {
+    using Value = T;
+};
+template <class T>
+struct LuaIsOptional<std::optional<T>> : std::true_type {
+    using Value = T;
+};
+
 template <auto Reader>
 void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row);
 template <auto Reader>
@@ -740,13 +750,19 @@ void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row)
                 (object->*Reader)(nested);
         });
     } else {
-        // A struct member: the nested table's rows are bound to its fields.
+        // A struct member: the nested table's rows are bound to its fields. A std::optional
+        // one is made when the key holds a table.
         using C = typename LuaMemberOf<decltype(Reader)>::Class;
         using T = typename LuaMemberOf<decltype(Reader)>::Type;
         C* object = LuaTargetAs<C>(target);
         T scratch{};
-        T* part = object ? &(object->*Reader) : &scratch;
-        in.Table(row.name, [part](const LuaKeyReader& nested) { nested.ReadInto(part); });
+        T& part = object ? object->*Reader : scratch;
+        in.Table(row.name, [&part](const LuaKeyReader& nested) {
+            if constexpr (LuaIsOptional<T>::value)
+                nested.ReadInto(&part.emplace());
+            else
+                nested.ReadInto(&part);
+        });
     }
 }
 
@@ -762,12 +778,22 @@ void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row)
         });
     } else {
         // A std::vector of structs: each table item appends one, its rows bound to its fields.
+        // A std::optional one is made when the key holds a list.
         using C = typename LuaMemberOf<decltype(Reader)>::Class;
-        using V = typename LuaMemberOf<decltype(Reader)>::Type;
+        using T = typename LuaMemberOf<decltype(Reader)>::Type;
         C* object = LuaTargetAs<C>(target);
-        V scratch;
-        V& items = object ? object->*Reader : scratch;
-        in.ForEachTable(row.name, [&items](const LuaKeyReader& item, size_t) { item.ReadInto(&items.emplace_back()); });
+        T scratch{};
+        T& member = object ? object->*Reader : scratch;
+        using V = typename LuaIsOptional<T>::Value;
+        V* items = nullptr;
+        if constexpr (LuaIsOptional<T>::value)
+            items = in.Holds(row.name, LuaKind::List) ? &member.emplace() : nullptr;
+        else
+            items = &member;
+        V spare;
+        in.ForEachTable(row.name, [&](const LuaKeyReader& item, size_t) {
+            item.ReadInto(&(items ? items : &spare)->emplace_back());
+        });
     }
 }
 
