@@ -60,9 +60,10 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
     GameHarness game;
     GameplayDriver driver(game);
     const ScopedGlobal lastSelected(g_LastSelectedQuestKey, 0u);
-    ASSERT_TRUE(driver.StartAtHome());
+    ASSERT_TRUE(game.StartOnTitle());
     // The meadow cleared, so the cave tab has its quest; the screen opens on the first quest.
     g_PlayerSaveData.m_nFlagBits |= 1;
+    ASSERT_TRUE(game.EnterQuest(GameHarness::kHomeQuest));
     // The home base's crates come to rest first: the open screen holds the world still.
     game.Ticks(120);
 

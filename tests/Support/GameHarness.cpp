@@ -321,14 +321,22 @@ bool GameHarness::EnterQuest(const std::string& questName, bool keepEntryFade)
     return EnterQuestStage(questName, g_pQuestTable->m_pCurrentQuest->m_StageName, keepEntryFade);
 }
 
-testing::AssertionResult GameHarness::StartInQuest(const std::string& questName, const std::string& stageName,
-                                                   uint32_t seed, bool keepEntryFade)
+testing::AssertionResult GameHarness::StartOnTitle(uint32_t seed)
 {
     if (!Start(seed))
         return testing::AssertionFailure() << "the game did not start";
     Tick();
     if (testing::Test::HasFatalFailure())
         return testing::AssertionFailure() << "the title's first tick failed";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult GameHarness::StartInQuest(const std::string& questName, const std::string& stageName,
+                                                   uint32_t seed, bool keepEntryFade)
+{
+    testing::AssertionResult started = StartOnTitle(seed);
+    if (!started)
+        return started;
     if (!MakeQuestCurrent(questName))
         return testing::AssertionFailure() << "the quest " << questName << " cannot be made current";
     const std::string stage = stageName.empty() ? g_pQuestTable->m_pCurrentQuest->m_StageName : stageName;
