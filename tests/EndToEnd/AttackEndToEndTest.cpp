@@ -40,11 +40,8 @@ bool Down(int32_t id)
 TEST(AttackEndToEndTest, ChainSlashHomingAndTheSpecialMove)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr);
+    ASSERT_TRUE(driver.StartInQuest("quest_Meadow", "stage_Meadow"));
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded() && driver.PlayerState() == ePlayerState_Stand; },
                                  "the player lands", 120));
     PlayerController& player = *driver.Controller();

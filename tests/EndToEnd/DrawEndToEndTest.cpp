@@ -177,10 +177,8 @@ TEST(DrawEndToEndTest, TheTitleShowcaseIsDrawnWhereItsDataPutsIt)
 TEST(DrawEndToEndTest, TheHomeBasesPropsRestOnTheFloorAndAnEnemyIdles)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
     // The home quest is the one whose controller places the cameras (and the player).
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    ASSERT_TRUE(game.StartAtHome());
     ASSERT_NE(game.Root(), nullptr);
     // The player puts the home camera at x 512: screen x is world x less 32.
     Camera2D* camera = g_CameraRegistry.Find(GameCameraTag());
@@ -243,11 +241,17 @@ TEST(DrawEndToEndTest, SwitchingBetweenTitleAndHomeRunsClean)
     game.WriteFile("assets.v1/scripts/stage/stage_TitleScene.lua", kTitleShowcase);
     ASSERT_TRUE(game.Start());
     game.Tick();
-    ASSERT_TRUE(game.MakeQuestCurrent("vididezare"));
     for (int i = 0; i < 20; ++i) {
-        const char* stage = i % 2 ? "stage_TitleScene" : "stage_Home";
-        ASSERT_TRUE(game.RequestStage(stage));
-        game.Ticks(3);
+        // Three ticks on each: home is entered as its quest (one tick), the title requested.
+        const bool home = i % 2 == 0;
+        const char* stage = home ? GameHarness::kHomeStage : "stage_TitleScene";
+        if (home) {
+            ASSERT_TRUE(game.EnterQuest(GameHarness::kHomeQuest));
+            game.Ticks(2);
+        } else {
+            ASSERT_TRUE(game.RequestStage(stage));
+            game.Ticks(3);
+        }
         ASSERT_NE(game.Root(), nullptr);
         ASSERT_EQ(game.Root()->GetPrototypeName(), stage);
         // The stage's own cameras hold the tags.
@@ -391,9 +395,7 @@ TEST(DrawEndToEndTest, TheTitleShowcasePlaysItsMovieAndShowsItsTexts)
 TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
+    ASSERT_TRUE(game.StartAtHome());
     game.Ticks(60); // the props land
 
     // The counter reads like the HUD's life number: the same digits at the same size. Both

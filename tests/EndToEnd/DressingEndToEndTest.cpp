@@ -63,10 +63,7 @@ struct Placement {
 std::vector<Placement> MeadowLandscape(GameHarness& game, uint32_t seed)
 {
     std::vector<Placement> out;
-    if (!game.Start(seed))
-        return out;
-    game.Tick();
-    if (!game.EnterQuestStage("quest_Meadow", "stage_Meadow"))
+    if (!game.StartInQuest("quest_Meadow", "stage_Meadow", seed))
         return out;
     game.Ticks(2);
     for (GameObj* o = game.Root(); o; o = o->GetNext())
@@ -155,8 +152,7 @@ TEST(DressingEndToEndTest, TheMusicCarriesOverAndChanges)
     XAudio2SetOutputMode(eXAudio2Output_Manual);
     {
         GameHarness game;
-        ASSERT_TRUE(game.Start());
-        game.Tick();
+        ASSERT_TRUE(game.StartAtHome());
         ASSERT_NE(g_pSoundManager, nullptr);
         IXAudio2* engine = g_pSoundManager->GetDevice()->GetEngine();
         ASSERT_NE(engine, nullptr) << "the mixer runs";
@@ -173,8 +169,6 @@ TEST(DressingEndToEndTest, TheMusicCarriesOverAndChanges)
             }
         };
 
-        ASSERT_TRUE(game.RequestStage("stage_Home"));
-        game.Tick();
         IAudioSource* home = g_pSoundManager->GetCurrentBgm();
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(home->GetKey(), HashName("assets.v1/sounds/bgm/stage"));

@@ -63,11 +63,8 @@ void ExpectSaidFrom(const std::vector<std::string>& heard, const std::set<std::s
 TEST(EnemyEndToEndTest, ASlimeBitesThePlayerAHeartHealsItAndMoreBitesKillIt)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr);
+    ASSERT_TRUE(driver.StartInQuest("quest_Meadow", "stage_Meadow"));
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded(); }, "the player lands", 120));
     const int32_t full = driver.Health();
     ASSERT_GT(full, 0);

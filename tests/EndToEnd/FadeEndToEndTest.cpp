@@ -30,9 +30,7 @@ void Keep(const HarnessFrame& frame, const std::string& name)
 TEST(FadeEndToEndTest, TheMeadowFadesInAsOnePicture)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow", true));
+    ASSERT_TRUE(game.StartInQuest("quest_Meadow", "stage_Meadow", GameHarness::kDefaultSeed, true));
     ASSERT_TRUE(game.TickUntil([] { return g_pScreenFader->m_nMode == eScreenFade_FadeIn; }, "the fade-in", 10));
     for (int frame = 0; frame < 90; ++frame) {
         const HarnessFrame f = game.ReadFrame();
@@ -54,9 +52,7 @@ TEST(FadeEndToEndTest, TheOskelFlashesDoNotBlind)
 {
     constexpr uint32_t kSoftFlash = 0xFFA8A0BC; // the cover at full strength
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest501", "stage_Cave"));
+    ASSERT_TRUE(game.StartInQuest("quest501", "stage_Cave"));
     const struct {
         const char* tag;
         float rise; // the fade out's duration, game seconds

@@ -49,11 +49,8 @@ TEST(GameplayEndToEndTest, OnAQuestStageThePlayerRunsJumpsStepsDashesAndGlides)
     game.WriteFile("assets.v1/scripts/game_objects/gimmick_ImmediateTalk.lua",
                    "gimmick_ImmediateTalk = { object_layer = LAYER_TALK, object_activity = ACTIVE,\n"
                    "  components = { Transform = {} } }\n");
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr) << "the quest controller places the player";
+    ASSERT_TRUE(driver.StartInQuest("quest_Meadow", "stage_Meadow")) << "the quest controller places the player";
     EXPECT_FLOAT_EQ(driver.Controller()->m_fJumpSpeed, std::sqrt(1470.99755859375f * 2.0f * 160.0f));
     // It falls from y 512 onto the meadow's ground and stands.
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded() && driver.PlayerState() == ePlayerState_Stand; },
@@ -144,11 +141,8 @@ TEST(GameplayEndToEndTest, OnAQuestStageThePlayerRunsJumpsStepsDashesAndGlides)
 TEST(GameplayEndToEndTest, OnTheHomeStageThePlayerFacesLeftAndCanOnlyRun)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr);
+    ASSERT_TRUE(driver.StartAtHome());
     Camera2D* camera = driver.GameCamera();
     ASSERT_NE(camera, nullptr);
     // Asked for (512, 256); the 540-row view stays on the stage, whose bottom is y 0.
@@ -192,11 +186,8 @@ TEST(GameplayEndToEndTest, AtHomeThePlayerStaysOnScreenRunningBothWaysOnDrawnGro
     for (const uint32_t step : {GameHarness::kStepMilliseconds, 50u}) {
         SCOPED_TRACE(testing::Message() << step << " ms frames");
         GameHarness game;
-        ASSERT_TRUE(game.Start());
-        game.Tick();
-        ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
         GameplayDriver driver(game);
-        ASSERT_NE(driver.Player(), nullptr);
+        ASSERT_TRUE(driver.StartAtHome());
         // The frame after a stage is built is a long one on a real machine (textures load): the
         // player, placed a little above the bank's step, falls that frame's time at once.
         game.SetStepMilliseconds(400);
@@ -256,10 +247,8 @@ TEST(GameplayEndToEndTest, ASaveThatFailsIsToldOnScreenAndTriedAgain)
     ASSERT_TRUE(GetUserNameA(user, &size));
     const std::string blocker = std::string("userdata/") + user + "/save";
     game.WriteFile(blocker, "not a folder");
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
     GameplayDriver driver(game);
+    ASSERT_TRUE(driver.StartAtHome());
     GameObj* failed = game.FindObjectByTag("ui_save_failed_yes_no");
     GameObj* save = game.FindObjectByTag("ui_save_yes_no");
     ASSERT_NE(failed, nullptr);
@@ -320,10 +309,8 @@ double Contrast(uint32_t a, uint32_t b)
 TEST(GameplayEndToEndTest, TheYesNoChoiceShowsTheSelectedButton)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
     GameplayDriver driver(game);
+    ASSERT_TRUE(driver.StartAtHome());
     GameObj* exit = game.FindObjectByTag("ui_exit_yes_no");
     ASSERT_NE(exit, nullptr);
     game.Ticks(30);
@@ -350,10 +337,8 @@ TEST(GameplayEndToEndTest, TheYesNoChoiceShowsTheSelectedButton)
 TEST(GameplayEndToEndTest, TheHintNoteCanBeRead)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
     GameplayDriver driver(game);
+    ASSERT_TRUE(driver.StartAtHome());
     GameObj* note = game.FindObjectByTag("hint_note");
     ASSERT_NE(note, nullptr);
     ASSERT_TRUE(driver.WalkTo(215.0f, 20.0f, 900));
@@ -402,11 +387,8 @@ TEST(GameplayEndToEndTest, RunningIntoEveryWallStopsAtItHoweverLongTheFrames)
         game.WriteFile("assets.v1/scripts/game_objects/gimmick_ImmediateTalk.lua",
                        "gimmick_ImmediateTalk = { object_layer = LAYER_TALK, object_activity = ACTIVE,\n"
                        "  components = { Transform = {} } }\n");
-        ASSERT_TRUE(game.Start());
-        game.Tick();
-        ASSERT_TRUE(game.EnterQuestStage(s.quest, s.stage));
         GameplayDriver driver(game);
-        ASSERT_NE(driver.Player(), nullptr);
+        ASSERT_TRUE(driver.StartInQuest(s.quest, s.stage));
         std::vector<const SegmentCollider*> walls;
         for (GameObj* o : game.FindObjects("terrain_template"))
             if (const Collider* c = o->GetCollider();

@@ -103,11 +103,8 @@ float SpecialShare(const Status& s, int slider)
 TEST(HudEndToEndTest, ABiteSpentPowerAndAChainReachTheHudThroughTheQuest)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr);
+    ASSERT_TRUE(driver.StartInQuest("quest_Meadow", "stage_Meadow"));
     UIFrameHud* hud = FindHud();
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(hud->m_pStatusBar, nullptr);
@@ -228,11 +225,8 @@ TEST(HudEndToEndTest, ABiteSpentPowerAndAChainReachTheHudThroughTheQuest)
 TEST(HudEndToEndTest, TheCompanionSpokenToFillsHerTalkWindowAndAMovesItOn)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr);
+    ASSERT_TRUE(driver.StartAtHome());
     ASSERT_TRUE(driver.WaitUntil([&] { return driver.Grounded(); }, "the player lands", 120));
     GameObj* panel = UIRoot::FindPanel(HashName("ui_lisvet_window"));
     ASSERT_NE(panel, nullptr);

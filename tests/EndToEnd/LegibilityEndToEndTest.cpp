@@ -26,11 +26,8 @@ constexpr uint32_t kPlate = 0xFF283048; // the menu panels' fill, unmixed with w
 TEST(LegibilityEndToEndTest, InTheMeadowTheGroundShowsUnderThePlayersFeet)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
     GameplayDriver driver(game);
-    ASSERT_NE(driver.Player(), nullptr);
+    ASSERT_TRUE(driver.StartInQuest("quest_Meadow", "stage_Meadow"));
     const struct {
         const char* floor;
         float x;
@@ -65,11 +62,9 @@ TEST(LegibilityEndToEndTest, InTheMeadowTheGroundShowsUnderThePlayersFeet)
 TEST(LegibilityEndToEndTest, TheHomesMenuPanelsHideTheYardBehindThem)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
-    game.Ticks(2);
     GameplayDriver pad(game);
-    ASSERT_NE(pad.Player(), nullptr);
+    ASSERT_TRUE(pad.StartAtHome());
+    game.Ticks(2);
     g_PlayerSaveData.m_nExperience = 1000;
     // Before the training spot: its key hint shows, and stays behind the screens opened there.
     ASSERT_TRUE(pad.WalkTo(600.0f));
@@ -109,11 +104,9 @@ TEST(LegibilityEndToEndTest, TheHomesMenuPanelsHideTheYardBehindThem)
 TEST(LegibilityEndToEndTest, TheNamePlatesLettersSitInsideItsBar)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
-    game.Ticks(2);
     GameplayDriver pad(game);
-    ASSERT_NE(pad.Player(), nullptr);
+    ASSERT_TRUE(pad.StartAtHome());
+    game.Ticks(2);
     GameObj* sign = game.FindObjectByTag("Signpost");
     ASSERT_NE(sign, nullptr);
     GameObj* plate = game.FindObjectByTag("object_name");

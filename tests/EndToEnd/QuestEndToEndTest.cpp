@@ -12,6 +12,7 @@
 #include "Components/UI/UIRoot.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/ScreenFader.h"
@@ -159,12 +160,8 @@ public:
     // The game started, the quest made current and its stage requested from the title.
     void StartQuest(const std::string& quest, const std::string& stage, bool keepEntryFade = false)
     {
-        ASSERT_TRUE(m_Game.Start());
-        m_Game.Tick();
-        ASSERT_TRUE(m_Game.EnterQuestStage(quest, stage, keepEntryFade));
-        ASSERT_EQ(StageName(), stage);
+        ASSERT_TRUE(m_Driver.StartInQuest(quest, stage, GameHarness::kDefaultSeed, keepEntryFade));
         ASSERT_NE(Quest(), nullptr);
-        ASSERT_NE(m_Driver.Player(), nullptr);
     }
     testing::AssertionResult WaitPlay()
     {
@@ -422,9 +419,7 @@ TEST(QuestEndToEndFirstPlayTest, TheMeadowIsClearedFromTenSeeds)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         GameHarness game;
         GameplayDriver driver(game);
-        ASSERT_TRUE(game.Start(seed));
-        game.Tick();
-        ASSERT_TRUE(game.EnterQuestStage("quest_Meadow", "stage_Meadow"));
+        ASSERT_TRUE(driver.StartInQuest("quest_Meadow", "stage_Meadow", seed));
         GameObj* root = game.Root();
         ASSERT_NE(root, nullptr);
         auto* quest = root->GetComponent<QuestController>();
@@ -471,11 +466,9 @@ TEST(QuestEndToEndFirstPlayTest, TheMeadowIsClearedFromTenSeeds)
 TEST_F(QuestEndToEndTest, AQuestWhoseStageCannotBeBuiltGoesHome)
 {
     m_Game.Folder().RemoveFile("assets.v1/scripts/stage/stage_Meadow.lua");
-    ASSERT_TRUE(m_Game.Start());
-    m_Game.Tick();
-    ASSERT_TRUE(m_Game.EnterQuestStage("vididezare", "stage_Home"));
+    ASSERT_TRUE(m_Driver.StartAtHome());
     ASSERT_TRUE(m_Driver.WaitUntil([&] { return m_Driver.Grounded(); }, "the player stands at home", 120));
-    g_LastSelectedQuestKey = 0;
+    const ScopedGlobal lastSelected(g_LastSelectedQuestKey, 0u);
     GameObj* panel = UIRoot::OpenPanel(HashName("ui_quest_select"));
     ASSERT_NE(panel, nullptr);
     m_Driver.Wait(60);

@@ -11,6 +11,7 @@
 #include "Components/UI/UITweener.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
+#include "Support/ScopedGlobal.h"
 #include "Support/UIRecorder.h"
 #include "World/ComponentFactory.h"
 #include "World/GameObj.h"
@@ -58,12 +59,11 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
 {
     GameHarness game;
     GameplayDriver driver(game);
-    ASSERT_TRUE(game.Start());
-    game.Tick();
+    const ScopedGlobal lastSelected(g_LastSelectedQuestKey, 0u);
+    ASSERT_TRUE(game.StartOnTitle());
     // The meadow cleared, so the cave tab has its quest; the screen opens on the first quest.
     g_PlayerSaveData.m_nFlagBits |= 1;
-    g_LastSelectedQuestKey = 0;
-    ASSERT_TRUE(game.EnterQuest("vididezare"));
+    ASSERT_TRUE(game.EnterQuest(GameHarness::kHomeQuest));
     // The home base's crates come to rest first: the open screen holds the world still.
     game.Ticks(120);
 
@@ -223,9 +223,7 @@ TEST(QuestScreenEndToEndTest, TheReportShowsTheQuestAndClosesOnB)
 {
     GameHarness game;
     GameplayDriver driver(game);
-    ASSERT_TRUE(game.Start());
-    game.Tick();
-    ASSERT_TRUE(game.EnterQuest("quest_Meadow"));
+    ASSERT_TRUE(driver.StartInQuest("quest_Meadow"));
     game.Ticks(2);
     g_PlayStatistics.m_fPlayTime = 3725.9f;
     g_PlayStatistics.m_nKillCount = 12;
@@ -266,10 +264,8 @@ TEST(QuestScreenEndToEndTest, ReturnAndAAskTheQuestionOnTheSelectScreen)
         SCOPED_TRACE(key);
         GameHarness game;
         GameplayDriver driver(game);
-        ASSERT_TRUE(game.Start());
-        game.Tick();
-        g_LastSelectedQuestKey = 0;
-        ASSERT_TRUE(game.EnterQuest("vididezare"));
+        const ScopedGlobal lastSelected(g_LastSelectedQuestKey, 0u);
+        ASSERT_TRUE(driver.StartAtHome());
         game.Ticks(10);
         UIRecorder* recorder = MountUIRecorder(game);
         ASSERT_NE(recorder, nullptr);
@@ -313,9 +309,7 @@ TEST(QuestScreenEndToEndTest, ADamageNumberStaysBehindTheScreens)
         SCOPED_TRACE(tag);
         GameHarness game;
         GameplayDriver driver(game);
-        ASSERT_TRUE(game.Start());
-        game.Tick();
-        ASSERT_TRUE(game.EnterQuest("quest_Meadow"));
+        ASSERT_TRUE(driver.StartInQuest("quest_Meadow"));
         game.Ticks(30);
         GameObj* panel = game.FindObjectByTag(tag);
         ASSERT_NE(panel, nullptr);

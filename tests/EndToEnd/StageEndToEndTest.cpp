@@ -110,12 +110,9 @@ std::vector<Report> TerrainReports(const StageRecorder& r)
 TEST(StageEndToEndTest, HomeBasePropsFallOnItsTerrain)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    game.Tick();
+    ASSERT_TRUE(game.StartAtHome());
     ASSERT_NE(g_pComponentFactory, nullptr);
     g_pComponentFactory->RegisterClass<StageRecorder>();
-    ASSERT_TRUE(game.RequestStage("stage_Home"));
-    game.Tick();
     ASSERT_NE(g_pCollisionWorld, nullptr);
     EXPECT_FLOAT_EQ(g_pCollisionWorld->GetStageBounds().maxX, 1024.0f);
 
@@ -198,12 +195,8 @@ TEST(StageEndToEndTest, MeadowRowIsDrawnFromTheSeed)
     std::vector<std::string> rows;
     for (int run = 0; run < 2; ++run) {
         GameHarness game;
-        ASSERT_TRUE(game.Start());
-        game.Tick();
-        ASSERT_TRUE(game.MakeQuestCurrent("quest_Meadow"));
+        ASSERT_TRUE(game.StartInQuest("quest_Meadow"));
         EXPECT_EQ(g_pQuestTable->m_pCurrentQuest->m_nAreaCount, 3);
-        ASSERT_TRUE(game.RequestStage("stage_Meadow"));
-        game.Tick();
         std::vector<std::pair<float, std::string>> areas;
         for (GameObj* o = game.Root()->GetNext(); o; o = o->GetNextSkippingSubtree()) {
             if (o->GetParent() != game.Root())

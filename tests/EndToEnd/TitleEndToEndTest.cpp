@@ -10,6 +10,7 @@
 #include "Platform/Win32/UserName.h"
 #include "Support/GameHarness.h"
 #include "Support/GameplayDriver.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/ScreenFader.h"
 #include "System/Sound/SoundManager.h"
@@ -138,7 +139,7 @@ public:
 TEST_F(TitleEndToEndTest, LogoCutByAThenOpeningThenMenuThenStartGoesHome)
 {
     ASSERT_TRUE(Game().Start());
-    g_LastSelectedQuestKey = 7;
+    const ScopedGlobal lastSelected(g_LastSelectedQuestKey, 7u);
     g_PlayerSaveData.m_nExperience = 99;
     Game().Tick();
     ASSERT_NE(Title(), nullptr);

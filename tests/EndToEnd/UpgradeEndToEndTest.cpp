@@ -43,11 +43,9 @@ uint32_t Sum(const HarnessFrame& frame, int x0, int y0, int w, int h)
 TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
-    game.Ticks(2);
     GameplayDriver pad(game);
-    ASSERT_NE(pad.Player(), nullptr);
+    ASSERT_TRUE(pad.StartAtHome());
+    game.Ticks(2);
     g_PlayerSaveData.m_nExperience = 1000;
     g_PlayerSaveData.AddAccessory(HashName("accessory_Feather"));
     g_PlayerSaveData.AddAccessory(HashName("accessory_Ring"));
@@ -135,9 +133,7 @@ TEST(UpgradeEndToEndTest, ARaiseAndAnAccessoryChosenByPad)
     game.Ticks(20);
     pad.Press("left");
     game.Ticks(3);
-    game.KeyDown(SDL_SCANCODE_RETURN);
-    game.Tick();
-    game.KeyUp(SDL_SCANCODE_RETURN);
+    pad.Press("return");
     ASSERT_TRUE(game.TickUntil([&] { return !dialog->IsActive(); }, "the yes/no dialog closes", 60));
     game.Ticks(3);
     EXPECT_EQ(g_PlayerSaveData.m_aLevels[0], 1u);
@@ -190,11 +186,9 @@ TEST(UpgradeEndToEndTest, TheBuyQuestionIsShownAboveTheScreen)
 {
     constexpr uint32_t kDialogTeal = 0xFF3BA3A3; // the yes/no plate's fill
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
-    game.Ticks(2);
     GameplayDriver pad(game);
-    ASSERT_NE(pad.Player(), nullptr);
+    ASSERT_TRUE(pad.StartAtHome());
+    game.Ticks(2);
     g_PlayerSaveData.m_nExperience = 1000;
     GameObj* panel = game.FindObjectByTag("ui_upgrade_parameter");
     ASSERT_NE(panel, nullptr);
@@ -269,11 +263,9 @@ TEST(UpgradeEndToEndTest, EachHomeSpotIsDrawnWithItsKeyHintWhileThePlayerStandsB
         return dark;
     };
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
-    game.Ticks(2);
     GameplayDriver pad(game);
-    ASSERT_NE(pad.Player(), nullptr);
+    ASSERT_TRUE(pad.StartAtHome());
+    game.Ticks(2);
     for (const Spot& spot : spots) {
         SCOPED_TRACE(spot.prototype);
         GameObj* gimmick = game.FindObject(spot.prototype);
@@ -316,10 +308,9 @@ TEST(UpgradeEndToEndTest, EachHomeSpotIsDrawnWithItsKeyHintWhileThePlayerStandsB
 TEST(UpgradeEndToEndTest, NoHomeSpotIsHiddenBehindAPropOrAnotherSpot)
 {
     GameHarness game;
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.EnterQuestStage("vididezare", "stage_Home"));
-    game.Ticks(149); // the crates and the ball come to rest
     GameplayDriver pad(game);
+    ASSERT_TRUE(pad.StartAtHome());
+    game.Ticks(149); // the crates and the ball come to rest
 
     struct Drawn {
         const GameObj* object = nullptr;

@@ -5,6 +5,7 @@
 #include "Platform/D3D9/D3D9.h"
 #include "Platform/Win32/Windows.h"
 #include "Support/GraphicsFixture.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
 #include "System/Graphics/D3D9RenderSystem.h"
@@ -128,9 +129,7 @@ void GameHarness::Teardown()
 {
     if (m_bRunning)
         Shutdown();
-    // The application registers itself globally; nothing may reach it once it is gone.
-    if (g_pApplication == m_pApp.get())
-        g_pApplication = nullptr;
+    // The application registers itself globally and takes itself off as it goes.
     m_pApp.reset();
     m_pCwd.reset();
     BackendShutdownVideo();
@@ -205,9 +204,11 @@ void GameHarness::Tick()
             e.key.keysym.scancode = scancode;
             e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
         }
-        g_bHarnessPushing = true;
-        const int pushed = SDL_PushEvent(&e);
-        g_bHarnessPushing = false;
+        int pushed = 0;
+        {
+            const ScopedGlobal pushing(g_bHarnessPushing, true);
+            pushed = SDL_PushEvent(&e);
+        }
         ASSERT_EQ(pushed, 1) << SDL_GetError();
     }
     m_Queued.clear();
@@ -319,6 +320,36 @@ bool GameHarness::EnterQuest(const std::string& questName, bool keepEntryFade)
         return false;
     return EnterQuestStage(questName, g_pQuestTable->m_pCurrentQuest->m_StageName, keepEntryFade);
 }
+
+testing::AssertionResult GameHarness::StartOnTitle(uint32_t seed)
+{
+    if (!Start(seed))
+        return testing::AssertionFailure() << "the game did not start";
+    Tick();
+    if (testing::Test::HasFatalFailure())
+        return testing::AssertionFailure() << "the title's first tick failed";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult GameHarness::StartInQuest(const std::string& questName, const std::string& stageName,
+                                                   uint32_t seed, bool keepEntryFade)
+{
+    testing::AssertionResult started = StartOnTitle(seed);
+    if (!started)
+        return started;
+    if (!MakeQuestCurrent(questName))
+        return testing::AssertionFailure() << "the quest " << questName << " cannot be made current";
+    const std::string stage = stageName.empty() ? g_pQuestTable->m_pCurrentQuest->m_StageName : stageName;
+    if (!EnterQuestStage(questName, stage, keepEntryFade))
+        return testing::AssertionFailure() << "the stage " << stage << " cannot be requested";
+    const GameObj* root = Root();
+    if (!root || root->GetPrototypeName() != stage)
+        return testing::AssertionFailure() << "the stage " << stage << " was not built (the scene holds "
+                                           << (root ? root->GetPrototypeName() : std::string("nothing")) << ")";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult GameHarness::StartAtHome(uint32_t seed) { return StartInQuest(kHomeQuest, kHomeStage, seed); }
 
 bool GameHarness::RequestStage(const std::string& stageName, bool keepEntryFade)
 {

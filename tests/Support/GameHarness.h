@@ -134,6 +134,17 @@ public:
     bool EnterQuestStage(const std::string& questName, const std::string& stageName, bool keepEntryFade = false);
     // The quest made current and the stage the quest table gives it entered, as above.
     bool EnterQuest(const std::string& questName, bool keepEntryFade = false);
+    // The game started and its title run for one tick: where a test sets what a stage reads as
+    // it is built (the save data) before entering it. The failure names the step that failed.
+    testing::AssertionResult StartOnTitle(uint32_t seed = kDefaultSeed);
+    // The start the tests on a stage share: StartOnTitle, then the quest's stage entered as EnterQuestStage enters it
+    // (the stage the quest table gives the quest when `stageName` is empty). The failure names the step that failed.
+    testing::AssertionResult StartInQuest(const std::string& questName, const std::string& stageName = {},
+                                          uint32_t seed = kDefaultSeed, bool keepEntryFade = false);
+    // The same into the home base, its own quest current: where a new game goes from the title.
+    testing::AssertionResult StartAtHome(uint32_t seed = kDefaultSeed);
+    static constexpr const char* kHomeQuest = "vididezare";
+    static constexpr const char* kHomeStage = "stage_Home";
     // The current stage's root, or null.
     GameObj* Root() const;
     // The first object of the current tree, in pre-order and active or not, built from the

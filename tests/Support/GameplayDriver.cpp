@@ -82,6 +82,22 @@ std::vector<SDL_Scancode> GameplayDriver::Keys(const std::string& buttons) const
     return keys;
 }
 
+testing::AssertionResult GameplayDriver::StartInQuest(const std::string& questName, const std::string& stageName,
+                                                      uint32_t seed, bool keepEntryFade)
+{
+    testing::AssertionResult started = m_Game.StartInQuest(questName, stageName, seed, keepEntryFade);
+    if (!started)
+        return started;
+    if (!Player())
+        return testing::AssertionFailure() << "no player was placed on the stage of " << questName;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult GameplayDriver::StartAtHome(uint32_t seed)
+{
+    return StartInQuest(GameHarness::kHomeQuest, GameHarness::kHomeStage, seed);
+}
+
 void GameplayDriver::Hold(const std::string& buttons)
 {
     for (SDL_Scancode key : Keys(buttons))

@@ -42,6 +42,13 @@ class GameplayDriver {
 public:
     explicit GameplayDriver(GameHarness& game) : m_Game(game) {}
 
+    // The game started on the quest's stage as GameHarness::StartInQuest starts it, with the
+    // player the stage's quest controller places; the failure says which was missing.
+    testing::AssertionResult StartInQuest(const std::string& questName, const std::string& stageName = {},
+                                          uint32_t seed = GameHarness::kDefaultSeed, bool keepEntryFade = false);
+    // The same at the home base.
+    testing::AssertionResult StartAtHome(uint32_t seed = GameHarness::kDefaultSeed);
+
     // Buttons by name, several joined by '+' ("step+right"): up, down, left, right, slash, jump,
     // blow, attack, special, step, glide, homing, start, select (the pad's own names A, B, X, Y,
     // LB, RB, LT, RT work too), and "return", the keyboard's Return, which the menus take as

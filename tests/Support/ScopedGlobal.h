@@ -14,6 +14,9 @@ public:
     }
     // The global left as it is, to be changed in place: its value now is put back.
     explicit ScopedGlobal(T& global) : m_Global(global), m_Old(global) {}
+    // Sets the global now, for a fixture whose value is made after the fixture itself (in its
+    // SetUp); the value it had when the scope began is still the one put back.
+    void Set(T value) { m_Global = std::move(value); }
     ~ScopedGlobal() { m_Global = std::move(m_Old); }
     ScopedGlobal(const ScopedGlobal&) = delete;
     ScopedGlobal& operator=(const ScopedGlobal&) = delete;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Win32/CodePage.h"
+#include "Support/ScopedGlobal.h"
 #include "Support/TempDir.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(ArchiveSystem::GetInstance()->SetRoot(root));
         ASSERT_NE(g_pArchiveSystem->Mount(new FileSystemArchive("assets.v1/scripts")), nullptr);
         m_pScript = std::make_unique<ScriptSystem>();
-        g_pScriptSystem = m_pScript.get();
+        m_ScriptScope.Set(m_pScript.get());
     }
     void Mount() { Mount(m_Dir.Path() + "/"); }
 
@@ -44,12 +45,12 @@ protected:
         if (m_pScript)
             m_pScript->Shutdown();
         m_pScript.reset();
-        g_pScriptSystem = nullptr;
         delete g_pArchiveSystem;
     }
 
     TempDir m_Dir;
     std::unique_ptr<ScriptSystem> m_pScript;
+    ScopedGlobal<ScriptSystem*> m_ScriptScope{g_pScriptSystem};
 };
 
 std::string ShiftJis(const wchar_t* text)

@@ -414,7 +414,6 @@ TEST_F(MessageTest, MessagesCountTheApplicationsFrames)
         app.m_nFrameCount = 42;
         m_pManager->Deliver(0.0f);
         EXPECT_EQ(m_pManager->GetPendingCount(), 0u);
-        g_pApplication = nullptr;
     }
 }
 
@@ -829,10 +828,10 @@ TEST_F(MessageTest, RemovalFindsMessagesOfObjectsOutsideTheMap)
         GameObj* second = nullptr;
         if (c.sharedId) {
             post(first, "to-first-now", 0.0f);
-            const int32_t next = g_nNextGameObjId;
-            g_nNextGameObjId = first->GetId();
-            second = new GameObj("second", m_pManager); // takes the id over in the map
-            g_nNextGameObjId = next;
+            {
+                const ScopedGlobal reuseId(g_nNextGameObjId, first->GetId());
+                second = new GameObj("second", m_pManager); // takes the id over in the map
+            }
             EXPECT_EQ(m_pManager->FindObject(first->GetId()), second);
             second->Activate();
             AddProbe(second, "second");

@@ -10,6 +10,7 @@
 #include "Application/MainApp.h"
 #include "Platform/Win32/FileReplace.h"
 #include "Platform/Win32/UserName.h"
+#include "Support/ScopedGlobal.h"
 #include "Support/TempDir.h"
 #include "System/Common/NameHash.h"
 #include "World/AccessoryTable.h"
@@ -29,13 +30,11 @@ protected:
         ASSERT_TRUE(GetUserNameA(name, &size));
         m_SaveFolder = m_Dir.File("userdata/" + std::string(name) + "/save");
         m_Table.Create();
-        m_pSavedTable = g_pAccessoryTable;
-        g_pAccessoryTable = &m_Table;
+        m_AccessoryScope.Set(&m_Table);
     }
     void TearDown() override
     {
         SetFileReplaceFaultHook(nullptr);
-        g_pAccessoryTable = m_pSavedTable;
         m_pCwd.reset();
     }
     std::vector<std::string> FolderEntries() const
@@ -50,7 +49,7 @@ protected:
     std::unique_ptr<ScopedCwd> m_pCwd;
     std::string m_SaveFolder;
     AccessoryTable m_Table;
-    AccessoryTable* m_pSavedTable = nullptr;
+    ScopedGlobal<AccessoryTable*> m_AccessoryScope{g_pAccessoryTable};
 };
 
 PlayerSaveData Progress(uint32_t experience)
@@ -163,10 +162,10 @@ TEST_F(SaveFileTest, NoSaveFolderMeansNoSave)
 
 TEST_F(SaveFileTest, StartUpResetsTheSaveData)
 {
-    g_PlayerSaveData = Progress(777);
+    const ScopedGlobal save(g_PlayerSaveData, Progress(777));
     g_PlayerSaveData.m_OwnedAccessories.clear();
     // The world the application enters makes and deletes its own tables.
-    g_pAccessoryTable = nullptr;
+    const ScopedGlobal noTable(g_pAccessoryTable, nullptr);
     {
         MainApp app;
         ASSERT_TRUE(app.Startup());
@@ -176,8 +175,6 @@ TEST_F(SaveFileTest, StartUpResetsTheSaveData)
         app.Shutdown();
     }
     EXPECT_EQ(g_pAccessoryTable, nullptr);
-    g_pAccessoryTable = &m_Table;
-    g_pApplication = nullptr;
 }
 
 // A save that cannot be read whole (another format, cut short, a damaged body) is reported with

@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Components/Core/Renderer.h"
+#include "Support/ScopedGlobal.h"
 #include "Support/TempDir.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
@@ -210,10 +212,11 @@ public:
         RecHook() = nullptr;
         SetStandInFrameCount(0);
         SetAppDeltaTime(0.0f);
-        g_pScriptSystem = new ScriptSystem;
-        g_pComponentFactory = MakeTestFactory();
+        m_pScript = std::make_unique<ScriptSystem>();
+        m_ScriptScope.Set(m_pScript.get());
+        m_FactoryScope.Set(MakeTestFactory()); // the scene deletes it
         m_pScene = new SceneManager;
-        g_pSceneManager = m_pScene;
+        m_SceneScope.Set(m_pScene);
         m_pScene->Init();
         m_pScene->LoadPrototypes("assets.v1/scripts/stage/");
         m_pScene->LoadPrototypes("assets.v1/scripts/game_objects/");
@@ -222,7 +225,7 @@ public:
     {
         RecHook() = nullptr;
         delete m_pScene; // clears g_pSceneManager and deletes the factory
-        delete g_pScriptSystem;
+        m_pScript.reset();
         SetStandInFrameCount(0);
         SetAppDeltaTime(0.0f);
     }
@@ -243,8 +246,12 @@ public:
 
 private:
     ScriptFolder m_Folder;
+    std::unique_ptr<ScriptSystem> m_pScript;
     SceneManager* m_pScene = nullptr;
     uint32_t m_nFrame = 0;
+    ScopedGlobal<ScriptSystem*> m_ScriptScope{g_pScriptSystem};
+    ScopedGlobal<ComponentFactory*> m_FactoryScope{g_pComponentFactory};
+    ScopedGlobal<SceneManager*> m_SceneScope{g_pSceneManager};
 };
 
 // The events recorded since the last "frame <n>" line of the given frame, up to the next one.

@@ -13,6 +13,8 @@
 #include "Application/FramePacer.h"
 #include "Application/MainApp.h"
 #include "Support/Deadline.h"
+#include "Support/NullRenderSystem.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/SlabAllocator.h"
 #include "System/Common/StreamIO.h"
 #include "System/Graphics/D3D9Texture.h"
@@ -755,60 +757,6 @@ TEST(SceneTest, DestroyLaterWithNoDelay)
     }
 }
 
-// Runs as a texture loads: loading takes time.
-std::function<void()> s_OnTextureLoad;
-
-// A render system whose textures load anything, for the texture table's update.
-class NullTexture : public ITexture {
-public:
-    bool Create(uint32_t, uint32_t, int32_t, int32_t) override { return true; }
-    bool LoadFromMemory(StreamIO* stream, uint32_t, uint32_t, int32_t, int32_t) override
-    {
-        delete stream;
-        if (s_OnTextureLoad)
-            s_OnTextureLoad();
-        return true;
-    }
-    bool LoadFromImage(TextureFileImage&) override
-    {
-        if (s_OnTextureLoad)
-            s_OnTextureLoad();
-        return true;
-    }
-    void Release() override {}
-    void* LockAll(int32_t) override { return nullptr; }
-    void* LockRect(uint32_t, uint32_t, int32_t) override { return nullptr; }
-    void Unlock() override {}
-    void ReadPixels(uint32_t, uint32_t, void*) override {}
-    void WritePixels(uint32_t, uint32_t, const void*) override {}
-    uint32_t GetWidth() const override { return 1; }
-    uint32_t GetHeight() const override { return 1; }
-    uint32_t GetBitsPerPixel() const override { return 32; }
-    int32_t GetUsage() const override { return 0; }
-    int32_t GetFormat() const override { return 0; }
-    NameId GetUserData() const override { return 0; }
-    void* LockSurface(uint32_t, uint32_t, int32_t) override { return nullptr; }
-    void UnlockSurface() override {}
-};
-
-class NullRenderSystem : public RenderSystem {
-public:
-    bool Init(RenderWindow*) override { return true; }
-    void Shutdown() override {}
-    void Clear(float, float, float, float, float, uint32_t) override {}
-    void BeginScene() override {}
-    void EndScene() override {}
-    HRESULT Present() override { return 0; }
-    bool ResetDisplay(int32_t, int32_t, int32_t) override { return true; }
-    bool IsDeviceReady() override { return true; }
-    bool RecoverDevice() override { return true; }
-    IVertexDeclaration* CreateVertexDeclaration(const VertexElement*, uint32_t) override { return nullptr; }
-    IVertexBuffer* CreateVertexBuffer(uint32_t, uint32_t, uint32_t, bool) override { return nullptr; }
-    IShaderProgram* CreateShaderProgram(int32_t) override { return nullptr; }
-    ITexture* CreateTexture() override { return new NullTexture; }
-    void SaveScreenshot(const char*) override {}
-};
-
 // A clock that only moves when told (and by the sleeps asked of it).
 class StepClock : public IFrameClock {
 public:
@@ -827,15 +775,15 @@ TEST(SceneTest, TextureLoadingFrameStandsStill)
                           {"textures/tex", "texture_table = { pic = { texture_name = 'assets.v1/scripts/pic' } }"}},
                     Files{{"assets.v1/scripts/pic.tga", std::string(18, '\0')}});
     NullRenderSystem render;
-    g_pRenderSystem = &render;
+    const ScopedGlobal renderSystem(g_pRenderSystem, &render);
     TextureTable textures;
     textures.LoadFolder("assets.v1/scripts/textures/");
     ASSERT_EQ(textures.GetCount(), 1u);
-    g_pTextureTable = &textures;
+    const ScopedGlobal textureTable(g_pTextureTable, &textures);
     StepClock clock;
     MainApp app; // not started: only its times, frame count and pacer are used
     app.m_pFramePacer = new FramePacer(60, &clock);
-    s_OnTextureLoad = [&] { clock.m_nNow += 500; };
+    render.counts.onLoad = [&] { clock.m_nNow += 500; };
 
     std::vector<float> stepsSeen;
     RecHook() = [&](Rec* rec, const std::string& event) {
@@ -866,12 +814,8 @@ TEST(SceneTest, TextureLoadingFrameStandsStill)
     EXPECT_EQ(EventsWith(EventsOfFrame(3), "OnMessage").size(), 1u);
     EXPECT_NE(textures.Find(HashName("pic"))->texture, nullptr);
 
-    s_OnTextureLoad = nullptr;
     delete app.m_pFramePacer;
     app.m_pFramePacer = nullptr;
-    g_pApplication = nullptr;
-    g_pTextureTable = nullptr;
-    g_pRenderSystem = nullptr;
 }
 
 // The textures asked for ahead of a stage are those its tables name, at any depth, and those of
@@ -894,11 +838,11 @@ TEST(SceneStageTest, PrepareAsksForTheTexturesTheStageTablesName)
                           {"assets.v1/scripts/c.tga", std::string(18, '\0')},
                           {"assets.v1/scripts/d.tga", std::string(18, '\0')}});
     NullRenderSystem render;
-    g_pRenderSystem = &render;
+    const ScopedGlobal renderSystem(g_pRenderSystem, &render);
     TextureTable textures;
     textures.LoadFolder("assets.v1/scripts/textures/");
     ASSERT_EQ(textures.GetCount(), 4u);
-    g_pTextureTable = &textures;
+    const ScopedGlobal textureTable(g_pTextureTable, &textures);
 
     std::vector<NameId> found = world.Scene()->CollectStageTextures("S");
     std::sort(found.begin(), found.end());
@@ -918,8 +862,6 @@ TEST(SceneStageTest, PrepareAsksForTheTexturesTheStageTablesName)
     EXPECT_EQ(textures.Find(HashName("d"))->texture, nullptr);
 
     textures.Clear();
-    g_pTextureTable = nullptr;
-    g_pRenderSystem = nullptr;
 }
 
 // The draw pass: renderers in the draw mask are prepared, told when they come into or leave

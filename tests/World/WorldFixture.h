@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/ScopedGlobal.h"
 #include "System/Common/FrameCounter.h"
 #include "World/Component.h"
 #include "World/ComponentFactory.h"
@@ -91,7 +92,7 @@ protected:
         m_pFactory = new ComponentFactory;
         m_pFactory->RegisterAll();
         m_pFactory->RegisterClass<Probe>();
-        g_pComponentFactory = m_pFactory;
+        m_FactoryScope.Set(m_pFactory);
         m_L = luaL_newstate();
     }
     void TearDown() override
@@ -99,7 +100,6 @@ protected:
         for (GameObj* root : m_Roots)
             delete root;
         delete m_pManager;
-        g_pComponentFactory = nullptr;
         delete m_pFactory;
         lua_close(m_L);
         SetStandInFrameCount(0);
@@ -142,4 +142,5 @@ protected:
     MessageManager* m_pManager = new MessageManager;
     lua_State* m_L = nullptr;
     std::vector<GameObj*> m_Roots;
+    ScopedGlobal<ComponentFactory*> m_FactoryScope{g_pComponentFactory};
 };

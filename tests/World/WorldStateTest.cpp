@@ -85,7 +85,7 @@ TEST(WorldStateTest, BuildsInOrderAndTearsDownInReverse)
             liveAtDetach.push_back(LiveGlobals());
     };
     // The scene makes the factory only when there is none: this one knows the recorders.
-    g_pComponentFactory = MakeTestFactory();
+    const ScopedGlobal factory(g_pComponentFactory, MakeTestFactory()); // the world deletes it as it leaves
     SetStandInFrameCount(1);
 
     WorldState world;
@@ -154,7 +154,7 @@ TEST(WorldStateTest, AnAccessoryTableAlreadyThereGetsTheDefaultRecordAgain)
 {
     ScriptFolder folder(Files{{"accessory/accessory_Ring", "accessory_Ring = { accessoryId = 4 }"}});
     auto* accessories = new AccessoryTable;
-    g_pAccessoryTable = accessories;
+    const ScopedGlobal installed(g_pAccessoryTable, accessories); // the world deletes it as it leaves
     WorldState world;
     world.Enter();
     EXPECT_EQ(g_pAccessoryTable, accessories);
@@ -210,7 +210,7 @@ TEST(WorldStateTest, GraphicsLoadersWithoutAScriptHost)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_pScriptSystem = c.host;
+        const ScopedGlobal host(g_pScriptSystem, c.host);
         TextureTable textures;
         AtlasTable atlas;
         ::testing::internal::CaptureStdout();
@@ -224,7 +224,6 @@ TEST(WorldStateTest, GraphicsLoadersWithoutAScriptHost)
             ++found;
         EXPECT_EQ(found, 2u) << log;
     }
-    g_pScriptSystem = nullptr;
 }
 
 // A state that records what is done to it.

@@ -11,6 +11,7 @@
 #include "Components/Core/Collider.h"
 #include "Components/Core/CollisionWorld.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/GameFolderFixture.h"
@@ -77,12 +78,12 @@ protected:
         Mount();
         textures.LoadFolder("assets.v1/scripts/textures/");
         atlas.LoadFolder("assets.v1/scripts/atlases/");
-        g_pTextureTable = &textures;
-        g_pAtlasTable = &atlas;
+        m_TextureScope.Set(&textures);
+        m_AtlasScope.Set(&atlas);
         table.LoadFolder("assets.v1/scripts/animations/");
-        g_pAnimationTable = &table;
+        m_AnimationScope.Set(&table);
         factory.RegisterAll();
-        g_pComponentFactory = &factory;
+        m_FactoryScope.Set(&factory);
         L = luaL_newstate();
         world = CollisionWorld::Create();
     }
@@ -91,11 +92,7 @@ protected:
         for (GameObj* root : roots)
             delete root;
         CollisionWorld::Destroy();
-        g_pComponentFactory = nullptr;
         lua_close(L);
-        g_pAnimationTable = nullptr;
-        g_pTextureTable = nullptr;
-        g_pAtlasTable = nullptr;
         SetAppDeltaTime(0.0f);
         GameFolderTest::TearDown();
     }
@@ -163,6 +160,11 @@ protected:
     lua_State* L = nullptr;
     std::vector<GameObj*> roots;
     CollisionWorld* world = nullptr;
+    // Last: the globals are put back before the tables they point at go.
+    ScopedGlobal<TextureTable*> m_TextureScope{g_pTextureTable};
+    ScopedGlobal<AtlasTable*> m_AtlasScope{g_pAtlasTable};
+    ScopedGlobal<AnimationTable*> m_AnimationScope{g_pAnimationTable};
+    ScopedGlobal<ComponentFactory*> m_FactoryScope{g_pComponentFactory};
 };
 
 NameId Id(const char* name) { return HashName(name); }

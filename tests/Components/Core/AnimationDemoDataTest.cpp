@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "Components/Core/AnimationPlayer.h"
+#include "Support/ScopedGlobal.h"
 #include "Support/TempDir.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
@@ -32,25 +33,27 @@ protected:
             archives->Mount(new FileSystemArchive(folder));
         for (const char* pak : {"../data/script.pak", "../data/sprite.pak"})
             ASSERT_NE(archives->Mount(new ZEVArchive(pak)), nullptr) << pak;
-        g_pScriptSystem = new ScriptSystem;
+        m_pScript = std::make_unique<ScriptSystem>();
+        m_ScriptScope.Set(m_pScript.get());
         textures.LoadFolder("assets.v1/scripts/textures/");
         atlas.LoadFolder("assets.v1/scripts/atlases/");
-        g_pTextureTable = &textures;
-        g_pAtlasTable = &atlas;
+        m_TextureScope.Set(&textures);
+        m_AtlasScope.Set(&atlas);
     }
     void TearDown() override
     {
-        g_pTextureTable = nullptr;
-        g_pAtlasTable = nullptr;
-        delete g_pScriptSystem;
-        g_pScriptSystem = nullptr;
+        m_pScript.reset();
         delete g_pArchiveSystem;
         m_pCwd.reset();
     }
 
     std::unique_ptr<ScopedCwd> m_pCwd;
+    std::unique_ptr<ScriptSystem> m_pScript;
     TextureTable textures;
     AtlasTable atlas;
+    ScopedGlobal<ScriptSystem*> m_ScriptScope{g_pScriptSystem};
+    ScopedGlobal<TextureTable*> m_TextureScope{g_pTextureTable};
+    ScopedGlobal<AtlasTable*> m_AtlasScope{g_pAtlasTable};
 };
 
 TEST_F(AnimationDemoDataTest, EveryClipLoadsWhole)

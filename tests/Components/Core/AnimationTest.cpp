@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Components/Core/AnimationPlayer.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/GameFolderFixture.h"
@@ -56,18 +57,11 @@ protected:
         Mount();
         textures.LoadFolder("assets.v1/scripts/textures/");
         atlas.LoadFolder("assets.v1/scripts/atlases/");
-        g_pTextureTable = &textures;
-        g_pAtlasTable = &atlas;
+        m_TextureScope.Set(&textures);
+        m_AtlasScope.Set(&atlas);
         ::testing::internal::CaptureStdout();
         table.LoadFolder("assets.v1/scripts/animations/");
         log = ::testing::internal::GetCapturedStdout();
-    }
-
-    void TearDown() override
-    {
-        g_pTextureTable = nullptr;
-        g_pAtlasTable = nullptr;
-        GameFolderTest::TearDown();
     }
 
     const AnimationClip* Clip(const char* name) const { return table.Find(HashName(name)); }
@@ -76,6 +70,8 @@ protected:
     AtlasTable atlas;
     AnimationTable table;
     std::string log;
+    ScopedGlobal<TextureTable*> m_TextureScope{g_pTextureTable};
+    ScopedGlobal<AtlasTable*> m_AtlasScope{g_pAtlasTable};
 };
 
 const float kU_a = 0.0f, kU_b = 0.25f, kU_c = 0.5f;

@@ -12,6 +12,7 @@
 #include "Components/Core/LandscapeFactory.h"
 #include "Components/Core/MusicPlayer.h"
 #include "Components/Core/SpriteRenderer.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
 #include "System/Common/FrameCounter.h"
@@ -62,7 +63,7 @@ protected:
         g_pArchiveSystem->Mount(new FileSystemArchive("assets.v1/2d"));
         g_pArchiveSystem->Mount(new FileSystemArchive("assets.v1/sounds"));
         m_Textures.LoadFolder("assets.v1/scripts/textures/");
-        g_pTextureTable = &m_Textures;
+        m_TextureScope.Set(&m_Textures);
         L = luaL_newstate();
     }
     void TearDown() override
@@ -70,7 +71,6 @@ protected:
         for (GameObj* root : m_Roots)
             delete root;
         g_CameraRegistry.Clear();
-        g_pTextureTable = nullptr;
         m_Textures.Clear();
         lua_close(L);
     }
@@ -124,6 +124,7 @@ protected:
     TestWorld m_World{kFiles, kImages};
     TextureTable m_Textures;
     lua_State* L = nullptr;
+    ScopedGlobal<TextureTable*> m_TextureScope{g_pTextureTable};
     std::vector<GameObj*> m_Roots;
 };
 
@@ -434,7 +435,7 @@ TEST_F(LandscapeTest, MusicPlayerSwitchesTheTrack)
 {
     SourceLog log;
     SoundManager sounds(new RecordingDevice(log));
-    g_pSoundManager = &sounds;
+    const ScopedGlobal soundManager(g_pSoundManager, &sounds);
     SoundManager::SetSourceCounter(0);
     const NameId home = HashName("assets.v1/sounds/bgm/home");
     const NameId cave = HashName("assets.v1/sounds/bgm/cave");
@@ -482,7 +483,6 @@ TEST_F(LandscapeTest, MusicPlayerSwitchesTheTrack)
         EXPECT_EQ(fading ? fading->GetKey() : 0u, s.fading);
     }
     sounds.Release();
-    g_pSoundManager = nullptr;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Components/Core/Camera2D.h"
 #include "Components/Core/SpriteRenderer.h"
 #include "SpriteDeviceFixture.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/SpriteBatch.h"
 #include "System/Graphics/TextureTable.h"
@@ -84,10 +85,10 @@ protected:
             return;
         textures.LoadFolder("assets.v1/scripts/textures/");
         atlas.LoadFolder("assets.v1/scripts/atlases/");
-        g_pTextureTable = &textures;
-        g_pAtlasTable = &atlas;
+        m_TextureScope.Set(&textures);
+        m_AtlasScope.Set(&atlas);
         factory.RegisterAll();
-        g_pComponentFactory = &factory;
+        m_FactoryScope.Set(&factory);
         L = luaL_newstate();
         g_CameraRegistry.Clear();
         camera = MakeCamera("GameCamera", 480.0f, 270.0f);
@@ -99,11 +100,8 @@ protected:
             delete root;
         roots.clear();
         g_CameraRegistry.Clear();
-        g_pComponentFactory = nullptr;
         if (L)
             lua_close(L);
-        g_pTextureTable = nullptr;
-        g_pAtlasTable = nullptr;
         textures.Clear();
         SpriteDeviceTest::TearDown();
     }
@@ -219,4 +217,7 @@ protected:
     lua_State* L = nullptr;
     std::vector<GameObj*> roots;
     Camera2D* camera = nullptr;
+    ScopedGlobal<TextureTable*> m_TextureScope{g_pTextureTable};
+    ScopedGlobal<AtlasTable*> m_AtlasScope{g_pAtlasTable};
+    ScopedGlobal<ComponentFactory*> m_FactoryScope{g_pComponentFactory};
 };

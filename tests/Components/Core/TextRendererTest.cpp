@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 
 #include "Components/Core/FontRenderer.h"
 #include "Components/Core/MovieRenderer.h"
@@ -61,7 +62,8 @@ protected:
         RendererTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_pFontSet = new FontSet;
+        m_pFontSet = std::make_unique<FontSet>();
+        m_FontSetScope.Set(m_pFontSet.get());
         font = g_pFontSet->CreateFont(HashName("assets.v1/2d/fonts/tiny"), "assets.v1/2d/fonts/");
         ASSERT_NE(font, nullptr);
         font->SetDepth(kFontDepth);
@@ -72,8 +74,7 @@ protected:
         for (GameObj* root : roots)
             delete root;
         roots.clear();
-        delete g_pFontSet;
-        g_pFontSet = nullptr;
+        m_pFontSet.reset();
         RendererTest::TearDown();
     }
     static std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
@@ -96,6 +97,8 @@ protected:
     }
 
     BitmapFont* font = nullptr;
+    std::unique_ptr<FontSet> m_pFontSet;
+    ScopedGlobal<FontSet*> m_FontSetScope{g_pFontSet};
 };
 
 // Runs hold their offsets from the object's screen position and their colour; the returned

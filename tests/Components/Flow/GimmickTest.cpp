@@ -44,7 +44,6 @@ protected:
     void TearDown() override
     {
         m_pWorld.reset();
-        g_bUILocked = 0;
         g_TalkChannelQueue.Clear(0);
     }
     void Build(const std::map<std::string, std::string>& files)
@@ -70,6 +69,7 @@ protected:
     static CollisionInfo Contact(GameObj* other) { return CollisionInfo{other, 0, 0, 0, 0, 0, 0, 0, 0}; }
 
     std::unique_ptr<UIWorld> m_pWorld;
+    ScopedGlobal<uint8_t> m_UILockScope{g_bUILocked};
 };
 
 } // namespace

@@ -35,16 +35,9 @@ class Quests {
 public:
     explicit Quests(const char* current = "quest_Test")
     {
-        m_pOld = g_pQuestTable;
-        g_pQuestTable = &m_Table;
-        m_pOldText = g_pTextTable;
-        g_pTextTable = &m_Text;
         for (const char* key : {"dead", "target_obliterate", "any_enemy_obliterate"})
             m_Text.Insert(HashName(key), {key});
-        m_Saved = g_PlayerSaveData;
-        g_PlayerSaveData = PlayerSaveData();
         g_TalkChannelQueue.Clear(0);
-        g_nTalkEnableMask = 0x7FFFFFFF;
         Add("vididezare", "stage_Home");
         QuestRecord& quest = Add("quest_Test", "stage_Test");
         quest.m_nInitialLevel = 2;
@@ -58,13 +51,7 @@ public:
         Add("quest_Other", "stage_Other");
         m_Table.m_pCurrentQuest = m_Table.Find(HashName(current));
     }
-    ~Quests()
-    {
-        g_pQuestTable = m_pOld;
-        g_pTextTable = m_pOldText;
-        g_PlayerSaveData = m_Saved;
-        g_TalkChannelQueue.Clear(0);
-    }
+    ~Quests() { g_TalkChannelQueue.Clear(0); }
     QuestRecord& Add(const char* key, const char* stage)
     {
         auto record = std::make_unique<QuestRecord>();
@@ -79,10 +66,11 @@ public:
 
 private:
     QuestTable m_Table;
-    QuestTable* m_pOld;
     TextTable m_Text;
-    TextTable* m_pOldText;
-    PlayerSaveData m_Saved;
+    ScopedGlobal<QuestTable*> m_QuestScope{g_pQuestTable, &m_Table};
+    ScopedGlobal<TextTable*> m_TextScope{g_pTextTable, &m_Text};
+    ScopedGlobal<PlayerSaveData> m_SaveScope{g_PlayerSaveData, PlayerSaveData()};
+    ScopedGlobal<uint32_t> m_TalkScope{g_nTalkEnableMask, 0x7FFFFFFF};
 };
 
 // A panel of the test UI tree: a plain frame, closed.
@@ -155,17 +143,12 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        m_pOldFader = g_pScreenFader;
-        g_pScreenFader = &m_Fader;
-        g_bUILocked = 0;
         SetAppTimeScale(1.0f);
         SfmtInit(7);
     }
     void TearDown() override
     {
         GameTest::TearDown();
-        g_pScreenFader = m_pOldFader;
-        g_bUILocked = 0;
         SetAppTimeScale(1.0f);
     }
     void BuildFlow(const std::string& directors = "", const std::string& enemyMore = "")
@@ -217,7 +200,8 @@ protected:
     }
 
     ScreenFader m_Fader;
-    ScreenFader* m_pOldFader = nullptr;
+    ScopedGlobal<ScreenFader*> m_FaderScope{g_pScreenFader, &m_Fader};
+    ScopedGlobal<uint8_t> m_UILockScope{g_bUILocked, 0};
 };
 
 } // namespace

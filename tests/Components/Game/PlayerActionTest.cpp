@@ -63,13 +63,7 @@ protected:
         ASSERT_EQ(luaL_dostring(L, kClips), 0);
         m_Clips.ReadAnimationTable(L, "test");
         lua_close(L);
-        m_pOldClips = g_pAnimationTable;
-        g_pAnimationTable = &m_Clips;
-    }
-    void TearDown() override
-    {
-        GameTest::TearDown(); // the world goes before the clips it plays
-        g_pAnimationTable = m_pOldClips;
+        m_ClipsScope.Set(&m_Clips);
     }
 
     // The player with its clips, the ten hit objects, the effects and the enemy "target" (a
@@ -141,7 +135,8 @@ protected:
     }
 
     AnimationTable m_Clips;
-    AnimationTable* m_pOldClips = nullptr;
+    // The world (GameTest's) goes before the clips it plays; the global after both.
+    ScopedGlobal<AnimationTable*> m_ClipsScope{g_pAnimationTable};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/Game/TalkChannel.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "World/TextTable.h"
 
@@ -11,8 +12,6 @@ class TalkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pOld = g_pTextTable;
-        g_pTextTable = &m_Table;
         const char* const keys[] = {"attacked_health_1",
                                     "attacked_health_2",
                                     "attacked_health_3",
@@ -32,19 +31,10 @@ protected:
         for (const char* key : keys)
             m_Table.Insert(HashName(key), {key});
         m_Table.Insert(HashName("over_kill"), {"too $helth much$ $combo!"});
-        g_nTalkEnableMask = 0x7FFFFFFF;
         g_TalkChannelQueue.Clear(0);
         m_nPosts = 0;
-        m_pfnPostNext = g_pfnTalkWindowPostNext;
-        g_pfnTalkWindowPostNext = [] { ++m_nPosts; };
     }
-    void TearDown() override
-    {
-        g_pTextTable = m_pOld;
-        g_nTalkEnableMask = 0;
-        g_TalkChannelQueue.Clear(0);
-        g_pfnTalkWindowPostNext = m_pfnPostNext;
-    }
+    void TearDown() override { g_TalkChannelQueue.Clear(0); }
     // The immediate channel's lines, emptying it.
     static std::vector<std::string> Lines()
     {
@@ -56,9 +46,10 @@ protected:
     }
 
     TextTable m_Table;
-    TextTable* m_pOld = nullptr;
     static inline int m_nPosts = 0;
-    void (*m_pfnPostNext)() = nullptr;
+    ScopedGlobal<TextTable*> m_TextScope{g_pTextTable, &m_Table};
+    ScopedGlobal<uint32_t> m_TalkScope{g_nTalkEnableMask, 0x7FFFFFFF};
+    ScopedGlobal<void (*)()> m_PostNextScope{g_pfnTalkWindowPostNext, [] { ++m_nPosts; }};
 };
 
 } // namespace

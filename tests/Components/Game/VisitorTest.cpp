@@ -74,15 +74,12 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        g_pScreenFader = &m_Fader;
         g_PlayerSaveData.Reset();
         SetAppTimeScale(1.0f);
     }
     void TearDown() override
     {
         GameTest::TearDown();
-        g_pScreenFader = nullptr;
-        g_pSoundManager = nullptr;
         g_PlayerSaveData.Reset();
         SetAppTimeScale(1.0f);
     }
@@ -103,6 +100,7 @@ protected:
     }
 
     ScreenFader m_Fader;
+    ScopedGlobal<ScreenFader*> m_FaderScope{g_pScreenFader, &m_Fader};
 };
 
 } // namespace
@@ -330,7 +328,7 @@ TEST_F(VisitorTest, StrangerDurationAndExtraExperience)
 TEST_F(VisitorTest, StrangerVisitMusicAndDeparture)
 {
     SoundManager sound(new NullAudioDevice);
-    g_pSoundManager = &sound;
+    const ScopedGlobal soundManager(g_pSoundManager, &sound);
     const NameId stage = HashName("assets.v1/sounds/bgm/stage");
     const NameId theme = HashName("assets.v1/sounds/bgm/theme");
     struct Case {

@@ -133,10 +133,6 @@ public:
                          const std::map<std::string, std::string>& files = SelectFiles())
         : w(files)
     {
-        m_pOldQuests = g_pQuestTable;
-        m_pOldAtlas = g_pAtlasTable;
-        g_pQuestTable = &m_Quests;
-        g_pAtlasTable = &m_Atlas;
         g_PlayerSaveData.Reset();
         Results().clear();
         for (const QuestSpec& q : quests) {
@@ -168,13 +164,7 @@ public:
         w.Tick();
         UIRoot::AddListenerToAll(w.Find("sink"));
     }
-    ~SelectWorld()
-    {
-        g_pQuestTable = m_pOldQuests;
-        g_pAtlasTable = m_pOldAtlas;
-        g_PlayerSaveData.Reset();
-        g_LastSelectedQuestKey = 0;
-    }
+    ~SelectWorld() { g_PlayerSaveData.Reset(); }
 
     void Open()
     {
@@ -223,8 +213,10 @@ private:
 
     QuestTable m_Quests;
     AtlasTable m_Atlas;
-    QuestTable* m_pOldQuests = nullptr;
-    AtlasTable* m_pOldAtlas = nullptr;
+    ScopedGlobal<QuestTable*> m_QuestScope{g_pQuestTable, &m_Quests};
+    ScopedGlobal<AtlasTable*> m_AtlasScope{g_pAtlasTable, &m_Atlas};
+    // The screen keeps the quest last chosen here.
+    ScopedGlobal<uint32_t> m_LastSelectedScope{g_LastSelectedQuestKey};
 };
 
 UIButtonKeys* Keys(SelectWorld& s, const char* tab) { return s.w.Get<UIButtonKeys>(tab); }
@@ -299,7 +291,7 @@ TEST(QuestSelectTest, ReopensOnTheLastShownQuest)
     for (const Case& c : {Case{"c2", "tab_c", 1}, Case{"a2", "tab_a", 1}, Case{"", "tab_a", 0}}) {
         SCOPED_TRACE(c.last);
         SelectWorld s(quests);
-        g_LastSelectedQuestKey = *c.last ? HashName(c.last) : 0;
+        const ScopedGlobal last(g_LastSelectedQuestKey, *c.last ? HashName(c.last) : 0u);
         s.Open();
         EXPECT_EQ(ObjectLabel(s.Frame()->GetSelected()), c.tab);
         EXPECT_EQ(s.Frame()->GetCursor(), c.cursor);
@@ -334,7 +326,7 @@ TEST(QuestSelectTest, StartSelectedTabYieldsToTheLastQuest)
                                   "', components = { Transform = {}, UIStageTab = { stage_names = { '" + stage +
                                   "' }, start_selected = 1 }, UIButtonKeys = { pad_left = 64 } }");
         SelectWorld s(quests, files);
-        g_LastSelectedQuestKey = *c.last ? HashName(c.last) : 0;
+        const ScopedGlobal last(g_LastSelectedQuestKey, *c.last ? HashName(c.last) : 0u);
         s.Open();
         EXPECT_EQ(ObjectLabel(s.Frame()->GetSelected()), c.tab);
         EXPECT_EQ(s.Frame()->GetCursor(), c.cursor);

@@ -14,6 +14,7 @@
 #include "Components/UI/UIRoot.h"
 #include "Components/UI/UITweener.h"
 #include "Components/UI/UIWidget.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/GameSettings.h"
 #include "System/Input/InputDevice.h"
 #include "System/Input/InputSystem.h"
@@ -194,7 +195,6 @@ public:
     {
         UIRecords().clear();
         g_PlayStatistics.Reset();
-        g_pInputSystem = &m_Input;
         g_pComponentFactory->RegisterClass<TestWidget>();
         g_pComponentFactory->RegisterClass<TestFrame>();
         g_pComponentFactory->RegisterClass<TestListener>();
@@ -203,11 +203,7 @@ public:
             Tick();
         }
     }
-    ~UIWorld()
-    {
-        g_pInputSystem = nullptr;
-        g_PlayStatistics.Reset();
-    }
+    ~UIWorld() { g_PlayStatistics.Reset(); }
     UIWorld(const UIWorld&) = delete;
     UIWorld& operator=(const UIWorld&) = delete;
 
@@ -241,4 +237,5 @@ public:
 private:
     TestWorld m_World;
     TestInputSystem m_Input;
+    ScopedGlobal<InputSystem*> m_InputScope{g_pInputSystem, &m_Input};
 };

@@ -249,7 +249,7 @@ TEST(UIRootTest, OpenPanelRefusesAndCounts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UIWorld w(RootFiles(", { base_script = 'panel_hud' }, { base_script = 'panel_menu' }"), "stage_UI");
-        g_bUILocked = c.locked ? 1 : 0;
+        const ScopedGlobal<uint8_t> lock(g_bUILocked, c.locked ? 1 : 0);
         GameObj* panel = UIRoot::OpenPanel(HashName(c.tag));
         EXPECT_EQ(panel != nullptr, c.opens);
         EXPECT_EQ(g_PlayStatistics.m_nOpenedPanels, c.opens ? 1 : 0);
@@ -259,12 +259,12 @@ TEST(UIRootTest, OpenPanelRefusesAndCounts)
             EXPECT_EQ(UIRoot::OpenPanel(HashName(c.tag)), nullptr); // now active
             EXPECT_EQ(g_PlayStatistics.m_nOpenedPanels, 1);
         }
-        g_bUILocked = 0;
     }
 }
 
 TEST(UIRootTest, LockIsClearedByANewRootAndByTheLastRootLeaving)
 {
+    const ScopedGlobal keepLock(g_bUILocked); // a lock the test leaves goes with it
     {
         UIWorld w(RootFiles(", { base_script = 'panel_menu' }"));
         g_bUILocked = 1; // left by a stage before

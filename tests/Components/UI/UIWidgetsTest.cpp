@@ -75,12 +75,8 @@ std::vector<std::string> Who(const std::string& who)
 // A sound manager over the silent device for the test's length.
 struct SilentSound {
     SoundManager manager{new NullAudioDevice};
-    SilentSound() { g_pSoundManager = &manager; }
-    ~SilentSound()
-    {
-        Clear();
-        g_pSoundManager = nullptr;
-    }
+    ScopedGlobal<SoundManager*> installed{g_pSoundManager, &manager};
+    ~SilentSound() { Clear(); }
     void Clear()
     {
         for (IAudioSource* s : manager.GetSeList())

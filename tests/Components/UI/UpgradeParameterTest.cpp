@@ -10,6 +10,7 @@
 #include "Components/UI/UIEventWidgets.h"
 #include "Components/UI/UILayoutWidgets.h"
 #include "Components/UI/UIUpgradeParameter.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/Color.h"
 #include "System/Sound/AudioDevice.h"
@@ -34,8 +35,7 @@ const char* const kBadges[5] = {"upgrade_parameter/honor_01", "upgrade_parameter
 // A sound manager over no device whose one-shot effects the test reads back by name.
 struct SoundScope {
     SoundManager sound{new NullAudioDevice};
-    SoundScope() { g_pSoundManager = &sound; }
-    ~SoundScope() { g_pSoundManager = nullptr; }
+    ScopedGlobal<SoundManager*> installed{g_pSoundManager, &sound};
     std::vector<NameId> Keys()
     {
         std::vector<NameId> out;
@@ -153,10 +153,6 @@ public:
     explicit UpgradeWorld(const std::map<std::string, std::string>& files = UpgradeFiles(), bool player = true)
         : w(files)
     {
-        m_pOldAtlas = g_pAtlasTable;
-        m_pOldAccessories = g_pAccessoryTable;
-        g_pAtlasTable = &m_Atlas;
-        g_pAccessoryTable = &m_Accessories;
         m_Accessories.Create();
         for (const char* name : {"acc_one", "acc_two"}) {
             auto record = std::make_unique<AccessoryRecord>();
@@ -172,12 +168,7 @@ public:
         if (player)
             w.Get<QuestController>("stage")->m_pPlayerObj = w.Find("player");
     }
-    ~UpgradeWorld()
-    {
-        g_pAtlasTable = m_pOldAtlas;
-        g_pAccessoryTable = m_pOldAccessories;
-        g_PlayerSaveData.Reset();
-    }
+    ~UpgradeWorld() { g_PlayerSaveData.Reset(); }
 
     void Open()
     {
@@ -252,8 +243,8 @@ private:
     AtlasTable m_Atlas;
     AccessoryTable m_Accessories;
     std::vector<std::string> m_Names;
-    AtlasTable* m_pOldAtlas = nullptr;
-    AccessoryTable* m_pOldAccessories = nullptr;
+    ScopedGlobal<AtlasTable*> m_AtlasScope{g_pAtlasTable, &m_Atlas};
+    ScopedGlobal<AccessoryTable*> m_AccessoryScope{g_pAccessoryTable, &m_Accessories};
 };
 
 std::string Text(FontRenderer* label) { return label ? label->GetText() : "(none)"; }

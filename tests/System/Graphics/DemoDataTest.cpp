@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Platform/Backend/Video.h"
+#include "Support/ScopedGlobal.h"
 #include "Support/TempDir.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
@@ -34,7 +35,8 @@ protected:
             archives->Mount(new FileSystemArchive(folder));
         for (const char* pak : {"../data/script.pak", "../data/shader.pak", "../data/sprite.pak"})
             ASSERT_NE(archives->Mount(new ZEVArchive(pak)), nullptr) << pak;
-        g_pScriptSystem = new ScriptSystem;
+        m_pScript = std::make_unique<ScriptSystem>();
+        m_ScriptScope.Set(m_pScript.get());
         ASSERT_NE(window.Create(this, "demo data", 960, 540, false), nullptr);
         renderSystem = new D3D9RenderSystem;
         ASSERT_TRUE(renderSystem->Init(&window));
@@ -48,8 +50,7 @@ protected:
         delete renderSystem;
         window.Destroy();
         BackendShutdownVideo();
-        delete g_pScriptSystem;
-        g_pScriptSystem = nullptr;
+        m_pScript.reset();
         delete g_pArchiveSystem;
         m_pCwd.reset();
     }
@@ -63,6 +64,8 @@ protected:
     D3D9RenderSystem* renderSystem = nullptr;
     TextureTable textures;
     AtlasTable atlas;
+    std::unique_ptr<ScriptSystem> m_pScript;
+    ScopedGlobal<ScriptSystem*> m_ScriptScope{g_pScriptSystem};
 };
 
 TEST_F(DemoDataTest, TablesMatchTheImages)

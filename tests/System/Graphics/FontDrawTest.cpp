@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         SpriteDeviceTest::SetUp();
-        g_pFontSet = new FontSet;
+        m_pFontSet = std::make_unique<FontSet>();
+        m_FontSetScope.Set(m_pFontSet.get());
         for (const char* name : kFontNames)
             if (BitmapFont* font = g_pFontSet->CreateFont(HashName(name), kFontFolder))
                 font->SetDepth(kFontDepth);
@@ -38,8 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        delete g_pFontSet;
-        g_pFontSet = nullptr;
+        m_pFontSet.reset(); // its pages are textures of the device
         SpriteDeviceTest::TearDown();
     }
     struct Box {
@@ -60,6 +60,9 @@ protected:
                 }
         return box;
     }
+
+    std::unique_ptr<FontSet> m_pFontSet;
+    ScopedGlobal<FontSet*> m_FontSetScope{g_pFontSet};
 };
 
 TEST_F(FontDrawTest, TheGameFontsHaveTheirCharacters)

@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
+#include "Support/ScopedGlobal.h"
 #include "Support/TempDir.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Archive/FileSystemArchive.h"
@@ -30,14 +32,14 @@ protected:
         ArchiveSystem::GetInstance()->SetRoot(dir.Path());
         for (const char* folder : {"assets.v1/2d", "assets.v1/scripts", "assets.v1/shaders"})
             ArchiveSystem::GetInstance()->Mount(new FileSystemArchive(folder));
-        delete g_pScriptSystem;
-        g_pScriptSystem = new ScriptSystem();
+        m_pScript.reset(); // one Lua state at a time
+        m_pScript = std::make_unique<ScriptSystem>();
+        m_ScriptScope.Set(m_pScript.get());
     }
 
     void TearDown() override
     {
-        delete g_pScriptSystem;
-        g_pScriptSystem = nullptr;
+        m_pScript.reset();
         delete g_pArchiveSystem;
     }
 
@@ -58,4 +60,7 @@ private:
             start = end + 1;
         }
     }
+
+    std::unique_ptr<ScriptSystem> m_pScript;
+    ScopedGlobal<ScriptSystem*> m_ScriptScope{g_pScriptSystem};
 };

@@ -59,8 +59,6 @@ void SpriteDeviceTest::SetUp()
 
 void SpriteDeviceTest::TearDown()
 {
-    delete g_pScreenFader;
-    g_pScreenFader = nullptr;
     SpriteBatch::Destroy(g_pSpriteBatch);
     delete renderSystem;
     renderSystem = nullptr;

@@ -369,7 +369,8 @@ TEST_F(SpriteDrawTest, ATextureThatFailedToDecodeDrawsUntextured)
 
 TEST_F(SpriteDrawTest, FadesOutHoldsAndFadesIn)
 {
-    g_pScreenFader = new ScreenFader;
+    ScreenFader fader;
+    const ScopedGlobal installFader(g_pScreenFader, &fader);
     struct Step {
         uint16_t startMode; // 0: keep going
         uint16_t curve;
@@ -405,7 +406,8 @@ TEST_F(SpriteDrawTest, FadesOutHoldsAndFadesIn)
 
 TEST_F(SpriteDrawTest, BossFadeColourFromQuestDataDrawsAsWritten)
 {
-    g_pScreenFader = new ScreenFader;
+    ScreenFader fader;
+    const ScopedGlobal installFader(g_pScreenFader, &fader);
     struct Case {
         const char* fadeColor;
         uint32_t pixel; // held fade over a white screen

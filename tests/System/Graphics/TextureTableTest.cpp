@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GameFolderFixture.h"
+#include "Support/NullRenderSystem.h"
+#include "Support/ScopedGlobal.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
 #include "System/Graphics/D3D9Texture.h"
@@ -144,66 +146,6 @@ TEST_F(TextureTableTest, UseCountsStopAtZeroAndLeaveResidentEntriesAlone)
     TextureTable::RemoveUse(nullptr);
 }
 
-// Textures that load anything, counting their loads and how many are alive.
-struct TextureCounts {
-    int loads = 0;
-    int alive = 0;
-};
-
-class CountedTexture : public ITexture {
-public:
-    explicit CountedTexture(TextureCounts& counts) : m_Counts(counts) { ++m_Counts.alive; }
-    ~CountedTexture() override { --m_Counts.alive; }
-    bool Create(uint32_t, uint32_t, int32_t, int32_t) override { return true; }
-    bool LoadFromMemory(StreamIO* stream, uint32_t, uint32_t, int32_t, int32_t) override
-    {
-        delete stream;
-        ++m_Counts.loads;
-        return true;
-    }
-    bool LoadFromImage(TextureFileImage&) override
-    {
-        ++m_Counts.loads;
-        return true;
-    }
-    void Release() override {}
-    void* LockAll(int32_t) override { return nullptr; }
-    void* LockRect(uint32_t, uint32_t, int32_t) override { return nullptr; }
-    void Unlock() override {}
-    void ReadPixels(uint32_t, uint32_t, void*) override {}
-    void WritePixels(uint32_t, uint32_t, const void*) override {}
-    uint32_t GetWidth() const override { return 1; }
-    uint32_t GetHeight() const override { return 1; }
-    uint32_t GetBitsPerPixel() const override { return 32; }
-    int32_t GetUsage() const override { return 0; }
-    int32_t GetFormat() const override { return 0; }
-    NameId GetUserData() const override { return 0; }
-    void* LockSurface(uint32_t, uint32_t, int32_t) override { return nullptr; }
-    void UnlockSurface() override {}
-
-private:
-    TextureCounts& m_Counts;
-};
-
-class CountingRenderSystem : public RenderSystem {
-public:
-    bool Init(RenderWindow*) override { return true; }
-    void Shutdown() override {}
-    void Clear(float, float, float, float, float, uint32_t) override {}
-    void BeginScene() override {}
-    void EndScene() override {}
-    HRESULT Present() override { return 0; }
-    bool ResetDisplay(int32_t, int32_t, int32_t) override { return true; }
-    bool IsDeviceReady() override { return true; }
-    bool RecoverDevice() override { return true; }
-    IVertexDeclaration* CreateVertexDeclaration(const VertexElement*, uint32_t) override { return nullptr; }
-    IVertexBuffer* CreateVertexBuffer(uint32_t, uint32_t, uint32_t, bool) override { return nullptr; }
-    IShaderProgram* CreateShaderProgram(int32_t) override { return nullptr; }
-    ITexture* CreateTexture() override { return new CountedTexture(counts); }
-    void SaveScreenshot(const char*) override {}
-    TextureCounts counts;
-};
-
 // A texture whose use ends stays loaded and is not loaded again when its use comes back (a
 // stage left and entered again), though Update reports it as it would a load; idle textures beyond the idle budget go,
 // the longest idle first, and those in use never do.
@@ -219,8 +161,8 @@ TEST_F(TextureTableTest, IdleTexturesStayWithinTheBudgetLongestIdleFirst)
     table.LoadFolder("assets.v1/scripts/textures/");
     ASSERT_EQ(table.GetCount(), 4u);
     table.SetIdleBudget(40 << 10); // two idle textures fit, three do not
-    CountingRenderSystem render;
-    g_pRenderSystem = &render;
+    NullRenderSystem render;
+    const ScopedGlobal renderSystem(g_pRenderSystem, &render);
     TextureEntry* e[4] = {table.Find(HashName("a")), table.Find(HashName("b")), table.Find(HashName("c")),
                           table.Find(HashName("d"))};
 
@@ -253,7 +195,6 @@ TEST_F(TextureTableTest, IdleTexturesStayWithinTheBudgetLongestIdleFirst)
     }
     table.Clear();
     EXPECT_EQ(render.counts.alive, 0);
-    g_pRenderSystem = nullptr;
 }
 
 // Data can give its tables metatables, which run while the table is read. One that raises an
