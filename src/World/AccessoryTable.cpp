@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "System/Common/Log.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "World/DataTableLoader.h"
 
@@ -47,17 +48,44 @@ void AccessoryTable::Load(const std::string& prefix)
 
 namespace {
 
-const LuaKeys kAbilityKeys("ability",
-                           {LuaKey::Integer("target"), LuaKey::Integer("pointType"), LuaKey::Number("point")});
+// One item of "ability": the slot it fills and what it puts there.
+struct AbilityItem {
+    int32_t target = 0;
+    int32_t pointType = 0;
+    float point = 0.0f;
+};
+
+const LuaKeys kAbilityKeys{
+    "ability",
+    {
+        LuaKey::Integer<&AbilityItem::target>("target"),
+        LuaKey::Integer<&AbilityItem::pointType>("pointType"),
+        LuaKey::Number<&AbilityItem::point>("point"),
+    },
+};
 
 } // namespace
 
-const LuaKeys AccessoryTable::s_Keys("accessory", {
-                                                      LuaKey::Integer("accessoryId"),
-                                                      LuaKey::String("name"),
-                                                      LuaKey::String("explain"),
-                                                      LuaKey::ListOf("ability", kAbilityKeys),
-                                                  });
+const LuaKeys AccessoryTable::s_Keys{
+    "accessory",
+    {
+        LuaKey::Integer<&AccessoryRecord::m_nAccessoryId>("accessoryId"),
+        LuaKey::String<&AccessoryRecord::m_Name>("name"),
+        LuaKey::String<&AccessoryRecord::m_Explanation>("explain"),
+        LuaKey::ListOf<&AccessoryRecord::ReadAbility>("ability", kAbilityKeys),
+    },
+};
+
+void AccessoryRecord::ReadAbility(const LuaKeyReader& in, size_t index)
+{
+    AbilityItem item;
+    in.Into(&item).ReadBound();
+    if (item.target >= 0 && item.target < kAccessoryAbilityCount)
+        m_aAbilities[item.target] = {item.pointType, item.point};
+    else
+        LOG_WARNING << "accessory " << in.Object() << ": ability " << index + 1 << " has target " << item.target
+                    << " outside 0.." << kAccessoryAbilityCount - 1 << "; ignored";
+}
 
 void AccessoryTable::ReadTable(lua_State* L, const std::string& tableName)
 {
@@ -65,27 +93,6 @@ void AccessoryTable::ReadTable(lua_State* L, const std::string& tableName)
     if (m_Records.count(key))
         return;
     auto record = std::make_unique<AccessoryRecord>();
-    record->m_nAccessoryId = LuaGetIntField(L, "accessoryId");
-    record->m_Name = LuaGetStringField(L, "name");
-    record->m_Explanation = LuaGetStringField(L, "explain");
-    lua_getfield(L, -1, "ability");
-    if (lua_istable(L, -1)) {
-        int count = static_cast<int>(std::min<size_t>(LuaGetItemCount(L), INT32_MAX));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, i);
-            if (lua_istable(L, -1)) {
-                int32_t target = LuaGetIntField(L, "target");
-                if (target >= 0 && target < kAccessoryAbilityCount) {
-                    record->m_aAbilities[target].m_nPointType = LuaGetIntField(L, "pointType");
-                    record->m_aAbilities[target].m_fPoint = LuaGetFloatField(L, "point");
-                } else {
-                    LOG_WARNING << "accessory " << tableName << ": ability " << i << " has target " << target
-                                << " outside 0.." << kAccessoryAbilityCount - 1 << "; ignored";
-                }
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+    LuaKeyReader(L, s_Keys, tableName, record.get()).ReadBound();
     Insert(key, std::move(record));
 }

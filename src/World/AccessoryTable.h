@@ -24,6 +24,9 @@ struct AccessoryRecord {
     std::string m_Name;        // Shift-JIS
     std::string m_Explanation; // Shift-JIS
     AccessoryAbility m_aAbilities[kAccessoryAbilityCount];
+
+    // An item of the data's "ability" list into the slot its "target" names.
+    void ReadAbility(const LuaKeyReader& in, size_t index);
 };
 
 // The key of the record every player owns and falls back to: "accessory_Empty".

@@ -131,49 +131,48 @@ bool ConditionSet::Evaluate(const ConditionContext& context) const
 
 namespace {
 
-// "type" is the quest's Script.hash for value kind 31, a number for the others.
-const LuaKeys kConditionKeys("condition", {
-                                              LuaKey::Integer("compare"),
-                                              LuaKey::Integer("target"),
-                                              LuaKey::Integer("predicate"),
-                                              LuaKey::Number("value"),
-                                              LuaKey::Integer("type").Or(LuaKind::Hash),
-                                          });
+// "type" is the quest's Script.hash for value kind 31, a number for the others: the kind is read
+// before it. Walked without a condition (the checker), it is judged as the kind it holds.
+void ReadArgument(const LuaKeyReader& in, const LuaKey& row)
+{
+    Condition* condition = in.Target<Condition>();
+    const bool hash = condition ? condition->m_nTarget == 31 : in.Holds(row.name, LuaKind::Hash);
+    const int32_t argument = hash ? static_cast<int32_t>(in.Hash(row.name)) : in.Integer(row.name);
+    if (condition)
+        condition->m_nArgument = argument;
+}
+
+const LuaKeys kConditionKeys{
+    "condition",
+    {
+        LuaKey::Integer<&Condition::m_nCompare>("compare"),
+        LuaKey::Integer<&Condition::m_nTarget>("target"),
+        LuaKey::Integer<&Condition::m_nPredicate>("predicate"),
+        LuaKey::Number<&Condition::m_fValue>("value"),
+        LuaKey::Integer("type").Or(LuaKind::Hash).ReadWith(&ReadArgument),
+    },
+};
 const LuaKeys kConditionGroupKeys("condition group", {LuaKey::OwnItems(kConditionKeys)});
 
 } // namespace
 
-const LuaKeys ConditionSet::s_Keys("condition", {LuaKey::OwnItems(kConditionGroupKeys)});
+const LuaKeys ConditionSet::s_Keys("condition", {LuaKey::OwnItems<&ConditionSet::ReadGroup>(kConditionGroupKeys)});
 
-void ConditionSet::Load(lua_State* L, ConditionSet& set)
+void ConditionSet::Load(lua_State* L, ConditionSet& set) { Load(LuaKeyReader(L, s_Keys, std::string()), set); }
+
+void ConditionSet::Load(const LuaKeyReader& in, ConditionSet& set)
 {
-    if (!lua_istable(L, -1)) {
-        set.m_Groups.clear();
-        return;
-    }
-    size_t groupCount = LuaGetItemCount(L);
-    set.m_Groups.resize(groupCount);
-    for (size_t i = 0; i < groupCount; ++i) {
-        ConditionGroup& group = set.m_Groups[i];
-        lua_rawgeti(L, -1, static_cast<int>(i + 1));
-        size_t count = LuaGetItemCount(L);
-        group.resize(count);
-        for (size_t j = 0; j < count; ++j) {
-            Condition& condition = group[j];
-            condition = Condition();
-            lua_rawgeti(L, -1, static_cast<int>(j + 1));
-            if (lua_istable(L, -1)) {
-                condition.m_nCompare = LuaGetIntField(L, "compare");
-                condition.m_nTarget = LuaGetUIntField(L, "target");
-                condition.m_nPredicate = LuaGetIntField(L, "predicate");
-                condition.m_fValue = LuaGetFloatField(L, "value");
-                if (condition.m_nTarget == 31)
-                    condition.m_nArgument = static_cast<int32_t>(LuaGetHashField(L, "type"));
-                else
-                    condition.m_nArgument = LuaGetIntField(L, "type");
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
+    // Every group keeps its place: one that is no table stays empty, and holds.
+    set.m_Groups.assign(in.Count(LuaKey::kOwnItems), ConditionGroup());
+    in.Into(&set).ReadBound();
+}
+
+void ConditionSet::ReadGroup(const LuaKeyReader& group, size_t index)
+{
+    if (index >= m_Groups.size())
+        m_Groups.resize(index + 1);
+    // A condition that is no table keeps its place as one that never holds.
+    ConditionGroup& conditions = m_Groups[index];
+    conditions.assign(group.Count(LuaKey::kOwnItems), Condition());
+    group.ForEachItem([&](const LuaKeyReader& item, size_t at) { item.Into(&conditions[at]).ReadBound(); });
 }

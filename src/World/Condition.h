@@ -46,13 +46,18 @@ struct ConditionSet {
     std::vector<ConditionGroup> m_Groups;
 
     // Reads the array of groups on top of the stack; a value that is not a table reads as the
-    // empty set.
+    // empty set. With a reader over it, its errors name the object and go where the reader's go.
     static void Load(lua_State* L, ConditionSet& set);
+    static void Load(const LuaKeyReader& in, ConditionSet& set);
     // The keys of a set as data writes it: a list of groups, each a list of conditions.
     static const LuaKeys s_Keys;
 
     // True when some group has all its conditions true: an empty group holds, an empty set never.
     bool Evaluate(const ConditionContext& context) const;
+
+private:
+    // The conditions of group `index`, each kept at its place.
+    void ReadGroup(const LuaKeyReader& group, size_t index);
 };
 
 // The value kinds that read components (the player's health and power, an enemy's state time, a

@@ -126,9 +126,9 @@ const LuaKeys kRewardInfoKeys("rewardInfo", {
                                             });
 
 // An accessory's key is the Script.hash of its table's name; any other reward's value a number.
-void ReadRewardValue(void* target, const LuaKeyReader& in, const LuaKey& row)
+void ReadRewardValue(const LuaKeyReader& in, const LuaKey& row)
 {
-    QuestReward* reward = static_cast<QuestReward*>(target);
+    QuestReward* reward = in.Target<QuestReward>();
     const bool accessory = reward && reward->m_nRewardType == eRewardType_Accessory;
     const uint32_t value = accessory ? in.Hash(row.name) : in.UInteger(row.name);
     if (reward)
@@ -137,9 +137,9 @@ void ReadRewardValue(void* target, const LuaKeyReader& in, const LuaKey& row)
 
 // Left out, the reward is always given; a value that is no table reads as the empty set, and
 // the reward is never given.
-void ReadRewardCondition(void* target, const LuaKeyReader& in, const LuaKey& row)
+void ReadRewardCondition(const LuaKeyReader& in, const LuaKey& row)
 {
-    QuestReward* reward = static_cast<QuestReward*>(target);
+    QuestReward* reward = in.Target<QuestReward>();
     ConditionSet scratch;
     ConditionSet& set = reward ? reward->m_Condition : scratch;
     if (!in.Has(row.name)) {
@@ -147,7 +147,7 @@ void ReadRewardCondition(void* target, const LuaKeyReader& in, const LuaKey& row
         return;
     }
     set.m_Groups.clear();
-    in.ReadNested(row, [&](const LuaKeyReader& condition) { ConditionSet::Load(condition.State(), set); });
+    in.ReadNested(row, [&](const LuaKeyReader& condition) { ConditionSet::Load(condition, set); });
 }
 
 const LuaKeys kRewardKeys("reward", {
@@ -165,10 +165,11 @@ const LuaKeys kRewardKeys("reward", {
 
 // The groups of lines at their places in the list: an item that is no list is an empty group.
 template <auto Groups>
-void ReadLineGroups(void* target, const LuaKeyReader& in, const LuaKey& row)
+void ReadLineGroups(const LuaKeyReader& in, const LuaKey& row)
 {
     std::vector<std::vector<std::string>> scratch;
-    auto& groups = target ? static_cast<QuestRecord*>(target)->*Groups : scratch;
+    QuestRecord* record = in.Target<QuestRecord>();
+    auto& groups = record ? record->*Groups : scratch;
     in.ForEach(row.name,
                [&](const LuaKeyReader& group, size_t) { groups.push_back(group.Strings(LuaKey::kOwnItems)); });
 }

@@ -6,9 +6,14 @@
 #include <memory>
 #include <set>
 
+#include <lua.hpp>
+
 #include "Support/ScopedGlobal.h"
+#include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/Random.h"
+#include "System/Lua/LuaTableReader.h"
+#include "System/Lua/ScriptSystem.h"
 #include "World/AccessoryTable.h"
 #include "World/Condition.h"
 #include "World/PlayStatistics.h"
@@ -196,5 +201,51 @@ TEST(ConditionTest, IsAnOrOfAndGroups)
         ConditionSet set;
         set.m_Groups = c.groups;
         EXPECT_EQ(set.Evaluate(ConditionContext{}), c.expected) << c.name;
+    }
+}
+
+// A set read from data: every group and every condition keeps its place, one that is no table
+// read as empty (a group that holds) or as a condition that never holds; a value of the wrong
+// kind reads 0 with an error naming the key.
+TEST(ConditionTest, SetsReadFromDataKeepEachGroupAndConditionInItsPlace)
+{
+    struct Case {
+        const char* chunk;
+        const char* read;  // each group's compares, groups split by '|'
+        const char* error; // "" when none
+    };
+    const Case cases[] = {
+        {"t = { { { compare = 7, target = 3, value = 2 }, { compare = 1 } }, { } }", "7,1|", ""},
+        {"t = { 5, { { compare = 7 } } }", "|7", "\"[1]\" 5 is no table"},
+        {"t = { { 'x', { compare = 7 } } }", "0,7", "\"[1]\" \"x\" is no table"},
+        {"t = { { { compare = 'x', target = 2 } } }", "0", "\"compare\" \"x\" is no number; 0 is used"},
+        {"t = 3", "", ""},
+    };
+    ScriptSystem host;
+    lua_State* L = host.CreateContext()->m_pThread;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        ASSERT_EQ(luaL_dostring(L, c.chunk), LUA_OK);
+        lua_settop(L, 0);
+        lua_getglobal(L, "t");
+        LogCapture capture;
+        ConditionSet set;
+        set.m_Groups.resize(4);
+        ConditionSet::Load(L, set);
+        std::string read;
+        for (size_t g = 0; g < set.m_Groups.size(); ++g) {
+            read += g ? "|" : "";
+            for (size_t i = 0; i < set.m_Groups[g].size(); ++i)
+                read += (i ? "," : "") + std::to_string(set.m_Groups[g][i].m_nCompare);
+        }
+        EXPECT_EQ(read, c.read);
+        const std::vector<std::string> lines = capture.Take();
+        if (*c.error) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+        EXPECT_EQ(lua_gettop(L), 1);
     }
 }

@@ -8,6 +8,7 @@
 #include "System/Common/Log.h"
 #include "System/Common/StringUtil.h"
 #include "System/Graphics/TableScripts.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 
 AtlasTable* g_pAtlasTable = nullptr;
@@ -21,45 +22,75 @@ std::string WithoutExtension(const std::string& name)
     return base;
 }
 
-// Reads x, y, width and height (whichever are asked for) of the table field `field`; 0 for
-// anything missing.
-void ReadRect(lua_State* L, const char* field, float* x, float* y, float* width, float* height)
-{
-    const bool pushed = LuaPushPath(L, field);
-    const bool found = pushed && lua_istable(L, -1);
-    if (x)
-        *x = found ? LuaGetFloatField(L, "x") : 0.0f;
-    if (y)
-        *y = found ? LuaGetFloatField(L, "y") : 0.0f;
-    if (width)
-        *width = found ? LuaGetFloatField(L, "width") : 0.0f;
-    if (height)
-        *height = found ? LuaGetFloatField(L, "height") : 0.0f;
-    if (pushed)
-        lua_pop(L, 1);
-}
+// A sprite as the sheet writes it; a rectangle or size left out reads 0.
+struct SheetSprite {
+    std::string name;
+    float sourceX = 0.0f, sourceY = 0.0f, sourceWidth = 0.0f, sourceHeight = 0.0f;
+    float originalWidth = 0.0f, originalHeight = 0.0f;
+    float uvX = 0.0f, uvY = 0.0f, uvWidth = 0.0f, uvHeight = 0.0f;
+};
+
+struct Sheet {
+    std::string texture;
+    float width = 0.0f;
+    float height = 0.0f;
+    std::vector<SheetSprite> sprites;
+
+    void ReadSprite(const LuaKeyReader& in, size_t) { in.Into(&sprites.emplace_back()).ReadBound(); }
+};
+
+const LuaKeys kSheetSizeKeys{
+    "size",
+    {
+        LuaKey::Number<&Sheet::width>("width"),
+        LuaKey::Number<&Sheet::height>("height"),
+    },
+};
+const LuaKeys kSourceRectKeys{
+    "rect",
+    {
+        LuaKey::Number<&SheetSprite::sourceX>("x"),
+        LuaKey::Number<&SheetSprite::sourceY>("y"),
+        LuaKey::Number<&SheetSprite::sourceWidth>("width"),
+        LuaKey::Number<&SheetSprite::sourceHeight>("height"),
+    },
+};
+const LuaKeys kOriginalSizeKeys{
+    "size",
+    {
+        LuaKey::Number<&SheetSprite::originalWidth>("width"),
+        LuaKey::Number<&SheetSprite::originalHeight>("height"),
+    },
+};
+const LuaKeys kUvRectKeys{
+    "rect",
+    {
+        LuaKey::Number<&SheetSprite::uvX>("x"),
+        LuaKey::Number<&SheetSprite::uvY>("y"),
+        LuaKey::Number<&SheetSprite::uvWidth>("width"),
+        LuaKey::Number<&SheetSprite::uvHeight>("height"),
+    },
+};
+const LuaKeys kSheetSpriteKeys{
+    "sprite",
+    {
+        LuaKey::String<&SheetSprite::name>("name"),
+        LuaKey::Table("sourceRect", kSourceRectKeys),
+        LuaKey::Table("originalSize", kOriginalSizeKeys),
+        LuaKey::Table("uvRect", kUvRectKeys),
+    },
+};
 
 } // namespace
 
-namespace {
-
-const LuaKeys kSheetSizeKeys("size", {LuaKey::Number("width"), LuaKey::Number("height")});
-const LuaKeys kSheetRectKeys("rect", {LuaKey::Number("x"), LuaKey::Number("y"), LuaKey::Number("width"),
-                                      LuaKey::Number("height")});
-const LuaKeys kSheetSpriteKeys("sprite", {
-                                             LuaKey::String("name"),
-                                             LuaKey::Table("sourceRect", kSheetRectKeys),
-                                             LuaKey::Table("originalSize", kSheetSizeKeys),
-                                             LuaKey::Table("uvRect", kSheetRectKeys),
-                                         });
-
-} // namespace
-
-const LuaKeys AtlasTable::s_Keys("spriteSheet", {
-                                                    LuaKey::String("texture"),
-                                                    LuaKey::Table("textureSize", kSheetSizeKeys),
-                                                    LuaKey::ListOf("sprites", kSheetSpriteKeys),
-                                                });
+const LuaKeys AtlasTable::s_Keys{
+    "spriteSheet",
+    {
+        LuaKey::String<&Sheet::texture>("texture"),
+        LuaKey::Table("textureSize", kSheetSizeKeys),
+        LuaKey::ListOf<&Sheet::ReadSprite>("sprites", kSheetSpriteKeys),
+    },
+};
 
 AtlasTable::~AtlasTable() { Destroy(); }
 
@@ -73,53 +104,36 @@ void AtlasTable::ReadSpriteSheet(lua_State* L, const std::string& scriptName)
 {
     if (!lua_istable(L, -1))
         return;
-    const std::string texture = LuaGetStringField(L, "texture");
-    const NameId textureId = HashName(WithoutExtension(texture));
-    float width = 0.0f, height = 0.0f;
-    ReadRect(L, "textureSize", nullptr, nullptr, &width, &height);
+    Sheet sheet;
+    LuaKeyReader(L, s_Keys, scriptName, &sheet).ReadBound();
     // The sprite rectangles are divided by the sheet's size: without a size every one of them
     // would come out infinite.
-    if (!(width > 0.0f) || !(height > 0.0f)) {
-        LOG_ERROR << "Sprite sheet " << scriptName << ": the texture size of " << texture
+    if (!(sheet.width > 0.0f) || !(sheet.height > 0.0f)) {
+        LOG_ERROR << "Sprite sheet " << scriptName << ": the texture size of " << sheet.texture
                   << " is missing or not positive; its sprites are left out.";
         return;
     }
-    lua_getfield(L, -1, "sprites");
-    if (lua_istable(L, -1)) {
-        const size_t count = LuaGetItemCount(L);
-        for (size_t i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, static_cast<lua_Integer>(i));
-            if (lua_istable(L, -1))
-                ReadSprite(L, textureId, width, height);
-            lua_pop(L, 1);
-        }
+    const NameId textureId = HashName(WithoutExtension(sheet.texture));
+    for (const SheetSprite& sprite : sheet.sprites) {
+        auto entry = std::make_unique<AtlasEntry>();
+        entry->name = WithoutExtension(sprite.name);
+        entry->textureId = textureId;
+        entry->u0 = sprite.uvX / sheet.width;
+        entry->v0 = sprite.uvY / sheet.height;
+        entry->du = sprite.uvWidth / sheet.width;
+        entry->dv = sprite.uvHeight / sheet.height;
+        entry->sourceWidth = LuaTruncateToInt32(sprite.sourceWidth);
+        entry->sourceHeight = LuaTruncateToInt32(sprite.sourceHeight);
+        entry->originalWidth = LuaTruncateToInt32(sprite.originalWidth);
+        entry->originalHeight = LuaTruncateToInt32(sprite.originalHeight);
+        entry->offsetX = (sprite.sourceX + sprite.sourceWidth / 2.0f) - sprite.originalWidth / 2.0f;
+        entry->offsetY = (sprite.sourceY + sprite.sourceHeight / 2.0f) - sprite.originalHeight / 2.0f;
+        Add(std::move(entry));
     }
-    lua_pop(L, 1);
 }
 
-void AtlasTable::ReadSprite(lua_State* L, NameId textureId, float textureWidth, float textureHeight)
+void AtlasTable::Add(std::unique_ptr<AtlasEntry> entry)
 {
-    // Owned here until it is in the table: a read below may raise a Lua error and unwind.
-    auto entry = std::make_unique<AtlasEntry>();
-    entry->name = WithoutExtension(LuaGetStringField(L, "name"));
-    entry->textureId = textureId;
-
-    float sx, sy, sw, sh, ow, oh, ux, uy, uw, uh;
-    ReadRect(L, "sourceRect", &sx, &sy, &sw, &sh);
-    ReadRect(L, "originalSize", nullptr, nullptr, &ow, &oh);
-    ReadRect(L, "uvRect", &ux, &uy, &uw, &uh);
-
-    entry->u0 = ux / textureWidth;
-    entry->v0 = uy / textureHeight;
-    entry->du = uw / textureWidth;
-    entry->dv = uh / textureHeight;
-    entry->sourceWidth = LuaTruncateToInt32(sw);
-    entry->sourceHeight = LuaTruncateToInt32(sh);
-    entry->originalWidth = LuaTruncateToInt32(ow);
-    entry->originalHeight = LuaTruncateToInt32(oh);
-    entry->offsetX = (sx + sw / 2.0f) - ow / 2.0f;
-    entry->offsetY = (sy + sh / 2.0f) - oh / 2.0f;
-
     const NameId key = HashName(entry->name);
     if (!m_Entries.emplace(key, entry.get()).second)
         return;

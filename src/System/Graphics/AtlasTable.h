@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,7 +41,8 @@ public:
     void Destroy();
 
 private:
-    void ReadSprite(lua_State* L, NameId textureId, float textureWidth, float textureHeight);
+    // Keeps the entry unless its name is taken.
+    void Add(std::unique_ptr<AtlasEntry> entry);
 
     std::vector<AtlasEntry*> m_List;
     std::unordered_map<NameId, AtlasEntry*> m_Entries;

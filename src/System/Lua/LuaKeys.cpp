@@ -224,15 +224,16 @@ const char* LuaRefName(LuaRef ref)
 
 // The reader.
 
-LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, LuaKeySink* sink,
-                           std::string path)
-    : m_L(L), m_Keys(keys), m_Object(std::move(object)), m_Target(target), m_Sink(sink), m_Path(std::move(path))
+LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, const void* targetType,
+                           LuaKeySink* sink, std::string path)
+    : m_L(L), m_Keys(keys), m_Object(std::move(object)), m_Target(target), m_TargetType(targetType), m_Sink(sink),
+      m_Path(std::move(path))
 {
 }
 
 LuaKeyReader LuaKeyReader::Nested(const LuaKeys& keys, const std::string& path) const
 {
-    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_Sink, path);
+    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_TargetType, m_Sink, path);
 }
 
 std::string LuaKeyReader::PathOf(const std::string& key) const
@@ -263,6 +264,12 @@ void LuaKeyReader::Report(const std::string& key, const std::string& problem, co
 
 void LuaKeyReader::Find(const std::string& path, const std::string& reason) const
 {
+    if (!m_Sink) {
+        const std::string& file = LuaGetReadingFile();
+        LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object
+                  << "\": \"" << path << "\" " << reason << ".";
+        return;
+    }
     for (const LuaKeyFinding& finding : m_Sink->findings)
         if (finding.path == path && finding.reason == reason)
             return;
@@ -291,19 +298,10 @@ void LuaKeyReader::ReadBound() const
 {
     for (const LuaKey& row : m_Keys.rows) {
         if (row.bind)
-            row.bind(m_Target, *this, row);
+            row.bind(*this, row);
         else if (row.kind == LuaKind::Table && row.keys && HasBoundRows(*row.keys))
             Table(row.name, [](const LuaKeyReader& nested) { nested.ReadBound(); });
     }
-}
-
-void LuaKeyReader::ReadInto(void* target) const
-{
-    const LuaKeyReader into(m_L, m_Keys, m_Object, target, m_Sink, m_Path);
-    if (m_Sink)
-        into.Walk();
-    else
-        into.ReadBound();
 }
 
 void LuaKeyReader::Walk(const LuaKeys* extra) const
@@ -332,7 +330,7 @@ void LuaKeyReader::Walk(const LuaKeys* extra) const
 void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
 {
     if (row.bind) {
-        row.bind(m_Target, *this, row);
+        row.bind(*this, row);
         return;
     }
     LuaKind kind = row.kind;
@@ -380,6 +378,12 @@ void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
     }
 }
 
+void LuaKeyReader::NameUnknownKeys(const LuaKeys* extra) const
+{
+    if (TopIsTable(m_L) && lua_checkstack(m_L, 4))
+        Scan(extra);
+}
+
 void LuaKeyReader::Scan(const LuaKeys* extra) const
 {
     if (m_Keys.tuple) {
@@ -421,8 +425,10 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
             chosen.push_back(key);
         lua_pop(m_L, 1);
     }
-    for (const std::string& key : chosen)
-        ReadRow(*m_Keys.Find(key), key.c_str());
+    // The loader reads those keys itself.
+    if (m_Sink)
+        for (const std::string& key : chosen)
+            ReadRow(*m_Keys.Find(key), key.c_str());
 }
 
 void LuaKeyReader::ListShape(const char* key) const
@@ -1002,12 +1008,14 @@ size_t LuaKeyReader::ForEachTable(const char* key, const std::function<void(cons
     return EachItem(key, read, true);
 }
 
+// With a sink the nested rows are walked too, their bound rows into nothing: the method may
+// have read them into another object than the reader's target.
 void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const
 {
     Table(row.name, [&](const LuaKeyReader& nested) {
         read(nested);
         if (m_Sink)
-            nested.Walk();
+            nested.Into(nullptr).Walk();
     });
 }
 
@@ -1018,7 +1026,7 @@ void LuaKeyReader::ReadItems(const LuaKey& row, const std::function<void(const L
         [&](const LuaKeyReader& item, size_t index) {
             read(item, index);
             if (m_Sink)
-                item.Walk();
+                item.Into(nullptr).Walk();
         },
         true);
 }
@@ -1106,12 +1114,4 @@ size_t LuaKeyReader::ForEachKey(const char* key,
     }
     lua_pop(m_L, 1);
     return done;
-}
-
-void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra, void* target)
-{
-    LuaKeySink sink{findings, references};
-    const LuaKeyReader in(L, keys, std::string(), target, &sink);
-    in.Walk(extra);
 }

@@ -39,11 +39,11 @@ class LuaKeyReader;
 // Reads the row's key into the bound member of the target (see LuaKey::Number<&C::m>), or
 // hands it to the bound setter; the other kinds of bound rows likewise.
 template <auto Member>
-void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadMember(const LuaKeyReader& in, const LuaKey& row);
 template <auto X, auto Y>
-void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadPoint(const LuaKeyReader& in, const LuaKey& row);
 template <auto Setter>
-void LuaReadPointSetter(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadPointSetter(const LuaKeyReader& in, const LuaKey& row);
 template <class T>
 struct LuaIsOptional : std::false_type {
     using Value = T;
@@ -54,15 +54,15 @@ struct LuaIsOptional<std::optional<T>> : std::true_type {
 };
 
 template <auto Reader>
-void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadNested(const LuaKeyReader& in, const LuaKey& row);
 template <auto Reader>
-void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadItems(const LuaKeyReader& in, const LuaKey& row);
 template <auto Member>
-void LuaReadList(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadList(const LuaKeyReader& in, const LuaKey& row);
 template <auto Member>
-void LuaReadColour(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadColour(const LuaKeyReader& in, const LuaKey& row);
 template <auto Low, auto High>
-void LuaReadRange(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadRange(const LuaKeyReader& in, const LuaKey& row);
 
 enum class LuaKind : uint8_t {
     Number,  // float
@@ -136,7 +136,7 @@ struct LuaKey {
     // reader never reads it, and the checker knows it is no misspelling.
     const char* readBy = nullptr;
     // A bound row: reads the key into its member of the reader's target.
-    void (*bind)(void* target, const LuaKeyReader& in, const LuaKey& row) = nullptr;
+    void (*bind)(const LuaKeyReader& in, const LuaKey& row) = nullptr;
 
     static constexpr LuaKey Of(const char* name, LuaKind kind)
     {
@@ -215,7 +215,8 @@ struct LuaKey {
         key.bind = &LuaReadPoint<X, Y>;
         return key;
     }
-    // x and y handed to a setter, void (C::*)(float x, float y); left out, it is not called.
+    // x and y handed to a setter, void (C::*)(float x, float y), or x, y and z to one that
+    // takes three floats; left out, it is not called.
     template <auto Setter>
     static constexpr LuaKey Point(const char* name)
     {
@@ -308,6 +309,11 @@ struct LuaKey {
     // list itself. Read with ForEach(kOwnItems).
     static constexpr const char* kOwnItems = "[]";
     static constexpr LuaKey OwnItems(const LuaKeys& keys) { return ListOf(kOwnItems, keys); }
+    template <auto Reader>
+    static constexpr LuaKey OwnItems(const LuaKeys& keys)
+    {
+        return ListOf<Reader>(kOwnItems, keys);
+    }
     // Any key of the table: for tables whose keys the data chooses (names of animations).
     static constexpr LuaKey AnyKey(LuaKey row)
     {
@@ -380,10 +386,9 @@ struct LuaKey {
         key.other = kind;
         return key;
     }
-    // Read by a function of its own, for a value whose meaning depends on a key read before it:
-    // called for the row whether the key is there or not, with the target the bound rows get
-    // (null for none).
-    constexpr LuaKey ReadWith(void (*read)(void* target, const LuaKeyReader& in, const LuaKey& row)) const
+    // Read by a function of its own, for a value whose reading depends on what was read before
+    // it (the rows are read in order); called by the loader and the checker alike.
+    constexpr LuaKey ReadWith(void (*read)(const LuaKeyReader& in, const LuaKey& row)) const
     {
         LuaKey key = *this;
         key.bind = read;
@@ -446,6 +451,35 @@ struct LuaKeySink {
     std::vector<LuaKeyReference>& references;
 };
 
+// A bound member is reached from the target as the class's LuaKeyRoot (Component for the
+// components) when it names one, else as the class itself.
+template <class C>
+struct LuaKeyRootOf {
+    using type = C;
+};
+template <class C>
+requires requires { typename C::LuaKeyRoot; }
+struct LuaKeyRootOf<C> {
+    using type = typename C::LuaKeyRoot;
+};
+// The type of a reader's target, by its root: a bound row reads into the target only when its
+// class has the same root, so a table's rows shared into another class's table (a condition
+// set in a component's) never write into an object of another type.
+template <class C>
+const void* LuaTypeTag()
+{
+    static const char tag = 0;
+    return &tag;
+}
+template <class T>
+const void* LuaTargetTag()
+{
+    if constexpr (std::is_void_v<T>)
+        return nullptr;
+    else
+        return LuaTypeTag<typename LuaKeyRootOf<std::remove_cv_t<T>>::type>();
+}
+
 // Reads the table on top of the stack through its rows; the stack is left as found. Reading a
 // key that has no row is a programming error: logged, and read as 0, false or "".
 class LuaKeyReader {
@@ -454,19 +488,32 @@ public:
     // LuaReadingFile names. `target`: what bound rows are read into (a component as its
     // Component, a plain struct as itself); null reads them into nothing. `sink`: where faults
     // go instead of the log, with `path` naming the table in them.
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target = nullptr,
-                 LuaKeySink* sink = nullptr, std::string path = {});
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object)
+        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, nullptr, {})
+    {
+    }
+    template <class T>
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, T* target, LuaKeySink* sink = nullptr,
+                 std::string path = {})
+        : LuaKeyReader(L, keys, std::move(object), const_cast<void*>(static_cast<const void*>(target)),
+                       LuaTargetTag<T>(), sink, std::move(path))
+    {
+    }
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, std::nullptr_t, LuaKeySink* sink = nullptr,
+                 std::string path = {})
+        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, sink, std::move(path))
+    {
+    }
 
     // Reads the bound rows of these keys (not the base's, which the base's reader reads), and
     // those of nested tables, into the target.
     void ReadBound() const;
-    // The bound rows of this table into another object (a struct the rows are bound to); with a
-    // sink every row is judged as well, as Walk does.
-    void ReadInto(void* target) const;
     // Reads every row, the base's too, as the loader would, bound ones into the target; with a
     // sink, also names keys no row declares (`extra` may list more keys to accept) and keeps
     // names that must refer to something for the caller to resolve.
     void Walk(const LuaKeys* extra = nullptr) const;
+    // Names the keys of the table that no row declares (to the log, or the sink).
+    void NameUnknownKeys(const LuaKeys* extra = nullptr) const;
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
@@ -551,11 +598,41 @@ public:
     void ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
     bool TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const;
 
+    // The same table and keys, its bound rows read into another target (an item of a list the
+    // reader's method fills).
+    template <class T>
+    LuaKeyReader Into(T* target) const
+    {
+        return LuaKeyReader(m_L, m_Keys, m_Object, target, LuaTargetTag<T>(), m_Sink, m_Path);
+    }
+    LuaKeyReader Into(std::nullptr_t) const
+    {
+        return LuaKeyReader(m_L, m_Keys, m_Object, nullptr, nullptr, m_Sink, m_Path);
+    }
+    // The bound rows of this table into another object (a struct the rows are bound to); with a
+    // sink every row is judged as well, as Walk does.
+    template <class T>
+    void ReadInto(T* target) const
+    {
+        if (m_Sink)
+            Into(target).Walk();
+        else
+            Into(target).ReadBound();
+    }
+    // The target as the class of a bound row; null when there is none or it is of another type.
+    template <class C>
+    C* Target() const
+    {
+        using Root = typename LuaKeyRootOf<C>::type;
+        return m_Target && m_TargetType == LuaTypeTag<Root>() ? static_cast<C*>(static_cast<Root*>(m_Target)) : nullptr;
+    }
+
     lua_State* State() const { return m_L; }
     const std::string& Object() const { return m_Object; }
-    void* Target() const { return m_Target; }
 
 private:
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, const void* targetType,
+                 LuaKeySink* sink, std::string path);
     // Reads one row as the loader reads its kind; the value goes to the bound member or nowhere.
     void ReadRow(const LuaKey& row, const char* key) const;
     // The number at the key when it holds an acceptable one; `used` names what is used instead.
@@ -593,6 +670,7 @@ private:
     const LuaKeys& m_Keys;
     std::string m_Object;
     void* m_Target;
+    const void* m_TargetType;
     LuaKeySink* m_Sink;
     std::string m_Path;
 };
@@ -600,20 +678,14 @@ private:
 // Checks the table on top of the stack against its rows: the reader's Walk with the findings
 // collected, read into `target` (a component built for the purpose, as its Component; null
 // reads bound rows into nothing, their defaults then being 0). The stack is left as found.
+template <class T = void>
 void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, void* target = nullptr);
+                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, T* target = nullptr)
+{
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, keys, std::string(), target, &sink).Walk(extra);
+}
 
-// A bound member is reached from the target as the class's LuaKeyRoot (Component for the
-// components) when it names one, else as the class itself.
-template <class C>
-struct LuaKeyRootOf {
-    using type = C;
-};
-template <class C>
-requires requires { typename C::LuaKeyRoot; }
-struct LuaKeyRootOf<C> {
-    using type = typename C::LuaKeyRoot;
-};
 template <class>
 struct LuaMemberOf;
 template <class C, class T>
@@ -633,13 +705,6 @@ struct LuaSetterOf<void (C::*)(T)> {
     using Class = C;
     using Type = std::remove_cvref_t<T>;
 };
-
-// The object a bound row of class C fills, reached from the reader's target; null for none.
-template <class C>
-C* LuaTargetAs(void* target)
-{
-    return target ? static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target)) : nullptr;
-}
 
 // The value at the row's key into `value` when acceptable (an enum as its integer); false
 // leaves it as it was.
@@ -662,20 +727,21 @@ bool LuaTakeValue(const LuaKeyReader& in, const LuaKey& row, T& value)
 }
 
 template <auto Member>
-void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadMember(const LuaKeyReader& in, const LuaKey& row)
 {
     if constexpr (std::is_member_function_pointer_v<decltype(Member)>) {
         using C = typename LuaSetterOf<decltype(Member)>::Class;
         typename LuaSetterOf<decltype(Member)>::Type value{};
         if (LuaTakeValue(in, row, value))
-            if (C* object = LuaTargetAs<C>(target))
+            if (C* object = in.Target<C>())
                 (object->*Member)(value);
         return;
     } else {
         using C = typename LuaMemberOf<decltype(Member)>::Class;
         using T = typename LuaMemberOf<decltype(Member)>::Type;
         T scratch{};
-        T& value = target ? LuaTargetAs<C>(target)->*Member : scratch;
+        C* object = in.Target<C>();
+        T& value = object ? object->*Member : scratch;
         if constexpr (std::is_enum_v<T>) {
             using U = std::underlying_type_t<T>;
             static_assert(std::is_same_v<U, uint8_t> || std::is_same_v<U, int32_t> || std::is_same_v<U, uint32_t> ||
@@ -704,13 +770,13 @@ void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row)
 }
 
 template <auto X, auto Y>
-void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadPoint(const LuaKeyReader& in, const LuaKey& row)
 {
     using C = typename LuaMemberOf<decltype(X)>::Class;
     float x = 0.0f, y = 0.0f;
-    if (!in.Point(row.name, x, y) || !target)
+    C* object = in.Target<C>();
+    if (!in.Point(row.name, x, y) || !object)
         return;
-    C* object = LuaTargetAs<C>(target);
     object->*X = x;
     object->*Y = y;
 }
@@ -720,16 +786,28 @@ struct LuaPointSetterOf;
 template <class C>
 struct LuaPointSetterOf<void (C::*)(float, float)> {
     using Class = C;
+    static constexpr bool kDepth = false;
+};
+template <class C>
+struct LuaPointSetterOf<void (C::*)(float, float, float)> {
+    using Class = C;
+    static constexpr bool kDepth = true;
 };
 
 template <auto Setter>
-void LuaReadPointSetter(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadPointSetter(const LuaKeyReader& in, const LuaKey& row)
 {
-    using C = typename LuaPointSetterOf<decltype(Setter)>::Class;
-    float x = 0.0f, y = 0.0f;
-    if (in.Point(row.name, x, y))
-        if (C* object = LuaTargetAs<C>(target))
+    using Of = LuaPointSetterOf<decltype(Setter)>;
+    using C = typename Of::Class;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (!in.Point(row.name, x, y, Of::kDepth ? &z : nullptr))
+        return;
+    if (C* object = in.Target<C>()) {
+        if constexpr (Of::kDepth)
+            (object->*Setter)(x, y, z);
+        else
             (object->*Setter)(x, y);
+    }
 }
 
 template <class>
@@ -740,11 +818,11 @@ struct LuaReaderOf<void (C::*)(Args...)> {
 };
 
 template <auto Reader>
-void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadNested(const LuaKeyReader& in, const LuaKey& row)
 {
     if constexpr (std::is_member_function_pointer_v<decltype(Reader)>) {
         using C = typename LuaReaderOf<decltype(Reader)>::Class;
-        C* object = LuaTargetAs<C>(target);
+        C* object = in.Target<C>();
         in.ReadNested(row, [object](const LuaKeyReader& nested) {
             if (object)
                 (object->*Reader)(nested);
@@ -754,7 +832,7 @@ void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row)
         // one is made when the key holds a table.
         using C = typename LuaMemberOf<decltype(Reader)>::Class;
         using T = typename LuaMemberOf<decltype(Reader)>::Type;
-        C* object = LuaTargetAs<C>(target);
+        C* object = in.Target<C>();
         T scratch{};
         T& part = object ? object->*Reader : scratch;
         in.Table(row.name, [&part](const LuaKeyReader& nested) {
@@ -767,11 +845,11 @@ void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row)
 }
 
 template <auto Reader>
-void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadItems(const LuaKeyReader& in, const LuaKey& row)
 {
     if constexpr (std::is_member_function_pointer_v<decltype(Reader)>) {
         using C = typename LuaReaderOf<decltype(Reader)>::Class;
-        C* object = LuaTargetAs<C>(target);
+        C* object = in.Target<C>();
         in.ReadItems(row, [object](const LuaKeyReader& item, size_t index) {
             if (object)
                 (object->*Reader)(item, index);
@@ -781,7 +859,7 @@ void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row)
         // A std::optional one is made when the key holds a list.
         using C = typename LuaMemberOf<decltype(Reader)>::Class;
         using T = typename LuaMemberOf<decltype(Reader)>::Type;
-        C* object = LuaTargetAs<C>(target);
+        C* object = in.Target<C>();
         T scratch{};
         T& member = object ? object->*Reader : scratch;
         using V = typename LuaIsOptional<T>::Value;
@@ -798,12 +876,13 @@ void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row)
 }
 
 template <auto Member>
-void LuaReadList(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadList(const LuaKeyReader& in, const LuaKey& row)
 {
     using C = typename LuaMemberOf<decltype(Member)>::Class;
     using T = typename LuaMemberOf<decltype(Member)>::Type;
     T scratch;
-    T& list = target ? LuaTargetAs<C>(target)->*Member : scratch;
+    C* object = in.Target<C>();
+    T& list = object ? object->*Member : scratch;
     using Item = typename T::value_type;
     if constexpr (std::is_same_v<Item, float>)
         in.Numbers(row.name, list);
@@ -818,20 +897,21 @@ void LuaReadList(void* target, const LuaKeyReader& in, const LuaKey& row)
 }
 
 template <auto Member>
-void LuaReadColour(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadColour(const LuaKeyReader& in, const LuaKey& row)
 {
     using C = typename LuaMemberOf<decltype(Member)>::Class;
     Color scratch;
-    in.Colour(row.name, target ? LuaTargetAs<C>(target)->*Member : scratch);
+    C* object = in.Target<C>();
+    in.Colour(row.name, object ? object->*Member : scratch);
 }
 
 template <auto Low, auto High>
-void LuaReadRange(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadRange(const LuaKeyReader& in, const LuaKey& row)
 {
     using C = typename LuaMemberOf<decltype(Low)>::Class;
     using T = typename LuaMemberOf<decltype(Low)>::Type;
     static_assert(std::is_same_v<T, typename LuaMemberOf<decltype(High)>::Type>);
-    C* object = LuaTargetAs<C>(target);
+    C* object = in.Target<C>();
     T scratch[2]{};
     T& low = object ? object->*Low : scratch[0];
     T& high = object ? object->*High : scratch[1];

@@ -484,23 +484,26 @@ struct Bound {
 
 const LuaKeys kBoundSpring("spring", {LuaKey::Number("length")});
 const LuaKeys kBoundStep("step", {LuaKey::Integer("kind")});
-const LuaKeys kBound("Bound", {
-                                  LuaKey::Number<&Bound::SetSpeed>("speed"),
-                                  LuaKey::Integer<&Bound::SetCount>("count"),
-                                  LuaKey::Byte<&Bound::SetLevel>("level"),
-                                  LuaKey::Boolean<&Bound::SetOn>("on"),
-                                  LuaKey::String<&Bound::SetTitle>("title"),
-                                  LuaKey::Name<&Bound::SetClip>("clip", LuaRef::Clip),
-                                  LuaKey::Point<&Bound::SetXY>("at"),
-                                  LuaKey::Table<&Bound::ReadSpring>("spring", kBoundSpring),
-                                  LuaKey::ListOf<&Bound::ReadStep>("steps", kBoundStep),
-                                  LuaKey::List<&Bound::weights>("weights", LuaKind::Number),
-                                  LuaKey::List<&Bound::counts>("counts", LuaKind::Integer),
-                                  LuaKey::List<&Bound::names>("names", LuaKind::String),
-                                  LuaKey::List<&Bound::clips>("clips", LuaKind::Name, LuaRef::Clip),
-                                  LuaKey::Colour<&Bound::tint>("tint"),
-                                  LuaKey::NumberOrRange<&Bound::lo, &Bound::hi>("spread"),
-                              });
+const LuaKeys kBound{
+    "Bound",
+    {
+        LuaKey::Number<&Bound::SetSpeed>("speed"),
+        LuaKey::Integer<&Bound::SetCount>("count"),
+        LuaKey::Byte<&Bound::SetLevel>("level"),
+        LuaKey::Boolean<&Bound::SetOn>("on"),
+        LuaKey::String<&Bound::SetTitle>("title"),
+        LuaKey::Name<&Bound::SetClip>("clip", LuaRef::Clip),
+        LuaKey::Point<&Bound::SetXY>("at"),
+        LuaKey::Table<&Bound::ReadSpring>("spring", kBoundSpring),
+        LuaKey::ListOf<&Bound::ReadStep>("steps", kBoundStep),
+        LuaKey::List<&Bound::weights>("weights", LuaKind::Number),
+        LuaKey::List<&Bound::counts>("counts", LuaKind::Integer),
+        LuaKey::List<&Bound::names>("names", LuaKind::String),
+        LuaKey::List<&Bound::clips>("clips", LuaKind::Name, LuaRef::Clip),
+        LuaKey::Colour<&Bound::tint>("tint"),
+        LuaKey::NumberOrRange<&Bound::lo, &Bound::hi>("spread"),
+    },
+};
 
 // A finding written as the log writes it: the path quoted, the value used after a semicolon.
 std::string AsLogged(const LuaKeyFinding& finding)
@@ -645,9 +648,9 @@ const LuaKeys kLeg("leg", {
                               LuaKey::String<&Leg::name>("name").Required(),
                           });
 // The value's meaning hangs on the kind read before it.
-void ReadValue(void* target, const LuaKeyReader& in, const LuaKey& row)
+void ReadValue(const LuaKeyReader& in, const LuaKey& row)
 {
-    Walker* walker = static_cast<Walker*>(target);
+    Walker* walker = in.Target<Walker>();
     const uint32_t value = walker && walker->kind == 1 ? HashName(in.String(row.name)) : in.UInteger(row.name);
     if (walker)
         walker->value = value;
@@ -701,4 +704,26 @@ TEST_F(LuaKeysTest, StructFieldsAreFilledByTheirRowsAndJudgedAtTheirPaths)
         ASSERT_EQ(findings.size(), 1u) << findings[0].path << " " << findings[0].reason;
         EXPECT_EQ(findings[0].path, c.path);
     }
+}
+
+// Rows bound to one class, shared into the table of another (a set of conditions inside a
+// component's table), never read into the other's object: they read into nothing there.
+TEST_F(LuaKeysTest, RowsOfAnotherClassSharedIntoATableDoNotWriteIntoItsObject)
+{
+    struct Host {
+        float speed = 7;
+    };
+    static const LuaKeys kHost("Host", {
+                                           LuaKey::Number<&Host::speed>("speed"),
+                                           LuaKey::Table("inner", kBound),
+                                       });
+    Load("t = { speed = 3, inner = { weights = { 1, 2, 3 }, tint = { r = 1, g = 2, b = 3, a = 4 }, speed = 5 } }");
+    Host host;
+    LuaKeyReader(L, kHost, "probe", &host).ReadBound();
+    EXPECT_EQ(host.speed, 3.0f);
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, kHost, findings, references, nullptr, &host);
+    EXPECT_TRUE(findings.empty());
+    EXPECT_EQ(host.speed, 3.0f);
 }
