@@ -40,6 +40,8 @@ public:
     NameId GetTitle() const { return m_nTitle; }
     bool GetAutoPlay() const { return m_bAutoPlay; }
     bool GetLoopPlay() const { return m_bLoopPlay; }
+    int32_t GetFrameBufferCount() const { return m_nFrameBufferCount; }
+    int32_t GetSoundBufferCount() const { return m_nSoundBufferCount; }
 
 private:
     NameId m_nTitle = 0;

@@ -36,7 +36,10 @@ const LuaKeys SpriteNumberRenderer::s_Keys{
     &Renderer::s_ColourKeys,
 };
 
-const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {LuaKey::Number("left"), LuaKey::Number("right")});
+const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {
+                                                             LuaKey::Number<&Digits::m_fScaleLeft>("left"),
+                                                             LuaKey::Number<&Digits::m_fScaleRight>("right"),
+                                                         });
 
 bool SpriteNumberRenderer::Load(lua_State* L)
 {
@@ -47,10 +50,6 @@ bool SpriteNumberRenderer::Load(lua_State* L)
     const std::vector<std::string> sprites = in.Strings("sprite_names");
     for (size_t i = 0; i < sprites.size(); ++i)
         m_aSprites[i] = HashName(sprites[i].c_str());
-    in.Table("scale", [&](const LuaKeyReader& scale) {
-        m_fScaleLeft = scale.Number("left");
-        m_fScaleRight = scale.Number("right");
-    });
     return true;
 }
 

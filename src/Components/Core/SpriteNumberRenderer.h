@@ -51,6 +51,8 @@ public:
     // The step from one digit to the next ("padding").
     void SetPadding(float x, float y) { m_fStepX = x, m_fStepY = y; }
     float GetPaddingX() const { return m_fStepX; }
+    float GetScaleLeft() const { return m_fScaleLeft; }
+    float GetScaleRight() const { return m_fScaleRight; }
 
 private:
     void BuildDigits();
