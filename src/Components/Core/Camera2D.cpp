@@ -58,7 +58,7 @@ const LuaKeys Camera2D::s_Keys("Camera2D", {
                                                // Left out, the view is 0 by 0: never kept inside the stage, and it
                                                // culls everything.
                                                LuaKey::Table("screenSize", s_ScreenKeys).Required(),
-                                               LuaKey::Table("spring", s_SpringKeys),
+                                               LuaKey::Table<&Camera2D::ReadSpring>("spring", s_SpringKeys),
                                            });
 
 // Sizes read as written: a negative one is its magnitude to the culling test, and the stage
@@ -76,9 +76,14 @@ const LuaKeys Camera2D::s_SpringKeys("spring", {
 
 bool Camera2D::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_bSpring = in.Table("spring", [](const LuaKeyReader&) {}) || m_bSpring;
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void Camera2D::ReadSpring(const LuaKeyReader& spring)
+{
+    spring.ReadBound();
+    m_bSpring = true;
 }
 
 bool Camera2D::Attach() { return g_CameraRegistry.Register(GetOwner()->GetTag(), this); }

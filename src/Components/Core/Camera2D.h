@@ -84,6 +84,9 @@ private:
     // Clamps against the stage bounds inset by the half screen, writes the local position.
     void MoveTo(float x, float y);
 
+    // A "spring" table, even an empty one, turns the spring on.
+    void ReadSpring(const LuaKeyReader& spring);
+
     float m_fScreenWidth = 0.0f;
     float m_fScreenHeight = 0.0f;
     uint8_t m_nDepth = 0;

@@ -28,16 +28,27 @@ const LuaKeys
                                   .KeepWritten(),
                               LuaKey::Boolean<&MovieRenderer::m_bAutoPlay>("autoPlay"),
                               LuaKey::Boolean<&MovieRenderer::m_bLoopPlay>("loopPlay"),
-                              LuaKey::Point("position"),
+                              LuaKey::Table<&MovieRenderer::ReadPosition>("position", s_PositionKeys),
                           },
                           &Renderer::s_ColourKeys);
 
+// Given, it places the player; a coordinate left out is 0.
+const LuaKeys MovieRenderer::s_PositionKeys("position", {
+                                                            LuaKey::Number<&MovieRenderer::m_fX>("x"),
+                                                            LuaKey::Number<&MovieRenderer::m_fY>("y"),
+                                                            LuaKey::Number<&MovieRenderer::m_fZ>("z"),
+                                                        });
+
 bool MovieRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    if (in.Point("position", m_fX, m_fY, &m_fZ))
-        m_bHasPosition = true;
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void MovieRenderer::ReadPosition(const LuaKeyReader& position)
+{
+    position.ReadBound();
+    m_bHasPosition = true;
 }
 
 bool MovieRenderer::Attach()

@@ -44,6 +44,9 @@ public:
     int32_t GetSoundBufferCount() const { return m_nSoundBufferCount; }
 
 private:
+    static const LuaKeys s_PositionKeys;
+    void ReadPosition(const LuaKeyReader& position);
+
     NameId m_nTitle = 0;
     int32_t m_nFrameBufferCount = 0, m_nSoundBufferCount = 0;
     float m_fX = 0.0f, m_fY = 0.0f, m_fZ = 0.0f;

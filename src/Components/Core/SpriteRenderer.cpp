@@ -391,62 +391,72 @@ void SlideBarRenderer::Draw()
 
 TextureAtlas::TextureAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys TextureAtlas::s_Keys("TextureAtlas", {
-                                                       LuaKey::Name("atlasName", LuaRef::AtlasEntry),
-                                                       LuaKey::Table("atlasInfo", s_InfoKeys),
-                                                   });
+const LuaKeys TextureAtlas::s_Keys("TextureAtlas",
+                                   {
+                                       LuaKey::Name<&TextureAtlas::m_nAtlasName>("atlasName", LuaRef::AtlasEntry),
+                                       LuaKey::Table<&TextureAtlas::ReadInfo>("atlasInfo", s_InfoKeys),
+                                   });
 
-const LuaKeys TextureAtlas::s_InfoKeys("atlasInfo", {
-                                                        LuaKey::Name("texture", LuaRef::Texture),
-                                                        LuaKey::Table("uvRect", s_RectKeys),
-                                                        LuaKey::Point("offset"),
-                                                    });
+const LuaKeys
+    TextureAtlas::s_InfoKeys("atlasInfo",
+                             {
+                                 LuaKey::Name<&TextureAtlas::m_nInfoTexture>("texture", LuaRef::Texture),
+                                 LuaKey::Table<&TextureAtlas::ReadRect>("uvRect", s_RectKeys),
+                                 LuaKey::Point<&TextureAtlas::m_fInfoOffsetX, &TextureAtlas::m_fInfoOffsetY>("offset"),
+                             });
 
+// Pixels of the texture; left out, the whole texture.
 const LuaKeys TextureAtlas::s_RectKeys("uvRect", {
-                                                     LuaKey::Integer("x"),
-                                                     LuaKey::Integer("y"),
-                                                     LuaKey::Integer("width"),
-                                                     LuaKey::Integer("height"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectX>("x"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectY>("y"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectWidth>("width"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectHeight>("height"),
                                                  });
+
+void TextureAtlas::ReadInfo(const LuaKeyReader& info)
+{
+    info.ReadBound();
+    m_bInfo = true;
+}
+
+void TextureAtlas::ReadRect(const LuaKeyReader& rect)
+{
+    rect.ReadBound();
+    m_bRect = true;
+}
 
 bool TextureAtlas::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    const std::string atlasName = in.String("atlasName");
-    if (!atlasName.empty()) {
-        SetAtlasEntry(HashName(atlasName.c_str()));
+    ReadKeys(L, s_Keys);
+    if (m_nAtlasName != 0) {
+        SetAtlasEntry(m_nAtlasName);
         return true;
     }
-    in.Table("atlasInfo", [&](const LuaKeyReader& info) {
-        const std::string texture = info.String("texture");
-        m_nTextureId = HashName(texture.c_str());
-        const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(m_nTextureId) : nullptr;
-        if (!entry || entry->width == 0 || entry->height == 0) {
-            // Without the texture's pixel size no rectangle can be made from its pixels.
-            LOG_ERROR << GetOwner()->GetPrototypeName() << ": TextureAtlas \"atlasInfo\" names texture \"" << texture
-                      << "\", which the texture table " << (entry ? "holds without a size" : "does not hold")
-                      << "; the image is left empty";
-        } else {
-            const float tw = float(entry->width), th = float(entry->height);
-            const bool rect = info.Table("uvRect", [&](const LuaKeyReader& uv) {
-                const int32_t x = uv.Integer("x"), y = uv.Integer("y");
-                const int32_t w = uv.Integer("width"), h = uv.Integer("height");
-                m_fU0 = float(x) / tw;
-                m_fV0 = float(y) / th;
-                m_fDU = float(w) / tw;
-                m_fDV = float(h) / th;
-                m_nWidth = m_nBaseWidth = w;
-                m_nHeight = m_nBaseHeight = h;
-            });
-            if (!rect) {
-                m_fU0 = m_fV0 = 0.0f;
-                m_fDU = m_fDV = 1.0f;
-                m_nWidth = int32_t(entry->width);
-                m_nHeight = int32_t(entry->height);
-            }
-        }
-        info.Point("offset", m_fOffsetX, m_fOffsetY);
-    });
+    if (!m_bInfo)
+        return true;
+    m_nTextureId = m_nInfoTexture;
+    const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(m_nTextureId) : nullptr;
+    if (!entry || entry->width == 0 || entry->height == 0) {
+        // Without the texture's pixel size no rectangle can be made from its pixels.
+        LOG_ERROR << GetOwner()->GetPrototypeName() << ": TextureAtlas \"atlasInfo\" names texture "
+                  << DescribeNameId(m_nTextureId) << ", which the texture table "
+                  << (entry ? "holds without a size" : "does not hold") << "; the image is left empty";
+    } else if (m_bRect) {
+        const float tw = float(entry->width), th = float(entry->height);
+        m_fU0 = float(m_nRectX) / tw;
+        m_fV0 = float(m_nRectY) / th;
+        m_fDU = float(m_nRectWidth) / tw;
+        m_fDV = float(m_nRectHeight) / th;
+        m_nWidth = m_nBaseWidth = m_nRectWidth;
+        m_nHeight = m_nBaseHeight = m_nRectHeight;
+    } else {
+        m_fU0 = m_fV0 = 0.0f;
+        m_fDU = m_fDV = 1.0f;
+        m_nWidth = int32_t(entry->width);
+        m_nHeight = int32_t(entry->height);
+    }
+    m_fOffsetX = m_fInfoOffsetX;
+    m_fOffsetY = m_fInfoOffsetY;
     return true;
 }
 

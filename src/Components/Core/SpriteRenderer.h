@@ -207,4 +207,12 @@ private:
     int32_t m_nBaseWidth = 0, m_nBaseHeight = 0;
     float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f;
     bool m_bAttached = false;
+    // The keys as written: Load makes the image from the atlas entry, or from "atlasInfo".
+    void ReadInfo(const LuaKeyReader& info);
+    void ReadRect(const LuaKeyReader& rect);
+    NameId m_nAtlasName = 0;
+    bool m_bInfo = false, m_bRect = false;
+    NameId m_nInfoTexture = 0;
+    int32_t m_nRectX = 0, m_nRectY = 0, m_nRectWidth = 0, m_nRectHeight = 0;
+    float m_fInfoOffsetX = 0.0f, m_fInfoOffsetY = 0.0f;
 };
