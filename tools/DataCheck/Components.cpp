@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <sstream>
 
 namespace datacheck {
@@ -22,6 +23,14 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
     m_Factory.CheckKeys(component, L, findings, references);
     for (const LuaKeyFinding& finding : findings)
         Add(file, where + " \"" + finding.path + "\" " + finding.reason);
+    // An item reader that keeps what it read and the walk after it name the same value: once.
+    for (size_t i = 1; i < references.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (references[j].path == references[i].path && references[j].ref == references[i].ref &&
+                references[j].name == references[i].name) {
+                references.erase(references.begin() + static_cast<std::ptrdiff_t>(i--));
+                break;
+            }
     // Tags are looked for among the objects once every prototype is known.
     TaggedChildren parts{file, where, m_CurrentPrototype, {}};
     for (const LuaKeyReference& reference : references) {

@@ -37,7 +37,7 @@ public:
     // Started with everything it needs: only then does the late pass move it.
     bool IsBound() const { return m_bBound; }
 
-    int32_t m_nLayer = -1;
+    int32_t m_nLayer = 0;
     float m_fScroll = 0.0f;
     float m_fScrollWidth = 0.0f;
     float m_fVerticalRange = 0.0f;

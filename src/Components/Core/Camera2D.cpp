@@ -53,38 +53,37 @@ float ShakeWave(float elapsed, float period, float amplitude, float envelope)
 
 Camera2D::Camera2D(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys
-    Camera2D::s_Keys("Camera2D",
-                     {
-                         LuaKey::Integer("depth"),
-                         // Left out, the view is 0 by 0: never kept inside the stage, and it culls everything.
-                         LuaKey::Table("screenSize", s_ScreenKeys).Required(),
-                         LuaKey::Table("spring", s_SpringKeys),
-                     });
+const LuaKeys Camera2D::s_Keys("Camera2D", {
+                                               LuaKey::Byte<&Camera2D::m_nDepth>("depth"),
+                                               // Left out, the view is 0 by 0: never kept inside the stage, and it
+                                               // culls everything.
+                                               LuaKey::Table("screenSize", s_ScreenKeys).Required(),
+                                               LuaKey::Table<&Camera2D::ReadSpring>("spring", s_SpringKeys),
+                                           });
 
-const LuaKeys Camera2D::s_ScreenKeys("screenSize",
-                                     {LuaKey::Number("width").AtLeast(0), LuaKey::Number("height").AtLeast(0)});
+// Sizes read as written: a negative one is its magnitude to the culling test, and the stage
+// clamp keeps the centre that far in from the edges.
+const LuaKeys Camera2D::s_ScreenKeys("screenSize", {
+                                                       LuaKey::Number<&Camera2D::m_fScreenWidth>("width"),
+                                                       LuaKey::Number<&Camera2D::m_fScreenHeight>("height"),
+                                                   });
 
 const LuaKeys Camera2D::s_SpringKeys("spring", {
-                                                   LuaKey::Number("length").AtLeast(0),
-                                                   LuaKey::Number("springConst"),
-                                                   LuaKey::Number("dumpConst"),
+                                                   LuaKey::Number<&Camera2D::m_fSpringLength>("length"),
+                                                   LuaKey::Number<&Camera2D::m_fSpringConst>("springConst"),
+                                                   LuaKey::Number<&Camera2D::m_fDampConst>("dumpConst"),
                                                });
 
 bool Camera2D::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nDepth = static_cast<uint8_t>(in.Integer("depth"));
-    in.Table("screenSize", [&](const LuaKeyReader& screen) {
-        m_fHalfWidth = screen.Number("width") * 0.5f;
-        m_fHalfHeight = screen.Number("height") * 0.5f;
-    });
-    m_bSpring = in.Table("spring", [&](const LuaKeyReader& spring) {
-        m_fSpringLength = spring.Number("length");
-        m_fSpringConst = spring.Number("springConst");
-        m_fDampConst = spring.Number("dumpConst");
-    }) || m_bSpring;
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void Camera2D::ReadSpring(const LuaKeyReader& spring)
+{
+    spring.ReadBound();
+    m_bSpring = true;
 }
 
 bool Camera2D::Attach() { return g_CameraRegistry.Register(GetOwner()->GetTag(), this); }
@@ -102,14 +101,14 @@ float Camera2D::GetY() const { return m_pTransform ? m_pTransform->WorldPosition
 void Camera2D::MoveTo(float x, float y)
 {
     const StageBounds& bounds = g_pCollisionWorld ? g_pCollisionWorld->GetStageBounds() : kDefaultStageBounds;
-    if (x < bounds.minX + m_fHalfWidth)
-        x = bounds.minX + m_fHalfWidth;
-    else if (x > bounds.maxX - m_fHalfWidth)
-        x = bounds.maxX - m_fHalfWidth;
-    if (y < bounds.minY + m_fHalfHeight)
-        y = bounds.minY + m_fHalfHeight;
-    else if (y > bounds.maxY - m_fHalfHeight)
-        y = bounds.maxY - m_fHalfHeight;
+    if (x < bounds.minX + GetHalfWidth())
+        x = bounds.minX + GetHalfWidth();
+    else if (x > bounds.maxX - GetHalfWidth())
+        x = bounds.maxX - GetHalfWidth();
+    if (y < bounds.minY + GetHalfHeight())
+        y = bounds.minY + GetHalfHeight();
+    else if (y > bounds.maxY - GetHalfHeight())
+        y = bounds.maxY - GetHalfHeight();
     Transform* t = m_pTransform ? m_pTransform : GetOwner()->GetTransform();
     if (!t)
         return;

@@ -65,8 +65,8 @@ public:
     // The camera's world position (centre of the view); (0, 0) before Start.
     float GetX() const;
     float GetY() const;
-    float GetHalfWidth() const { return m_fHalfWidth; }
-    float GetHalfHeight() const { return m_fHalfHeight; }
+    float GetHalfWidth() const { return m_fScreenWidth * 0.5f; }
+    float GetHalfHeight() const { return m_fScreenHeight * 0.5f; }
     float GetShakeX() const { return m_fShakeOffsetX; }
     float GetShakeY() const { return m_fShakeOffsetY; }
     bool IsShaking() const { return m_bShaking; }
@@ -76,13 +76,19 @@ public:
     float GetShakeAmplitudeY() const { return m_fShakeAmplitudeY; }
     uint8_t GetDepth() const { return m_nDepth; }
     bool HasSpring() const { return m_bSpring; }
+    float GetSpringLength() const { return m_fSpringLength; }
+    float GetSpringConst() const { return m_fSpringConst; }
+    float GetDampConst() const { return m_fDampConst; }
 
 private:
     // Clamps against the stage bounds inset by the half screen, writes the local position.
     void MoveTo(float x, float y);
 
-    float m_fHalfWidth = 0.0f;
-    float m_fHalfHeight = 0.0f;
+    // A "spring" table, even an empty one, turns the spring on.
+    void ReadSpring(const LuaKeyReader& spring);
+
+    float m_fScreenWidth = 0.0f;
+    float m_fScreenHeight = 0.0f;
     uint8_t m_nDepth = 0;
     bool m_bSpring = false;
     float m_fSpringLength = 0.0f;

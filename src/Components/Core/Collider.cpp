@@ -24,8 +24,6 @@ namespace {
 // same object would hand it back, without end.
 bool s_bForwarding = false;
 
-const LuaKeys kBoxSize("size", {LuaKey::Number("width").AtLeast(0), LuaKey::Number("height").AtLeast(0)});
-
 } // namespace
 
 Collider::Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape)
@@ -131,20 +129,23 @@ const LuaKeys Box2DCollider::s_Keys{
     "Box2DCollider",
     {
         LuaKey::Point<&Box2DCollider::m_fCenterX, &Box2DCollider::m_fCenterY>("center"),
-        LuaKey::Table("size", kBoxSize),
+        LuaKey::Table("size", s_SizeKeys),
         LuaKey::Boolean<&Box2DCollider::m_bUpdateAABB>("updateAABB"),
     },
     &Collider::s_Keys,
 };
 
+// Read as written, negative sizes too: the overlap tests and the tree take their magnitude.
+const LuaKeys Box2DCollider::s_SizeKeys("size", {
+                                                    LuaKey::Number<&Box2DCollider::m_fWidth>("width"),
+                                                    LuaKey::Number<&Box2DCollider::m_fHeight>("height"),
+                                                });
+
 bool Box2DCollider::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadKeys(in);
-    in.Table("size", [&](const LuaKeyReader& size) {
-        m_fHalfX = size.Number("width") * 0.5f;
-        m_fHalfY = size.Number("height") * 0.5f;
-    });
+    LoadKeys(ReadKeys(L, s_Keys));
+    m_fHalfX = m_fWidth * 0.5f;
+    m_fHalfY = m_fHeight * 0.5f;
     m_fBoundingRadius = std::sqrt(m_fHalfX * m_fHalfX + m_fHalfY * m_fHalfY);
     ResetShape();
     return true;
@@ -200,7 +201,7 @@ const LuaKeys CircleCollider::s_Keys{
     "CircleCollider",
     {
         LuaKey::Point<&CircleCollider::m_fCenterX, &CircleCollider::m_fCenterY>("center"),
-        LuaKey::Number<&CircleCollider::m_fRadius>("radius").AtLeast(0),
+        LuaKey::Number<&CircleCollider::m_fRadius>("radius"),
     },
     &Collider::s_Keys,
 };
@@ -245,19 +246,15 @@ SegmentCollider::SegmentCollider(GameObj* owner) : Collider(owner, s_Class, eCol
 
 const LuaKeys SegmentCollider::s_Keys("SegmentCollider",
                                       {
-                                          LuaKey::Point("s"),
-                                          LuaKey::Point("e"),
+                                          LuaKey::Point<&SegmentCollider::m_fSX, &SegmentCollider::m_fSY>("s"),
+                                          LuaKey::Point<&SegmentCollider::m_fEX, &SegmentCollider::m_fEY>("e"),
                                       },
                                       &Collider::s_Keys);
 
 bool SegmentCollider::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadKeys(in);
-    float sx = 0.0f, sy = 0.0f, ex = 0.0f, ey = 0.0f;
-    in.Point("s", sx, sy);
-    in.Point("e", ex, ey);
-    SetEndpoints(sx, sy, ex, ey);
+    LoadKeys(ReadKeys(L, s_Keys));
+    SetEndpoints(m_fSX, m_fSY, m_fEX, m_fEY);
     return true;
 }
 

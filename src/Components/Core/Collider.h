@@ -113,8 +113,12 @@ public:
     float GetWorldHalfY() const { return m_fWorldHalfY; }
 
 private:
+    static const LuaKeys s_SizeKeys;
     float m_fCenterX = 0.0f;
     float m_fCenterY = 0.0f;
+    // Lua "size", as written; the loaded half size is half of it.
+    float m_fWidth = 0.0f;
+    float m_fHeight = 0.0f;
     float m_fHalfX = 0.0f;
     float m_fHalfY = 0.0f;
     float m_fLocalX = 0.0f;

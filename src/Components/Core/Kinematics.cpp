@@ -30,14 +30,14 @@ const LuaKeys Kinematics::s_Keys{
         LuaKey::Number<&Kinematics::m_fMaxForce>("maxForce"),
         // The steering force is divided by the mass.
         LuaKey::Number<&Kinematics::m_fMass>("mass").NotZero(),
-        LuaKey::Boolean("useSteering"),
+        LuaKey::Boolean<&Kinematics::m_bUseSteering>("useSteering"),
     },
 };
 
 bool Kinematics::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    if (in.Boolean("useSteering"))
+    ReadKeys(L, s_Keys);
+    if (m_bUseSteering)
         SetSteering(new ZEV::SteeringBehavior(this));
     return true;
 }

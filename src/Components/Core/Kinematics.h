@@ -76,5 +76,7 @@ public:
     float m_fMass = 1.0f;
 
 private:
+    // Lua "useSteering": Load makes the steering behaviour.
+    bool m_bUseSteering = false;
     ZEV::SteeringBehavior* m_pSteering = nullptr;
 };

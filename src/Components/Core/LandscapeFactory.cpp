@@ -30,108 +30,149 @@ bool LandscapeFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; 
 const LuaKeys LandscapeFactory::s_EntryKeys(
     "entry", {
                  // Left out, the entry places nothing.
-                 LuaKey::Name("name", LuaRef::Prototype).Required(),
-                 LuaKey::Point("position"),
-                 // The chance in percent: 0 never, 100 always. Left out, the entry is never placed.
-                 LuaKey::Integer("rate").Required(),
+                 LuaKey::Name<&LandscapeFactory::m_sReadName>("name", LuaRef::Prototype).Required(),
+                 LuaKey::Table<&LandscapeFactory::ReadPosition>("position", s_PositionKeys),
+                 // The chance in percent: 0 or below never, 100 or above always. Left out, the
+                 // entry is never placed.
+                 LuaKey::Integer<&LandscapeFactory::m_nReadRate>("rate").Required(),
              });
 
 // A branch of a conditional entry: either may place nothing.
-const LuaKeys LandscapeFactory::s_BranchKeys("branch", {
-                                                           LuaKey::Name("name", LuaRef::Prototype),
-                                                           LuaKey::Point("position"),
-                                                           LuaKey::Integer("rate"),
-                                                       });
+const LuaKeys
+    LandscapeFactory::s_BranchKeys("branch",
+                                   {
+                                       LuaKey::Name<&LandscapeFactory::m_sReadName>("name", LuaRef::Prototype),
+                                       LuaKey::Table<&LandscapeFactory::ReadPosition>("position", s_PositionKeys),
+                                       LuaKey::Integer<&LandscapeFactory::m_nReadRate>("rate"),
+                                   });
 
-const LuaKeys LandscapeFactory::s_SpreadKeys("spread", {
-                                                           LuaKey::Name("name", LuaRef::Prototype).Required(),
-                                                           LuaKey::Table("position", s_SpreadPositionKeys),
-                                                           LuaKey::Table("count", s_CountKeys),
-                                                       });
+// y-down from the area's top-left; z 0 keeps the prototype's depth.
+const LuaKeys LandscapeFactory::s_PositionKeys("position", {
+                                                               LuaKey::Number<&LandscapeFactory::m_fReadX>("x"),
+                                                               LuaKey::Number<&LandscapeFactory::m_fReadY>("y"),
+                                                               LuaKey::Number<&LandscapeFactory::m_fReadZ>("z"),
+                                                           });
+
+const LuaKeys LandscapeFactory::s_SpreadKeys(
+    "spread", {
+                  LuaKey::Name<&LandscapeFactory::m_sReadName>("name", LuaRef::Prototype).Required(),
+                  LuaKey::Table<&LandscapeFactory::ReadPosition>("position", s_SpreadPositionKeys),
+                  LuaKey::Table("count", s_CountKeys),
+              });
 
 const LuaKeys LandscapeFactory::s_SpreadPositionKeys("position", {
                                                                      LuaKey::Table("x", s_SpanKeys),
-                                                                     LuaKey::Number("y"),
+                                                                     LuaKey::Number<&LandscapeFactory::m_fReadY>("y"),
                                                                  });
 
-const LuaKeys LandscapeFactory::s_SpanKeys("x", {LuaKey::Number("min"), LuaKey::Number("max")});
+const LuaKeys LandscapeFactory::s_SpanKeys("x", {
+                                                    LuaKey::Number<&LandscapeFactory::m_fReadMin>("min"),
+                                                    LuaKey::Number<&LandscapeFactory::m_fReadMax>("max"),
+                                                });
 
-// Copies of one prototype, drawn between the two either way round; past the cap only the cap's
-// number is placed.
-const LuaKeys LandscapeFactory::s_CountKeys("count", {
-                                                         LuaKey::Integer("min").Range(0, kMaxSpreadCount).KeepWritten(),
-                                                         LuaKey::Integer("max").Range(0, kMaxSpreadCount).KeepWritten(),
-                                                     });
+// Copies of one prototype, drawn between the two either way round: each is an object, so past
+// the cap only the cap's number is placed.
+const LuaKeys LandscapeFactory::s_CountKeys(
+    "count", {
+                 LuaKey::Integer<&LandscapeFactory::m_nReadCountMin>("min").Range(0, kMaxSpreadCount).KeepWritten(),
+                 LuaKey::Integer<&LandscapeFactory::m_nReadCountMax>("max").Range(0, kMaxSpreadCount).KeepWritten(),
+             });
 
-const LuaKeys LandscapeFactory::s_ConditionalKeys("conditional", {
-                                                                     LuaKey::Table("condition", ConditionSet::s_Keys),
-                                                                     LuaKey::Table("consequent", s_BranchKeys),
-                                                                     LuaKey::Table("alternative", s_BranchKeys),
-                                                                 });
+const LuaKeys LandscapeFactory::s_ConditionalKeys(
+    "conditional", {
+                       LuaKey::Table<&LandscapeFactory::ReadCondition>("condition", ConditionSet::s_Keys),
+                       LuaKey::Table<&LandscapeFactory::ReadConsequent>("consequent", s_BranchKeys),
+                       LuaKey::Table<&LandscapeFactory::ReadAlternative>("alternative", s_BranchKeys),
+                   });
 
-const LuaKeys LandscapeFactory::s_Keys("LandscapeFactory", {
-                                                               LuaKey::ListOf("manual", s_EntryKeys),
-                                                               LuaKey::ListOf("procedural", s_SpreadKeys),
-                                                               LuaKey::ListOf("conditional", s_ConditionalKeys),
-                                                           });
+const LuaKeys
+    LandscapeFactory::s_Keys("LandscapeFactory",
+                             {
+                                 LuaKey::ListOf<&LandscapeFactory::ReadManual>("manual", s_EntryKeys),
+                                 LuaKey::ListOf<&LandscapeFactory::ReadSpread>("procedural", s_SpreadKeys),
+                                 LuaKey::ListOf<&LandscapeFactory::ReadConditional>("conditional", s_ConditionalKeys),
+                             });
 
-void LandscapeFactory::ReadEntry(const LuaKeyReader& in, LandscapeEntry& entry)
+void LandscapeFactory::ClearRead()
 {
-    entry = LandscapeEntry();
-    entry.name = in.String("name");
-    float x = 0.0f, y = 0.0f;
-    if (in.Point("position", x, y, &entry.z)) {
-        entry.offsetX = x - kBaseX;
-        entry.offsetY = kBaseY - y;
-    }
-    entry.rate = in.Integer("rate");
+    m_sReadName.clear();
+    m_fReadX = m_fReadY = m_fReadZ = 0.0f;
+    m_fReadMin = m_fReadMax = 0.0f;
+    m_nReadRate = 0;
+    m_nReadCountMin = m_nReadCountMax = 0;
+    m_bReadPosition = false;
 }
 
-void LandscapeFactory::ReadSpreadEntry(const LuaKeyReader& in, LandscapeSpreadEntry& entry)
+void LandscapeFactory::ReadPosition(const LuaKeyReader& position)
 {
-    entry = LandscapeSpreadEntry();
-    entry.name = in.String("name");
-    in.Table("position", [&](const LuaKeyReader& position) {
-        position.Table("x", [&](const LuaKeyReader& x) {
-            entry.xMin = x.Number("min");
-            entry.xMax = x.Number("max");
-        });
-        entry.xMin -= kBaseX;
-        entry.xMax -= kBaseX;
-        entry.y = kBaseY - position.Number("y");
-    });
-    in.Table("count", [&](const LuaKeyReader& count) {
-        entry.countMin = count.Integer("min");
-        entry.countMax = count.Integer("max");
-    });
+    position.ReadBound();
+    m_bReadPosition = true;
+}
+
+LandscapeEntry LandscapeFactory::ReadEntry(const LuaKeyReader& in)
+{
+    ClearRead();
+    in.ReadBound();
+    LandscapeEntry entry;
+    entry.name = m_sReadName;
+    if (m_bReadPosition) {
+        entry.offsetX = m_fReadX - kBaseX;
+        entry.offsetY = kBaseY - m_fReadY;
+        entry.z = m_fReadZ;
+    }
+    entry.rate = m_nReadRate;
+    return entry;
+}
+
+void LandscapeFactory::ReadManual(const LuaKeyReader& item, size_t) { m_Manual.push_back(ReadEntry(item)); }
+
+void LandscapeFactory::ReadSpread(const LuaKeyReader& item, size_t)
+{
+    ClearRead();
+    item.ReadBound();
+    LandscapeSpreadEntry entry;
+    entry.name = m_sReadName;
+    if (m_bReadPosition) {
+        entry.xMin = m_fReadMin - kBaseX;
+        entry.xMax = m_fReadMax - kBaseX;
+        entry.y = kBaseY - m_fReadY;
+    }
+    entry.countMin = m_nReadCountMin;
+    entry.countMax = m_nReadCountMax;
+    m_Procedural.push_back(entry);
+}
+
+void LandscapeFactory::ReadCondition(const LuaKeyReader& condition)
+{
+    ConditionSet::Load(condition.State(), m_ReadConditional.condition);
+    m_bReadCondition = true;
+}
+
+void LandscapeFactory::ReadConsequent(const LuaKeyReader& branch) { m_ReadConditional.consequent = ReadEntry(branch); }
+
+void LandscapeFactory::ReadAlternative(const LuaKeyReader& branch)
+{
+    m_ReadConditional.alternative = ReadEntry(branch);
+}
+
+void LandscapeFactory::ReadConditional(const LuaKeyReader& item, size_t)
+{
+    m_ReadConditional = LandscapeConditionalEntry();
+    m_bReadCondition = false;
+    item.ReadBound();
+    if (!m_bReadCondition) {
+        // No condition: one group of one condition that always holds.
+        Condition always;
+        always.m_nCompare = eCompare_Always;
+        m_ReadConditional.condition.m_Groups.assign(1, ConditionGroup(1, always));
+    }
+    m_Conditional.push_back(std::move(m_ReadConditional));
+    m_ReadConditional = LandscapeConditionalEntry();
 }
 
 bool LandscapeFactory::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.ForEach("manual", [&](const LuaKeyReader& item, size_t) {
-        m_Manual.emplace_back();
-        ReadEntry(item, m_Manual.back());
-    });
-    in.ForEach("procedural", [&](const LuaKeyReader& item, size_t) {
-        m_Procedural.emplace_back();
-        ReadSpreadEntry(item, m_Procedural.back());
-    });
-    in.ForEach("conditional", [&](const LuaKeyReader& item, size_t) {
-        m_Conditional.emplace_back();
-        LandscapeConditionalEntry& entry = m_Conditional.back();
-        const bool given = item.Table("condition", [&](const LuaKeyReader& condition) {
-            ConditionSet::Load(condition.State(), entry.condition);
-        });
-        if (!given) {
-            // No condition: one group of one condition that always holds.
-            Condition always;
-            always.m_nCompare = eCompare_Always;
-            entry.condition.m_Groups.assign(1, ConditionGroup(1, always));
-        }
-        item.Table("consequent", [&](const LuaKeyReader& branch) { ReadEntry(branch, entry.consequent); });
-        item.Table("alternative", [&](const LuaKeyReader& branch) { ReadEntry(branch, entry.alternative); });
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
     static const LuaKeys s_Keys;
     static const LuaKeys s_EntryKeys;
     static const LuaKeys s_BranchKeys;
+    static const LuaKeys s_PositionKeys;
     static const LuaKeys s_SpreadKeys;
     static const LuaKeys s_SpreadPositionKeys;
     static const LuaKeys s_SpanKeys;
@@ -70,14 +71,30 @@ public:
     // The consequent at the first group that holds, else the alternative, each by PlaceManual.
     void PlaceConditional();
 
-    static void ReadEntry(const LuaKeyReader& in, LandscapeEntry& entry);
-    static void ReadSpreadEntry(const LuaKeyReader& in, LandscapeSpreadEntry& entry);
-
     std::vector<LandscapeEntry> m_Manual;
     std::vector<LandscapeSpreadEntry> m_Procedural;
     std::vector<LandscapeConditionalEntry> m_Conditional;
 
 private:
+    // The item readers: each entry is read as written into the members below, then kept.
+    void ClearRead();
+    LandscapeEntry ReadEntry(const LuaKeyReader& in);
+    void ReadPosition(const LuaKeyReader& position);
+    void ReadManual(const LuaKeyReader& item, size_t index);
+    void ReadSpread(const LuaKeyReader& item, size_t index);
+    void ReadCondition(const LuaKeyReader& condition);
+    void ReadConsequent(const LuaKeyReader& branch);
+    void ReadAlternative(const LuaKeyReader& branch);
+    void ReadConditional(const LuaKeyReader& item, size_t index);
+    std::string m_sReadName;
+    float m_fReadX = 0.0f, m_fReadY = 0.0f, m_fReadZ = 0.0f;
+    float m_fReadMin = 0.0f, m_fReadMax = 0.0f; // a spread's x span
+    int32_t m_nReadRate = 0;
+    int32_t m_nReadCountMin = 0, m_nReadCountMax = 0;
+    bool m_bReadPosition = false;
+    LandscapeConditionalEntry m_ReadConditional;
+    bool m_bReadCondition = false;
+
     // Instantiates the name under the parent. Null, with an error naming the area and the name,
     // when there is no such prototype, when it would place what holds this factory (that would
     // place itself again without end), or when the stage has had its fill of placements.

@@ -1,7 +1,10 @@
 // A movie title played by its own MoviePlayer in the draw pass (MovieRenderer).
 #include "Components/Core/MovieRenderer.h"
 
+#include <cmath>
+
 #include "System/Lua/LuaTableReader.h"
+#include "System/Movie/MovieDecoder.h"
 #include "System/Movie/MoviePlayer.h"
 #include "World/GameObj.h"
 
@@ -11,30 +14,41 @@ MovieRenderer::MovieRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
 MovieRenderer::~MovieRenderer() { delete m_pPlayer; }
 
-const LuaKeys MovieRenderer::s_Keys("MovieRenderer",
-                                    {
-                                        LuaKey::Name("title", LuaRef::Movie),
-                                        // Each buffer holds a decoded frame or block of sound.
-                                        LuaKey::Number("frameBufferCount").Range(0, 64),
-                                        LuaKey::Number("soundBufferCount").Range(0, 64),
-                                        LuaKey::Boolean("autoPlay"),
-                                        LuaKey::Boolean("loopPlay"),
-                                        LuaKey::Point("position"),
-                                    },
-                                    &Renderer::s_ColourKeys);
+const LuaKeys
+    MovieRenderer::s_Keys("MovieRenderer",
+                          {
+                              LuaKey::Name<&MovieRenderer::m_nTitle>("title", LuaRef::Movie),
+                              // Each slot holds a decoded frame, each block a piece of sound: past the decoder's caps
+                              // they would allocate without bound, and the decoder opens with its cap.
+                              LuaKey::Integer<&MovieRenderer::m_nFrameBufferCount>("frameBufferCount")
+                                  .Range(-HUGE_VAL, MovieDecoder::kMaxFrameSlots)
+                                  .KeepWritten(),
+                              LuaKey::Integer<&MovieRenderer::m_nSoundBufferCount>("soundBufferCount")
+                                  .Range(-HUGE_VAL, MovieDecoder::kMaxSoundBlocks)
+                                  .KeepWritten(),
+                              LuaKey::Boolean<&MovieRenderer::m_bAutoPlay>("autoPlay"),
+                              LuaKey::Boolean<&MovieRenderer::m_bLoopPlay>("loopPlay"),
+                              LuaKey::Table<&MovieRenderer::ReadPosition>("position", s_PositionKeys),
+                          },
+                          &Renderer::s_ColourKeys);
+
+// Given, it places the player; a coordinate left out is 0.
+const LuaKeys MovieRenderer::s_PositionKeys("position", {
+                                                            LuaKey::Number<&MovieRenderer::m_fX>("x"),
+                                                            LuaKey::Number<&MovieRenderer::m_fY>("y"),
+                                                            LuaKey::Number<&MovieRenderer::m_fZ>("z"),
+                                                        });
 
 bool MovieRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    const std::string title = in.String("title");
-    m_nTitle = title.empty() ? 0 : HashName(title.c_str());
-    m_nFrameBufferCount = LuaTruncateToInt32(in.Number("frameBufferCount"));
-    m_nSoundBufferCount = LuaTruncateToInt32(in.Number("soundBufferCount"));
-    m_bAutoPlay = in.Boolean("autoPlay");
-    m_bLoopPlay = in.Boolean("loopPlay");
-    if (in.Point("position", m_fX, m_fY, &m_fZ))
-        m_bHasPosition = true;
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void MovieRenderer::ReadPosition(const LuaKeyReader& position)
+{
+    position.ReadBound();
+    m_bHasPosition = true;
 }
 
 bool MovieRenderer::Attach()

@@ -40,8 +40,13 @@ public:
     NameId GetTitle() const { return m_nTitle; }
     bool GetAutoPlay() const { return m_bAutoPlay; }
     bool GetLoopPlay() const { return m_bLoopPlay; }
+    int32_t GetFrameBufferCount() const { return m_nFrameBufferCount; }
+    int32_t GetSoundBufferCount() const { return m_nSoundBufferCount; }
 
 private:
+    static const LuaKeys s_PositionKeys;
+    void ReadPosition(const LuaKeyReader& position);
+
     NameId m_nTitle = 0;
     int32_t m_nFrameBufferCount = 0, m_nSoundBufferCount = 0;
     float m_fX = 0.0f, m_fY = 0.0f, m_fZ = 0.0f;

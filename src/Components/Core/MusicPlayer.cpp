@@ -13,14 +13,12 @@ MusicPlayer::MusicPlayer(GameObj* owner) : Component(owner, s_Class) {}
 bool MusicPlayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys MusicPlayer::s_Keys("MusicPlayer", {
-                                                     LuaKey::Name("name", LuaRef::Sound),
+                                                     LuaKey::Name<&MusicPlayer::m_nTrack>("name", LuaRef::Sound),
                                                  });
 
 bool MusicPlayer::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    const std::string name = in.String("name");
-    m_nTrack = name.empty() ? 0 : HashName(name);
+    ReadKeys(L, s_Keys);
     return true;
 }
 

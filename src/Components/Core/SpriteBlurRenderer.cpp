@@ -22,9 +22,9 @@ SpriteBlurRenderer::~SpriteBlurRenderer() { DeleteSnapshots(); }
 const LuaKeys
     SpriteBlurRenderer::s_Keys("SpriteBlurRenderer",
                                {
-                                   // Each snapshot is a sprite kept and drawn every frame.
-                                   LuaKey::Number("maxBlurs"),
-                                   LuaKey::Byte("baseAlpha"),
+                                   // The trail's length in snapshots: its lifetime is maxBlurs intervals.
+                                   LuaKey::Integer<&SpriteBlurRenderer::m_nMaxBlurs>("maxBlurs"),
+                                   LuaKey::Byte<&SpriteBlurRenderer::m_nBaseAlpha>("baseAlpha"),
                                    // The time between snapshots: at 0 or below the trail takes none.
                                    LuaKey::Number<&SpriteBlurRenderer::m_fIntervalTime>("intervalTime").Required(),
                                    LuaKey::Integer<&SpriteBlurRenderer::m_nBlendMode>("blendMode"),
@@ -34,10 +34,7 @@ const LuaKeys
 
 bool SpriteBlurRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadColor(in);
-    m_nMaxBlurs = LuaTruncateToInt32(in.Number("maxBlurs"));
-    m_nBaseAlpha = in.Byte("baseAlpha");
+    LoadColor(ReadKeys(L, s_Keys));
     m_fInterval = m_fIntervalTime;
     m_fLifetime = float(m_nMaxBlurs) * m_fIntervalTime;
     m_fTimer = 0.0f;

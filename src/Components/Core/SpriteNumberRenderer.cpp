@@ -29,14 +29,17 @@ const LuaKeys SpriteNumberRenderer::s_Keys{
         LuaKey::Byte<&Digits::m_nAlignment>("alignment"),
         LuaKey::Integer<&Digits::m_nNumber>("number"),
         // The sprites of the digits 0 to 9; those a shorter list leaves out are not drawn.
-        LuaKey::List("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(0, 10).Required(),
+        LuaKey::List<&Digits::m_Sprites>("sprite_names", LuaKind::Name, LuaRef::AtlasEntry).Items(0, 10).Required(),
         LuaKey::Table("scale", s_ScaleKeys),
         LuaKey::Point<&Digits::m_fStepX, &Digits::m_fStepY>("padding"),
     },
     &Renderer::s_ColourKeys,
 };
 
-const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {LuaKey::Number("left"), LuaKey::Number("right")});
+const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {
+                                                             LuaKey::Number<&Digits::m_fScaleLeft>("left"),
+                                                             LuaKey::Number<&Digits::m_fScaleRight>("right"),
+                                                         });
 
 bool SpriteNumberRenderer::Load(lua_State* L)
 {
@@ -44,13 +47,6 @@ bool SpriteNumberRenderer::Load(lua_State* L)
     LoadColor(in);
     // Built even when the number equals the 0 shown since construction.
     BuildDigits();
-    const std::vector<std::string> sprites = in.Strings("sprite_names");
-    for (size_t i = 0; i < sprites.size(); ++i)
-        m_aSprites[i] = HashName(sprites[i].c_str());
-    in.Table("scale", [&](const LuaKeyReader& scale) {
-        m_fScaleLeft = scale.Number("left");
-        m_fScaleRight = scale.Number("right");
-    });
     return true;
 }
 
@@ -123,7 +119,7 @@ void SpriteNumberRenderer::Draw()
     const float b = float(color & 0xFF) / 255.0f * GetBrightness();
     const float ramp = (m_fScaleRight - m_fScaleLeft) / float(m_nMaxDigit);
     for (size_t k = 0; k < m_Digits.size(); ++k) {
-        const AtlasEntry* sprite = g_pAtlasTable ? g_pAtlasTable->Find(m_aSprites[m_Digits[k]]) : nullptr;
+        const AtlasEntry* sprite = g_pAtlasTable ? g_pAtlasTable->Find(GetDigitSprite(m_Digits[k])) : nullptr;
         if (!sprite)
             continue;
         const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(sprite->textureId) : nullptr;

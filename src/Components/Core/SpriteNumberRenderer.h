@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "Components/Core/Renderer.h"
@@ -41,16 +42,18 @@ public:
     const std::vector<uint8_t>& GetDigits() const { return m_Digits; }
     Camera2D* GetCamera() const { return m_pCamera; }
     int32_t GetMaxDigit() const { return m_nMaxDigit; }
-    NameId GetDigitSprite(int digit) const { return m_aSprites[digit]; }
-    // The ten digits' atlas names, digit 0 first; the shown digits take them at the next draw.
-    void SetDigitSprites(const NameId (&sprites)[10])
+    // The digit's atlas name; 0 for a digit the list left out.
+    NameId GetDigitSprite(int digit) const
     {
-        for (int i = 0; i < 10; ++i)
-            m_aSprites[i] = sprites[i];
+        return digit >= 0 && size_t(digit) < m_Sprites.size() ? m_Sprites[size_t(digit)] : 0;
     }
+    // The ten digits' atlas names, digit 0 first; the shown digits take them at the next draw.
+    void SetDigitSprites(const NameId (&sprites)[10]) { m_Sprites.assign(std::begin(sprites), std::end(sprites)); }
     // The step from one digit to the next ("padding").
     void SetPadding(float x, float y) { m_fStepX = x, m_fStepY = y; }
     float GetPaddingX() const { return m_fStepX; }
+    float GetScaleLeft() const { return m_fScaleLeft; }
+    float GetScaleRight() const { return m_fScaleRight; }
 
 private:
     void BuildDigits();
@@ -58,7 +61,7 @@ private:
     int32_t m_nNumber = 0;
     int32_t m_nMaxDigit = 0;
     NameId m_nCameraTag;
-    NameId m_aSprites[10] = {};
+    std::vector<NameId> m_Sprites; // Lua "sprite_names": digit i's atlas name at i
     float m_fScaleLeft = 1.0f, m_fScaleRight = 1.0f;
     float m_fStepX = 0.0f, m_fStepY = 0.0f;
     uint8_t m_nAlignment = 1;

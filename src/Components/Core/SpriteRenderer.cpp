@@ -25,8 +25,6 @@ uint32_t PackBytes(const uint8_t rgba[4])
     return (uint32_t(rgba[3]) << 24) | (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
 }
 
-const LuaKeys kSize("size", {LuaKey::Number("width"), LuaKey::Number("height")});
-
 float Channel(uint32_t color, int shift) { return float((color >> shift) & 0xFF) / 255.0f; }
 
 } // namespace
@@ -41,43 +39,37 @@ SpriteRenderer::SpriteRenderer(GameObj* owner, const ClassKey& classKey)
 {
 }
 
-const LuaKeys SpriteRenderer::s_Keys("SpriteRenderer",
-                                     {
-                                         LuaKey::Name("renderingCamera", LuaRef::Camera),
-                                         LuaKey::Integer("blendMode"),
-                                         LuaKey::Integer("addressU"),
-                                         LuaKey::Integer("addressV"),
-                                         LuaKey::Byte("pivot"),
-                                         LuaKey::Table("size", kSize),
-                                         LuaKey::Point("offset"),
-                                         LuaKey::Boolean("flipV"),
-                                         LuaKey::Boolean("flipH"),
-                                     },
-                                     &Renderer::s_ColourKeys);
+const LuaKeys
+    SpriteRenderer::s_Keys("SpriteRenderer",
+                           {
+                               LuaKey::Name<&SpriteRenderer::m_nCameraTag>("renderingCamera", LuaRef::Camera),
+                               LuaKey::Integer<&SpriteRenderer::m_nBlendMode>("blendMode"),
+                               // Non-zero: the texture wraps along that axis.
+                               LuaKey::Integer<&SpriteRenderer::m_nAddressU>("addressU"),
+                               LuaKey::Integer<&SpriteRenderer::m_nAddressV>("addressV"),
+                               LuaKey::Byte<&SpriteRenderer::m_nPivot>("pivot"),
+                               LuaKey::Table("size", s_SizeKeys),
+                               LuaKey::Point<&SpriteRenderer::m_fOffsetX, &SpriteRenderer::m_fOffsetY>("offset"),
+                               LuaKey::Boolean<&SpriteRenderer::m_bFlipV>("flipV"),
+                               LuaKey::Boolean<&SpriteRenderer::m_bFlipH>("flipH"),
+                           },
+                           &Renderer::s_ColourKeys);
 
-bool SpriteRenderer::Load(lua_State* L)
-{
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    return LoadKeys(in);
-}
+// The size is also the base size that the pivot flags shift the quad by.
+const LuaKeys SpriteRenderer::s_SizeKeys("size", {
+                                                     LuaKey::Number<&SpriteRenderer::m_fBaseWidth>("width"),
+                                                     LuaKey::Number<&SpriteRenderer::m_fBaseHeight>("height"),
+                                                 });
+
+bool SpriteRenderer::Load(lua_State* L) { return LoadKeys(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName())); }
 
 bool SpriteRenderer::LoadKeys(const LuaKeyReader& in)
 {
+    ReadKeys(in.State(), s_Keys);
     LoadColor(in);
-    m_nCameraTag = in.Name("renderingCamera", m_nCameraTag);
-    m_nBlendMode = in.UInteger("blendMode", m_nBlendMode);
-    if (in.Has("addressU"))
-        m_nAddressFlags = (m_nAddressFlags & ~kRenderStateWrapU) | (in.Integer("addressU") ? kRenderStateWrapU : 0);
-    if (in.Has("addressV"))
-        m_nAddressFlags = (m_nAddressFlags & ~kRenderStateWrapV) | (in.Integer("addressV") ? kRenderStateWrapV : 0);
-    m_nPivot = in.Byte("pivot", m_nPivot);
-    in.Table("size", [&](const LuaKeyReader& size) {
-        m_fWidth = m_fBaseWidth = size.Number("width");
-        m_fHeight = m_fBaseHeight = size.Number("height");
-    });
-    in.Point("offset", m_fOffsetX, m_fOffsetY);
-    m_bFlipV = in.Boolean("flipV");
-    m_bFlipH = in.Boolean("flipH");
+    m_nAddressFlags = (m_nAddressU ? kRenderStateWrapU : 0) | (m_nAddressV ? kRenderStateWrapV : 0);
+    m_fWidth = m_fBaseWidth;
+    m_fHeight = m_fBaseHeight;
     return true;
 }
 
@@ -218,26 +210,20 @@ const LuaKeys SlicedSpriteRenderer::s_Keys("SlicedSpriteRenderer",
                                            },
                                            &SpriteRenderer::s_Keys);
 
-const LuaKeys SlicedSpriteRenderer::s_BorderKeys("border", {
-                                                               LuaKey::Number("left"),
-                                                               LuaKey::Number("right"),
-                                                               LuaKey::Number("top"),
-                                                               LuaKey::Number("bottom"),
-                                                           });
+// Whole pixels, left out 0: the frame stretches whole.
+const LuaKeys SlicedSpriteRenderer::s_BorderKeys("border",
+                                                 {
+                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nLeft>("left"),
+                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nRight>("right"),
+                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nTop>("top"),
+                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nBottom>("bottom"),
+                                                 });
 
 bool SlicedSpriteRenderer::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    SpriteRenderer::LoadKeys(in);
+    SpriteRenderer::LoadKeys(ReadKeys(L, s_Keys));
     m_fDrawWidth = m_fWidth;
     m_fDrawHeight = m_fHeight;
-    // Left out, every border is 0 and the frame stretches whole.
-    in.Table("border", [&](const LuaKeyReader& border) {
-        m_nLeft = LuaTruncateToInt32(border.Number("left"));
-        m_nRight = LuaTruncateToInt32(border.Number("right"));
-        m_nTop = LuaTruncateToInt32(border.Number("top"));
-        m_nBottom = LuaTruncateToInt32(border.Number("bottom"));
-    });
     return true;
 }
 
@@ -317,19 +303,20 @@ SlideBarRenderer::SlideBarRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer",
                                        {
                                            // Left out, the bar is 0 wide and draws nothing.
-                                           LuaKey::Table("size", kSize).Required(),
+                                           LuaKey::Table("size", s_SizeKeys).Required(),
                                            LuaKey::Colour("undercoatCol"),
                                        },
                                        &Renderer::s_ColourKeys);
+
+const LuaKeys SlideBarRenderer::s_SizeKeys("size", {
+                                                       LuaKey::Number<&SlideBarRenderer::m_fWidth>("width"),
+                                                       LuaKey::Number<&SlideBarRenderer::m_fHeight>("height"),
+                                                   });
 
 bool SlideBarRenderer::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
-    in.Table("size", [&](const LuaKeyReader& size) {
-        m_fWidth = size.Number("width");
-        m_fHeight = size.Number("height");
-    });
     uint8_t rgba[4];
     if (in.Colour("color", rgba))
         m_nBarColor = PackBytes(rgba);
@@ -404,62 +391,72 @@ void SlideBarRenderer::Draw()
 
 TextureAtlas::TextureAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys TextureAtlas::s_Keys("TextureAtlas", {
-                                                       LuaKey::Name("atlasName", LuaRef::AtlasEntry),
-                                                       LuaKey::Table("atlasInfo", s_InfoKeys),
-                                                   });
+const LuaKeys TextureAtlas::s_Keys("TextureAtlas",
+                                   {
+                                       LuaKey::Name<&TextureAtlas::m_nAtlasName>("atlasName", LuaRef::AtlasEntry),
+                                       LuaKey::Table<&TextureAtlas::ReadInfo>("atlasInfo", s_InfoKeys),
+                                   });
 
-const LuaKeys TextureAtlas::s_InfoKeys("atlasInfo", {
-                                                        LuaKey::Name("texture", LuaRef::Texture),
-                                                        LuaKey::Table("uvRect", s_RectKeys),
-                                                        LuaKey::Point("offset"),
-                                                    });
+const LuaKeys
+    TextureAtlas::s_InfoKeys("atlasInfo",
+                             {
+                                 LuaKey::Name<&TextureAtlas::m_nInfoTexture>("texture", LuaRef::Texture),
+                                 LuaKey::Table<&TextureAtlas::ReadRect>("uvRect", s_RectKeys),
+                                 LuaKey::Point<&TextureAtlas::m_fInfoOffsetX, &TextureAtlas::m_fInfoOffsetY>("offset"),
+                             });
 
+// Pixels of the texture; left out, the whole texture.
 const LuaKeys TextureAtlas::s_RectKeys("uvRect", {
-                                                     LuaKey::Integer("x"),
-                                                     LuaKey::Integer("y"),
-                                                     LuaKey::Integer("width"),
-                                                     LuaKey::Integer("height"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectX>("x"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectY>("y"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectWidth>("width"),
+                                                     LuaKey::Integer<&TextureAtlas::m_nRectHeight>("height"),
                                                  });
+
+void TextureAtlas::ReadInfo(const LuaKeyReader& info)
+{
+    info.ReadBound();
+    m_bInfo = true;
+}
+
+void TextureAtlas::ReadRect(const LuaKeyReader& rect)
+{
+    rect.ReadBound();
+    m_bRect = true;
+}
 
 bool TextureAtlas::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    const std::string atlasName = in.String("atlasName");
-    if (!atlasName.empty()) {
-        SetAtlasEntry(HashName(atlasName.c_str()));
+    ReadKeys(L, s_Keys);
+    if (m_nAtlasName != 0) {
+        SetAtlasEntry(m_nAtlasName);
         return true;
     }
-    in.Table("atlasInfo", [&](const LuaKeyReader& info) {
-        const std::string texture = info.String("texture");
-        m_nTextureId = HashName(texture.c_str());
-        const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(m_nTextureId) : nullptr;
-        if (!entry || entry->width == 0 || entry->height == 0) {
-            // Without the texture's pixel size no rectangle can be made from its pixels.
-            LOG_ERROR << GetOwner()->GetPrototypeName() << ": TextureAtlas \"atlasInfo\" names texture \"" << texture
-                      << "\", which the texture table " << (entry ? "holds without a size" : "does not hold")
-                      << "; the image is left empty";
-        } else {
-            const float tw = float(entry->width), th = float(entry->height);
-            const bool rect = info.Table("uvRect", [&](const LuaKeyReader& uv) {
-                const int32_t x = uv.Integer("x"), y = uv.Integer("y");
-                const int32_t w = uv.Integer("width"), h = uv.Integer("height");
-                m_fU0 = float(x) / tw;
-                m_fV0 = float(y) / th;
-                m_fDU = float(w) / tw;
-                m_fDV = float(h) / th;
-                m_nWidth = m_nBaseWidth = w;
-                m_nHeight = m_nBaseHeight = h;
-            });
-            if (!rect) {
-                m_fU0 = m_fV0 = 0.0f;
-                m_fDU = m_fDV = 1.0f;
-                m_nWidth = int32_t(entry->width);
-                m_nHeight = int32_t(entry->height);
-            }
-        }
-        info.Point("offset", m_fOffsetX, m_fOffsetY);
-    });
+    if (!m_bInfo)
+        return true;
+    m_nTextureId = m_nInfoTexture;
+    const TextureEntry* entry = g_pTextureTable ? g_pTextureTable->Find(m_nTextureId) : nullptr;
+    if (!entry || entry->width == 0 || entry->height == 0) {
+        // Without the texture's pixel size no rectangle can be made from its pixels.
+        LOG_ERROR << GetOwner()->GetPrototypeName() << ": TextureAtlas \"atlasInfo\" names texture "
+                  << DescribeNameId(m_nTextureId) << ", which the texture table "
+                  << (entry ? "holds without a size" : "does not hold") << "; the image is left empty";
+    } else if (m_bRect) {
+        const float tw = float(entry->width), th = float(entry->height);
+        m_fU0 = float(m_nRectX) / tw;
+        m_fV0 = float(m_nRectY) / th;
+        m_fDU = float(m_nRectWidth) / tw;
+        m_fDV = float(m_nRectHeight) / th;
+        m_nWidth = m_nBaseWidth = m_nRectWidth;
+        m_nHeight = m_nBaseHeight = m_nRectHeight;
+    } else {
+        m_fU0 = m_fV0 = 0.0f;
+        m_fDU = m_fDV = 1.0f;
+        m_nWidth = int32_t(entry->width);
+        m_nHeight = int32_t(entry->height);
+    }
+    m_fOffsetX = m_fInfoOffsetX;
+    m_fOffsetY = m_fInfoOffsetY;
     return true;
 }
 

@@ -80,8 +80,10 @@ protected:
     uint32_t ApplyRenderState() const;
     static void RestoreRenderState(uint32_t saved);
 
+    static const LuaKeys s_SizeKeys;
     NameId m_nCameraTag;
     uint32_t m_nBlendMode = 1;
+    int32_t m_nAddressU = 0, m_nAddressV = 0; // Lua "addressU", "addressV": non-zero wraps
     uint32_t m_nAddressFlags = 0;
     uint8_t m_nPivot = 0;
     float m_fWidth = 0.0f, m_fHeight = 0.0f;
@@ -152,6 +154,7 @@ public:
     uint32_t GetUndercoatColor() const { return m_nUndercoatColor; }
 
 private:
+    static const LuaKeys s_SizeKeys;
     float m_fWidth = 0.0f, m_fHeight = 0.0f;
     uint32_t m_nBarColor = 0xFFFFFFFFu;
     uint32_t m_nUndercoatColor = 0xFFFFFFFFu;
@@ -204,4 +207,12 @@ private:
     int32_t m_nBaseWidth = 0, m_nBaseHeight = 0;
     float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f;
     bool m_bAttached = false;
+    // The keys as written: Load makes the image from the atlas entry, or from "atlasInfo".
+    void ReadInfo(const LuaKeyReader& info);
+    void ReadRect(const LuaKeyReader& rect);
+    NameId m_nAtlasName = 0;
+    bool m_bInfo = false, m_bRect = false;
+    NameId m_nInfoTexture = 0;
+    int32_t m_nRectX = 0, m_nRectY = 0, m_nRectWidth = 0, m_nRectHeight = 0;
+    float m_fInfoOffsetX = 0.0f, m_fInfoOffsetY = 0.0f;
 };

@@ -32,31 +32,26 @@ bool StageGenerator::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 // A rule of two items has type 0.
 const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule",
                                                           {
-                                                              LuaKey::Integer("countA"),
-                                                              LuaKey::Integer("countB"),
-                                                              LuaKey::Integer("type"),
+                                                              LuaKey::Integer<&StageGenerator::m_nReadCountA>("countA"),
+                                                              LuaKey::Integer<&StageGenerator::m_nReadCountB>("countB"),
+                                                              LuaKey::Integer<&StageGenerator::m_nReadType>("type"),
                                                           },
                                                           2);
 
-const LuaKeys
-    StageGenerator::s_Keys("StageGenerator",
-                           {
-                               LuaKey::ListOf("rules", s_RuleKeys),
-                               // A fixed layout places every one; rules place at most as many.
-                               LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
-                               LuaKey::Colour("blurColor"),
-                               // 0 draws the areas by the rules; any other value lays out every area in turn.
-                               LuaKey::Integer<&StageGenerator::m_nGenerateType>("generateType"),
-                           });
+const LuaKeys StageGenerator::s_Keys(
+    "StageGenerator",
+    {
+        LuaKey::ListOf<&StageGenerator::ReadRule>("rules", s_RuleKeys),
+        // A fixed layout places every one; rules place at most as many.
+        LuaKey::List<&StageGenerator::m_Areas>("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
+        LuaKey::Colour("blurColor"),
+        // 0 draws the areas by the rules; any other value lays out every area in turn.
+        LuaKey::Integer<&StageGenerator::m_nGenerateType>("generateType"),
+    });
 
 bool StageGenerator::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.ForEach("rules", [&](const LuaKeyReader& rule, size_t) {
-        m_Rules.push_back({rule.Integer("type"), rule.Integer("countA"), rule.Integer("countB")});
-    });
-    for (const std::string& area : in.Strings("areas"))
-        m_Areas.push_back(area);
     uint8_t rgba[4];
     if (in.Colour("blurColor", rgba)) {
         m_aBlurColor[0] = rgba[3];
@@ -65,6 +60,13 @@ bool StageGenerator::Load(lua_State* L)
         m_aBlurColor[3] = rgba[2];
     }
     return true;
+}
+
+void StageGenerator::ReadRule(const LuaKeyReader& rule, size_t)
+{
+    m_nReadCountA = m_nReadCountB = m_nReadType = 0;
+    rule.ReadBound();
+    m_Rules.push_back({m_nReadType, m_nReadCountA, m_nReadCountB});
 }
 
 std::vector<int32_t> StageGenerator::ChooseAreas(int32_t& counted) const

@@ -54,4 +54,9 @@ public:
     std::vector<std::string> m_Areas;
     // Alpha, red, green, blue in that order.
     uint8_t m_aBlurColor[4] = {255, 255, 255, 255};
+
+private:
+    // The rule being read, as written: the item reader keeps it in m_Rules.
+    void ReadRule(const LuaKeyReader& rule, size_t index);
+    int32_t m_nReadCountA = 0, m_nReadCountB = 0, m_nReadType = 0;
 };

@@ -13,38 +13,55 @@ TerrainFactory::TerrainFactory(GameObj* owner) : Component(owner, s_Class) {}
 
 bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys TerrainFactory::s_PointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y")});
+const LuaKeys TerrainFactory::s_PointKeys("point", {
+                                                       LuaKey::Number<&TerrainFactory::m_fPointX>("x"),
+                                                       LuaKey::Number<&TerrainFactory::m_fPointY>("y"),
+                                                   });
 
-const LuaKeys
-    TerrainFactory::s_RecordKeys("terrain",
-                                 {
-                                     LuaKey::Integer("layerMask"),
-                                     LuaKey::Integer("cullingMask", -1),
-                                     LuaKey::Number("x"),
-                                     LuaKey::Number("y"),
-                                     LuaKey::ListOf("polyline", s_PointKeys).Items(0, kMaxPolylinePoints).Required(),
-                                 });
+// Masks: their 32 bits, LAYER_ALL (2^32 - 1) reading all of them. One point makes no segment.
+const LuaKeys TerrainFactory::s_RecordKeys(
+    "terrain",
+    {
+        LuaKey::Integer<&TerrainFactory::m_nReadLayerMask>("layerMask"),
+        LuaKey::Integer<&TerrainFactory::m_nReadCullingMask>("cullingMask"),
+        LuaKey::Number<&TerrainFactory::m_fReadX>("x"),
+        LuaKey::Number<&TerrainFactory::m_fReadY>("y"),
+        LuaKey::ListOf<&TerrainFactory::ReadPoint>("polyline", s_PointKeys).Items(0, kMaxPolylinePoints).Required(),
+    });
 
-const LuaKeys TerrainFactory::s_Keys("TerrainFactory", {
-                                                           LuaKey::ListOf("terrain", s_RecordKeys),
-                                                       });
+const LuaKeys TerrainFactory::s_Keys("TerrainFactory",
+                                     {
+                                         LuaKey::ListOf<&TerrainFactory::ReadRecord>("terrain", s_RecordKeys),
+                                     });
 
 bool TerrainFactory::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.ForEach("terrain", [&](const LuaKeyReader& line, size_t) {
-        TerrainRecord record;
-        // Masks: their 32 bits, LAYER_ALL (2^32 - 1) reading all of them.
-        record.layerMask = static_cast<int32_t>(line.UInteger("layerMask"));
-        record.cullingMask = static_cast<int32_t>(line.UInteger("cullingMask"));
-        record.offsetX = line.Number("x") - 512.0f;
-        record.offsetY = 256.0f - line.Number("y");
-        line.ForEach("polyline", [&](const LuaKeyReader& point, size_t) {
-            record.points.emplace_back(point.Number("x"), -point.Number("y"));
-        });
-        m_Terrain.push_back(std::move(record));
-    });
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void TerrainFactory::ReadRecord(const LuaKeyReader& record, size_t)
+{
+    m_nReadLayerMask = 0;
+    m_nReadCullingMask = 0xFFFFFFFFu;
+    m_fReadX = m_fReadY = 0.0f;
+    m_ReadPoints.clear();
+    record.ReadBound();
+    TerrainRecord read;
+    read.layerMask = static_cast<int32_t>(m_nReadLayerMask);
+    read.cullingMask = static_cast<int32_t>(m_nReadCullingMask);
+    read.offsetX = m_fReadX - 512.0f;
+    read.offsetY = 256.0f - m_fReadY;
+    read.points = std::move(m_ReadPoints);
+    m_ReadPoints.clear();
+    m_Terrain.push_back(std::move(read));
+}
+
+void TerrainFactory::ReadPoint(const LuaKeyReader& point, size_t)
+{
+    m_fPointX = m_fPointY = 0.0f;
+    point.ReadBound();
+    m_ReadPoints.emplace_back(m_fPointX, -m_fPointY);
 }
 
 void TerrainFactory::Start()

@@ -44,4 +44,14 @@ public:
     std::vector<SegmentCollider*> BuildSegments(const TerrainRecord& record);
 
     std::vector<TerrainRecord> m_Terrain;
+
+private:
+    // The record and point being read, as written: the item readers keep them in m_Terrain.
+    void ReadRecord(const LuaKeyReader& record, size_t index);
+    void ReadPoint(const LuaKeyReader& point, size_t index);
+    uint32_t m_nReadLayerMask = 0;
+    uint32_t m_nReadCullingMask = 0xFFFFFFFFu; // left out: every layer
+    float m_fReadX = 0.0f, m_fReadY = 0.0f;
+    float m_fPointX = 0.0f, m_fPointY = 0.0f;
+    std::vector<std::pair<float, float>> m_ReadPoints;
 };

@@ -79,6 +79,47 @@ TEST_F(CameraTest, LoadReadsItsKeys)
     EXPECT_FALSE(bare->HasSpring());
 }
 
+// Sizes and spring constants read as written, negative ones too; only a value that is no finite
+// number is refused, with an error, the member keeping its own value (0). A "spring" table, even
+// an empty one, turns the spring on.
+TEST_F(CameraTest, SizesAndSpringReadAsWritten)
+{
+    struct Case {
+        const char* table;
+        float halfWidth, halfHeight;
+        bool spring;
+        float length, springConst, dampConst;
+        bool error;
+    };
+    const Case cases[] = {
+        {"{ screenSize = { width = -960, height = 540 } }", -480, 270, false, 0, 0, 0, false},
+        {"{ screenSize = { width = 1e7, height = 0 } }", 5e6f, 0, false, 0, 0, 0, false},
+        {"{ screenSize = { width = 0/0, height = 540 } }", 0, 270, false, 0, 0, 0, true},
+        {"{ screenSize = { height = 540 } }", 0, 270, false, 0, 0, 0, false},
+        {"{ screenSize = {}, spring = {} }", 0, 0, true, 0, 0, 0, false},
+        {"{ screenSize = {}, spring = { length = -5, springConst = 3, dumpConst = -2 } }", 0, 0, true, -5, 3, -2,
+         false},
+        {"{ screenSize = {}, spring = { length = 5, dumpConst = 0/0 } }", 0, 0, true, 5, 0, 0, true},
+        {"{ screenSize = {}, spring = { springConst = 1/0 } }", 0, 0, true, 0, 0, 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        testing::internal::CaptureStdout();
+        const std::string tag = "Cam" + std::to_string(n++);
+        Camera2D* camera = Camera(tag.c_str(), c.table, 0, 0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(log.find("ERROR") != std::string::npos, c.error) << log;
+        EXPECT_FLOAT_EQ(camera->GetHalfWidth(), c.halfWidth);
+        EXPECT_FLOAT_EQ(camera->GetHalfHeight(), c.halfHeight);
+        EXPECT_EQ(camera->HasSpring(), c.spring);
+        EXPECT_FLOAT_EQ(camera->GetSpringLength(), c.length);
+        EXPECT_FLOAT_EQ(camera->GetSpringConst(), c.springConst);
+        EXPECT_FLOAT_EQ(camera->GetDampConst(), c.dampConst);
+    }
+}
+
 TEST_F(CameraTest, PositionsStayInsideTheStage)
 {
     struct Case {

@@ -44,6 +44,13 @@ TEST_F(ColliderTest, ColliderWorldShapes)
         {"circle radius scales by x only", "{position = {x = 0, y = 0}, scaling = {x = 2, y = 5}}", "CircleCollider", "{radius = 8}", false,
             1.5f, 9, 0, 0, {0, 0, 24, 24}, 24},
         {"circle without a radius", "{position = {x = 0, y = 0}}", "CircleCollider", "{}", false, 1, 1, 0, 0, {0, 0, 0, 0}, 0},
+        // Sizes read as written, negative ones too: the overlap tests take their magnitude.
+        {"box of a negative width", "{position = {x = 100, y = 50}}", "Box2DCollider", "{size = {width = -20, height = 40}}", false, 1, 1, 0, 0,
+            {100, 50, -10, 20}, diag},
+        {"box of a height only", "{position = {x = 100, y = 50}}", "Box2DCollider", "{size = {height = 40}}", false, 1, 1, 0, 0,
+            {100, 50, 0, 20}, 20},
+        {"circle of a negative radius", "{position = {x = 0, y = 0}}", "CircleCollider", "{radius = -8}", false, 1, 1, 0, 0,
+            {0, 0, -8, -8}, -8},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -226,6 +226,51 @@ TEST_F(KinematicsTest, NegativeMaxSpeedKeepsTheDefault)
     }
 }
 
+// The force limit and the mass read as written however large; only a value that is no finite
+// number (or a mass of 0, the force's divisor) is refused, the member keeping its own value.
+TEST_F(KinematicsTest, ForceAndMassReadAsWrittenUnlessNoFiniteNumber)
+{
+    struct Case {
+        const char* table;
+        float Kinematics::*member;
+        const char* key;
+        float value;
+        bool error;
+    };
+    const Case cases[] = {
+        {"{maxForce = 1e7}", &Kinematics::m_fMaxForce, "maxForce", 1e7f, false},
+        {"{maxForce = -20}", &Kinematics::m_fMaxForce, "maxForce", -20.0f, false},
+        {"{maxForce = 1/0}", &Kinematics::m_fMaxForce, "maxForce", 10000.0f, true},
+        {"{mass = 1e7}", &Kinematics::m_fMass, "mass", 1e7f, false},
+        {"{mass = 0.001}", &Kinematics::m_fMass, "mass", 0.001f, false},
+        {"{mass = 0/0}", &Kinematics::m_fMass, "mass", 1.0f, true},
+        {"{mass = 0}", &Kinematics::m_fMass, "mass", 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        testing::internal::CaptureStdout();
+        GameObj* obj = Body("b", 0, 0, 1, "", "", c.table, nullptr, false);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_FLOAT_EQ(obj->GetKinematics()->*c.member, c.value);
+        const size_t at = log.find("ERROR");
+        EXPECT_EQ(at != std::string::npos, c.error) << log;
+        if (c.error) {
+            EXPECT_NE(log.find(c.key, at), std::string::npos) << log;
+        }
+    }
+}
+
+// "useSteering" makes the steering behaviour; left out or false, there is none.
+TEST_F(KinematicsTest, UseSteeringMakesTheBehaviour)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"{useSteering = true}", true}, {"{useSteering = false}", false}, {"{}", false}, {"{useSteering = 1}", true}};
+    for (const auto& [table, steering] : cases) {
+        GameObj* obj = Body("b", 0, 0, 1, "", "", table, nullptr, false);
+        EXPECT_EQ(obj->GetKinematics()->GetSteering() != nullptr, steering) << table;
+    }
+}
+
 // ---- Steering
 
 class KinematicsSteeringTest : public CollisionTest {

@@ -254,6 +254,12 @@ TEST_F(LandscapeTest, LandscapePlacements)
          "{ manual = { { name = 'prop_A', position = { x = 612, y = 156, z = 3 }, rate = 100 } } }",
          {"prop_A 1636 356 3.0000"}, nullptr},
         {"rate 0 never places", "{ manual = { { name = 'prop_A', rate = 0 } } }", {}, nullptr},
+        // A rate reads as written: past 100 every draw is below it, below 0 none is.
+        {"rate 150 always places", "{ manual = { { name = 'prop_A', rate = 150 } } }", {"prop_A 1536 256 7.0000"},
+         nullptr},
+        {"rate -5 never places", "{ manual = { { name = 'prop_A', rate = -5 } } }", {}, nullptr},
+        {"a spread without a position: at the origin",
+         "{ procedural = { { name = 'prop_A', count = { min = 1, max = 1 } } } }", {"prop_A 1536 256 7.0000"}, nullptr},
         {"without a rate, never placed", "{ manual = { { name = 'prop_A', position = { x = 512, y = 256 } } } }", {},
          nullptr},
         {"z 0 keeps the prototype's depth",

@@ -156,13 +156,13 @@ TEST(StageTest, LoadsItsTable)
     GameObj owner("s", nullptr);
     StageGenerator gen(&owner);
     EXPECT_TRUE(gen.Load(L));
-    ASSERT_EQ(gen.m_Rules.size(), 3u);
+    // The rule 'x', no table, is refused with an error and left out: it draws nothing.
+    ASSERT_EQ(gen.m_Rules.size(), 2u);
     EXPECT_EQ(gen.m_Rules[0].countA, 2);
     EXPECT_EQ(gen.m_Rules[0].countB, 5);
     EXPECT_EQ(gen.m_Rules[0].type, 0);
     EXPECT_EQ(gen.m_Rules[1].countA, 1);
     EXPECT_EQ(gen.m_Rules[1].countB, 0);
-    EXPECT_EQ(gen.m_Rules[2].countA, 0);
     EXPECT_EQ(gen.m_Areas, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(gen.m_aBlurColor[0], 128);
     EXPECT_EQ(gen.m_aBlurColor[1], 44);

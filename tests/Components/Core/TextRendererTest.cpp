@@ -256,6 +256,54 @@ TEST_F(TextRendererTest, CullTestTakesTheSizeUnhalved)
     EXPECT_TRUE(Text("{}", "{ renderingCamera = 'Nowhere' }")->IsCulled());
 }
 
+// A movie's keys as Load reads them: counts truncated, read as written up to the decoder's caps
+// (past them, with an error, the decoder opening with its cap); "position" places the player.
+TEST_F(TextRendererTest, MovieRendererKeys)
+{
+    struct Case {
+        const char* table;
+        int32_t frames, sounds;
+        bool error;
+        bool placed;
+        float x, y, z;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"{ frameBufferCount = 4, soundBufferCount = 8.9 }", 4, 8, false, false, 0, 0, 1.2f},
+        {"{ frameBufferCount = -1 }", -1, 0, false, false, 0, 0, 1.2f},
+        {"{ frameBufferCount = 100 }", 100, 0, true, false, 0, 0, 1.2f},
+        {"{ soundBufferCount = 1e12 }", 0, 0, true, false, 0, 0, 1.2f},
+        {"{ position = { x = 3, y = -4, z = 50 } }", 0, 0, false, true, 3, -4, 50},
+        {"{ position = { x = 3 } }", 0, 0, false, true, 3, 0, 0},
+        {"{ title = 'assets.v1/2d/movies/steps', autoPlay = true, loopPlay = false }", 0, 0, false, false, 0, 0, 1.2f},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        GameObj* obj = Object("movie", "{}");
+        testing::internal::CaptureStdout();
+        auto* movie = static_cast<MovieRenderer*>(Add(obj, "MovieRenderer", c.table));
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(log.find("ERROR") != std::string::npos, c.error) << log;
+        EXPECT_EQ(movie->GetFrameBufferCount(), c.frames);
+        EXPECT_EQ(movie->GetSoundBufferCount(), c.sounds);
+        MoviePlayer* player = movie->GetPlayer();
+        ASSERT_NE(player, nullptr);
+        if (c.placed) {
+            EXPECT_FLOAT_EQ(player->m_fPositionX, c.x);
+            EXPECT_FLOAT_EQ(player->m_fPositionY, c.y);
+        }
+        EXPECT_FLOAT_EQ(player->m_fDepth, c.z);
+    }
+    GameObj* obj = Object("movie", "{}");
+    auto* movie = static_cast<MovieRenderer*>(
+        Add(obj, "MovieRenderer", "{ title = 'assets.v1/2d/movies/steps', autoPlay = true }"));
+    EXPECT_EQ(movie->GetTitle(), HashName("assets.v1/2d/movies/steps"));
+    EXPECT_TRUE(movie->GetAutoPlay());
+    EXPECT_FALSE(movie->GetLoopPlay());
+}
+
 // The movie plays only once it opened: a title that does not open counts as ended at once.
 TEST_F(TextRendererTest, MovieRendererPlaysWhatOpens)
 {

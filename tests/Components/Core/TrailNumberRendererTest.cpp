@@ -131,6 +131,44 @@ TEST_F(TrailNumberRendererTest, TrailTakesAtMostOneSnapshotPerFrameAndDropsItAtI
 }
 
 // An interval far below a frame takes one snapshot a frame, like any other, and the frame ends.
+// The trail's keys as Load reads them: "maxBlurs" truncated and read as written however long the
+// trail (its lifetime is maxBlurs intervals), "baseAlpha" a byte.
+TEST_F(TrailNumberRendererTest, TrailKeys)
+{
+    struct Case {
+        const char* table;
+        int32_t maxBlurs;
+        uint8_t baseAlpha;
+        float lifetime;
+        bool error;
+    };
+    const Case cases[] = {
+        {"{ maxBlurs = 100, baseAlpha = 200, intervalTime = 0.0625 }", 100, 200, 6.25f, false},
+        {"{ maxBlurs = 4.9, baseAlpha = 300, intervalTime = 0.0625 }", 4, 44, 0.25f, false},
+        {"{ maxBlurs = 0/0, intervalTime = 0.0625 }", 0, 0, 0.0f, true},
+        {"{ maxBlurs = 1e10, intervalTime = 0.0625 }", 0, 0, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        testing::internal::CaptureStdout();
+        SpriteBlurRenderer* trail = Trail(c.table);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("ERROR") != std::string::npos, c.error) << log;
+        EXPECT_EQ(trail->GetMaxBlurs(), c.maxBlurs);
+        EXPECT_EQ(trail->GetBaseAlpha(), c.baseAlpha);
+        EXPECT_FLOAT_EQ(trail->GetLifetime(), c.lifetime);
+    }
+    // A hundred snapshots, one each interval, all alive until the first reaches its lifetime.
+    ASSERT_NE(Load("sheet"), nullptr);
+    SpriteBlurRenderer* trail = Trail("{ maxBlurs = 100, baseAlpha = 200, intervalTime = 0.0625 }");
+    trail->SetSpawning(true);
+    for (int frame = 0; frame < 100; ++frame)
+        Step(trail, kSixteenth);
+    EXPECT_EQ(trail->GetSnapshots().size(), 100u);
+    Step(trail, kSixteenth);
+    EXPECT_EQ(trail->GetSnapshots().size(), 100u);
+}
+
 TEST_F(TrailNumberRendererTest, TrailWithATinyIntervalTakesOneSnapshotAFrame)
 {
     ASSERT_NE(Load("sheet"), nullptr);
@@ -435,6 +473,26 @@ TEST_F(TrailNumberRendererTest, NumberPlacesScalesAndColoursEachDigit)
                               .a = 0.4f});
         }
         ExpectQueued(expect, other, c.what);
+    }
+}
+
+// "scale" {left, right}: a side left out keeps 1, the scale of a digit drawn as it is.
+TEST_F(TrailNumberRendererTest, NumberScaleSideLeftOutIsOne)
+{
+    struct Case {
+        const char* table;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"{ }", 1, 1},
+        {"{ scale = { left = 2 } }", 2, 1},
+        {"{ scale = { right = 0.5 } }", 1, 0.5f},
+        {"{ scale = { left = -1, right = 3 } }", -1, 3},
+    };
+    for (const Case& c : cases) {
+        SpriteNumberRenderer* number = Number("{}", c.table);
+        EXPECT_FLOAT_EQ(number->GetScaleLeft(), c.left) << c.table;
+        EXPECT_FLOAT_EQ(number->GetScaleRight(), c.right) << c.table;
     }
 }
 
