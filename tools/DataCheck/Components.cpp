@@ -75,8 +75,7 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
     }
     // The upgrade screen finds its six rows by fixed tags.
     if (component == UIFrameUpgradeParameter::s_Class.Key)
-        for (const char* row : {"ui_upgrade_hp_max", "ui_upgrade_hp_recharge", "ui_upgrade_attack",
-                                "ui_upgrade_defense", "ui_upgrade_special_attack", "ui_upgrade_special_charge"})
+        for (const char* row : UIFrameUpgradeParameter::s_RowTags)
             parts.tags.emplace_back("row", row);
     if (!parts.tags.empty())
         m_TaggedChildren.push_back(std::move(parts));

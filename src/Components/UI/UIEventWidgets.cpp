@@ -282,28 +282,28 @@ const LuaKeys kNoKeys("event", {});
 
 } // namespace
 
-const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
-                                                             LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
-                                                             LuaKey::Name("target", LuaRef::PanelTag),
-                                                             LuaKey::Table("hover", kHoverEvent),
-                                                             LuaKey::Table("press", kPressEvent),
-                                                             LuaKey::Table("select", kSelectEvent),
-                                                             LuaKey::Boolean("click"),
-                                                             LuaKey::Boolean("doubleClick"),
-                                                             LuaKey::Table("drag", kPointEvent),
-                                                             LuaKey::Table("input", kInputEvent),
-                                                             LuaKey::Table("tooltip", kTooltipEvent),
-                                                             LuaKey::Table("scroll", kPointEvent),
-                                                             LuaKey::Table("pad", kPadEvent),
-                                                             LuaKey::Boolean("open"),
-                                                             LuaKey::Boolean("closing"),
-                                                             LuaKey::Boolean("closed"),
-                                                         });
+const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage",
+                                      {
+                                          LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
+                                          LuaKey::Name<&UIButtonMessage::m_nTargetTag>("target", LuaRef::PanelTag),
+                                          LuaKey::Table("hover", kHoverEvent),
+                                          LuaKey::Table("press", kPressEvent),
+                                          LuaKey::Table("select", kSelectEvent),
+                                          LuaKey::Boolean("click"),
+                                          LuaKey::Boolean("doubleClick"),
+                                          LuaKey::Table("drag", kPointEvent),
+                                          LuaKey::Table("input", kInputEvent),
+                                          LuaKey::Table("tooltip", kTooltipEvent),
+                                          LuaKey::Table("scroll", kPointEvent),
+                                          LuaKey::Table("pad", kPadEvent),
+                                          LuaKey::Boolean("open"),
+                                          LuaKey::Boolean("closing"),
+                                          LuaKey::Boolean("closed"),
+                                      });
 
 bool UIButtonMessage::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTargetTag = in.Name("target");
     // In this order: a later key overrides the kind an earlier one set. An event's table that
     // is no table is refused and sets nothing.
     in.Table("hover",
@@ -374,16 +374,15 @@ void UIButtonMessage::OnDoubleClick() { Send(5); }
 
 UIForwardEvents::UIForwardEvents(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents", {
-                                                             LuaKey::Name("target", LuaRef::PanelTag),
-                                                             LuaKey::Integer("mask"),
-                                                         });
+const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents",
+                                      {
+                                          LuaKey::Name<&UIForwardEvents::m_nTargetTag>("target", LuaRef::PanelTag),
+                                          LuaKey::Integer<&UIForwardEvents::m_nMask>("mask"),
+                                      });
 
 bool UIForwardEvents::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nTargetTag = in.Name("target");
-    m_nMask = static_cast<int32_t>(in.UInteger("mask")); // a mask's 32 bits
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -402,7 +401,7 @@ void UIForwardEvents::OnMessage(IMessage* message)
         return;
     const auto* e = static_cast<const MsgUIEvent*>(message);
     const int32_t kind = e->m_eKind;
-    if (kind < 0 || kind > 31 || ((static_cast<uint32_t>(m_nMask) >> kind) & 1u) == 0)
+    if (kind < 0 || kind > 31 || ((m_nMask >> kind) & 1u) == 0)
         return;
     GameObj* target = m_Target.Get();
     if (!target)
@@ -472,8 +471,8 @@ UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UITriggerTween::s_Keys("UITriggerTween",
                                      {
-                                         LuaKey::Integer("trigger"),
-                                         LuaKey::Name("target", LuaRef::PanelTag),
+                                         LuaKey::Integer<&UITriggerTween::m_nTrigger>("trigger"),
+                                         LuaKey::Name<&UITriggerTween::m_nTargetTag>("target", LuaRef::PanelTag),
                                          LuaKey::Integer<&UITriggerTween::m_nGroup>("group"),
                                          LuaKey::Integer<&UITriggerTween::m_nEnableCondition>("enable_condition"),
                                          LuaKey::Integer<&UITriggerTween::m_nDisableCondition>("disable_condition"),
@@ -483,9 +482,7 @@ const LuaKeys UITriggerTween::s_Keys("UITriggerTween",
 
 bool UITriggerTween::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTrigger = in.Integer("trigger");
-    m_nTargetTag = in.Name("target");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

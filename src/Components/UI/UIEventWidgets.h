@@ -178,13 +178,13 @@ public:
     void Start() override;
     void OnMessage(IMessage* message) override;
 
-    int32_t GetMask() const { return m_nMask; }
+    uint32_t GetMask() const { return m_nMask; }
     GameObj* GetTarget() const { return m_Target.Get(); }
 
 private:
     NameId m_nTargetTag = 0;
     UIObjectRef m_Target;
-    int32_t m_nMask = 0;
+    uint32_t m_nMask = 0; // a mask's 32 bits: -1 reads as every bit
 };
 
 // Plays sound effects on chosen events; every matching entry plays, in list order.

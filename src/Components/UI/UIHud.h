@@ -131,7 +131,8 @@ public:
     static const LuaKeys s_Keys;
     explicit UIHudStatusBar(GameObj* owner);
 
-    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (at least 0.001; else 100).
+    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (not 0; else 100; below 0 the
+    // flower spins backwards as life is lost).
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Special 0 of 1000.
@@ -162,7 +163,7 @@ private:
     void ApplyGauges();
 
     NameId m_nFlowerTag = 0, m_nLifeNumberTag = 0, m_nLifeSliderTag = 0;
-    NameId m_aSpecialTags[3] = {};
+    NameId m_nSpecial1Tag = 0, m_nSpecial2Tag = 0, m_nSpecial3Tag = 0;
     UIWheel* m_pFlower = nullptr;
     SpriteNumberRenderer* m_pLifeNumber = nullptr;
     UISlider* m_pLifeSlider = nullptr;
@@ -204,7 +205,7 @@ private:
     };
 
     UITable* m_pTable = nullptr;
-    int32_t m_nLimit = 0;
+    int32_t m_nLimit = kQuestTargetDefaultLimit;
     std::string m_RowPrototype;
     std::unordered_map<NameId, Row> m_Targets;
 };
