@@ -430,7 +430,7 @@ const LuaKeys UITriggerSound::s_Keys("UITriggerSound", {
 
 bool UITriggerSound::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_Entries.clear();
     // An entry that is no table is refused and skipped.
     in.ForEachTable(LuaKey::kOwnItems, [&](const LuaKeyReader& entry, size_t) {

@@ -311,7 +311,7 @@ const LuaKeys UIRandomAtlas::s_Keys("UIRandomAtlas", {
 
 bool UIRandomAtlas::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_Entries.clear();
     for (const std::string& name : in.Strings("atlases"))
         m_Entries.push_back(HashName(name));

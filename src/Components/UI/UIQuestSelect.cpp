@@ -102,12 +102,12 @@ UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIStageTab::s_Keys("UIStageTab", {
                                                    LuaKey::List("stage_names", LuaKind::Name, LuaRef::QuestStage),
-                                                   LuaKey::Integer("start_selected"),
+                                                   LuaKey::Integer<&UIStageTab::m_nStartSelected>("start_selected"),
                                                });
 
 bool UIStageTab::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
+    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_Quests.clear();
     m_Stages.clear();
     const std::vector<std::string> names = in.Strings("stage_names");
@@ -123,7 +123,6 @@ bool UIStageTab::Load(lua_State* L)
         if (g_pQuestTable)
             g_pQuestTable->Query(m_Quests, g_PlayerSaveData.m_nFlagBits, stage);
     }
-    m_bStartSelected = in.Integer("start_selected") == 1;
     return true;
 }
 
@@ -134,7 +133,7 @@ void UIStageTab::OnEnable()
     UIWidget::OnEnable();
     // Selecting here would show this tab's first quest and overwrite the last quest's key
     // before the quest select screen reopens on that quest.
-    if (m_bStartSelected && m_pFrame && !m_pFrame->IsKindOf(UIFrameQuestSelect::s_Class.Key))
+    if (IsStartSelected() && m_pFrame && !m_pFrame->IsKindOf(UIFrameQuestSelect::s_Class.Key))
         m_pFrame->UIFrame::SetSelection(GetOwner());
 }
 

@@ -48,7 +48,8 @@ public:
     // The confirm input (Return as well as A) asks to start, as it answers every other menu.
     void OnClick() override;
 
-    bool IsStartSelected() const { return m_bStartSelected; }
+    // Only 1 selects the tab.
+    bool IsStartSelected() const { return m_nStartSelected == 1; }
     const std::vector<QuestRecord*>& GetQuests() const { return m_Quests; }
     const std::vector<NameId>& GetStages() const { return m_Stages; }
 
@@ -57,7 +58,7 @@ private:
 
     std::vector<QuestRecord*> m_Quests;
     std::vector<NameId> m_Stages;
-    bool m_bStartSelected = false;
+    int32_t m_nStartSelected = 0;
 };
 
 class UIQuestNumberDisplay : public UIWidget {
