@@ -26,18 +26,33 @@
 #include <type_traits>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaTableReader.h"
 
 struct lua_State;
 struct LuaKeys;
 struct LuaKey;
 class LuaKeyReader;
 
-// Reads the row's key into the bound member of the target (see LuaKey::Number<&C::m>).
+// Reads the row's key into the bound member of the target (see LuaKey::Number<&C::m>), or
+// hands it to the bound setter; the other kinds of bound rows likewise.
 template <auto Member>
 void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row);
 template <auto X, auto Y>
 void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto Setter>
+void LuaReadPointSetter(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto Reader>
+void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto Reader>
+void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto Member>
+void LuaReadList(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto Member>
+void LuaReadColour(void* target, const LuaKeyReader& in, const LuaKey& row);
+template <auto Low, auto High>
+void LuaReadRange(void* target, const LuaKeyReader& in, const LuaKey& row);
 
 enum class LuaKind : uint8_t {
     Number,  // float
@@ -150,6 +165,8 @@ struct LuaKey {
     }
     // Rows bound to a member: float, int32_t or uint32_t, uint8_t, bool, std::string, NameId
     // (or an enum held in one of those integers); the default is the member's value when read.
+    // Or bound to a setter, void (C::*)(T) with T one of those: called only when the key holds
+    // an acceptable value.
     template <auto Member>
     static constexpr LuaKey Number(const char* name)
     {
@@ -186,6 +203,60 @@ struct LuaKey {
     {
         LuaKey key = Of(name, LuaKind::Point);
         key.bind = &LuaReadPoint<X, Y>;
+        return key;
+    }
+    // x and y handed to a setter, void (C::*)(float x, float y); left out, it is not called.
+    template <auto Setter>
+    static constexpr LuaKey Point(const char* name)
+    {
+        LuaKey key = Of(name, LuaKind::Point);
+        key.bind = &LuaReadPointSetter<Setter>;
+        return key;
+    }
+    // A nested table read by a method, void (C::*)(const LuaKeyReader& nested), over the table
+    // with these keys; called only when the key holds a table. The method only stores data:
+    // the checker calls it too, on an object that is never started.
+    template <auto Reader>
+    static constexpr LuaKey Table(const char* name, const LuaKeys& keys)
+    {
+        LuaKey key = Table(name, keys);
+        key.bind = &LuaReadNested<Reader>;
+        return key;
+    }
+    // Each table item of a list read by a method, void (C::*)(const LuaKeyReader& item, size_t
+    // index); an item that is no table is refused with an error and skipped (the index is
+    // still its place in the list).
+    template <auto Reader>
+    static constexpr LuaKey ListOf(const char* name, const LuaKeys& keys)
+    {
+        LuaKey key = ListOf(name, keys);
+        key.bind = &LuaReadItems<Reader>;
+        return key;
+    }
+    // A list into a std::vector of float, int32_t, std::string or NameId (item: Number,
+    // Integer, String, Name); left out, or no list, the vector keeps its items.
+    template <auto Member>
+    static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
+    {
+        LuaKey key = List(name, item, ref);
+        key.bind = &LuaReadList<Member>;
+        return key;
+    }
+    // {r, g, b, a} into a Color member; left out, or no table, it keeps its value.
+    template <auto Member>
+    static constexpr LuaKey Colour(const char* name)
+    {
+        LuaKey key = Colour(name);
+        key.bind = &LuaReadColour<Member>;
+        return key;
+    }
+    // `a` (both ends a) or `{a, b}` into two members (float, double or int32_t); left out, or
+    // refused, both keep their values.
+    template <auto Low, auto High>
+    static constexpr LuaKey NumberOrRange(const char* name)
+    {
+        LuaKey key = NumberOrRange(name);
+        key.bind = &LuaReadRange<Low, High>;
         return key;
     }
     template <auto Member>
@@ -407,14 +478,28 @@ public:
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
     // r, g, b, a of a colour; false, and nothing written, when the key holds none.
     bool Colour(const char* key, uint8_t rgba[4]) const;
+    bool Colour(const char* key, Color& out) const;
+    // The value at the key into `out` when it holds an acceptable one (true); otherwise `out`
+    // is left as it was, and a refused value's error says "the value before" is used. The
+    // row's kind says how a uint32_t is read (an integer, or a name's id).
+    bool Take(const LuaKey& row, float& out) const;
+    bool Take(const LuaKey& row, int32_t& out) const;
+    bool Take(const LuaKey& row, uint32_t& out) const;
+    bool Take(const LuaKey& row, uint8_t& out) const;
+    bool Take(const LuaKey& row, bool& out) const;
+    bool Take(const LuaKey& row, std::string& out) const;
     // Runs read over the nested table at the key; false when the key holds no table.
     bool Table(const char* key, const std::function<void(const LuaKeyReader&)>& read) const;
     // The items of a list, counted as the item counter counts them and no more than the row's
     // range allows; each item read with the rules of its kind.
     std::vector<float> Numbers(const char* key) const;
     std::vector<std::string> Strings(const char* key) const;
-    // The same, false (and `out` left empty) when the key holds no list.
+    // Into `out`, false (and `out` left as it was) when the key holds no list; an item refused
+    // reads 0, "" or the id of "" with an error.
     bool Strings(const char* key, std::vector<std::string>& out) const;
+    bool Numbers(const char* key, std::vector<float>& out) const;
+    bool Integers(const char* key, std::vector<int32_t>& out) const;
+    bool Names(const char* key, std::vector<NameId>& out) const;
     // Runs read over each item of a list (index 0-based); an item that is no table is refused
     // with an error and read as an empty table (every key its default). The number of items.
     size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
@@ -434,6 +519,14 @@ public:
     // AnyKey row); other keys are refused with an error. Lua's order, which changes from run to run.
     void ForEachKey(const std::function<void(const std::string&)>& read) const;
 
+    // For the bound rows' readers (LuaKey::Table<&C::ReadX> and the like): a nested table or
+    // each table item read by the method, with a sink also walked (every row judged, keys no
+    // row declares named); a pair, false when the key holds nothing acceptable (`used` is named
+    // in the error).
+    void ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const;
+    void ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    bool TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const;
+
     lua_State* State() const { return m_L; }
     const std::string& Object() const { return m_Object; }
     void* Target() const { return m_Target; }
@@ -441,6 +534,14 @@ public:
 private:
     // Reads one row as the loader reads its kind; the value goes to the bound member or nowhere.
     void ReadRow(const LuaKey& row, const char* key) const;
+    // The number at the key when it holds an acceptable one; `used` names what is used instead.
+    bool TakeNumber(const char* key, LuaKind kind, double& value, const std::string* used, bool isSigned) const;
+    bool TakeText(const LuaKey& row, LuaKind kind, std::string& out) const;
+    int RangeAt(const char* key, double& a, double& b, const std::string* used) const;
+    bool StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const;
+    bool NumberItems(const char* key, std::vector<double>& out, const std::string* used) const;
+    // A finding for the sink, once: a rule the loader's method and the walk both judge is one fault.
+    void Find(const std::string& path, const std::string& reason) const;
     // With a sink: keys no row declares, a tuple's item count.
     void Scan(const LuaKeys* extra) const;
     // A nested reader of the table on top, for the key (its path in findings).
@@ -497,36 +598,84 @@ struct LuaMemberOf<T C::*> {
     using Type = T;
 };
 
-template <auto Member>
-void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row)
+// "5", or "{1, 5}" for a pair: a bound pair's values in error lines.
+std::string LuaRangeText(double low, double high);
+
+// A setter's class and the type it takes (a const reference taken as the value).
+template <class>
+struct LuaSetterOf;
+template <class C, class T>
+struct LuaSetterOf<void (C::*)(T)> {
+    using Class = C;
+    using Type = std::remove_cvref_t<T>;
+};
+
+// The object a bound row of class C fills, reached from the reader's target; null for none.
+template <class C>
+C* LuaTargetAs(void* target)
 {
-    using C = typename LuaMemberOf<decltype(Member)>::Class;
-    using T = typename LuaMemberOf<decltype(Member)>::Type;
-    T scratch{};
-    T& value = target ? static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target))->*Member : scratch;
+    return target ? static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target)) : nullptr;
+}
+
+// The value at the row's key into `value` when acceptable (an enum as its integer); false
+// leaves it as it was.
+template <class T>
+bool LuaTakeValue(const LuaKeyReader& in, const LuaKey& row, T& value)
+{
     if constexpr (std::is_enum_v<T>) {
         using U = std::underlying_type_t<T>;
         static_assert(std::is_same_v<U, uint8_t> || std::is_same_v<U, int32_t> || std::is_same_v<U, uint32_t> ||
                       std::is_same_v<U, int>);
-        if constexpr (std::is_same_v<U, uint8_t>)
-            value = static_cast<T>(in.Byte(row.name, static_cast<U>(value)));
-        else if constexpr (std::is_same_v<U, uint32_t>)
-            value = static_cast<T>(in.UInteger(row.name, static_cast<U>(value)));
-        else
-            value = static_cast<T>(in.Integer(row.name, static_cast<int32_t>(value)));
-    } else if constexpr (std::is_same_v<T, float>) {
-        value = in.Number(row.name, value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        value = in.Boolean(row.name, value);
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-        value = in.Integer(row.name, value);
-    } else if constexpr (std::is_same_v<T, uint32_t>) {
-        value = row.kind == LuaKind::Name ? in.Name(row.name, value) : in.UInteger(row.name, value);
-    } else if constexpr (std::is_same_v<T, uint8_t>) {
-        value = in.Byte(row.name, value);
+        using Held = std::conditional_t<std::is_same_v<U, int>, int32_t, U>;
+        Held held = static_cast<Held>(value);
+        if (!in.Take(row, held))
+            return false;
+        value = static_cast<T>(held);
+        return true;
     } else {
-        static_assert(std::is_same_v<T, std::string>, "no reader for the member's type");
-        value = in.String(row.name, value);
+        return in.Take(row, value);
+    }
+}
+
+template <auto Member>
+void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    if constexpr (std::is_member_function_pointer_v<decltype(Member)>) {
+        using C = typename LuaSetterOf<decltype(Member)>::Class;
+        typename LuaSetterOf<decltype(Member)>::Type value{};
+        if (LuaTakeValue(in, row, value))
+            if (C* object = LuaTargetAs<C>(target))
+                (object->*Member)(value);
+        return;
+    } else {
+        using C = typename LuaMemberOf<decltype(Member)>::Class;
+        using T = typename LuaMemberOf<decltype(Member)>::Type;
+        T scratch{};
+        T& value = target ? LuaTargetAs<C>(target)->*Member : scratch;
+        if constexpr (std::is_enum_v<T>) {
+            using U = std::underlying_type_t<T>;
+            static_assert(std::is_same_v<U, uint8_t> || std::is_same_v<U, int32_t> || std::is_same_v<U, uint32_t> ||
+                          std::is_same_v<U, int>);
+            if constexpr (std::is_same_v<U, uint8_t>)
+                value = static_cast<T>(in.Byte(row.name, static_cast<U>(value)));
+            else if constexpr (std::is_same_v<U, uint32_t>)
+                value = static_cast<T>(in.UInteger(row.name, static_cast<U>(value)));
+            else
+                value = static_cast<T>(in.Integer(row.name, static_cast<int32_t>(value)));
+        } else if constexpr (std::is_same_v<T, float>) {
+            value = in.Number(row.name, value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            value = in.Boolean(row.name, value);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            value = in.Integer(row.name, value);
+        } else if constexpr (std::is_same_v<T, uint32_t>) {
+            value = row.kind == LuaKind::Name ? in.Name(row.name, value) : in.UInteger(row.name, value);
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+            value = in.Byte(row.name, value);
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "no reader for the member's type");
+            value = in.String(row.name, value);
+        }
     }
 }
 
@@ -537,9 +686,110 @@ void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row)
     float x = 0.0f, y = 0.0f;
     if (!in.Point(row.name, x, y) || !target)
         return;
-    C* object = static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target));
+    C* object = LuaTargetAs<C>(target);
     object->*X = x;
     object->*Y = y;
+}
+
+template <class>
+struct LuaPointSetterOf;
+template <class C>
+struct LuaPointSetterOf<void (C::*)(float, float)> {
+    using Class = C;
+};
+
+template <auto Setter>
+void LuaReadPointSetter(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaPointSetterOf<decltype(Setter)>::Class;
+    float x = 0.0f, y = 0.0f;
+    if (in.Point(row.name, x, y))
+        if (C* object = LuaTargetAs<C>(target))
+            (object->*Setter)(x, y);
+}
+
+template <class>
+struct LuaReaderOf;
+template <class C, class... Args>
+struct LuaReaderOf<void (C::*)(Args...)> {
+    using Class = C;
+};
+
+template <auto Reader>
+void LuaReadNested(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaReaderOf<decltype(Reader)>::Class;
+    C* object = LuaTargetAs<C>(target);
+    in.ReadNested(row, [object](const LuaKeyReader& nested) {
+        if (object)
+            (object->*Reader)(nested);
+    });
+}
+
+template <auto Reader>
+void LuaReadItems(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaReaderOf<decltype(Reader)>::Class;
+    C* object = LuaTargetAs<C>(target);
+    in.ReadItems(row, [object](const LuaKeyReader& item, size_t index) {
+        if (object)
+            (object->*Reader)(item, index);
+    });
+}
+
+template <auto Member>
+void LuaReadList(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    using T = typename LuaMemberOf<decltype(Member)>::Type;
+    T scratch;
+    T& list = target ? LuaTargetAs<C>(target)->*Member : scratch;
+    using Item = typename T::value_type;
+    if constexpr (std::is_same_v<Item, float>)
+        in.Numbers(row.name, list);
+    else if constexpr (std::is_same_v<Item, int32_t>)
+        in.Integers(row.name, list);
+    else if constexpr (std::is_same_v<Item, std::string>)
+        in.Strings(row.name, list);
+    else {
+        static_assert(std::is_same_v<Item, NameId>, "no reader for the list's items");
+        in.Names(row.name, list);
+    }
+}
+
+template <auto Member>
+void LuaReadColour(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    Color scratch;
+    in.Colour(row.name, target ? LuaTargetAs<C>(target)->*Member : scratch);
+}
+
+template <auto Low, auto High>
+void LuaReadRange(void* target, const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Low)>::Class;
+    using T = typename LuaMemberOf<decltype(Low)>::Type;
+    static_assert(std::is_same_v<T, typename LuaMemberOf<decltype(High)>::Type>);
+    C* object = LuaTargetAs<C>(target);
+    T scratch[2]{};
+    T& low = object ? object->*Low : scratch[0];
+    T& high = object ? object->*High : scratch[1];
+    const std::string used = LuaRangeText(static_cast<double>(low), static_cast<double>(high));
+    double a = 0.0, b = 0.0;
+    if (!in.TakeRange(row, a, b, used))
+        return;
+    if constexpr (std::is_same_v<T, float>) {
+        low = LuaRoundToFloat(a);
+        high = LuaRoundToFloat(b);
+    } else if constexpr (std::is_same_v<T, double>) {
+        low = a;
+        high = b;
+    } else {
+        static_assert(std::is_same_v<T, int32_t>, "no reader for the range's members");
+        low = LuaTruncateToInt32(a);
+        high = LuaTruncateToInt32(b);
+    }
 }
 
 const char* LuaKindName(LuaKind kind);
