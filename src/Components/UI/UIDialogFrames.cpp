@@ -107,7 +107,7 @@ const LuaKeys UIFrameCommonYesNo::s_Keys(
 
 bool UIFrameCommonYesNo::Load(lua_State* L)
 {
-    LoadFrame(L);
+    LoadFrame(L, s_Keys);
     ReadKeys(L, s_Keys);
     ResetSounds();
     return true;
@@ -235,7 +235,7 @@ const LuaKeys
 
 bool UIFrameReport::Load(lua_State* L)
 {
-    LoadFrame(L);
+    LoadFrame(L, s_Keys);
     ReadKeys(L, s_Keys);
     return true;
 }

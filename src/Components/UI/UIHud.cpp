@@ -69,7 +69,7 @@ const LuaKeys UIFrameHud::s_Keys("UIFrameHud",
 
 bool UIFrameHud::Load(lua_State* L)
 {
-    LoadFrame(L);
+    LoadFrame(L, s_Keys);
     ReadKeys(L, s_Keys);
     return true;
 }
@@ -248,7 +248,7 @@ const LuaKeys
                                LuaKey::Name<&UIHudStatusBar::m_nSpecial1Tag>("slider_special01", LuaRef::ObjectTag),
                                LuaKey::Name<&UIHudStatusBar::m_nSpecial2Tag>("slider_special02", LuaRef::ObjectTag),
                                LuaKey::Name<&UIHudStatusBar::m_nSpecial3Tag>("slider_special03", LuaRef::ObjectTag),
-                               LuaKey::Colour("special_red"),
+                               LuaKey::Colour<&UIHudStatusBar::m_SpecialColor>("special_red"),
                                // The flower's force is the life change divided by it: near 0 it spins the flower to
                                // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
                                LuaKey::Number<&UIHudStatusBar::m_fLifePerForce>("helth_per_force").NotZero(),
@@ -256,10 +256,7 @@ const LuaKeys
 
 bool UIHudStatusBar::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    uint8_t rgba[4] = {242, 73, 73, 255};
-    in.Colour("special_red", rgba);
-    m_nSpecialColor = (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -341,11 +338,11 @@ void UIHudStatusBar::ApplyGauges()
         uint32_t color = kWhite;
         const float full = static_cast<float>(static_cast<double>(i + 1) * static_cast<double>(perSlider));
         if (full <= m_fSpecial) {
-            value = 1.0f, color = m_nSpecialColor;
+            value = 1.0f, color = GetSpecialColor();
         } else if (perSlider > 0.0f && std::floor(static_cast<double>(m_fSpecial) / perSlider) >= i) {
             const float r = std::fmod(m_fSpecial, perSlider) / perSlider;
             if (r >= 1.0f)
-                value = 1.0f, color = m_nSpecialColor;
+                value = 1.0f, color = GetSpecialColor();
             else
                 value = r;
         }

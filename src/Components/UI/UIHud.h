@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "Components/UI/UIWidget.h"
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 
 // The highest count a quest-target row shows when the data gives no "limit_max".
@@ -148,7 +149,12 @@ public:
     SpriteNumberRenderer* GetLifeNumber() const { return m_pLifeNumber; }
     UISlider* GetLifeSlider() const { return m_pLifeSlider; }
     UISlider* GetSpecialSlider(int index) const { return m_apSpecial[index]; }
-    uint32_t GetSpecialColor() const { return m_nSpecialColor; }
+    // Packed a, r, g, b from the top byte down, as the sprites take it.
+    uint32_t GetSpecialColor() const
+    {
+        const Color& c = m_SpecialColor;
+        return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    }
     float GetLifePerForce() const { return m_fLifePerForce; }
     StatusParameter* GetPlayerStatus() const { return m_pPlayerStatus; }
 
@@ -168,7 +174,7 @@ private:
     SpriteNumberRenderer* m_pLifeNumber = nullptr;
     UISlider* m_pLifeSlider = nullptr;
     UISlider* m_apSpecial[3] = {};
-    uint32_t m_nSpecialColor = 0xFFFFFFFFu;
+    Color m_SpecialColor{242, 73, 73, 255};
     StatusParameter* m_pPlayerStatus = nullptr;
     float m_fLifePerForce = 100.0f;
 };

@@ -305,16 +305,16 @@ void UIWheel::Update()
 
 UIRandomAtlas::UIRandomAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys UIRandomAtlas::s_Keys("UIRandomAtlas", {
-                                                         LuaKey::List("atlases", LuaKind::Name, LuaRef::AtlasEntry),
-                                                     });
+const LuaKeys
+    UIRandomAtlas::s_Keys("UIRandomAtlas",
+                          {
+                              LuaKey::List<&UIRandomAtlas::m_Entries>("atlases", LuaKind::Name, LuaRef::AtlasEntry),
+                          });
 
 bool UIRandomAtlas::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_Entries.clear();
-    for (const std::string& name : in.Strings("atlases"))
-        m_Entries.push_back(HashName(name));
+    ReadKeys(L, s_Keys);
     return true;
 }
 

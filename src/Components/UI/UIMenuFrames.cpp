@@ -23,7 +23,7 @@ const LuaKeys UIFrameTitleSelect::s_Keys("UIFrameTitleSelect",
 
 bool UIFrameTitleSelect::Load(lua_State* L)
 {
-    LoadFrame(L);
+    LoadFrame(L, s_Keys);
     ReadKeys(L, s_Keys);
     return true;
 }

@@ -101,28 +101,25 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest)
 UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIStageTab::s_Keys("UIStageTab", {
-                                                   LuaKey::List("stage_names", LuaKind::Name, LuaRef::QuestStage),
+                                                   LuaKey::List<&UIStageTab::m_Stages>("stage_names", LuaKind::Name,
+                                                                                       LuaRef::QuestStage),
                                                    LuaKey::Integer<&UIStageTab::m_nStartSelected>("start_selected"),
                                                });
 
 bool UIStageTab::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
     m_Quests.clear();
     m_Stages.clear();
-    const std::vector<std::string> names = in.Strings("stage_names");
-    for (size_t i = 0; i < names.size(); ++i) {
-        const NameId stage = HashName(names[i]);
-        // Stage 0 would ask the table for the quests of every stage.
-        if (stage == 0) {
+    ReadKeys(L, s_Keys);
+    // Stage 0 would ask the table for the quests of every stage.
+    for (size_t i = 0; i < m_Stages.size(); ++i)
+        if (m_Stages[i] == 0)
             LOG_ERROR << "UIStageTab of " << GetOwner()->GetPrototypeName() << ": stage name " << i + 1
                       << " is empty or not a string; it is left out";
-            continue;
-        }
-        m_Stages.push_back(stage);
-        if (g_pQuestTable)
+    std::erase(m_Stages, NameId{0});
+    if (g_pQuestTable)
+        for (NameId stage : m_Stages)
             g_pQuestTable->Query(m_Quests, g_PlayerSaveData.m_nFlagBits, stage);
-    }
     return true;
 }
 
@@ -410,7 +407,7 @@ const LuaKeys UIFrameQuestSelect::s_Keys(
 
 bool UIFrameQuestSelect::Load(lua_State* L)
 {
-    LoadFrame(L);
+    LoadFrame(L, s_Keys);
     ReadKeys(L, s_Keys);
     return true;
 }

@@ -86,7 +86,7 @@ const LuaKeys UITweener::s_Keys("UITweener", {
 
 bool UITweener::Load(lua_State* L)
 {
-    LoadTweener(L);
+    LoadTweener(L, s_Keys);
     return true;
 }
 
@@ -104,9 +104,12 @@ void UITweener::ReadFactor(float factor)
     m_bFactorGiven = true;
 }
 
-void UITweener::LoadTweener(lua_State* L)
+void UITweener::LoadTweener(lua_State* L, const LuaKeys& keys)
 {
-    ReadKeys(L, s_Keys);
+    // Through the tween's own keys, so that errors name the tween's class.
+    const LuaKeyReader in(L, keys, GetOwner()->GetPrototypeName(), static_cast<Component*>(this));
+    for (const LuaKey& row : s_Keys.rows)
+        row.bind(in.Target(), in, row);
     // Played from its beginning first; a factor given as well then stands where it says.
     if (m_nPlayOnLoad >= 0) {
         Play(m_nPlayOnLoad == 1);
@@ -206,7 +209,7 @@ const LuaKeys TweenAlpha::s_Keys("TweenAlpha",
 
 bool TweenAlpha::Load(lua_State* L)
 {
-    LoadTweener(L);
+    LoadTweener(L, s_Keys);
     ReadKeys(L, s_Keys);
     return true;
 }
@@ -278,10 +281,7 @@ TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 namespace {
 
 // A colour packed as the renderers take it: a, r, g, b from the top byte down.
-uint32_t Packed(const Color& c)
-{
-    return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-}
+uint32_t Packed(const Color& c) { return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
 
 } // namespace
 
@@ -296,7 +296,7 @@ bool TweenColor::Load(lua_State* L)
 {
     // The colours first: a "play" or "factor" of the base samples them at once.
     ReadKeys(L, s_Keys);
-    LoadTweener(L);
+    LoadTweener(L, s_Keys);
     m_bShowFactor = m_bFactorGiven;
     return true;
 }
@@ -362,7 +362,7 @@ bool TweenPosition::Load(lua_State* L)
 {
     // The points first: "play" and "factor" in the base apply them at once.
     ReadKeys(L, s_Keys);
-    LoadTweener(L);
+    LoadTweener(L, s_Keys);
     return true;
 }
 
@@ -412,7 +412,7 @@ const LuaKeys TweenShake::s_Keys("TweenShake",
 
 bool TweenShake::Load(lua_State* L)
 {
-    LoadTweener(L);
+    LoadTweener(L, s_Keys);
     ReadKeys(L, s_Keys);
     return true;
 }
@@ -482,7 +482,7 @@ void TweenAtlasAnimation::ReadFrameSeconds(float seconds) { m_Frames.back().seco
 
 bool TweenAtlasAnimation::Load(lua_State* L)
 {
-    LoadTweener(L);
+    LoadTweener(L, s_Keys);
     m_Frames.clear();
     ReadKeys(L, s_Keys);
     float total = 0.0f;

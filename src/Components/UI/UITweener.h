@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -85,7 +86,7 @@ protected:
     UITweener(GameObj* owner, const ClassKey& classKey);
     // The tweener's keys for a tween, whose keys have s_Keys as their base (a reader reads the
     // bound rows of its own level only), then "play" and "factor" applied.
-    void LoadTweener(lua_State* L);
+    void LoadTweener(lua_State* L, const LuaKeys& keys);
     // |1 / duration|, or 1000 for a duration <= 0 (done in one frame).
     float Speed() const;
     // Sets the enabled bit; OnEnable runs when the object is active.

@@ -61,35 +61,6 @@ const NameId kRowTags[kUpgradeRowCount] = {
 
 const NameId kYesNoPanel = HashName("ui_common_yes_no");
 
-const LuaKeys kBarSoundKeys("sound_effect", {
-                                                LuaKey::Name("select_bar", LuaRef::Sound),
-                                            });
-
-const char* const kAccessorySounds[3] = {"select_bar", "item_next", "item_prev"};
-const LuaKeys kAccessorySoundKeys("sound_effect", {
-                                                      LuaKey::Name(kAccessorySounds[0], LuaRef::Sound),
-                                                      LuaKey::Name(kAccessorySounds[1], LuaRef::Sound),
-                                                      LuaKey::Name(kAccessorySounds[2], LuaRef::Sound),
-                                                  });
-
-// In the order of the frame's sound slots.
-const char* const kFrameSounds[10] = {"open_window",         "upgrade_accept",        "no_experience",
-                                      "open_confirm_window", "select_confirm_window", "close_window",
-                                      "force_close_window",  "cancel_close_window",   "level_up",
-                                      "level_down"};
-const LuaKeys kFrameSoundKeys("sound_effect", {
-                                                  LuaKey::Name(kFrameSounds[0], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[1], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[2], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[3], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[4], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[5], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[6], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[7], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[8], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[9], LuaRef::Sound),
-                                              });
-
 // The row kinds' curves in the player status, in row order.
 const int kRowStats[kUpgradeRowCount] = {eStat_Health,  eStat_HealthRecharge, eStat_Attack,
                                          eStat_Defense, eStat_SpecialAtk,     eStat_PowerRecharge};
@@ -143,6 +114,11 @@ void SetUpgradePieceSprites(int kind, GameObj* table)
 
 UIUpgradeBar::UIUpgradeBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+const LuaKeys UIUpgradeBar::s_SoundKeys("sound_effect",
+                                        {
+                                            LuaKey::Name<&UIUpgradeBar::m_nSelectSound>("select_bar", LuaRef::Sound),
+                                        });
+
 const LuaKeys
     UIUpgradeBar::s_Keys("UIUpgradeBar",
                          {
@@ -152,13 +128,12 @@ const LuaKeys
                              LuaKey::Name<&UIUpgradeBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
                              LuaKey::Name<&UIUpgradeBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
                              LuaKey::Name<&UIUpgradeBar::m_nPiecesTag>("table_piece", LuaRef::OpeningTable),
-                             LuaKey::Table("sound_effect", kBarSoundKeys),
+                             LuaKey::Table("sound_effect", s_SoundKeys),
                          });
 
 bool UIUpgradeBar::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) { m_nSelectSound = sounds.Name("select_bar"); });
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -284,6 +259,14 @@ void UIUpgradeBar::OnPad(uint32_t mask)
 
 UIAccessoryBar::UIAccessoryBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
+// Select, next, previous.
+const LuaKeys UIAccessoryBar::s_SoundKeys("sound_effect",
+                                          {
+                                              LuaKey::Name<&UIAccessoryBar::ReadSound<0>>("select_bar", LuaRef::Sound),
+                                              LuaKey::Name<&UIAccessoryBar::ReadSound<1>>("item_next", LuaRef::Sound),
+                                              LuaKey::Name<&UIAccessoryBar::ReadSound<2>>("item_prev", LuaRef::Sound),
+                                          });
+
 const LuaKeys
     UIAccessoryBar::s_Keys("UIAccessoryBar",
                            {
@@ -291,16 +274,12 @@ const LuaKeys
                                LuaKey::Name<&UIAccessoryBar::m_nInfoTag>("label_info", LuaRef::ObjectTag),
                                LuaKey::Name<&UIAccessoryBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
                                LuaKey::Name<&UIAccessoryBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
-                               LuaKey::Table("sound_effect", kAccessorySoundKeys),
+                               LuaKey::Table("sound_effect", s_SoundKeys),
                            });
 
 bool UIAccessoryBar::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        for (int i = 0; i < 3; ++i)
-            m_aSounds[i] = sounds.Name(kAccessorySounds[i]);
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -387,11 +366,27 @@ void UIAccessoryBar::SetTexts(const std::string& name, const std::string& info)
 
 UIFrameUpgradeParameter::UIFrameUpgradeParameter(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+// In the order of the frame's sound slots.
+const LuaKeys UIFrameUpgradeParameter::s_SoundKeys(
+    "sound_effect",
+    {
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Open>>("open_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Accept>>("upgrade_accept", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_NoExperience>>("no_experience", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_OpenConfirm>>("open_confirm_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_SelectConfirm>>("select_confirm_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Close>>("close_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_ForceClose>>("force_close_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_CancelClose>>("cancel_close_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_LevelUp>>("level_up", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_LevelDown>>("level_down", LuaRef::Sound),
+    });
+
 const LuaKeys UIFrameUpgradeParameter::s_Keys(
     "UIFrameUpgradeParameter",
     {
         // Only 1 makes the rows selectable.
-        LuaKey::Integer<&UIFrameUpgradeParameter::m_nUpdatable>("updatable"),
+        LuaKey::Integer<&UIFrameUpgradeParameter::ReadUpdatable>("updatable"),
         LuaKey::String<&UIFrameUpgradeParameter::m_AcceptText>("accept_upgrade_confirm_text"),
         LuaKey::String<&UIFrameUpgradeParameter::m_CancelText>("cancel_upgrade_confirm_text"),
         LuaKey::Name<&UIFrameUpgradeParameter::m_nSelectTag>("select", LuaRef::ObjectTag),
@@ -400,20 +395,14 @@ const LuaKeys UIFrameUpgradeParameter::s_Keys(
         LuaKey::Name<&UIFrameUpgradeParameter::m_nCostLabelTag>("label_experience_cost", LuaRef::ObjectTag),
         LuaKey::Name<&UIFrameUpgradeParameter::m_nTotalLabelTag>("label_experience_total", LuaRef::ObjectTag),
         LuaKey::Name<&UIFrameUpgradeParameter::m_nRankTag>("sprite_rank_badge", LuaRef::ObjectTag),
-        LuaKey::Table("sound_effect", kFrameSoundKeys),
+        LuaKey::Table("sound_effect", s_SoundKeys),
     },
     &UIFrame::s_Keys);
 
 bool UIFrameUpgradeParameter::Load(lua_State* L)
 {
-    LoadFrame(L);
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_bUpdatable = m_nUpdatable == 1;
-    static_assert(std::size(kFrameSounds) == eSound_Count);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        for (int i = 0; i < eSound_Count; ++i)
-            m_aSounds[i] = sounds.Name(kFrameSounds[i]);
-    });
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -78,6 +78,7 @@ private:
 
     NameId m_nTitleTag = 0, m_nNumberTag = 0, m_nSelectTag = 0, m_nArrowLeftTag = 0, m_nArrowRightTag = 0;
     NameId m_nPiecesTag = 0;
+    static const LuaKeys s_SoundKeys; // "sound_effect"
     NameId m_nSelectSound = 0;
     FontRenderer* m_pTitle = nullptr;
     FontRenderer* m_pNumber = nullptr;
@@ -113,6 +114,12 @@ private:
     void PostToFrame(NameId result, int32_t value, bool withValue);
 
     NameId m_nNameTag = 0, m_nInfoTag = 0, m_nArrowLeftTag = 0, m_nArrowRightTag = 0;
+    static const LuaKeys s_SoundKeys; // "sound_effect"
+    template <int Slot>
+    void ReadSound(NameId sound)
+    {
+        m_aSounds[Slot] = sound;
+    }
     NameId m_aSounds[3] = {}; // select, next, previous
     FontRenderer* m_pName = nullptr;
     FontRenderer* m_pInfo = nullptr;
@@ -191,7 +198,14 @@ private:
 
     NameId m_nSelectTag = 0, m_nTableTag = 0, m_nAccessoryTag = 0;
     NameId m_nCostLabelTag = 0, m_nTotalLabelTag = 0, m_nRankTag = 0;
-    int32_t m_nUpdatable = 0; // "updatable" as written; only 1 makes the rows selectable
+    static const LuaKeys s_SoundKeys; // "sound_effect"
+    template <int Slot>
+    void ReadSound(NameId sound)
+    {
+        m_aSounds[Slot] = sound;
+    }
+    // Only 1 makes the rows selectable.
+    void ReadUpdatable(int32_t updatable) { m_bUpdatable = updatable == 1; }
     NameId m_aSounds[eSound_Count] = {};
     UITable* m_pRowTable = nullptr;
     FontRenderer* m_pCostLabel = nullptr;

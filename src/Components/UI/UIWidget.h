@@ -100,13 +100,25 @@ protected:
     UIFrame(GameObj* owner, const ClassKey& classKey);
     // The frame's keys for a derived frame, whose keys have s_Keys as their base: a reader
     // reads the bound rows of its own level only.
-    void LoadFrame(lua_State* L);
+    void LoadFrame(lua_State* L, const LuaKeys& keys);
 
     uint32_t m_nClosePad = 0;
     int32_t m_nSelected = -1;
     bool m_bNotSelect = false;
     bool m_bClosing = false;
 };
+
+// A row read by a function of the class's own, `static void F(C* target, const LuaKeyReader&
+// in, const char* key)`, for a key no bound row reads (one of two kinds); the target is null
+// when the checker reads into nothing.
+template <class C, void (*Read)(C*, const LuaKeyReader&, const char*)>
+constexpr LuaKey UIReadBy(LuaKey row)
+{
+    row.bind = [](void* target, const LuaKeyReader& in, const LuaKey& key) {
+        Read(target ? static_cast<C*>(static_cast<Component*>(target)) : nullptr, in, key.name);
+    };
+    return row;
+}
 
 // The first active object with the tag in the subtree of `within` (itself included), and its
 // component of the kind; null when the tag is 0 or nothing carries it.
