@@ -528,6 +528,13 @@ const BrokenCase kCases[] = {
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"object_name\": that part is never found"},
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"status_bar\": that part is never found"},
       {"assets.v1/scripts/game_objects/obj_Hud", "has no \"quest_target\": that part is never found"}}},
+    // Tables a widget reads item by item or event by event: each fault in them is one line,
+    // though the widget's reader and the walk both meet it.
+    {"a button's event table and a sound list with values of the wrong kind",
+     {{kObj + "obj_Btn.lua", Proto("obj_Btn", "components = { UIButtonMessage = { pad = { key = 'x' } },\n"
+                                              "  UITriggerSound = { { trigger = 'y', sound = '' } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Btn", "UIButtonMessage \"pad.key\" \"x\" is no number"},
+      {"assets.v1/scripts/game_objects/obj_Btn", "UITriggerSound \"[1].trigger\" \"y\" is no number"}}},
     // Parts found by tag in the object's own subtree: a misspelt one is never found. Some may be
     // left out (a slider without a thumb, a counter without arrows); a gimmick without a target
     // would find and hide itself, so the game shows nothing.

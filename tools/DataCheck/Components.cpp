@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+#include <set>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace datacheck {
 
@@ -21,19 +23,18 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
     std::vector<LuaKeyReference> references;
     // The component's own reader, run with its findings collected: what it reports is what the game reads.
     m_Factory.CheckKeys(component, L, findings, references);
+    // A nested reader that reads its table's rows itself meets them again in the walk: one
+    // fault, one line.
+    std::set<std::pair<std::string, std::string>> said;
     for (const LuaKeyFinding& finding : findings)
-        Add(file, where + " \"" + finding.path + "\" " + finding.reason);
-    // An item reader that keeps what it read and the walk after it name the same value: once.
-    for (size_t i = 1; i < references.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (references[j].path == references[i].path && references[j].ref == references[i].ref &&
-                references[j].name == references[i].name) {
-                references.erase(references.begin() + static_cast<std::ptrdiff_t>(i--));
-                break;
-            }
+        if (said.insert({finding.path, finding.reason}).second)
+            Add(file, where + " \"" + finding.path + "\" " + finding.reason);
     // Tags are looked for among the objects once every prototype is known.
     TaggedChildren parts{file, where, m_CurrentPrototype, {}};
+    std::set<std::tuple<std::string, LuaRef, std::string>> named;
     for (const LuaKeyReference& reference : references) {
+        if (!named.insert({reference.path, reference.ref, reference.name}).second)
+            continue;
         bool found = true;
         switch (reference.ref) {
         case LuaRef::OpeningTable:
@@ -84,8 +85,7 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
     }
     // The upgrade screen finds its six rows by fixed tags.
     if (component == UIFrameUpgradeParameter::s_Class.Key)
-        for (const char* row : {"ui_upgrade_hp_max", "ui_upgrade_hp_recharge", "ui_upgrade_attack",
-                                "ui_upgrade_defense", "ui_upgrade_special_attack", "ui_upgrade_special_charge"})
+        for (const char* row : UIFrameUpgradeParameter::s_RowTags)
             parts.tags.emplace_back("row", row);
     if (!parts.tags.empty())
         m_TaggedChildren.push_back(std::move(parts));

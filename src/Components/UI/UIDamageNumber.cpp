@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Components/Core/SpriteNumberRenderer.h"
+#include "Components/UI/UIWidget.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/Log.h"
 #include "System/Common/Random.h"
@@ -15,29 +16,6 @@
 const ClassKey UIDamageNumber::s_Class("UIDamageNumber");
 
 namespace {
-
-const char* const kTypeKeys[eDamageType_max] = {"enemy_damage", "player_damage", "critical", "healing"};
-
-// A number, or a {min, max} range drawn from at each load.
-const LuaKeys kVelocity("velocity", {
-                                        LuaKey::Number("x").Or(LuaKind::List),
-                                        LuaKey::Number("y").Or(LuaKind::List),
-                                    });
-// {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
-// past ten is read up to ten. Left out, the padding is 0.
-const LuaKeys kDigits = LuaKeys::Tuple("digits",
-                                       {
-                                           LuaKey::List("names", LuaKind::Name, LuaRef::AtlasEntry)
-                                               .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
-                                           LuaKey::Integer("padding"),
-                                       },
-                                       1);
-const LuaKeys kDamageTypes("damage_number", {
-                                                LuaKey::Table(kTypeKeys[0], kDigits),
-                                                LuaKey::Table(kTypeKeys[1], kDigits),
-                                                LuaKey::Table(kTypeKeys[2], kDigits),
-                                                LuaKey::Table(kTypeKeys[3], kDigits),
-                                            });
 
 // The number at the key, or a random value of its {min, max} range (a missing end reads 0).
 float NumberOrRandom(const LuaKeyReader& in, const char* key)
@@ -53,29 +31,75 @@ float NumberOrRandom(const LuaKeyReader& in, const char* key)
 
 UIDamageNumber::UIDamageNumber(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys UIDamageNumber::s_Keys("UIDamageNumber", {
-                                                           LuaKey::Number<&UIDamageNumber::m_fGravity>("gravity"),
-                                                           LuaKey::Table("velocity", kVelocity),
-                                                           LuaKey::Table("damage_number", kDamageTypes),
-                                                       });
+// A number, or a {min, max} range drawn from at each load; left out in a given table, 0.
+const LuaKeys UIDamageNumber::s_VelocityKeys(
+    "velocity", {
+                    UIReadBy<UIDamageNumber, &UIDamageNumber::ReadVelocityX>(LuaKey::Number("x").Or(LuaKind::List)),
+                    UIReadBy<UIDamageNumber, &UIDamageNumber::ReadVelocityY>(LuaKey::Number("y").Or(LuaKind::List)),
+                });
+
+// {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
+// past ten is read up to ten. Left out, the padding is 0.
+const LuaKeys UIDamageNumber::s_DigitKeys =
+    LuaKeys::Tuple("digits",
+                   {
+                       LuaKey::List<&UIDamageNumber::m_LoadNames>("names", LuaKind::Name, LuaRef::AtlasEntry)
+                           .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
+                       LuaKey::Integer<&UIDamageNumber::m_nLoadPadding>("padding"),
+                   },
+                   1);
+
+// The damage types in their order.
+const LuaKeys UIDamageNumber::s_TypeKeys(
+    "damage_number", {
+                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Enemy>>("enemy_damage", s_DigitKeys),
+                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Player>>("player_damage", s_DigitKeys),
+                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Critical>>("critical", s_DigitKeys),
+                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Healing>>("healing", s_DigitKeys),
+                     });
+
+const LuaKeys UIDamageNumber::s_Keys("UIDamageNumber",
+                                     {
+                                         LuaKey::Number<&UIDamageNumber::m_fGravity>("gravity"),
+                                         LuaKey::Table<&UIDamageNumber::ReadVelocity>("velocity", s_VelocityKeys),
+                                         LuaKey::Table("damage_number", s_TypeKeys),
+                                     });
 
 bool UIDamageNumber::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.Table("velocity", [&](const LuaKeyReader& velocity) {
-        m_fVelocityX = NumberOrRandom(velocity, "x");
-        m_fVelocityY = NumberOrRandom(velocity, "y");
-    });
-    in.Table("damage_number", [&](const LuaKeyReader& types) {
-        for (int type = 0; type < eDamageType_max; ++type)
-            types.Table(kTypeKeys[type], [&](const LuaKeyReader& digits) {
-                const std::vector<std::string> names = digits.Strings("names");
-                for (size_t j = 0; j < names.size(); ++j)
-                    m_aSprites[type][j] = HashName(names[j]);
-                m_aPadding[type] = digits.Integer("padding");
-            });
-    });
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void UIDamageNumber::ReadVelocity(const LuaKeyReader& velocity)
+{
+    m_fVelocityX = m_fVelocityY = 0.0f;
+    velocity.ReadBound();
+}
+
+void UIDamageNumber::ReadVelocityX(UIDamageNumber* target, const LuaKeyReader& in, const char* key)
+{
+    const float x = NumberOrRandom(in, key);
+    if (target)
+        target->m_fVelocityX = x;
+}
+
+void UIDamageNumber::ReadVelocityY(UIDamageNumber* target, const LuaKeyReader& in, const char* key)
+{
+    const float y = NumberOrRandom(in, key);
+    if (target)
+        target->m_fVelocityY = y;
+}
+
+template <int Type>
+void UIDamageNumber::ReadDigits(const LuaKeyReader& digits)
+{
+    m_LoadNames.clear();
+    m_nLoadPadding = 0;
+    digits.ReadBound();
+    for (size_t j = 0; j < m_LoadNames.size() && j < static_cast<size_t>(kDigitCount); ++j)
+        m_aSprites[Type][j] = m_LoadNames[j];
+    m_aPadding[Type] = m_nLoadPadding;
 }
 
 bool UIDamageNumber::IsKindOf(TypeKey key) const { return key == s_Class.Key; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
@@ -51,6 +52,16 @@ public:
     int32_t GetPadding(int type) const { return m_aPadding[type]; }
 
 private:
+    static const LuaKeys s_VelocityKeys, s_DigitKeys, s_TypeKeys;
+    void ReadVelocity(const LuaKeyReader& velocity);
+    static void ReadVelocityX(UIDamageNumber* target, const LuaKeyReader& in, const char* key);
+    static void ReadVelocityY(UIDamageNumber* target, const LuaKeyReader& in, const char* key);
+    // A damage type's {names, padding}, read through the two members below.
+    template <int Type>
+    void ReadDigits(const LuaKeyReader& digits);
+    std::vector<NameId> m_LoadNames;
+    int32_t m_nLoadPadding = 0;
+
     void FindComponents();
 
     float m_fDepth = 0.0f;

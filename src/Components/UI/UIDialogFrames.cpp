@@ -54,26 +54,6 @@ const std::string& ExperienceFormat()
     return s;
 }
 
-// The first active object of the subtree with the tag and its component of the class.
-template <class T>
-T* FindTagged(GameObj* owner, NameId tag)
-{
-    GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? o->GetComponent<T>() : nullptr;
-}
-
-const char* const kYesNoSounds[4] = {"open", "select", "yes", "cancel"};
-const LuaKeys kYesNoSoundKeys("sound_effect", {
-                                                  LuaKey::Name(kYesNoSounds[0], LuaRef::Sound),
-                                                  LuaKey::Name(kYesNoSounds[1], LuaRef::Sound),
-                                                  LuaKey::Name(kYesNoSounds[2], LuaRef::Sound),
-                                                  LuaKey::Name(kYesNoSounds[3], LuaRef::Sound),
-                                              });
-const LuaKeys kReportSoundKeys("sound_effect", {
-                                                   LuaKey::Name("open_window", LuaRef::Sound),
-                                                   LuaKey::Name("close_window", LuaRef::Sound),
-                                               });
-
 void PostResultTo(GameObj* sender, GameObj* target, std::vector<int32_t> values)
 {
     if (!target)
@@ -106,28 +86,38 @@ bool IsRewardHeld(const QuestReward& reward)
 
 UIFrameCommonYesNo::UIFrameCommonYesNo(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameCommonYesNo::s_Keys("UIFrameCommonYesNo",
-                                         {
-                                             LuaKey::Name("window_root", LuaRef::ObjectTag),
-                                             LuaKey::Name("label_info", LuaRef::ObjectTag),
-                                             LuaKey::String<&UIFrameCommonYesNo::m_InfoText>("info_text"),
-                                             LuaKey::Table("sound_effect", kYesNoSoundKeys),
-                                         },
-                                         &UIFrame::s_Keys);
+const LuaKeys
+    UIFrameCommonYesNo::s_SoundKeys("sound_effect",
+                                    {
+                                        LuaKey::Name<&UIFrameCommonYesNo::m_nOpenSound>("open", LuaRef::Sound),
+                                        LuaKey::Name<&UIFrameCommonYesNo::m_nSelectSound>("select", LuaRef::Sound),
+                                        LuaKey::Name<&UIFrameCommonYesNo::m_nYesSound>("yes", LuaRef::Sound),
+                                        LuaKey::Name<&UIFrameCommonYesNo::m_nCancelSound>("cancel", LuaRef::Sound),
+                                    });
+
+const LuaKeys UIFrameCommonYesNo::s_Keys(
+    "UIFrameCommonYesNo",
+    {
+        LuaKey::Name<&UIFrameCommonYesNo::m_nWindowRootTag>("window_root", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameCommonYesNo::m_nInfoLabelTag>("label_info", LuaRef::ObjectTag),
+        LuaKey::String<&UIFrameCommonYesNo::m_InfoText>("info_text"),
+        LuaKey::Table("sound_effect", s_SoundKeys),
+    },
+    &UIFrame::s_Keys);
 
 bool UIFrameCommonYesNo::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadFrame(in);
-    m_nWindowRootTag = in.Name("window_root");
-    m_nInfoLabelTag = in.Name("label_info");
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        for (int i = 0; i < 4; ++i)
-            m_aDefaultSounds[i] = sounds.Name(kYesNoSounds[i]);
-    });
-    for (int i = 0; i < 4; ++i)
-        m_aCurrentSounds[i] = m_aDefaultSounds[i];
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
+    ResetSounds();
     return true;
+}
+
+void UIFrameCommonYesNo::ResetSounds()
+{
+    const NameId defaults[4] = {m_nOpenSound, m_nSelectSound, m_nYesSound, m_nCancelSound};
+    for (int i = 0; i < 4; ++i)
+        m_aCurrentSounds[i] = defaults[i];
 }
 
 bool UIFrameCommonYesNo::IsKindOf(TypeKey key) const { return key == s_Class.Key || UIFrame::IsKindOf(key); }
@@ -136,7 +126,10 @@ void UIFrameCommonYesNo::FindChildren()
 {
     if (m_pInfoLabel)
         return;
-    m_pInfoLabel = FindTagged<FontRenderer>(GetOwner(), m_nInfoLabelTag);
+    static constexpr UITaggedPart<UIFrameCommonYesNo> kParts[] = {
+        UIPartByTag<&UIFrameCommonYesNo::m_nInfoLabelTag, &UIFrameCommonYesNo::m_pInfoLabel>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
 }
 
 void UIFrameCommonYesNo::OnEnable()
@@ -196,8 +189,7 @@ void UIFrameCommonYesNo::Close()
         m_nCallerId = -1;
     }
     PlaceWindow(0.0f, 0.0f);
-    for (int i = 0; i < 4; ++i)
-        m_aCurrentSounds[i] = m_aDefaultSounds[i];
+    ResetSounds();
     m_nAnswer = 0;
     m_nCallerValue = 0;
 }
@@ -205,8 +197,10 @@ void UIFrameCommonYesNo::Close()
 void UIFrameCommonYesNo::SetSounds(NameId open, NameId select, NameId yes, NameId cancel)
 {
     const NameId keys[4] = {open, select, yes, cancel};
+    ResetSounds();
     for (int i = 0; i < 4; ++i)
-        m_aCurrentSounds[i] = keys[i] ? keys[i] : m_aDefaultSounds[i];
+        if (keys[i])
+            m_aCurrentSounds[i] = keys[i];
 }
 
 void UIFrameCommonYesNo::SetWindowPosition(float x, float y) { PlaceWindow(x, y); }
@@ -224,24 +218,25 @@ void UIFrameCommonYesNo::PlaceWindow(float x, float y)
 
 UIFrameReport::UIFrameReport(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameReport::s_Keys("UIFrameReport",
-                                    {
-                                        LuaKey::Name("label_report", LuaRef::ObjectTag),
-                                        LuaKey::Name("bg_quest_title", LuaRef::ObjectTag),
-                                        LuaKey::Table("sound_effect", kReportSoundKeys),
-                                    },
-                                    &UIFrame::s_Keys);
+const LuaKeys UIFrameReport::s_SoundKeys("sound_effect",
+                                         {
+                                             LuaKey::Name<&UIFrameReport::m_nOpenSound>("open_window", LuaRef::Sound),
+                                             LuaKey::Name<&UIFrameReport::m_nCloseSound>("close_window", LuaRef::Sound),
+                                         });
+
+const LuaKeys
+    UIFrameReport::s_Keys("UIFrameReport",
+                          {
+                              LuaKey::Name<&UIFrameReport::m_nReportLabelTag>("label_report", LuaRef::ObjectTag),
+                              LuaKey::Name<&UIFrameReport::m_nQuestTitleTag>("bg_quest_title", LuaRef::ObjectTag),
+                              LuaKey::Table("sound_effect", s_SoundKeys),
+                          },
+                          &UIFrame::s_Keys);
 
 bool UIFrameReport::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    LoadFrame(in);
-    m_nReportLabelTag = in.Name("label_report");
-    m_nQuestTitleTag = in.Name("bg_quest_title");
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        m_nOpenSound = sounds.Name("open_window");
-        m_nCloseSound = sounds.Name("close_window");
-    });
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -251,8 +246,11 @@ void UIFrameReport::Open()
 {
     UIFrame::Open();
     if (!m_pReportLabel) {
-        m_pReportLabel = FindTagged<FontRenderer>(GetOwner(), m_nReportLabelTag);
-        m_pQuestTitle = FindTagged<TextureAtlas>(GetOwner(), m_nQuestTitleTag);
+        static constexpr UITaggedPart<UIFrameReport> kParts[] = {
+            UIPartByTag<&UIFrameReport::m_nReportLabelTag, &UIFrameReport::m_pReportLabel>(),
+            UIPartByTag<&UIFrameReport::m_nQuestTitleTag, &UIFrameReport::m_pQuestTitle>(),
+        };
+        UIFindParts(*this, GetOwner(), kParts);
     }
     BuildReport();
     PlayUISound(m_nOpenSound);

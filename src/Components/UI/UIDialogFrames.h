@@ -59,7 +59,10 @@ private:
 
     NameId m_nWindowRootTag = 0;
     NameId m_nInfoLabelTag = 0;
-    NameId m_aDefaultSounds[4] = {};
+    static const LuaKeys s_SoundKeys; // "sound_effect"
+    // The current sounds back to the data's.
+    void ResetSounds();
+    NameId m_nOpenSound = 0, m_nSelectSound = 0, m_nYesSound = 0, m_nCancelSound = 0;
     NameId m_aCurrentSounds[4] = {};
     FontRenderer* m_pInfoLabel = nullptr;
     int32_t m_nCallerId = -1; // -1: nobody was selected
@@ -84,6 +87,7 @@ public:
     std::string BuildReport();
 
 private:
+    static const LuaKeys s_SoundKeys; // "sound_effect"
     NameId m_nReportLabelTag = 0;
     NameId m_nQuestTitleTag = 0;
     NameId m_nOpenSound = 0;

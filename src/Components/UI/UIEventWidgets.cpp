@@ -106,25 +106,32 @@ GameObj* ResolveUITarget(const UIWidget& widget, NameId tag)
 
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys
-    UIActivateTween::s_Keys("UIActivateTween",
-                            {
-                                LuaKey::Integer("group").Or(LuaKind::Boolean),
-                                LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
-                                LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
-                                LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
-                            });
+const LuaKeys UIActivateTween::s_Keys(
+    "UIActivateTween",
+    {
+        UIReadBy<UIActivateTween, &UIActivateTween::ReadGroup>(LuaKey::Integer("group").Or(LuaKind::Boolean)),
+        LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
+        LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
+        LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
+    });
 
 bool UIActivateTween::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    // A number names the group as the tweens' own "group" does (so 0 stays group 0); true is
-    // group 1, anything else group 0.
-    if (in.Holds("group", LuaKind::Integer))
-        m_nGroup = in.Integer("group");
-    else
-        m_nGroup = in.Holds("group", LuaKind::Boolean) && in.Boolean("group") ? 1 : 0;
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+void UIActivateTween::ReadGroup(UIActivateTween* target, const LuaKeyReader& in, const char* key)
+{
+    // A number names the group as the tweens' own "group" does (so 0 stays group 0); true is
+    // group 1, anything else group 0 (a value of neither kind with its error).
+    int32_t group = 0;
+    if (in.Holds(key, LuaKind::Boolean))
+        group = in.Boolean(key) ? 1 : 0;
+    else if (in.Has(key))
+        group = in.Integer(key);
+    if (target)
+        target->m_nGroup = group;
 }
 
 bool UIActivateTween::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == UIWidget::s_Class.Key; }
@@ -196,34 +203,24 @@ void UIButtonKeyBinding::Update()
 
 UIButtonKeys::UIButtonKeys(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-namespace {
-
-const char* const kNeighbourKeys[4] = {"up", "down", "left", "right"};
-const char* const kPadKeys[4] = {"pad_up", "pad_down", "pad_left", "pad_right"};
-
-} // namespace
-
 // The pads' defaults are the pad's direction bits.
-const LuaKeys UIButtonKeys::s_Keys("UIButtonKeys",
-                                   {
-                                       LuaKey::Name(kNeighbourKeys[0], LuaRef::PanelTag),
-                                       LuaKey::Name(kNeighbourKeys[1], LuaRef::PanelTag),
-                                       LuaKey::Name(kNeighbourKeys[2], LuaRef::PanelTag),
-                                       LuaKey::Name(kNeighbourKeys[3], LuaRef::PanelTag),
-                                       LuaKey::Integer(kPadKeys[0], 1),
-                                       LuaKey::Integer(kPadKeys[1], 2),
-                                       LuaKey::Integer(kPadKeys[2], 4),
-                                       LuaKey::Integer(kPadKeys[3], 8),
-                                       LuaKey::Boolean<&UIButtonKeys::m_bStartSelected>("start_selected"),
-                                   });
+const LuaKeys
+    UIButtonKeys::s_Keys("UIButtonKeys",
+                         {
+                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Up>>("up", LuaRef::PanelTag),
+                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Down>>("down", LuaRef::PanelTag),
+                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Left>>("left", LuaRef::PanelTag),
+                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Right>>("right", LuaRef::PanelTag),
+                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Up>>("pad_up"),
+                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Down>>("pad_down"),
+                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Left>>("pad_left"),
+                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Right>>("pad_right"),
+                             LuaKey::Boolean<&UIButtonKeys::m_bStartSelected>("start_selected"),
+                         });
 
 bool UIButtonKeys::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    for (int d = 0; d < 4; ++d) {
-        m_aTags[d] = in.Name(kNeighbourKeys[d]);
-        m_aPads[d] = in.UInteger(kPadKeys[d]);
-    }
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -267,75 +264,69 @@ void UIButtonKeys::OnPad(uint32_t mask)
 
 UIButtonMessage::UIButtonMessage(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-namespace {
-
 // The events' own tables; "click", "doubleClick", "open", "closing" and "closed" only need
-// to be there.
-const LuaKeys kHoverEvent("hover", {LuaKey::Boolean("is_over")});
-const LuaKeys kPressEvent("press", {LuaKey::Boolean("is_down")});
-const LuaKeys kSelectEvent("select", {LuaKey::Boolean("selected")});
-const LuaKeys kPointEvent("drag", {LuaKey::Number("x"), LuaKey::Number("y")});
-const LuaKeys kInputEvent("input", {LuaKey::String("text")});
-const LuaKeys kTooltipEvent("tooltip", {LuaKey::Boolean("show")});
-const LuaKeys kPadEvent("pad", {LuaKey::Integer("key")});
-const LuaKeys kNoKeys("event", {});
+// to be there. Each names the event and sets its parameters (left out, 0, false or "").
+const LuaKeys UIButtonMessage::s_HoverKeys("hover", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("is_over")});
+const LuaKeys UIButtonMessage::s_PressKeys("press", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("is_down")});
+const LuaKeys UIButtonMessage::s_SelectKeys("select", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("selected")});
+const LuaKeys UIButtonMessage::s_PointKeys("drag", {
+                                                       LuaKey::Number<&UIButtonMessage::ReadX>("x"),
+                                                       LuaKey::Number<&UIButtonMessage::ReadY>("y"),
+                                                   });
+const LuaKeys UIButtonMessage::s_InputKeys("input", {LuaKey::String<&UIButtonMessage::m_Text>("text")});
+const LuaKeys UIButtonMessage::s_TooltipKeys("tooltip", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("show")});
+const LuaKeys UIButtonMessage::s_PadKeys("pad", {LuaKey::Integer<&UIButtonMessage::m_nParam>("key")});
 
-} // namespace
+// In this order: a later key overrides the kind an earlier one set. An event's table that is
+// no table is refused and sets nothing.
+const LuaKeys
+    UIButtonMessage::s_Keys("UIButtonMessage",
+                            {
+                                LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
+                                LuaKey::Name<&UIButtonMessage::m_nTargetTag>("target", LuaRef::PanelTag),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Hover>>("hover", s_HoverKeys),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Press>>("press", s_PressKeys),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Select>>("select", s_SelectKeys),
+                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Click>>("click"),
+                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_DoubleClick>>("doubleClick"),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Drag>>("drag", s_PointKeys),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Input>>("input", s_InputKeys),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Tooltip>>("tooltip", s_TooltipKeys),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Scroll>>("scroll", s_PointKeys),
+                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Pad>>("pad", s_PadKeys),
+                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Open>>("open"),
+                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Closing>>("closing"),
+                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Close>>("closed"),
+                            });
 
-const LuaKeys UIButtonMessage::s_Keys("UIButtonMessage", {
-                                                             LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
-                                                             LuaKey::Name("target", LuaRef::PanelTag),
-                                                             LuaKey::Table("hover", kHoverEvent),
-                                                             LuaKey::Table("press", kPressEvent),
-                                                             LuaKey::Table("select", kSelectEvent),
-                                                             LuaKey::Boolean("click"),
-                                                             LuaKey::Boolean("doubleClick"),
-                                                             LuaKey::Table("drag", kPointEvent),
-                                                             LuaKey::Table("input", kInputEvent),
-                                                             LuaKey::Table("tooltip", kTooltipEvent),
-                                                             LuaKey::Table("scroll", kPointEvent),
-                                                             LuaKey::Table("pad", kPadEvent),
-                                                             LuaKey::Boolean("open"),
-                                                             LuaKey::Boolean("closing"),
-                                                             LuaKey::Boolean("closed"),
-                                                         });
+template <MsgUIEventKind Kind>
+void UIButtonMessage::ReadEvent(const LuaKeyReader& event)
+{
+    m_eKind = Kind;
+    m_nParam = Kind == eUIEvent_Drag || Kind == eUIEvent_Scroll ? FloatBits(0.0f) : 0;
+    m_nParam2 = m_nParam;
+    if (Kind == eUIEvent_Input)
+        m_Text.clear();
+    event.ReadBound();
+}
+
+template <MsgUIEventKind Kind>
+void UIButtonMessage::ReadPresence(bool)
+{
+    m_eKind = Kind;
+    // Closing names the own object; a "closed" after it still leaves that parameter.
+    if (Kind == eUIEvent_Closing)
+        m_bClosingParam = true;
+}
+
+void UIButtonMessage::ReadFlag(bool flag) { m_nParam = flag ? 1 : 0; }
+void UIButtonMessage::ReadX(float x) { m_nParam = FloatBits(x); }
+void UIButtonMessage::ReadY(float y) { m_nParam2 = FloatBits(y); }
 
 bool UIButtonMessage::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTargetTag = in.Name("target");
-    // In this order: a later key overrides the kind an earlier one set. An event's table that
-    // is no table is refused and sets nothing.
-    in.Table("hover",
-             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Hover, m_nParam = e.Boolean("is_over") ? 1 : 0; });
-    in.Table("press",
-             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Press, m_nParam = e.Boolean("is_down") ? 1 : 0; });
-    in.Table("select",
-             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Select, m_nParam = e.Boolean("selected") ? 1 : 0; });
-    if (in.Has("click"))
-        m_eKind = eUIEvent_Click;
-    if (in.Has("doubleClick"))
-        m_eKind = eUIEvent_DoubleClick;
-    const auto point = [&](MsgUIEventKind kind) {
-        return [&, kind](const LuaKeyReader& e) {
-            m_eKind = kind;
-            m_nParam = FloatBits(e.Number("x"));
-            m_nParam2 = FloatBits(e.Number("y"));
-        };
-    };
-    in.Table("drag", point(eUIEvent_Drag));
-    in.Table("input", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Input, m_Text = e.String("text"); });
-    in.Table("tooltip",
-             [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Tooltip, m_nParam = e.Boolean("show") ? 1 : 0; });
-    in.Table("scroll", point(eUIEvent_Scroll));
-    in.Table("pad", [&](const LuaKeyReader& e) { m_eKind = eUIEvent_Pad, m_nParam = e.Integer("key"); });
-    if (in.Has("open"))
-        m_eKind = eUIEvent_Open;
     m_bClosingParam = false;
-    if (in.Has("closing"))
-        m_eKind = eUIEvent_Closing, m_bClosingParam = true;
-    if (in.Has("closed"))
-        m_eKind = eUIEvent_Close;
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -374,16 +365,15 @@ void UIButtonMessage::OnDoubleClick() { Send(5); }
 
 UIForwardEvents::UIForwardEvents(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents", {
-                                                             LuaKey::Name("target", LuaRef::PanelTag),
-                                                             LuaKey::Integer("mask"),
-                                                         });
+const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents",
+                                      {
+                                          LuaKey::Name<&UIForwardEvents::m_nTargetTag>("target", LuaRef::PanelTag),
+                                          LuaKey::Integer<&UIForwardEvents::m_nMask>("mask"),
+                                      });
 
 bool UIForwardEvents::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nTargetTag = in.Name("target");
-    m_nMask = static_cast<int32_t>(in.UInteger("mask")); // a mask's 32 bits
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -402,7 +392,7 @@ void UIForwardEvents::OnMessage(IMessage* message)
         return;
     const auto* e = static_cast<const MsgUIEvent*>(message);
     const int32_t kind = e->m_eKind;
-    if (kind < 0 || kind > 31 || ((static_cast<uint32_t>(m_nMask) >> kind) & 1u) == 0)
+    if (kind < 0 || kind > 31 || ((m_nMask >> kind) & 1u) == 0)
         return;
     GameObj* target = m_Target.Get();
     if (!target)
@@ -416,29 +406,34 @@ void UIForwardEvents::OnMessage(IMessage* message)
 
 UITriggerSound::UITriggerSound(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-namespace {
+const LuaKeys UITriggerSound::s_EntryKeys("sound entry",
+                                          {
+                                              LuaKey::Integer<&UITriggerSound::ReadTrigger>("trigger"),
+                                              LuaKey::Name<&UITriggerSound::ReadSound>("sound", LuaRef::Sound),
+                                          });
 
-const LuaKeys kSoundEntry("sound entry", {
-                                             LuaKey::Integer("trigger"),
-                                             LuaKey::Name("sound", LuaRef::Sound),
-                                         });
-
-} // namespace
-
-const LuaKeys UITriggerSound::s_Keys("UITriggerSound", {
-                                                           LuaKey::OwnItems(kSoundEntry),
-                                                       });
+// The table is itself the list of entries; an entry that is no table is refused and skipped.
+const LuaKeys UITriggerSound::s_Keys("UITriggerSound",
+                                     {
+                                         LuaKey::ListOf<&UITriggerSound::ReadEntry>(LuaKey::kOwnItems, s_EntryKeys),
+                                     });
 
 bool UITriggerSound::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Entries.clear();
-    // An entry that is no table is refused and skipped.
-    in.ForEachTable(LuaKey::kOwnItems, [&](const LuaKeyReader& entry, size_t) {
-        m_Entries.push_back({entry.Integer("trigger"), entry.Name("sound")});
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
+
+void UITriggerSound::ReadEntry(const LuaKeyReader& entry, size_t)
+{
+    m_Entries.push_back({0, 0});
+    entry.ReadBound();
+}
+
+void UITriggerSound::ReadTrigger(int32_t trigger) { m_Entries.back().trigger = trigger; }
+
+void UITriggerSound::ReadSound(NameId sound) { m_Entries.back().sound = sound; }
 
 bool UITriggerSound::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == UIWidget::s_Class.Key; }
 
@@ -472,8 +467,8 @@ UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UITriggerTween::s_Keys("UITriggerTween",
                                      {
-                                         LuaKey::Integer("trigger"),
-                                         LuaKey::Name("target", LuaRef::PanelTag),
+                                         LuaKey::Integer<&UITriggerTween::m_nTrigger>("trigger"),
+                                         LuaKey::Name<&UITriggerTween::m_nTargetTag>("target", LuaRef::PanelTag),
                                          LuaKey::Integer<&UITriggerTween::m_nGroup>("group"),
                                          LuaKey::Integer<&UITriggerTween::m_nEnableCondition>("enable_condition"),
                                          LuaKey::Integer<&UITriggerTween::m_nDisableCondition>("disable_condition"),
@@ -483,9 +478,7 @@ const LuaKeys UITriggerTween::s_Keys("UITriggerTween",
 
 bool UITriggerTween::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTrigger = in.Integer("trigger");
-    m_nTargetTag = in.Name("target");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -67,6 +67,8 @@ public:
     void SetDisableCondition(int32_t condition) { m_nDisableCondition = condition; }
 
 private:
+    static void ReadGroup(UIActivateTween* target, const LuaKeyReader& in, const char* key);
+
     int32_t m_nGroup = 0;
     bool m_bChildren = false;
     int32_t m_nDisableCondition = 0;
@@ -124,6 +126,17 @@ public:
     void SetStartSelected(bool selected) { m_bStartSelected = selected; }
 
 private:
+    template <int Direction>
+    void ReadTag(NameId tag)
+    {
+        m_aTags[Direction] = tag;
+    }
+    template <int Direction>
+    void ReadPad(uint32_t mask)
+    {
+        m_aPads[Direction] = mask;
+    }
+
     NameId m_aTags[4] = {0, 0, 0, 0};
     UIObjectRef m_aNeighbours[4];
     uint32_t m_aPads[4] = {1, 2, 4, 8};
@@ -156,6 +169,17 @@ public:
 
 private:
     void Send(uint32_t code);
+    // An event's table names the event, then its keys set the parameters.
+    template <MsgUIEventKind Kind>
+    void ReadEvent(const LuaKeyReader& event);
+    // An event that only needs its key.
+    template <MsgUIEventKind Kind>
+    void ReadPresence(bool);
+    void ReadFlag(bool flag);
+    void ReadX(float x);
+    void ReadY(float y);
+
+    static const LuaKeys s_HoverKeys, s_PressKeys, s_SelectKeys, s_PointKeys, s_InputKeys, s_TooltipKeys, s_PadKeys;
 
     uint32_t m_nTrigger = 0;
     NameId m_nTargetTag = 0;
@@ -178,13 +202,13 @@ public:
     void Start() override;
     void OnMessage(IMessage* message) override;
 
-    int32_t GetMask() const { return m_nMask; }
+    uint32_t GetMask() const { return m_nMask; }
     GameObj* GetTarget() const { return m_Target.Get(); }
 
 private:
     NameId m_nTargetTag = 0;
     UIObjectRef m_Target;
-    int32_t m_nMask = 0;
+    uint32_t m_nMask = 0; // a mask's 32 bits: -1 reads as every bit
 };
 
 // Plays sound effects on chosen events; every matching entry plays, in list order.
@@ -212,6 +236,10 @@ public:
 
 private:
     void Play(int32_t code);
+    static const LuaKeys s_EntryKeys; // {trigger, sound}
+    void ReadEntry(const LuaKeyReader& entry, size_t index);
+    void ReadTrigger(int32_t trigger);
+    void ReadSound(NameId sound);
 
     std::vector<Entry> m_Entries;
 };

@@ -37,14 +37,6 @@ T* OwnComponent(GameObj* owner)
     return owner->GetComponent<T>();
 }
 
-// The first active object of the subtree with the tag and its component of the class.
-template <class T>
-T* FindTagged(GameObj* owner, NameId tag)
-{
-    GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? OwnComponent<T>(o) : nullptr;
-}
-
 bool IsWidgetKind(TypeKey key) { return key == UIWidget::s_Class.Key; }
 
 } // namespace
@@ -68,21 +60,17 @@ UIFrameHud::UIFrameHud(GameObj* owner) : UIFrame(owner, s_Class) {}
 
 const LuaKeys UIFrameHud::s_Keys("UIFrameHud",
                                  {
-                                     LuaKey::Name("combo", LuaRef::ObjectTag),
-                                     LuaKey::Name("object_name", LuaRef::ObjectTag),
-                                     LuaKey::Name("status_bar", LuaRef::ObjectTag),
-                                     LuaKey::Name("quest_target", LuaRef::ObjectTag),
+                                     LuaKey::Name<&UIFrameHud::m_nComboTag>("combo", LuaRef::ObjectTag),
+                                     LuaKey::Name<&UIFrameHud::m_nObjectNameTag>("object_name", LuaRef::ObjectTag),
+                                     LuaKey::Name<&UIFrameHud::m_nStatusBarTag>("status_bar", LuaRef::ObjectTag),
+                                     LuaKey::Name<&UIFrameHud::m_nQuestTargetTag>("quest_target", LuaRef::ObjectTag),
                                  },
                                  &UIFrame::s_Keys);
 
 bool UIFrameHud::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    LoadFrame(in);
-    m_nComboTag = in.Name("combo");
-    m_nObjectNameTag = in.Name("object_name");
-    m_nStatusBarTag = in.Name("status_bar");
-    m_nQuestTargetTag = in.Name("quest_target");
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -92,11 +80,13 @@ void UIFrameHud::FindChildren()
 {
     if (m_pCombo)
         return;
-    GameObj* owner = GetOwner();
-    m_pCombo = FindTagged<UIHudCombo>(owner, m_nComboTag);
-    m_pObjectName = FindTagged<UIHudObjectName>(owner, m_nObjectNameTag);
-    m_pStatusBar = FindTagged<UIHudStatusBar>(owner, m_nStatusBarTag);
-    m_pQuestTarget = FindTagged<UIHudQuestTarget>(owner, m_nQuestTargetTag);
+    static constexpr UITaggedPart<UIFrameHud> kParts[] = {
+        UIPartByTag<&UIFrameHud::m_nComboTag, &UIFrameHud::m_pCombo>(),
+        UIPartByTag<&UIFrameHud::m_nObjectNameTag, &UIFrameHud::m_pObjectName>(),
+        UIPartByTag<&UIFrameHud::m_nStatusBarTag, &UIFrameHud::m_pStatusBar>(),
+        UIPartByTag<&UIFrameHud::m_nQuestTargetTag, &UIFrameHud::m_pQuestTarget>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
 }
 
 void UIFrameHud::OnEnable()
@@ -109,15 +99,15 @@ void UIFrameHud::OnEnable()
 
 UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudCombo::s_Keys("UIHudCombo", {
-                                                   LuaKey::Name("sprite_number_combo", LuaRef::ObjectTag),
-                                                   LuaKey::Number<&UIHudCombo::m_fDisplayTime>("display_time"),
-                                               });
+const LuaKeys UIHudCombo::s_Keys("UIHudCombo",
+                                 {
+                                     LuaKey::Name<&UIHudCombo::m_nNumberTag>("sprite_number_combo", LuaRef::ObjectTag),
+                                     LuaKey::Number<&UIHudCombo::m_fDisplayTime>("display_time"),
+                                 });
 
 bool UIHudCombo::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nNumberTag = in.Name("sprite_number_combo");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -127,7 +117,10 @@ void UIHudCombo::FindChildren()
 {
     if (m_pNumber)
         return;
-    m_pNumber = FindTagged<SpriteNumberRenderer>(GetOwner(), m_nNumberTag);
+    static constexpr UITaggedPart<UIHudCombo> kParts[] = {
+        UIPartByTag<&UIHudCombo::m_nNumberTag, &UIHudCombo::m_pNumber>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
     m_pShake = OwnComponent<TweenShake>(GetOwner());
     m_pFade = OwnComponent<TweenAlpha>(GetOwner());
     if (m_pFade)
@@ -174,18 +167,17 @@ void UIHudCombo::Update()
 
 UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudObjectName::s_Keys("UIHudObjectName",
-                                      {
-                                          LuaKey::Name("label_object_name", LuaRef::ObjectTag),
-                                          LuaKey::Name("sliced_sprite_bar", LuaRef::ObjectTag),
-                                          LuaKey::Number<&UIHudObjectName::m_fDisplayTime>("display_time"),
-                                      });
+const LuaKeys
+    UIHudObjectName::s_Keys("UIHudObjectName",
+                            {
+                                LuaKey::Name<&UIHudObjectName::m_nLabelTag>("label_object_name", LuaRef::ObjectTag),
+                                LuaKey::Name<&UIHudObjectName::m_nBarTag>("sliced_sprite_bar", LuaRef::ObjectTag),
+                                LuaKey::Number<&UIHudObjectName::m_fDisplayTime>("display_time"),
+                            });
 
 bool UIHudObjectName::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nLabelTag = in.Name("label_object_name");
-    m_nBarTag = in.Name("sliced_sprite_bar");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -195,8 +187,11 @@ void UIHudObjectName::FindChildren()
 {
     if (m_pLabel)
         return;
-    m_pLabel = FindTagged<FontRenderer>(GetOwner(), m_nLabelTag);
-    m_pBar = FindTagged<SlicedSpriteRenderer>(GetOwner(), m_nBarTag);
+    static constexpr UITaggedPart<UIHudObjectName> kParts[] = {
+        UIPartByTag<&UIHudObjectName::m_nLabelTag, &UIHudObjectName::m_pLabel>(),
+        UIPartByTag<&UIHudObjectName::m_nBarTag, &UIHudObjectName::m_pBar>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
     m_pFade = OwnComponent<TweenAlpha>(GetOwner());
     if (m_pFade)
         m_pFade->Play(false);
@@ -247,31 +242,21 @@ UIHudStatusBar::UIHudStatusBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 const LuaKeys
     UIHudStatusBar::s_Keys("UIHudStatusBar",
                            {
-                               LuaKey::Name("sprite_flower", LuaRef::ObjectTag),
-                               LuaKey::Name("sprite_number_life", LuaRef::ObjectTag),
-                               LuaKey::Name("slider_life", LuaRef::ObjectTag),
-                               LuaKey::Name("slider_special01", LuaRef::ObjectTag),
-                               LuaKey::Name("slider_special02", LuaRef::ObjectTag),
-                               LuaKey::Name("slider_special03", LuaRef::ObjectTag),
-                               LuaKey::Colour("special_red"),
+                               LuaKey::Name<&UIHudStatusBar::m_nFlowerTag>("sprite_flower", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIHudStatusBar::m_nLifeNumberTag>("sprite_number_life", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIHudStatusBar::m_nLifeSliderTag>("slider_life", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIHudStatusBar::m_nSpecial1Tag>("slider_special01", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIHudStatusBar::m_nSpecial2Tag>("slider_special02", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIHudStatusBar::m_nSpecial3Tag>("slider_special03", LuaRef::ObjectTag),
+                               LuaKey::Colour<&UIHudStatusBar::m_SpecialColor>("special_red"),
                                // The flower's force is the life change divided by it: near 0 it spins the flower to
                                // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
-                               LuaKey::Number("helth_per_force", 100).NotZero(),
+                               LuaKey::Number<&UIHudStatusBar::m_fLifePerForce>("helth_per_force").NotZero(),
                            });
 
 bool UIHudStatusBar::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nFlowerTag = in.Name("sprite_flower");
-    m_nLifeNumberTag = in.Name("sprite_number_life");
-    m_nLifeSliderTag = in.Name("slider_life");
-    m_aSpecialTags[0] = in.Name("slider_special01");
-    m_aSpecialTags[1] = in.Name("slider_special02");
-    m_aSpecialTags[2] = in.Name("slider_special03");
-    uint8_t rgba[4] = {242, 73, 73, 255};
-    in.Colour("special_red", rgba);
-    m_nSpecialColor = (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
-    m_fLifePerForce = in.Number("helth_per_force");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -281,12 +266,15 @@ void UIHudStatusBar::FindChildren()
 {
     if (m_pFlower)
         return;
-    GameObj* owner = GetOwner();
-    m_pFlower = FindTagged<UIWheel>(owner, m_nFlowerTag);
-    m_pLifeNumber = FindTagged<SpriteNumberRenderer>(owner, m_nLifeNumberTag);
-    m_pLifeSlider = FindTagged<UISlider>(owner, m_nLifeSliderTag);
-    for (int i = 0; i < 3; ++i)
-        m_apSpecial[i] = FindTagged<UISlider>(owner, m_aSpecialTags[i]);
+    static constexpr UITaggedPart<UIHudStatusBar> kParts[] = {
+        UIPartByTag<&UIHudStatusBar::m_nFlowerTag, &UIHudStatusBar::m_pFlower>(),
+        UIPartByTag<&UIHudStatusBar::m_nLifeNumberTag, &UIHudStatusBar::m_pLifeNumber>(),
+        UIPartByTag<&UIHudStatusBar::m_nLifeSliderTag, &UIHudStatusBar::m_pLifeSlider>(),
+        UIPartByTag<&UIHudStatusBar::m_nSpecial1Tag, &UIHudStatusBar::m_apSpecial, 0>(),
+        UIPartByTag<&UIHudStatusBar::m_nSpecial2Tag, &UIHudStatusBar::m_apSpecial, 1>(),
+        UIPartByTag<&UIHudStatusBar::m_nSpecial3Tag, &UIHudStatusBar::m_apSpecial, 2>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
 }
 
 void UIHudStatusBar::OnEnable()
@@ -350,11 +338,11 @@ void UIHudStatusBar::ApplyGauges()
         uint32_t color = kWhite;
         const float full = static_cast<float>(static_cast<double>(i + 1) * static_cast<double>(perSlider));
         if (full <= m_fSpecial) {
-            value = 1.0f, color = m_nSpecialColor;
+            value = 1.0f, color = GetSpecialColor();
         } else if (perSlider > 0.0f && std::floor(static_cast<double>(m_fSpecial) / perSlider) >= i) {
             const float r = std::fmod(m_fSpecial, perSlider) / perSlider;
             if (r >= 1.0f)
-                value = 1.0f, color = m_nSpecialColor;
+                value = 1.0f, color = GetSpecialColor();
             else
                 value = r;
         }
@@ -372,15 +360,14 @@ UIHudQuestTarget::UIHudQuestTarget(GameObj* owner) : UIWidget(owner, s_Class) {}
 const LuaKeys UIHudQuestTarget::s_Keys(
     "UIHudQuestTarget",
     {
-        // Without a limit every count would read 0: two digits' worth fits the row's "x%3d".
-        LuaKey::Integer("limit_max", kQuestTargetDefaultLimit),
+        // Without a limit every count would read 0: the member starts at two digits' worth.
+        LuaKey::Integer<&UIHudQuestTarget::m_nLimit>("limit_max"),
         LuaKey::String<&UIHudQuestTarget::m_RowPrototype>("quest_target_script_name").Refers(LuaRef::Prototype),
     });
 
 bool UIHudQuestTarget::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nLimit = in.Integer("limit_max");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

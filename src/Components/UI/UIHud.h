@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "Components/UI/UIWidget.h"
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 
 // The highest count a quest-target row shows when the data gives no "limit_max".
@@ -131,7 +132,8 @@ public:
     static const LuaKeys s_Keys;
     explicit UIHudStatusBar(GameObj* owner);
 
-    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (at least 0.001; else 100).
+    // The six tags, "special_red" {r, g, b, a}, "helth_per_force" (not 0; else 100; below 0 the
+    // flower spins backwards as life is lost).
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Special 0 of 1000.
@@ -147,7 +149,12 @@ public:
     SpriteNumberRenderer* GetLifeNumber() const { return m_pLifeNumber; }
     UISlider* GetLifeSlider() const { return m_pLifeSlider; }
     UISlider* GetSpecialSlider(int index) const { return m_apSpecial[index]; }
-    uint32_t GetSpecialColor() const { return m_nSpecialColor; }
+    // Packed a, r, g, b from the top byte down, as the sprites take it.
+    uint32_t GetSpecialColor() const
+    {
+        const Color& c = m_SpecialColor;
+        return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    }
     float GetLifePerForce() const { return m_fLifePerForce; }
     StatusParameter* GetPlayerStatus() const { return m_pPlayerStatus; }
 
@@ -162,12 +169,12 @@ private:
     void ApplyGauges();
 
     NameId m_nFlowerTag = 0, m_nLifeNumberTag = 0, m_nLifeSliderTag = 0;
-    NameId m_aSpecialTags[3] = {};
+    NameId m_nSpecial1Tag = 0, m_nSpecial2Tag = 0, m_nSpecial3Tag = 0;
     UIWheel* m_pFlower = nullptr;
     SpriteNumberRenderer* m_pLifeNumber = nullptr;
     UISlider* m_pLifeSlider = nullptr;
     UISlider* m_apSpecial[3] = {};
-    uint32_t m_nSpecialColor = 0xFFFFFFFFu;
+    Color m_SpecialColor{242, 73, 73, 255};
     StatusParameter* m_pPlayerStatus = nullptr;
     float m_fLifePerForce = 100.0f;
 };
@@ -204,7 +211,7 @@ private:
     };
 
     UITable* m_pTable = nullptr;
-    int32_t m_nLimit = 0;
+    int32_t m_nLimit = kQuestTargetDefaultLimit;
     std::string m_RowPrototype;
     std::unordered_map<NameId, Row> m_Targets;
 };

@@ -26,17 +26,14 @@ UITable::~UITable() = default;
 
 const LuaKeys UITable::s_Keys("UITable", {
                                              LuaKey::Boolean<&UITable::m_bRepositionPending>("on_start"),
-                                             LuaKey::Point("padding"),
-                                             LuaKey::Byte("alignment"),
-                                             LuaKey::Byte("direction"),
+                                             LuaKey::Point<&UITable::m_fPaddingX, &UITable::m_fPaddingY>("padding"),
+                                             LuaKey::Byte<&UITable::m_nAlignment>("alignment"),
+                                             LuaKey::Byte<&UITable::m_nDirection>("direction"),
                                          });
 
 bool UITable::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    in.Point("padding", m_fPaddingX, m_fPaddingY);
-    m_nAlignment = in.Byte("alignment");
-    m_nDirection = in.Byte("direction");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -145,14 +142,14 @@ GameObj* UITable::FindItem(NameId tag) const
 
 UISelector::UISelector(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys UISelector::s_Keys("UISelector", {
-                                                   LuaKey::Name("target_tag", LuaRef::PanelTag),
-                                               });
+const LuaKeys UISelector::s_Keys("UISelector",
+                                 {
+                                     LuaKey::Name<&UISelector::m_nTargetTag>("target_tag", LuaRef::PanelTag),
+                                 });
 
 bool UISelector::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nTargetTag = in.Name("target_tag");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -196,31 +193,24 @@ void UISelector::OnMessage(IMessage* message)
 
 UISlider::UISlider(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-namespace {
-
-const LuaKeys kSliderSize("size", {LuaKey::Number("width"), LuaKey::Number("height")});
-
-} // namespace
-
-const LuaKeys UISlider::s_Keys("UISlider", {
-                                               LuaKey::Number<&UISlider::m_fValue>("value"),
-                                               // Spelt so by the data; read as written.
-                                               LuaKey::Integer("direciton"),
-                                               LuaKey::Name("foreground", LuaRef::PanelTag),
-                                               LuaKey::Name("thumb", LuaRef::OptionalTag),
-                                               LuaKey::Table("size", kSliderSize),
+const LuaKeys UISlider::s_SizeKeys("size", {
+                                               LuaKey::Number<&UISlider::m_fWidth>("width"),
+                                               LuaKey::Number<&UISlider::m_fHeight>("height"),
                                            });
+
+const LuaKeys UISlider::s_Keys("UISlider",
+                               {
+                                   LuaKey::Number<&UISlider::m_fValue>("value"),
+                                   // Spelt so by the data; read as written.
+                                   LuaKey::Integer<&UISlider::m_nDirection>("direciton"),
+                                   LuaKey::Name<&UISlider::m_nForegroundTag>("foreground", LuaRef::PanelTag),
+                                   LuaKey::Name<&UISlider::m_nThumbTag>("thumb", LuaRef::OptionalTag),
+                                   LuaKey::Table("size", s_SizeKeys),
+                               });
 
 bool UISlider::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nDirection = in.Integer("direciton");
-    m_nForegroundTag = in.Name("foreground");
-    m_nThumbTag = in.Name("thumb");
-    in.Table("size", [&](const LuaKeyReader& size) {
-        m_fWidth = size.Number("width");
-        m_fHeight = size.Number("height");
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -230,13 +220,14 @@ void UISlider::OnEnable()
 {
     if (!m_bFound) {
         m_bFound = true;
-        auto find = [this](NameId tag, UIObjectRef& ref, SpriteRenderer*& sprite) {
-            GameObj* o = tag ? GetOwner()->FindActiveByTag(tag) : nullptr;
-            sprite = o ? o->GetComponent<SpriteRenderer>() : nullptr;
-            ref.Set(sprite ? o : nullptr);
+        static constexpr UITaggedPart<UISlider> kParts[] = {
+            UIPartByTag<&UISlider::m_nForegroundTag, &UISlider::m_pForeground>(),
+            UIPartByTag<&UISlider::m_nThumbTag, &UISlider::m_pThumb>(),
         };
-        find(m_nForegroundTag, m_Foreground, m_pForeground);
-        find(m_nThumbTag, m_Thumb, m_pThumb);
+        UIFindParts(*this, GetOwner(), kParts);
+        // Kept by reference too: a sprite whose object is gone is never drawn to.
+        m_Foreground.Set(m_pForeground ? m_pForeground->GetOwner() : nullptr);
+        m_Thumb.Set(m_pThumb ? m_pThumb->GetOwner() : nullptr);
         if (!m_pForeground)
             LOG_ERROR
                 << "UISlider of \"" << GetOwner()->GetPrototypeName()
@@ -314,16 +305,16 @@ void UIWheel::Update()
 
 UIRandomAtlas::UIRandomAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys UIRandomAtlas::s_Keys("UIRandomAtlas", {
-                                                         LuaKey::List("atlases", LuaKind::Name, LuaRef::AtlasEntry),
-                                                     });
+const LuaKeys
+    UIRandomAtlas::s_Keys("UIRandomAtlas",
+                          {
+                              LuaKey::List<&UIRandomAtlas::m_Entries>("atlases", LuaKind::Name, LuaRef::AtlasEntry),
+                          });
 
 bool UIRandomAtlas::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Entries.clear();
-    for (const std::string& name : in.Strings("atlases"))
-        m_Entries.push_back(HashName(name));
+    ReadKeys(L, s_Keys);
     return true;
 }
 

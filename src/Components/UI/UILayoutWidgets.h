@@ -118,6 +118,7 @@ public:
     SpriteRenderer* GetThumb() const;
 
 private:
+    static const LuaKeys s_SizeKeys; // "size"
     NameId m_nForegroundTag = 0;
     NameId m_nThumbTag = 0;
     UIObjectRef m_Foreground, m_Thumb;
@@ -126,7 +127,8 @@ private:
     bool m_bFound = false;
     float m_fValue = 0.0f;
     float m_fWidth = 0.0f, m_fHeight = 0.0f;
-    int32_t m_nDirection = 1;
+    // "direciton" is always read: left out, it is 0.
+    int32_t m_nDirection = 0;
 };
 
 // Spins its object by a force that the friction scales every frame.

@@ -9,23 +9,22 @@ const ClassKey UIFrameTitleSelect::s_Class("UIFrameTitleSelect");
 
 UIFrameTitleSelect::UIFrameTitleSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-namespace {
-
-const LuaKeys kTitleSelectSounds("sound_effect", {LuaKey::Name("select", LuaRef::Sound)});
-
-} // namespace
+const LuaKeys
+    UIFrameTitleSelect::s_SoundKeys("sound_effect",
+                                    {
+                                        LuaKey::Name<&UIFrameTitleSelect::m_nSelectSound>("select", LuaRef::Sound),
+                                    });
 
 const LuaKeys UIFrameTitleSelect::s_Keys("UIFrameTitleSelect",
                                          {
-                                             LuaKey::Table("sound_effect", kTitleSelectSounds),
+                                             LuaKey::Table("sound_effect", s_SoundKeys),
                                          },
                                          &UIFrame::s_Keys);
 
 bool UIFrameTitleSelect::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    LoadFrame(in);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) { m_nSelectSound = sounds.Name("select"); });
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -32,5 +32,6 @@ public:
     uint8_t m_bLocked = 0;
 
 private:
+    static const LuaKeys s_SoundKeys; // "sound_effect"
     NameId m_nSelectSound = 0;
 };

@@ -34,19 +34,6 @@ const ClassKey UIFrameQuestSelect::s_Class("UIFrameQuestSelect");
 
 namespace {
 
-const char* const kNumberDisplayTags[4] = {"label_now_quest_count", "label_total_quest_count", "sprite_arrow_up",
-                                           "sprite_arrow_down"};
-const char* const kQuestWindowTags[8] = {"label_title",          "label_level", "sprite_title",      "sprite_new",
-                                         "sprite_reward_cursor", "label_info",  "label_reward_info", "table_progress"};
-const char* const kQuestSelectSounds[5] = {"open", "change_stage", "change_quest", "change_reward", "close"};
-const LuaKeys kQuestSelectSoundKeys("sound_effect", {
-                                                        LuaKey::Name(kQuestSelectSounds[0], LuaRef::Sound),
-                                                        LuaKey::Name(kQuestSelectSounds[1], LuaRef::Sound),
-                                                        LuaKey::Name(kQuestSelectSounds[2], LuaRef::Sound),
-                                                        LuaKey::Name(kQuestSelectSounds[3], LuaRef::Sound),
-                                                        LuaKey::Name(kQuestSelectSounds[4], LuaRef::Sound),
-                                                    });
-
 const NameId kNewIcon = HashName("quest_select/new_icon");
 const NameId kClearIcon = HashName("quest_select/clear_icon");
 const NameId kRewardIcon = HashName("quest_select/reward_icon");
@@ -56,13 +43,6 @@ const std::string& UndefinedRewardText()
 {
     static const std::string s = ScreenTexts::reward_undefined;
     return s;
-}
-
-template <class T>
-T* FindTagged(GameObj* owner, NameId tag)
-{
-    GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? o->GetComponent<T>() : nullptr;
 }
 
 void PostResult(GameObj* sender, GameObj* target, std::vector<int32_t> values)
@@ -121,29 +101,25 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest)
 UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 const LuaKeys UIStageTab::s_Keys("UIStageTab", {
-                                                   LuaKey::List("stage_names", LuaKind::Name, LuaRef::QuestStage),
-                                                   LuaKey::Integer("start_selected"),
+                                                   LuaKey::List<&UIStageTab::m_Stages>("stage_names", LuaKind::Name,
+                                                                                       LuaRef::QuestStage),
+                                                   LuaKey::Integer<&UIStageTab::m_nStartSelected>("start_selected"),
                                                });
 
 bool UIStageTab::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Quests.clear();
     m_Stages.clear();
-    const std::vector<std::string> names = in.Strings("stage_names");
-    for (size_t i = 0; i < names.size(); ++i) {
-        const NameId stage = HashName(names[i]);
-        // Stage 0 would ask the table for the quests of every stage.
-        if (stage == 0) {
+    ReadKeys(L, s_Keys);
+    // Stage 0 would ask the table for the quests of every stage.
+    for (size_t i = 0; i < m_Stages.size(); ++i)
+        if (m_Stages[i] == 0)
             LOG_ERROR << "UIStageTab of " << GetOwner()->GetPrototypeName() << ": stage name " << i + 1
                       << " is empty or not a string; it is left out";
-            continue;
-        }
-        m_Stages.push_back(stage);
-        if (g_pQuestTable)
+    std::erase(m_Stages, NameId{0});
+    if (g_pQuestTable)
+        for (NameId stage : m_Stages)
             g_pQuestTable->Query(m_Quests, g_PlayerSaveData.m_nFlagBits, stage);
-    }
-    m_bStartSelected = in.Integer("start_selected") == 1;
     return true;
 }
 
@@ -154,7 +130,7 @@ void UIStageTab::OnEnable()
     UIWidget::OnEnable();
     // Selecting here would show this tab's first quest and overwrite the last quest's key
     // before the quest select screen reopens on that quest.
-    if (m_bStartSelected && m_pFrame && !m_pFrame->IsKindOf(UIFrameQuestSelect::s_Class.Key))
+    if (IsStartSelected() && m_pFrame && !m_pFrame->IsKindOf(UIFrameQuestSelect::s_Class.Key))
         m_pFrame->UIFrame::SetSelection(GetOwner());
 }
 
@@ -195,19 +171,18 @@ void UIStageTab::OnClick()
 
 UIQuestNumberDisplay::UIQuestNumberDisplay(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIQuestNumberDisplay::s_Keys("UIQuestNumberDisplay",
-                                           {
-                                               LuaKey::Name(kNumberDisplayTags[0], LuaRef::ObjectTag),
-                                               LuaKey::Name(kNumberDisplayTags[1], LuaRef::ObjectTag),
-                                               LuaKey::Name(kNumberDisplayTags[2], LuaRef::OptionalTag),
-                                               LuaKey::Name(kNumberDisplayTags[3], LuaRef::OptionalTag),
-                                           });
+const LuaKeys UIQuestNumberDisplay::s_Keys(
+    "UIQuestNumberDisplay",
+    {
+        LuaKey::Name<&UIQuestNumberDisplay::m_nNowTag>("label_now_quest_count", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestNumberDisplay::m_nTotalTag>("label_total_quest_count", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestNumberDisplay::m_nArrowUpTag>("sprite_arrow_up", LuaRef::OptionalTag),
+        LuaKey::Name<&UIQuestNumberDisplay::m_nArrowDownTag>("sprite_arrow_down", LuaRef::OptionalTag),
+    });
 
 bool UIQuestNumberDisplay::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    for (int i = 0; i < 4; ++i)
-        m_aTags[i] = in.Name(kNumberDisplayTags[i]);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -217,10 +192,13 @@ void UIQuestNumberDisplay::OnEnable()
 {
     if (!m_bFound) {
         m_bFound = true;
-        m_pNow = FindTagged<FontRenderer>(GetOwner(), m_aTags[0]);
-        m_pTotal = FindTagged<FontRenderer>(GetOwner(), m_aTags[1]);
-        m_pArrowUp = m_aTags[2] ? GetOwner()->FindActiveByTag(m_aTags[2]) : nullptr;
-        m_pArrowDown = m_aTags[3] ? GetOwner()->FindActiveByTag(m_aTags[3]) : nullptr;
+        static constexpr UITaggedPart<UIQuestNumberDisplay> kParts[] = {
+            UIPartByTag<&UIQuestNumberDisplay::m_nNowTag, &UIQuestNumberDisplay::m_pNow>(),
+            UIPartByTag<&UIQuestNumberDisplay::m_nTotalTag, &UIQuestNumberDisplay::m_pTotal>(),
+            UIPartByTag<&UIQuestNumberDisplay::m_nArrowUpTag, &UIQuestNumberDisplay::m_pArrowUp>(),
+            UIPartByTag<&UIQuestNumberDisplay::m_nArrowDownTag, &UIQuestNumberDisplay::m_pArrowDown>(),
+        };
+        UIFindParts(*this, GetOwner(), kParts);
     }
     UIWidget::OnEnable();
 }
@@ -251,22 +229,21 @@ void UIQuestNumberDisplay::Refresh()
 
 UIQuestWindow::UIQuestWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIQuestWindow::s_Keys("UIQuestWindow", {
-                                                         LuaKey::Name(kQuestWindowTags[0], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[1], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[2], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[3], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[4], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[5], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[6], LuaRef::ObjectTag),
-                                                         LuaKey::Name(kQuestWindowTags[7], LuaRef::ObjectTag),
-                                                     });
+const LuaKeys UIQuestWindow::s_Keys(
+    "UIQuestWindow", {
+                         LuaKey::Name<&UIQuestWindow::m_nTitleTag>("label_title", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nLevelTag>("label_level", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nTitleImageTag>("sprite_title", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nNewIconTag>("sprite_new", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nRewardCursorTag>("sprite_reward_cursor", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nInfoTag>("label_info", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nRewardInfoTag>("label_reward_info", LuaRef::ObjectTag),
+                         LuaKey::Name<&UIQuestWindow::m_nProgressTag>("table_progress", LuaRef::ObjectTag),
+                     });
 
 bool UIQuestWindow::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    for (int i = 0; i < 8; ++i)
-        m_aTags[i] = in.Name(kQuestWindowTags[i]);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -277,15 +254,17 @@ void UIQuestWindow::FindChildren()
     if (m_bFound)
         return;
     m_bFound = true;
-    GameObj* o = GetOwner();
-    m_pTitle = FindTagged<FontRenderer>(o, m_aTags[0]);
-    m_pLevel = FindTagged<FontRenderer>(o, m_aTags[1]);
-    m_pTitleImage = FindTagged<TextureAtlas>(o, m_aTags[2]);
-    m_pNewIcon = FindTagged<TextureAtlas>(o, m_aTags[3]);
-    m_pRewardCursor = FindTagged<TextureAtlas>(o, m_aTags[4]);
-    m_pInfo = FindTagged<FontRenderer>(o, m_aTags[5]);
-    m_pRewardInfo = FindTagged<FontRenderer>(o, m_aTags[6]);
-    m_pProgress = FindTagged<UITable>(o, m_aTags[7]);
+    static constexpr UITaggedPart<UIQuestWindow> kParts[] = {
+        UIPartByTag<&UIQuestWindow::m_nTitleTag, &UIQuestWindow::m_pTitle>(),
+        UIPartByTag<&UIQuestWindow::m_nLevelTag, &UIQuestWindow::m_pLevel>(),
+        UIPartByTag<&UIQuestWindow::m_nTitleImageTag, &UIQuestWindow::m_pTitleImage>(),
+        UIPartByTag<&UIQuestWindow::m_nNewIconTag, &UIQuestWindow::m_pNewIcon>(),
+        UIPartByTag<&UIQuestWindow::m_nRewardCursorTag, &UIQuestWindow::m_pRewardCursor>(),
+        UIPartByTag<&UIQuestWindow::m_nInfoTag, &UIQuestWindow::m_pInfo>(),
+        UIPartByTag<&UIQuestWindow::m_nRewardInfoTag, &UIQuestWindow::m_pRewardInfo>(),
+        UIPartByTag<&UIQuestWindow::m_nProgressTag, &UIQuestWindow::m_pProgress>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
 }
 
 void UIQuestWindow::OnEnable()
@@ -405,29 +384,31 @@ void UIQuestWindow::ShowRewardPage(int page)
 
 UIFrameQuestSelect::UIFrameQuestSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameQuestSelect::s_Keys("UIFrameQuestSelect",
-                                         {
-                                             LuaKey::Name("tab_table", LuaRef::OpeningTable),
-                                             LuaKey::Name("quest_window", LuaRef::OptionalTag),
-                                             LuaKey::Name("quest_number_display", LuaRef::OptionalTag),
-                                             LuaKey::String<&UIFrameQuestSelect::m_ConfirmText>("yes_no_window_text"),
-                                             LuaKey::Point("yes_no_window_offset"),
-                                             LuaKey::Table("sound_effect", kQuestSelectSoundKeys),
-                                         },
-                                         &UIFrame::s_Keys);
+const LuaKeys UIFrameQuestSelect::s_SoundKeys(
+    "sound_effect", {
+                        LuaKey::Name<&UIFrameQuestSelect::m_nOpenSound>("open", LuaRef::Sound),
+                        LuaKey::Name<&UIFrameQuestSelect::m_nStageSound>("change_stage", LuaRef::Sound),
+                        LuaKey::Name<&UIFrameQuestSelect::m_nQuestSound>("change_quest", LuaRef::Sound),
+                        LuaKey::Name<&UIFrameQuestSelect::m_nRewardSound>("change_reward", LuaRef::Sound),
+                        LuaKey::Name<&UIFrameQuestSelect::m_nCloseSound>("close", LuaRef::Sound),
+                    });
+
+const LuaKeys UIFrameQuestSelect::s_Keys(
+    "UIFrameQuestSelect",
+    {
+        LuaKey::Name<&UIFrameQuestSelect::m_nTabTableTag>("tab_table", LuaRef::OpeningTable),
+        LuaKey::Name<&UIFrameQuestSelect::m_nQuestWindowTag>("quest_window", LuaRef::OptionalTag),
+        LuaKey::Name<&UIFrameQuestSelect::m_nNumberDisplayTag>("quest_number_display", LuaRef::OptionalTag),
+        LuaKey::String<&UIFrameQuestSelect::m_ConfirmText>("yes_no_window_text"),
+        LuaKey::Point<&UIFrameQuestSelect::m_fConfirmX, &UIFrameQuestSelect::m_fConfirmY>("yes_no_window_offset"),
+        LuaKey::Table("sound_effect", s_SoundKeys),
+    },
+    &UIFrame::s_Keys);
 
 bool UIFrameQuestSelect::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadFrame(in);
-    m_nTabTableTag = in.Name("tab_table");
-    m_nQuestWindowTag = in.Name("quest_window");
-    m_nNumberDisplayTag = in.Name("quest_number_display");
-    in.Point("yes_no_window_offset", m_fConfirmX, m_fConfirmY);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        for (int i = 0; i < 5; ++i)
-            m_aSounds[i] = sounds.Name(kQuestSelectSounds[i]);
-    });
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -437,15 +418,17 @@ void UIFrameQuestSelect::Open()
 {
     UIFrame::Open();
     FindChildren();
-    PlayUISound(m_aSounds[0]);
+    PlayUISound(m_nOpenSound);
 }
 
 void UIFrameQuestSelect::FindChildren()
 {
-    GameObj* o = GetOwner();
-    m_pTabTable = FindTagged<UITable>(o, m_nTabTableTag);
-    m_pQuestWindow = FindTagged<UIQuestWindow>(o, m_nQuestWindowTag);
-    m_pNumberDisplay = FindTagged<UIQuestNumberDisplay>(o, m_nNumberDisplayTag);
+    static constexpr UITaggedPart<UIFrameQuestSelect> kParts[] = {
+        UIPartByTag<&UIFrameQuestSelect::m_nTabTableTag, &UIFrameQuestSelect::m_pTabTable>(),
+        UIPartByTag<&UIFrameQuestSelect::m_nQuestWindowTag, &UIFrameQuestSelect::m_pQuestWindow>(),
+        UIPartByTag<&UIFrameQuestSelect::m_nNumberDisplayTag, &UIFrameQuestSelect::m_pNumberDisplay>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
     if (!m_pTabTable) {
         UIFrame::SetSelection(nullptr);
         return;
@@ -498,7 +481,7 @@ void UIFrameQuestSelect::FindChildren()
 void UIFrameQuestSelect::SetSelection(GameObj* object)
 {
     if (GetSelected())
-        PlayUISound(m_aSounds[1]);
+        PlayUISound(m_nStageSound);
     UIFrame::SetSelection(object);
 }
 
@@ -507,7 +490,7 @@ void UIFrameQuestSelect::OnPad(uint32_t mask)
     if (m_bClosing || mask != 32)
         return;
     Post(GetOwner(), eUIEvent_Closing, UIObjectToParam(GetOwner()));
-    PlayUISound(m_aSounds[4]);
+    PlayUISound(m_nCloseSound);
 }
 
 void UIFrameQuestSelect::OnMessage(IMessage* message)
@@ -528,19 +511,19 @@ void UIFrameQuestSelect::OnMessage(IMessage* message)
     } else if (name == g_nResultRewardNext || name == g_nResultRewardPrev) {
         if (m_pQuestWindow) {
             m_pQuestWindow->ShowRewardPage(m_pQuestWindow->GetRewardPage() + (name == g_nResultRewardNext ? 1 : -1));
-            PlayUISound(m_aSounds[3]);
+            PlayUISound(m_nRewardSound);
         }
     } else if (name == g_nResultQuestNext) {
         if (m_nCursor + 1 < static_cast<int>(m_Quests.size())) {
             ++m_nCursor;
             ShowQuest(-1, true);
-            PlayUISound(m_aSounds[2]);
+            PlayUISound(m_nQuestSound);
         }
     } else if (name == g_nResultQuestPrev) {
         if (m_nCursor > 0 && !m_Quests.empty()) {
             --m_nCursor;
             ShowQuest(-1, true);
-            PlayUISound(m_aSounds[2]);
+            PlayUISound(m_nQuestSound);
         }
     } else if (name == g_nResultStartConfirm) {
         GameObj* panel = UIRoot::FindPanel(HashName("ui_common_yes_no"));

@@ -48,7 +48,8 @@ public:
     // The confirm input (Return as well as A) asks to start, as it answers every other menu.
     void OnClick() override;
 
-    bool IsStartSelected() const { return m_bStartSelected; }
+    // Only 1 selects the tab.
+    bool IsStartSelected() const { return m_nStartSelected == 1; }
     const std::vector<QuestRecord*>& GetQuests() const { return m_Quests; }
     const std::vector<NameId>& GetStages() const { return m_Stages; }
 
@@ -57,7 +58,7 @@ private:
 
     std::vector<QuestRecord*> m_Quests;
     std::vector<NameId> m_Stages;
-    bool m_bStartSelected = false;
+    int32_t m_nStartSelected = 0;
 };
 
 class UIQuestNumberDisplay : public UIWidget {
@@ -76,7 +77,7 @@ public:
     int GetCount() const { return m_nCount; }
 
 private:
-    NameId m_aTags[4] = {}; // now, total, arrow up, arrow down
+    NameId m_nNowTag = 0, m_nTotalTag = 0, m_nArrowUpTag = 0, m_nArrowDownTag = 0;
     FontRenderer* m_pNow = nullptr;
     FontRenderer* m_pTotal = nullptr;
     GameObj* m_pArrowUp = nullptr;
@@ -106,7 +107,8 @@ public:
 private:
     void FindChildren();
 
-    NameId m_aTags[8] = {};
+    NameId m_nTitleTag = 0, m_nLevelTag = 0, m_nTitleImageTag = 0, m_nNewIconTag = 0, m_nRewardCursorTag = 0;
+    NameId m_nInfoTag = 0, m_nRewardInfoTag = 0, m_nProgressTag = 0;
     FontRenderer* m_pTitle = nullptr;
     FontRenderer* m_pLevel = nullptr;
     TextureAtlas* m_pTitleImage = nullptr;
@@ -146,7 +148,8 @@ private:
     void FindChildren();
 
     NameId m_nTabTableTag = 0, m_nQuestWindowTag = 0, m_nNumberDisplayTag = 0;
-    NameId m_aSounds[5] = {}; // open, change stage, change quest, change reward, close
+    static const LuaKeys s_SoundKeys; // "sound_effect"
+    NameId m_nOpenSound = 0, m_nStageSound = 0, m_nQuestSound = 0, m_nRewardSound = 0, m_nCloseSound = 0;
     UITable* m_pTabTable = nullptr;
     UIQuestWindow* m_pQuestWindow = nullptr;
     UIQuestNumberDisplay* m_pNumberDisplay = nullptr;

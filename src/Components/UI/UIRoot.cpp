@@ -62,13 +62,12 @@ UIRoot::~UIRoot()
 }
 
 const LuaKeys UIRoot::s_Keys("UIRoot", {
-                                           LuaKey::Name("camera", LuaRef::Camera),
+                                           LuaKey::Name<&UIRoot::m_nCameraName>("camera", LuaRef::Camera),
                                        });
 
 bool UIRoot::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nCameraName = in.Name("camera");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -21,13 +21,6 @@ const NameId g_nResultTalkWindowNext = HashName("TalkWindowMessageNext");
 
 namespace {
 
-template <class T>
-T* FindTagged(GameObj* owner, NameId tag)
-{
-    GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? o->GetComponent<T>() : nullptr;
-}
-
 int32_t WindowTransmittance()
 {
     if (const GameSettings* settings = GetAppSettings())
@@ -41,27 +34,23 @@ UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // 0 or less for either time means "at once" and "never by itself". The parts are found by tag
 // in the window's own subtree.
-const LuaKeys UITalkWindow::s_Keys("UITalkWindow",
-                                   {
-                                       LuaKey::Name("label_text", LuaRef::ObjectTag),
-                                       LuaKey::Name("sprite_frame", LuaRef::ObjectTag),
-                                       LuaKey::Name("sprite_frame_arrow",
-                                                    LuaRef::OptionalTag), // some windows have none
-                                       LuaKey::Name("sprite_next", LuaRef::ObjectTag),
-                                       LuaKey::String<&UITalkWindow::m_Text>("text"),
-                                       LuaKey::Number<&UITalkWindow::m_fCharacterDisplayTime>("character_display_time"),
-                                       LuaKey::Number<&UITalkWindow::m_fAutoDisplayTime>("auto_display_time"),
-                                       LuaKey::Integer("pad_next", 16),
-                                   });
+const LuaKeys
+    UITalkWindow::s_Keys("UITalkWindow",
+                         {
+                             LuaKey::Name<&UITalkWindow::m_nLabelTag>("label_text", LuaRef::ObjectTag),
+                             LuaKey::Name<&UITalkWindow::m_nFrameTag>("sprite_frame", LuaRef::ObjectTag),
+                             // Some windows have no arrow.
+                             LuaKey::Name<&UITalkWindow::m_nArrowTag>("sprite_frame_arrow", LuaRef::OptionalTag),
+                             LuaKey::Name<&UITalkWindow::m_nNextTag>("sprite_next", LuaRef::ObjectTag),
+                             LuaKey::String<&UITalkWindow::m_Text>("text"),
+                             LuaKey::Number<&UITalkWindow::m_fCharacterDisplayTime>("character_display_time"),
+                             LuaKey::Number<&UITalkWindow::m_fAutoDisplayTime>("auto_display_time"),
+                             LuaKey::Integer<&UITalkWindow::m_nPadNext>("pad_next"),
+                         });
 
 bool UITalkWindow::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nLabelTag = in.Name("label_text");
-    m_nFrameTag = in.Name("sprite_frame");
-    m_nArrowTag = in.Name("sprite_frame_arrow");
-    m_nNextTag = in.Name("sprite_next");
-    m_nPadNext = in.UInteger("pad_next");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -84,11 +73,13 @@ void UITalkWindow::FindChildren()
     if (m_nListener < 0 && m_pRoot)
         m_nListener = m_pRoot->GetOwner()->GetId();
     if (!m_pLabel) {
-        GameObj* owner = GetOwner();
-        m_pLabel = FindTagged<FontRenderer>(owner, m_nLabelTag);
-        m_pFrameSprite = FindTagged<SlicedSpriteRenderer>(owner, m_nFrameTag);
-        m_pArrow = FindTagged<SpriteRenderer>(owner, m_nArrowTag);
-        m_pNext = FindTagged<SpriteRenderer>(owner, m_nNextTag);
+        static constexpr UITaggedPart<UITalkWindow> kParts[] = {
+            UIPartByTag<&UITalkWindow::m_nLabelTag, &UITalkWindow::m_pLabel>(),
+            UIPartByTag<&UITalkWindow::m_nFrameTag, &UITalkWindow::m_pFrameSprite>(),
+            UIPartByTag<&UITalkWindow::m_nArrowTag, &UITalkWindow::m_pArrow>(),
+            UIPartByTag<&UITalkWindow::m_nNextTag, &UITalkWindow::m_pNext>(),
+        };
+        UIFindParts(*this, GetOwner(), kParts);
     }
     const uint32_t color = PackColor(static_cast<float>(WindowTransmittance()) / 100.0f, 1.0f, 1.0f, 1.0f);
     if (m_pFrameSprite)

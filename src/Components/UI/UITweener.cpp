@@ -28,12 +28,6 @@ constexpr float kTwoPi = 6.2831855f;
 // 6 x sqrt(3): the wave (2l^2 - 3l + 1) l peaks at about +-1.
 constexpr float kShakeWaveScale = 10.392304420471191f;
 
-// An atlas animation's frame: {entry, seconds}.
-const LuaKeys kAtlasFrame = LuaKeys::Tuple("frame", {
-                                                        LuaKey::Name("entry", LuaRef::AtlasEntry),
-                                                        LuaKey::Number("seconds"),
-                                                    });
-
 } // namespace
 
 float EaseBounce(float t)
@@ -76,44 +70,55 @@ void UITweener::SetDuration(float duration)
     m_fAmountPerDelta = m_fAmountPerDelta < 0.0f ? -Speed() : Speed();
 }
 
+// Left out, each keeps the value the tween was made with. A style past PingPong runs as none
+// of them (never finishing by itself), a negative duration finishes in one frame, a negative
+// delay is none: all read as written.
 const LuaKeys UITweener::s_Keys("UITweener", {
-                                                 LuaKey::Integer("style", eTweenStyle_Once),
-                                                 LuaKey::Integer("method", eTweenMethod_Linear),
-                                                 LuaKey::Number("duration"),
-                                                 LuaKey::Number("delay"),
-                                                 LuaKey::Boolean("play"),
-                                                 LuaKey::Number("factor"),
-                                                 LuaKey::Byte("group"),
+                                                 LuaKey::Integer<&UITweener::m_eStyle>("style"),
+                                                 LuaKey::Integer<&UITweener::m_eMethod>("method"),
+                                                 LuaKey::Number<&UITweener::ReadDuration>("duration"),
+                                                 LuaKey::Number<&UITweener::m_fDelay>("delay"),
+                                                 LuaKey::Boolean<&UITweener::ReadPlay>("play"),
+                                                 LuaKey::Number<&UITweener::ReadFactor>("factor"),
+                                                 // The group's low byte: 300 is group 44.
+                                                 LuaKey::Byte<&UITweener::m_nGroup>("group"),
                                              });
 
 bool UITweener::Load(lua_State* L)
 {
-    LoadTweener(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName()));
+    LoadTweener(L, s_Keys);
     return true;
 }
 
-void UITweener::LoadTweener(const LuaKeyReader& in)
+void UITweener::ReadDuration(float duration)
 {
-    // Left out, each keeps the value the tween was made with.
-    if (in.Has("style"))
-        m_eStyle = in.Integer("style");
-    if (in.Has("method"))
-        m_eMethod = in.Integer("method");
-    if (in.Has("duration")) {
-        m_fDuration = in.Number("duration");
-        m_fAmountPerDelta = Speed();
-    }
-    if (in.Has("delay"))
-        m_fDelay = in.Number("delay");
-    if (in.Has("play")) {
-        Play(in.Boolean("play"));
+    m_fDuration = duration;
+    m_fAmountPerDelta = Speed();
+}
+
+void UITweener::ReadPlay(bool forward) { m_nPlayOnLoad = forward ? 1 : 0; }
+
+void UITweener::ReadFactor(float factor)
+{
+    m_fFactorOnLoad = factor;
+    m_bFactorGiven = true;
+}
+
+void UITweener::LoadTweener(lua_State* L, const LuaKeys& keys)
+{
+    // Through the tween's own keys, so that errors name the tween's class.
+    const LuaKeyReader in(L, keys, GetOwner()->GetPrototypeName(), static_cast<Component*>(this));
+    for (const LuaKey& row : s_Keys.rows)
+        row.bind(in.Target(), in, row);
+    // Played from its beginning first; a factor given as well then stands where it says.
+    if (m_nPlayOnLoad >= 0) {
+        Play(m_nPlayOnLoad == 1);
         ResetToBeginning();
     }
-    if (in.Has("factor")) {
-        m_fFactor = in.Number("factor");
+    if (m_bFactorGiven) {
+        m_fFactor = m_fFactorOnLoad;
         Sample(m_fFactor);
     }
-    m_nGroup = in.Byte("group");
 }
 
 void UITweener::OnEnable() { m_fDelayLeft = m_fDelay; }
@@ -196,19 +201,16 @@ TweenAlpha::TweenAlpha(GameObj* owner) : UITweener(owner, s_Class) {}
 
 const LuaKeys TweenAlpha::s_Keys("TweenAlpha",
                                  {
-                                     LuaKey::Number("from", 1),
-                                     LuaKey::Number("to", 0),
-                                     LuaKey::Boolean("children", true),
+                                     LuaKey::Number<&TweenAlpha::m_fFrom>("from"),
+                                     LuaKey::Number<&TweenAlpha::m_fTo>("to"),
+                                     LuaKey::Boolean<&TweenAlpha::m_bChildren>("children"),
                                  },
                                  &UITweener::s_Keys);
 
 bool TweenAlpha::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    LoadTweener(in);
-    m_fFrom = in.Number("from");
-    m_fTo = in.Number("to");
-    m_bChildren = in.Boolean("children");
+    LoadTweener(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -278,31 +280,24 @@ TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 
 namespace {
 
-// The packed colour at the key; the fallback when there is none.
-uint32_t ReadColor(const LuaKeyReader& in, const char* key, uint32_t fallback)
-{
-    uint8_t rgba[4];
-    if (!in.Colour(key, rgba))
-        return fallback;
-    return uint32_t{rgba[3]} << 24 | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
-}
+// A colour packed as the renderers take it: a, r, g, b from the top byte down.
+uint32_t Packed(const Color& c) { return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
 
 } // namespace
 
 const LuaKeys TweenColor::s_Keys("TweenColor",
                                  {
-                                     LuaKey::Colour("from"),
-                                     LuaKey::Colour("to"),
+                                     LuaKey::Colour<&TweenColor::m_From>("from"),
+                                     LuaKey::Colour<&TweenColor::m_To>("to"),
                                  },
                                  &UITweener::s_Keys);
 
 bool TweenColor::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    LoadTweener(in);
-    m_nFrom = ReadColor(in, "from", m_nFrom);
-    m_nTo = ReadColor(in, "to", m_nTo);
-    m_bShowFactor = in.Has("factor");
+    // The colours first: a "play" or "factor" of the base samples them at once.
+    ReadKeys(L, s_Keys);
+    LoadTweener(L, s_Keys);
+    m_bShowFactor = m_bFactorGiven;
     return true;
 }
 
@@ -321,7 +316,7 @@ void TweenColor::Start()
 void TweenColor::OnEnable()
 {
     UITweener::OnEnable();
-    m_nCurrent = m_nFrom;
+    m_nCurrent = Packed(m_From);
 }
 
 uint32_t TweenColor::Scale(uint32_t color, double s)
@@ -347,7 +342,7 @@ void TweenColor::OnUpdate(float value)
 {
     if (!m_pRenderer)
         return;
-    m_nCurrent = SaturatingAdd(Scale(m_nTo, value), Scale(m_nFrom, 1.0f - value));
+    m_nCurrent = SaturatingAdd(Scale(Packed(m_To), value), Scale(Packed(m_From), 1.0f - value));
     m_pRenderer->SetColor(m_nCurrent);
 }
 
@@ -357,19 +352,17 @@ TweenPosition::TweenPosition(GameObj* owner) : UITweener(owner, s_Class) {}
 
 const LuaKeys TweenPosition::s_Keys("TweenPosition",
                                     {
-                                        LuaKey::Point("from"),
-                                        LuaKey::Point("to"),
+                                        LuaKey::Point<&TweenPosition::m_fFromX, &TweenPosition::m_fFromY>("from"),
+                                        LuaKey::Point<&TweenPosition::m_fToX, &TweenPosition::m_fToY>("to"),
                                         LuaKey::Boolean<&TweenPosition::m_bLocal>("islocal"),
                                     },
                                     &UITweener::s_Keys);
 
 bool TweenPosition::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
     // The points first: "play" and "factor" in the base apply them at once.
-    in.Point("from", m_fFromX, m_fFromY);
-    in.Point("to", m_fToX, m_fToY);
-    LoadTweener(in);
+    ReadKeys(L, s_Keys);
+    LoadTweener(L, s_Keys);
     return true;
 }
 
@@ -412,16 +405,15 @@ TweenShake::TweenShake(GameObj* owner) : UITweener(owner, s_Class) {}
 
 const LuaKeys TweenShake::s_Keys("TweenShake",
                                  {
-                                     LuaKey::Point("length"),
+                                     LuaKey::Point<&TweenShake::m_fLengthX, &TweenShake::m_fLengthY>("length"),
                                      LuaKey::Number<&TweenShake::m_fFrequency>("frequency"),
                                  },
                                  &UITweener::s_Keys);
 
 bool TweenShake::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadTweener(in);
-    in.Point("length", m_fLengthX, m_fLengthY);
+    LoadTweener(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -464,21 +456,35 @@ void TweenShake::OnUpdate(float value)
 
 TweenAtlasAnimation::TweenAtlasAnimation(GameObj* owner) : UITweener(owner, s_Class) {}
 
+// An atlas animation's frame: {entry, seconds}.
+const LuaKeys TweenAtlasAnimation::s_FrameKeys =
+    LuaKeys::Tuple("frame", {
+                                LuaKey::Name<&TweenAtlasAnimation::ReadFrameEntry>("entry", LuaRef::AtlasEntry),
+                                LuaKey::Number<&TweenAtlasAnimation::ReadFrameSeconds>("seconds"),
+                            });
+
+// A frame that is no table {entry, seconds} is refused and skipped.
 const LuaKeys TweenAtlasAnimation::s_Keys("TweenAtlasAnimation",
                                           {
-                                              LuaKey::ListOf("frames", kAtlasFrame),
+                                              LuaKey::ListOf<&TweenAtlasAnimation::ReadFrame>("frames", s_FrameKeys),
                                           },
                                           &UITweener::s_Keys);
 
+void TweenAtlasAnimation::ReadFrame(const LuaKeyReader& frame, size_t)
+{
+    m_Frames.push_back({0, 0.0f});
+    frame.ReadBound();
+}
+
+void TweenAtlasAnimation::ReadFrameEntry(NameId entry) { m_Frames.back().entry = entry; }
+
+void TweenAtlasAnimation::ReadFrameSeconds(float seconds) { m_Frames.back().seconds = seconds; }
+
 bool TweenAtlasAnimation::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    LoadTweener(in);
+    LoadTweener(L, s_Keys);
     m_Frames.clear();
-    // A frame that is no table {entry, seconds} is refused and skipped.
-    in.ForEachTable("frames", [&](const LuaKeyReader& frame, size_t) {
-        m_Frames.push_back({frame.Name("entry"), frame.Number("seconds")});
-    });
+    ReadKeys(L, s_Keys);
     float total = 0.0f;
     for (const Frame& f : m_Frames)
         total += f.seconds;

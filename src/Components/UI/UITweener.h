@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -83,8 +84,9 @@ public:
 
 protected:
     UITweener(GameObj* owner, const ClassKey& classKey);
-    // The tweener's keys through a tween's reader, whose keys have s_Keys as their base.
-    void LoadTweener(const LuaKeyReader& in);
+    // The tweener's keys for a tween, whose keys have s_Keys as their base (a reader reads the
+    // bound rows of its own level only), then "play" and "factor" applied.
+    void LoadTweener(lua_State* L, const LuaKeys& keys);
     // |1 / duration|, or 1000 for a duration <= 0 (done in one frame).
     float Speed() const;
     // Sets the enabled bit; OnEnable runs when the object is active.
@@ -100,6 +102,16 @@ protected:
     float m_fDuration = 0.0f;
     float m_fAmountPerDelta = 1.0f;
     float m_fFactor = 0.0f;
+    // "factor" as read, applied once the keys are all read.
+    bool m_bFactorGiven = false;
+
+private:
+    void ReadDuration(float duration);
+    void ReadPlay(bool forward);
+    void ReadFactor(float factor);
+
+    int8_t m_nPlayOnLoad = -1; // "play": 1 forwards, 0 backwards, -1 left out
+    float m_fFactorOnLoad = 0.0f;
 };
 
 // Fades renderers through their alpha factor: with "children" every enabled renderer of the
@@ -157,8 +169,7 @@ private:
     Renderer* m_pRenderer = nullptr;
     // "factor" was given: its colour shows from the start, not only once the tween plays.
     bool m_bShowFactor = false;
-    uint32_t m_nFrom = 0xFFFFFFFFu;
-    uint32_t m_nTo = 0xFFFFFFFFu;
+    Color m_From, m_To;
     uint32_t m_nCurrent = 0xFFFFFFFFu;
 };
 
@@ -229,6 +240,10 @@ private:
         NameId entry;
         float seconds;
     };
+    static const LuaKeys s_FrameKeys; // a frame {entry, seconds}
+    void ReadFrame(const LuaKeyReader& frame, size_t index);
+    void ReadFrameEntry(NameId entry);
+    void ReadFrameSeconds(float seconds);
     TextureAtlas* m_pAtlas = nullptr;
     std::vector<Frame> m_Frames;
     NameId m_nShown = 0;

@@ -53,48 +53,13 @@ const NameId kRankSprites[5] = {
     HashName("upgrade_parameter/honor_05"),
 };
 
-const char* const kRowTagNames[kUpgradeRowCount] = {
-    "ui_upgrade_hp_max",  "ui_upgrade_hp_recharge",    "ui_upgrade_attack",
-    "ui_upgrade_defense", "ui_upgrade_special_attack", "ui_upgrade_special_charge",
-};
+const char* const* const kRowTagNames = UIFrameUpgradeParameter::s_RowTags;
 const NameId kRowTags[kUpgradeRowCount] = {
     HashName(kRowTagNames[0]), HashName(kRowTagNames[1]), HashName(kRowTagNames[2]),
     HashName(kRowTagNames[3]), HashName(kRowTagNames[4]), HashName(kRowTagNames[5]),
 };
 
 const NameId kYesNoPanel = HashName("ui_common_yes_no");
-
-const char* const kBarTagKeys[6] = {"label_title",       "label_num",          "sprite_select",
-                                    "sprite_arrow_left", "sprite_arrow_right", "table_piece"};
-const LuaKeys kBarSoundKeys("sound_effect", {
-                                                LuaKey::Name("select_bar", LuaRef::Sound),
-                                            });
-
-const char* const kAccessoryTagKeys[4] = {"label_name", "label_info", "sprite_arrow_left", "sprite_arrow_right"};
-const char* const kAccessorySounds[3] = {"select_bar", "item_next", "item_prev"};
-const LuaKeys kAccessorySoundKeys("sound_effect", {
-                                                      LuaKey::Name(kAccessorySounds[0], LuaRef::Sound),
-                                                      LuaKey::Name(kAccessorySounds[1], LuaRef::Sound),
-                                                      LuaKey::Name(kAccessorySounds[2], LuaRef::Sound),
-                                                  });
-
-// In the order of the frame's sound slots.
-const char* const kFrameSounds[10] = {"open_window",         "upgrade_accept",        "no_experience",
-                                      "open_confirm_window", "select_confirm_window", "close_window",
-                                      "force_close_window",  "cancel_close_window",   "level_up",
-                                      "level_down"};
-const LuaKeys kFrameSoundKeys("sound_effect", {
-                                                  LuaKey::Name(kFrameSounds[0], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[1], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[2], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[3], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[4], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[5], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[6], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[7], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[8], LuaRef::Sound),
-                                                  LuaKey::Name(kFrameSounds[9], LuaRef::Sound),
-                                              });
 
 // The row kinds' curves in the player status, in row order.
 const int kRowStats[kUpgradeRowCount] = {eStat_Health,  eStat_HealthRecharge, eStat_Attack,
@@ -103,8 +68,7 @@ const int kRowStats[kUpgradeRowCount] = {eStat_Health,  eStat_HealthRecharge, eS
 template <class T>
 T* FindTagged(GameObj* owner, NameId tag)
 {
-    GameObj* o = tag ? owner->FindActiveByTag(tag) : nullptr;
-    return o ? o->GetComponent<T>() : nullptr;
+    return static_cast<T*>(UIFindTaggedComponent(owner, tag, T::s_Class.Key));
 }
 
 void SetShown(Component* component, bool shown)
@@ -150,22 +114,26 @@ void SetUpgradePieceSprites(int kind, GameObj* table)
 
 UIUpgradeBar::UIUpgradeBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIUpgradeBar::s_Keys("UIUpgradeBar", {
-                                                       LuaKey::Name(kBarTagKeys[0], LuaRef::ObjectTag),
-                                                       LuaKey::Name(kBarTagKeys[1], LuaRef::ObjectTag),
-                                                       LuaKey::Name(kBarTagKeys[2], LuaRef::ObjectTag),
-                                                       LuaKey::Name(kBarTagKeys[3], LuaRef::ObjectTag),
-                                                       LuaKey::Name(kBarTagKeys[4], LuaRef::ObjectTag),
-                                                       LuaKey::Name(kBarTagKeys[5], LuaRef::OpeningTable),
-                                                       LuaKey::Table("sound_effect", kBarSoundKeys),
-                                                   });
+const LuaKeys UIUpgradeBar::s_SoundKeys("sound_effect",
+                                        {
+                                            LuaKey::Name<&UIUpgradeBar::m_nSelectSound>("select_bar", LuaRef::Sound),
+                                        });
+
+const LuaKeys
+    UIUpgradeBar::s_Keys("UIUpgradeBar",
+                         {
+                             LuaKey::Name<&UIUpgradeBar::m_nTitleTag>("label_title", LuaRef::ObjectTag),
+                             LuaKey::Name<&UIUpgradeBar::m_nNumberTag>("label_num", LuaRef::ObjectTag),
+                             LuaKey::Name<&UIUpgradeBar::m_nSelectTag>("sprite_select", LuaRef::ObjectTag),
+                             LuaKey::Name<&UIUpgradeBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
+                             LuaKey::Name<&UIUpgradeBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
+                             LuaKey::Name<&UIUpgradeBar::m_nPiecesTag>("table_piece", LuaRef::OpeningTable),
+                             LuaKey::Table("sound_effect", s_SoundKeys),
+                         });
 
 bool UIUpgradeBar::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    for (int i = 0; i < 6; ++i)
-        m_aTags[i] = in.Name(kBarTagKeys[i]);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) { m_nSelectSound = sounds.Name("select_bar"); });
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -176,13 +144,15 @@ void UIUpgradeBar::FindChildren()
     if (m_bFound)
         return;
     m_bFound = true;
-    GameObj* o = GetOwner();
-    m_pTitle = FindTagged<FontRenderer>(o, m_aTags[0]);
-    m_pNumber = FindTagged<FontRenderer>(o, m_aTags[1]);
-    m_pSelect = FindTagged<SpriteRenderer>(o, m_aTags[2]);
-    m_pArrowLeft = FindTagged<SpriteRenderer>(o, m_aTags[3]);
-    m_pArrowRight = FindTagged<SpriteRenderer>(o, m_aTags[4]);
-    m_pPieces = FindTagged<UITable>(o, m_aTags[5]);
+    static constexpr UITaggedPart<UIUpgradeBar> kParts[] = {
+        UIPartByTag<&UIUpgradeBar::m_nTitleTag, &UIUpgradeBar::m_pTitle>(),
+        UIPartByTag<&UIUpgradeBar::m_nNumberTag, &UIUpgradeBar::m_pNumber>(),
+        UIPartByTag<&UIUpgradeBar::m_nSelectTag, &UIUpgradeBar::m_pSelect>(),
+        UIPartByTag<&UIUpgradeBar::m_nArrowLeftTag, &UIUpgradeBar::m_pArrowLeft>(),
+        UIPartByTag<&UIUpgradeBar::m_nArrowRightTag, &UIUpgradeBar::m_pArrowRight>(),
+        UIPartByTag<&UIUpgradeBar::m_nPiecesTag, &UIUpgradeBar::m_pPieces>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
 }
 
 void UIUpgradeBar::OnEnable()
@@ -289,23 +259,27 @@ void UIUpgradeBar::OnPad(uint32_t mask)
 
 UIAccessoryBar::UIAccessoryBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIAccessoryBar::s_Keys("UIAccessoryBar", {
-                                                           LuaKey::Name(kAccessoryTagKeys[0], LuaRef::ObjectTag),
-                                                           LuaKey::Name(kAccessoryTagKeys[1], LuaRef::ObjectTag),
-                                                           LuaKey::Name(kAccessoryTagKeys[2], LuaRef::ObjectTag),
-                                                           LuaKey::Name(kAccessoryTagKeys[3], LuaRef::ObjectTag),
-                                                           LuaKey::Table("sound_effect", kAccessorySoundKeys),
-                                                       });
+// Select, next, previous.
+const LuaKeys UIAccessoryBar::s_SoundKeys("sound_effect",
+                                          {
+                                              LuaKey::Name<&UIAccessoryBar::ReadSound<0>>("select_bar", LuaRef::Sound),
+                                              LuaKey::Name<&UIAccessoryBar::ReadSound<1>>("item_next", LuaRef::Sound),
+                                              LuaKey::Name<&UIAccessoryBar::ReadSound<2>>("item_prev", LuaRef::Sound),
+                                          });
+
+const LuaKeys
+    UIAccessoryBar::s_Keys("UIAccessoryBar",
+                           {
+                               LuaKey::Name<&UIAccessoryBar::m_nNameTag>("label_name", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIAccessoryBar::m_nInfoTag>("label_info", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIAccessoryBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
+                               LuaKey::Name<&UIAccessoryBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
+                               LuaKey::Table("sound_effect", s_SoundKeys),
+                           });
 
 bool UIAccessoryBar::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    for (int i = 0; i < 4; ++i)
-        m_aTags[i] = in.Name(kAccessoryTagKeys[i]);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        for (int i = 0; i < 3; ++i)
-            m_aSounds[i] = sounds.Name(kAccessorySounds[i]);
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -316,11 +290,13 @@ void UIAccessoryBar::FindChildren()
     if (m_bFound)
         return;
     m_bFound = true;
-    GameObj* o = GetOwner();
-    m_pName = FindTagged<FontRenderer>(o, m_aTags[0]);
-    m_pInfo = FindTagged<FontRenderer>(o, m_aTags[1]);
-    m_pArrowLeft = FindTagged<SpriteRenderer>(o, m_aTags[2]);
-    m_pArrowRight = FindTagged<SpriteRenderer>(o, m_aTags[3]);
+    static constexpr UITaggedPart<UIAccessoryBar> kParts[] = {
+        UIPartByTag<&UIAccessoryBar::m_nNameTag, &UIAccessoryBar::m_pName>(),
+        UIPartByTag<&UIAccessoryBar::m_nInfoTag, &UIAccessoryBar::m_pInfo>(),
+        UIPartByTag<&UIAccessoryBar::m_nArrowLeftTag, &UIAccessoryBar::m_pArrowLeft>(),
+        UIPartByTag<&UIAccessoryBar::m_nArrowRightTag, &UIAccessoryBar::m_pArrowRight>(),
+    };
+    UIFindParts(*this, GetOwner(), kParts);
 }
 
 void UIAccessoryBar::OnEnable()
@@ -390,39 +366,43 @@ void UIAccessoryBar::SetTexts(const std::string& name, const std::string& info)
 
 UIFrameUpgradeParameter::UIFrameUpgradeParameter(GameObj* owner) : UIFrame(owner, s_Class) {}
 
+// In the order of the frame's sound slots.
+const LuaKeys UIFrameUpgradeParameter::s_SoundKeys(
+    "sound_effect",
+    {
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Open>>("open_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Accept>>("upgrade_accept", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_NoExperience>>("no_experience", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_OpenConfirm>>("open_confirm_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_SelectConfirm>>("select_confirm_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Close>>("close_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_ForceClose>>("force_close_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_CancelClose>>("cancel_close_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_LevelUp>>("level_up", LuaRef::Sound),
+        LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_LevelDown>>("level_down", LuaRef::Sound),
+    });
+
 const LuaKeys UIFrameUpgradeParameter::s_Keys(
     "UIFrameUpgradeParameter",
     {
         // Only 1 makes the rows selectable.
-        LuaKey::Integer("updatable"),
+        LuaKey::Integer<&UIFrameUpgradeParameter::ReadUpdatable>("updatable"),
         LuaKey::String<&UIFrameUpgradeParameter::m_AcceptText>("accept_upgrade_confirm_text"),
         LuaKey::String<&UIFrameUpgradeParameter::m_CancelText>("cancel_upgrade_confirm_text"),
-        LuaKey::Name("select", LuaRef::ObjectTag),
-        LuaKey::Name("table", LuaRef::OpeningTable),
-        LuaKey::Name("accessory", LuaRef::ObjectTag),
-        LuaKey::Name("label_experience_cost", LuaRef::ObjectTag),
-        LuaKey::Name("label_experience_total", LuaRef::ObjectTag),
-        LuaKey::Name("sprite_rank_badge", LuaRef::ObjectTag),
-        LuaKey::Table("sound_effect", kFrameSoundKeys),
+        LuaKey::Name<&UIFrameUpgradeParameter::m_nSelectTag>("select", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameUpgradeParameter::m_nTableTag>("table", LuaRef::OpeningTable),
+        LuaKey::Name<&UIFrameUpgradeParameter::m_nAccessoryTag>("accessory", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameUpgradeParameter::m_nCostLabelTag>("label_experience_cost", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameUpgradeParameter::m_nTotalLabelTag>("label_experience_total", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameUpgradeParameter::m_nRankTag>("sprite_rank_badge", LuaRef::ObjectTag),
+        LuaKey::Table("sound_effect", s_SoundKeys),
     },
     &UIFrame::s_Keys);
 
 bool UIFrameUpgradeParameter::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    LoadFrame(in);
-    m_bUpdatable = in.Integer("updatable") == 1;
-    m_nSelectTag = in.Name("select");
-    m_nTableTag = in.Name("table");
-    m_nAccessoryTag = in.Name("accessory");
-    m_nCostLabelTag = in.Name("label_experience_cost");
-    m_nTotalLabelTag = in.Name("label_experience_total");
-    m_nRankTag = in.Name("sprite_rank_badge");
-    static_assert(std::size(kFrameSounds) == eSound_Count);
-    in.Table("sound_effect", [&](const LuaKeyReader& sounds) {
-        for (int i = 0; i < eSound_Count; ++i)
-            m_aSounds[i] = sounds.Name(kFrameSounds[i]);
-    });
+    LoadFrame(L, s_Keys);
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -578,9 +558,12 @@ void UIFrameUpgradeParameter::Open()
 void UIFrameUpgradeParameter::FindChildren()
 {
     GameObj* o = GetOwner();
-    m_pCostLabel = FindTagged<FontRenderer>(o, m_nCostLabelTag);
-    m_pTotalLabel = FindTagged<FontRenderer>(o, m_nTotalLabelTag);
-    m_pRankObject = m_nRankTag ? o->FindActiveByTag(m_nRankTag) : nullptr;
+    static constexpr UITaggedPart<UIFrameUpgradeParameter> kParts[] = {
+        UIPartByTag<&UIFrameUpgradeParameter::m_nCostLabelTag, &UIFrameUpgradeParameter::m_pCostLabel>(),
+        UIPartByTag<&UIFrameUpgradeParameter::m_nTotalLabelTag, &UIFrameUpgradeParameter::m_pTotalLabel>(),
+        UIPartByTag<&UIFrameUpgradeParameter::m_nRankTag, &UIFrameUpgradeParameter::m_pRankObject>(),
+    };
+    UIFindParts(*this, o, kParts);
     for (int kind = 0; kind < kUpgradeRowCount; ++kind) {
         UIUpgradeBar* row = FindTagged<UIUpgradeBar>(o, kRowTags[kind]);
         m_apRows[kind] = row;

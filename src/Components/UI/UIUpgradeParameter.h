@@ -76,7 +76,9 @@ private:
     void FindChildren();
     void PostToFrame(NameId result);
 
-    NameId m_aTags[6] = {}; // title, number, select, left arrow, right arrow, piece table
+    NameId m_nTitleTag = 0, m_nNumberTag = 0, m_nSelectTag = 0, m_nArrowLeftTag = 0, m_nArrowRightTag = 0;
+    NameId m_nPiecesTag = 0;
+    static const LuaKeys s_SoundKeys; // "sound_effect"
     NameId m_nSelectSound = 0;
     FontRenderer* m_pTitle = nullptr;
     FontRenderer* m_pNumber = nullptr;
@@ -111,7 +113,13 @@ private:
     void FindChildren();
     void PostToFrame(NameId result, int32_t value, bool withValue);
 
-    NameId m_aTags[4] = {};   // name, info, left arrow, right arrow
+    NameId m_nNameTag = 0, m_nInfoTag = 0, m_nArrowLeftTag = 0, m_nArrowRightTag = 0;
+    static const LuaKeys s_SoundKeys; // "sound_effect"
+    template <int Slot>
+    void ReadSound(NameId sound)
+    {
+        m_aSounds[Slot] = sound;
+    }
     NameId m_aSounds[3] = {}; // select, next, previous
     FontRenderer* m_pName = nullptr;
     FontRenderer* m_pInfo = nullptr;
@@ -124,6 +132,11 @@ class UIFrameUpgradeParameter : public UIFrame {
 public:
     static const ClassKey s_Class;
     static const LuaKeys s_Keys;
+    // The tags of the six rows, in the order of the row kinds: fixed, not the data's.
+    static constexpr const char* s_RowTags[kUpgradeRowCount] = {
+        "ui_upgrade_hp_max",  "ui_upgrade_hp_recharge",    "ui_upgrade_attack",
+        "ui_upgrade_defense", "ui_upgrade_special_attack", "ui_upgrade_special_charge",
+    };
     explicit UIFrameUpgradeParameter(GameObj* owner);
     // "updatable" (1 selects a row at opening), "accept_upgrade_confirm_text",
     // "cancel_upgrade_confirm_text", "select", "table", "accessory", "label_experience_cost",
@@ -185,6 +198,14 @@ private:
 
     NameId m_nSelectTag = 0, m_nTableTag = 0, m_nAccessoryTag = 0;
     NameId m_nCostLabelTag = 0, m_nTotalLabelTag = 0, m_nRankTag = 0;
+    static const LuaKeys s_SoundKeys; // "sound_effect"
+    template <int Slot>
+    void ReadSound(NameId sound)
+    {
+        m_aSounds[Slot] = sound;
+    }
+    // Only 1 makes the rows selectable.
+    void ReadUpdatable(int32_t updatable) { m_bUpdatable = updatable == 1; }
     NameId m_aSounds[eSound_Count] = {};
     UITable* m_pRowTable = nullptr;
     FontRenderer* m_pCostLabel = nullptr;

@@ -24,6 +24,14 @@ void UIWidget::Open() {}
 void UIWidget::OnClosing(GameObj*) {}
 void UIWidget::Close() {}
 
+GameObj* UIFindTaggedObject(GameObj* within, NameId tag) { return tag ? within->FindActiveByTag(tag) : nullptr; }
+
+Component* UIFindTaggedComponent(GameObj* within, NameId tag, TypeKey kind)
+{
+    GameObj* object = UIFindTaggedObject(within, tag);
+    return object ? object->GetComponent(kind) : nullptr;
+}
+
 void UIWidget::OnEnable()
 {
     if (!m_pRoot)
@@ -91,20 +99,22 @@ UIFrame::UIFrame(GameObj* owner) : UIWidget(owner, s_Class) {}
 UIFrame::UIFrame(GameObj* owner, const ClassKey& classKey) : UIWidget(owner, classKey) {}
 
 const LuaKeys UIFrame::s_Keys("UIFrame", {
-                                             LuaKey::Boolean("not_select"),
-                                             LuaKey::Integer("close_pad"),
+                                             LuaKey::Boolean<&UIFrame::m_bNotSelect>("not_select"),
+                                             LuaKey::Integer<&UIFrame::m_nClosePad>("close_pad"),
                                          });
 
 bool UIFrame::Load(lua_State* L)
 {
-    LoadFrame(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName()));
+    LoadFrame(L, s_Keys);
     return true;
 }
 
-void UIFrame::LoadFrame(const LuaKeyReader& in)
+void UIFrame::LoadFrame(lua_State* L, const LuaKeys& keys)
 {
-    m_bNotSelect = in.Boolean("not_select");
-    m_nClosePad = in.UInteger("close_pad");
+    // Through the frame's own keys, so that errors name the frame's class.
+    const LuaKeyReader in(L, keys, GetOwner()->GetPrototypeName(), static_cast<Component*>(this));
+    for (const LuaKey& row : s_Keys.rows)
+        row.bind(in.Target(), in, row);
 }
 
 bool UIFrame::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == UIWidget::s_Class.Key; }

@@ -3,8 +3,10 @@
 // its object. A widget outside any UI tree finds no root and posts nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -96,11 +98,67 @@ public:
 
 protected:
     UIFrame(GameObj* owner, const ClassKey& classKey);
-    // The frame's keys through a derived frame's reader, whose keys have s_Keys as their base.
-    void LoadFrame(const LuaKeyReader& in);
+    // The frame's keys for a derived frame, whose keys have s_Keys as their base: a reader
+    // reads the bound rows of its own level only.
+    void LoadFrame(lua_State* L, const LuaKeys& keys);
 
     uint32_t m_nClosePad = 0;
     int32_t m_nSelected = -1;
     bool m_bNotSelect = false;
     bool m_bClosing = false;
 };
+
+// A row read by a function of the class's own, `static void F(C* target, const LuaKeyReader&
+// in, const char* key)`, for a key no bound row reads (one of two kinds); the target is null
+// when the checker reads into nothing.
+template <class C, void (*Read)(C*, const LuaKeyReader&, const char*)>
+constexpr LuaKey UIReadBy(LuaKey row)
+{
+    row.bind = [](void* target, const LuaKeyReader& in, const LuaKey& key) {
+        Read(target ? static_cast<C*>(static_cast<Component*>(target)) : nullptr, in, key.name);
+    };
+    return row;
+}
+
+// The first active object with the tag in the subtree of `within` (itself included), and its
+// component of the kind; null when the tag is 0 or nothing carries it.
+GameObj* UIFindTaggedObject(GameObj* within, NameId tag);
+Component* UIFindTaggedComponent(GameObj* within, NameId tag, TypeKey kind);
+
+// A part of a screen found by tag in the screen's own subtree: the member its key's row reads
+// the tag into, and the member the part (a component, or the object itself) goes to. A screen
+// lists its parts in one table and finds them all with UIFindParts, so a tag is named only in
+// its key's row.
+template <class C>
+struct UITaggedPart {
+    void (*find)(C& screen, GameObj* within);
+};
+
+// Index: the place in an array member of parts, for parts of one kind kept together.
+template <auto Tag, auto Part, int Index = -1>
+constexpr auto UIPartByTag()
+{
+    using C = typename LuaMemberOf<decltype(Tag)>::Class;
+    return UITaggedPart<C>{[](C& screen, GameObj* within) {
+        auto& slot = [&]() -> auto&
+        {
+            if constexpr (Index < 0)
+                return screen.*Part;
+            else
+                return (screen.*Part)[Index];
+        }
+        ();
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+        if constexpr (std::is_same_v<T, GameObj>)
+            slot = UIFindTaggedObject(within, screen.*Tag);
+        else
+            slot = static_cast<T*>(UIFindTaggedComponent(within, screen.*Tag, T::s_Class.Key));
+    }};
+}
+
+template <class C, size_t N>
+void UIFindParts(C& screen, GameObj* within, const UITaggedPart<C> (&parts)[N])
+{
+    for (const UITaggedPart<C>& part : parts)
+        part.find(screen, within);
+}

@@ -53,6 +53,7 @@ TEST(UIKeysTest, ValuesReadAsWrittenAndFaultsAreRefusedKeepingTheDefault)
     const Read atlasDuration = [](UIWorld& w) { return w.Get<TweenAtlasAnimation>("probe")->GetDuration(); };
     const Read comboTime = [](UIWorld& w) { return w.Get<UIHudCombo>("probe")->GetDisplayTime(); };
     const Read characterTime = [](UIWorld& w) { return w.Get<UITalkWindow>("probe")->m_fCharacterDisplayTime; };
+    const Read activateGroup = [](UIWorld& w) { return w.Get<UIActivateTween>("probe")->GetGroup(); };
     struct Case {
         std::string components;
         Read read;
@@ -76,7 +77,8 @@ TEST(UIKeysTest, ValuesReadAsWrittenAndFaultsAreRefusedKeepingTheDefault)
         {"TweenAlpha = { style = 3e9 }", style, 0,
          "TweenAlpha of \"probe\": \"style\" 3000000000 is past what a 32-bit signed integer holds; 0 is used"},
         {"TweenAlpha = { duration = -1 }", duration, -1, ""},
-        {"TweenAlpha = { duration = 1e39 }", duration, 0, "\"duration\" 1e+39 is past the largest float; 0 is used"},
+        {"TweenAlpha = { duration = 1e39 }", duration, 0,
+         "TweenAlpha of \"probe\": \"duration\" 1e+39 is past the largest float; the value before is used"},
         {"TweenAlpha = { delay = -0.5 }", delay, -0.5, ""},
         {"TweenAlpha = { group = 300 }", group, 44, ""},
         {"TweenAlpha = { group = 7 }", group, 7, ""},
@@ -87,6 +89,10 @@ TEST(UIKeysTest, ValuesReadAsWrittenAndFaultsAreRefusedKeepingTheDefault)
          "\"frames[2]\" \"b\" is no table"},
         {"UIHudCombo = { display_time = -1 }", comboTime, -1, ""},
         {"UITalkWindow = { character_display_time = -1 }", characterTime, -1, ""},
+        // A group is a number or true; anything else is group 0, said so.
+        {"UIActivateTween = { group = 'x' }", activateGroup, 0,
+         "UIActivateTween of \"probe\": \"group\" \"x\" is no number"},
+        {"UIActivateTween = { group = true }", activateGroup, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.components);
