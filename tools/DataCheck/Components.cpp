@@ -164,14 +164,19 @@ void Checker::CheckComponent(const std::string& file, const std::string& where, 
         }
         lua_pop(L, 1);
     } else if (component == StatusParameter::s_Class.Key) {
-        // Where the player buys levels, a price of 0 gives them away (below 0 the keys refuse).
+        // Where the player buys levels, a price of 0 or below is one the screen never takes: the
+        // level cannot be bought.
         lua_getfield(L, -1, "usePlayerData");
         const bool bought = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
         const auto checkCost = [&](const std::string& what) {
             lua_rawgeti(L, -1, 2);
-            if (lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0)
-                Add(file, what + " costs 0: a level bought there must cost a positive amount of experience");
+            if (lua_isnumber(L, -1) && lua_tonumber(L, -1) <= 0) {
+                std::ostringstream cost;
+                cost << lua_tonumber(L, -1);
+                Add(file, what + " costs " + cost.str() +
+                              ": a level bought there must cost a positive amount of experience, it is never sold");
+            }
             lua_pop(L, 1);
         };
         for (const char* stat : {"health", "healthRecharge", "attack", "defense", "specialAtk", "powerRecharge"}) {

@@ -45,13 +45,12 @@ ActorController::ActorController(GameObj* owner, const ClassKey& classKey) : Com
 const LuaKeys ActorController::s_Keys(
     "ActorController", {
                            LuaKey::Integer<&ActorController::m_nKnockbackType>("knockbackType"),
-                           LuaKey::String("deadEffect", "gameobj_effect_dead_with_flower").Refers(LuaRef::Prototype),
+                           LuaKey::String<&ActorController::m_strDeadEffect>("deadEffect").Refers(LuaRef::Prototype),
                        });
 
 bool ActorController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_strDeadEffect = in.String("deadEffect");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -49,69 +49,78 @@ int32_t SaturateToInt32(double value)
 
 AttemptDamageController::AttemptDamageController(GameObj* owner) : Component(owner, s_Class) {}
 
+using Damage = AttemptDamageController;
+
 static const LuaKeys kKnockbackKeys("knockback", {
-                                                     LuaKey::Point("velocity"),
-                                                     LuaKey::Number("angularVel"),
-                                                     LuaKey::Integer("boundCount"),
-                                                     LuaKey::Boolean("blow"),
+                                                     LuaKey::Point<&Damage::SetKnockbackVelocity>("velocity"),
+                                                     // In degrees a second; Load turns it into radians.
+                                                     LuaKey::Number<&Damage::m_fSpin>("angularVel"),
+                                                     LuaKey::Integer<&Damage::m_nBoundCount>("boundCount"),
+                                                     LuaKey::Boolean<&Damage::m_bBlow>("blow"),
                                                  });
 static const LuaKeys kCameraShakeKeys("cameraShake", {
-                                                         LuaKey::Number("dx"),
-                                                         LuaKey::Number("dy"),
-                                                         LuaKey::Number("duration").AtLeast(0),
-                                                         LuaKey::Integer("count").AtLeast(0),
+                                                         LuaKey::Number<&Damage::m_fShakeDx>("dx"),
+                                                         LuaKey::Number<&Damage::m_fShakeDy>("dy"),
+                                                         // 0 or below ends the shake at once; 0 cycles make no wave.
+                                                         LuaKey::Number<&Damage::m_fShakeDuration>("duration"),
+                                                         LuaKey::Integer<&Damage::m_nShakeCount>("count"),
                                                      });
-static const LuaKeys kHitEffectKeys("hitEffects", {
-                                                      LuaKey::String("name").Refers(LuaRef::Prototype),
-                                                      LuaKey::Integer("posType"),
-                                                      LuaKey::Number("angle"),
-                                                      LuaKey::Name("se", LuaRef::Sound),
-                                                  });
+static const LuaKeys kHitEffectKeys("hitEffects",
+                                    {
+                                        LuaKey::String<&Damage::SetHitEffectName>("name").Refers(LuaRef::Prototype),
+                                        LuaKey::Integer<&Damage::SetHitEffectPosType>("posType"),
+                                        // In degrees.
+                                        LuaKey::Number<&Damage::SetHitEffectAngle>("angle"),
+                                        LuaKey::Name<&Damage::SetHitEffectSe>("se", LuaRef::Sound),
+                                    });
 const LuaKeys AttemptDamageController::s_Keys(
-    "AttemptDamageController", {
-                                   LuaKey::Integer<&AttemptDamageController::m_nTargetLayer>("targetLayer"),
-                                   LuaKey::Name("targetTag"),
-                                   LuaKey::Integer<&AttemptDamageController::m_nDamageParamType>("damageParamType"),
-                                   LuaKey::Number<&AttemptDamageController::m_fDamageScale>("damageScale"),
-                                   // A percentage; past 100 (after the accessory's change) always, below 0 never.
-                                   LuaKey::Integer<&AttemptDamageController::m_nCriticalRate>("criticalRate"),
-                                   LuaKey::Table("knockback", kKnockbackKeys),
-                                   LuaKey::Table("cameraShake", kCameraShakeKeys),
-                                   LuaKey::ListOf("hitEffects", kHitEffectKeys),
-                                   LuaKey::Byte("notifyOverKillPercentile", 2),
-                                   LuaKey::Byte("notifyAttackedPercentile", 30),
-                                   LuaKey::Boolean<&AttemptDamageController::m_bResetAirActCount>("resetAirActCount"),
-                               });
+    "AttemptDamageController",
+    {
+        LuaKey::Integer<&AttemptDamageController::m_nTargetLayer>("targetLayer"),
+        LuaKey::Name<&AttemptDamageController::m_nTargetTag>("targetTag"),
+        LuaKey::Integer<&AttemptDamageController::m_nDamageParamType>("damageParamType"),
+        LuaKey::Number<&AttemptDamageController::m_fDamageScale>("damageScale"),
+        // A percentage; past 100 (after the accessory's change) always, below 0 never.
+        LuaKey::Integer<&AttemptDamageController::m_nCriticalRate>("criticalRate"),
+        LuaKey::Table<&Damage::ReadKnockback>("knockback", kKnockbackKeys),
+        LuaKey::Table<&Damage::ReadCameraShake>("cameraShake", kCameraShakeKeys),
+        LuaKey::ListOf<&Damage::ReadHitEffect>("hitEffects", kHitEffectKeys),
+        LuaKey::Byte<&AttemptDamageController::m_nNotifyOverKillPercent>("notifyOverKillPercentile"),
+        LuaKey::Byte<&AttemptDamageController::m_nNotifyAttackedPercent>("notifyAttackedPercentile"),
+        LuaKey::Boolean<&AttemptDamageController::m_bResetAirActCount>("resetAirActCount"),
+    });
 
 bool AttemptDamageController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTargetTag = in.Name("targetTag");
-    m_bHasKnockback = in.Table("knockback", [&](const LuaKeyReader& knockback) {
-        knockback.Point("velocity", m_vKnockbackVelocity.x, m_vKnockbackVelocity.y);
-        m_fSpin = knockback.Number("angularVel") * kDegToRad;
-        m_nBoundCount = knockback.Integer("boundCount");
-        m_bBlow = knockback.Boolean("blow");
-    });
-    m_bHasCameraShake = in.Table("cameraShake", [&](const LuaKeyReader& shake) {
-        m_fShakeDx = shake.Number("dx");
-        m_fShakeDy = shake.Number("dy");
-        m_fShakeDuration = shake.Number("duration");
-        m_nShakeCount = shake.Integer("count");
-    });
     m_HitEffects.clear();
-    in.ForEachTable("hitEffects", [&](const LuaKeyReader& item, size_t) {
-        HitEffect effect;
-        effect.name = item.String("name");
-        effect.posType = item.Integer("posType");
-        effect.angle = item.Number("angle") * kDegToRad;
-        effect.se = item.Name("se");
-        m_HitEffects.push_back(std::move(effect));
-    });
-    m_nNotifyOverKillPercent = in.Byte("notifyOverKillPercentile");
-    m_nNotifyAttackedPercent = in.Byte("notifyAttackedPercentile");
+    ReadKeys(L, s_Keys);
+    m_fSpin *= kDegToRad;
     return true;
 }
+
+void AttemptDamageController::ReadKnockback(const LuaKeyReader& knockback)
+{
+    m_bHasKnockback = true;
+    knockback.ReadBound();
+}
+
+void AttemptDamageController::ReadCameraShake(const LuaKeyReader& shake)
+{
+    m_bHasCameraShake = true;
+    shake.ReadBound();
+}
+
+void AttemptDamageController::ReadHitEffect(const LuaKeyReader& item, size_t)
+{
+    m_HitEffects.emplace_back();
+    item.ReadBound();
+}
+
+void AttemptDamageController::SetKnockbackVelocity(float x, float y) { m_vKnockbackVelocity = {x, y}; }
+void AttemptDamageController::SetHitEffectName(const std::string& name) { m_HitEffects.back().name = name; }
+void AttemptDamageController::SetHitEffectPosType(int32_t posType) { m_HitEffects.back().posType = posType; }
+void AttemptDamageController::SetHitEffectAngle(float degrees) { m_HitEffects.back().angle = degrees * kDegToRad; }
+void AttemptDamageController::SetHitEffectSe(NameId se) { m_HitEffects.back().se = se; }
 
 bool AttemptDamageController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 

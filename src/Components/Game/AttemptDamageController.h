@@ -43,6 +43,17 @@ public:
     // The whole hit on one victim (what a matching contact does).
     void Hit(GameObj* victim);
 
+    // What the keys' rows fill: a table present switches its part on; each hit effect item
+    // adds an entry that its keys then fill.
+    void ReadKnockback(const LuaKeyReader& knockback);
+    void ReadCameraShake(const LuaKeyReader& shake);
+    void ReadHitEffect(const LuaKeyReader& item, size_t index);
+    void SetKnockbackVelocity(float x, float y);
+    void SetHitEffectName(const std::string& name);
+    void SetHitEffectPosType(int32_t posType);
+    void SetHitEffectAngle(float degrees);
+    void SetHitEffectSe(NameId se);
+
     uint32_t m_nTargetLayer = 0;
     uint32_t m_nTargetTag = 0;
     int32_t m_nDamageParamType = 0;

@@ -18,18 +18,17 @@ ComboController::ComboController(GameObj* owner) : Component(owner, s_Class) {}
 const LuaKeys
     ComboController::s_Keys("ComboController",
                             {
-                                // The time a hit has to follow the last: the data must say it; at 0 no combo is shown.
-                                LuaKey::Number("comboAcceptableTime", 2).Required(),
-                                LuaKey::Integer("maxComboCount", 999).AtLeast(1),
-                                LuaKey::Integer("comboNotice", 50).AtLeast(0),
+                                // The time a hit has to follow the last: the data must say it; at 0 or below
+                                // no combo is shown, any length reads as written.
+                                LuaKey::Number<&ComboController::m_fAcceptableTime>("comboAcceptableTime").Required(),
+                                // The count shown is capped here, whatever the cap (0 or below: the cap is shown).
+                                LuaKey::Integer<&ComboController::m_nMaxCount>("maxComboCount"),
+                                LuaKey::Integer<&ComboController::m_nNotice>("comboNotice"),
                             });
 
 bool ComboController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_fAcceptableTime = in.Number("comboAcceptableTime");
-    m_nMaxCount = in.Integer("maxComboCount");
-    m_nNotice = in.Integer("comboNotice");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -58,18 +58,16 @@ const LuaKeys EffectController::s_Keys(
     "EffectController", {
                             LuaKey::Boolean<&EffectController::m_bFollowOwner>("followOwner"),
                             LuaKey::Boolean<&EffectController::m_bStopSeWhenEffectFinished>("stopSeWhenEffectFinished"),
-                            LuaKey::Boolean("restartSe", true),
-                            LuaKey::Boolean("removeOnEnded", true),
-                            LuaKey::Name("playSe", LuaRef::Sound),
-                            LuaKey::Number<&EffectController::m_fDelay>("delay").AtLeast(0),
+                            LuaKey::Boolean<&EffectController::m_bRestartSe>("restartSe"),
+                            LuaKey::Boolean<&EffectController::m_bRemoveOnEnded>("removeOnEnded"),
+                            LuaKey::Name<&EffectController::m_nSe>("playSe", LuaRef::Sound),
+                            // 0 or below: no delay.
+                            LuaKey::Number<&EffectController::m_fDelay>("delay"),
                         });
 
 bool EffectController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_bRestartSe = in.Boolean("restartSe");
-    m_bRemoveOnEnded = in.Boolean("removeOnEnded");
-    m_nSe = in.Name("playSe");
+    ReadKeys(L, s_Keys);
     return true;
 }
 
@@ -156,7 +154,8 @@ EffectEmitter::EffectEmitter(GameObj* owner) : Component(owner, s_Class) {}
 // Above kMaxEmitterCount the count is cut to it (with an error) in Load.
 const LuaKeys EffectEmitter::s_Keys(
     "EffectEmitter", {
-                         LuaKey::Integer<&EffectEmitter::m_nCount>("count").AtLeast(0),
+                         // 0 or below makes none.
+                         LuaKey::Integer<&EffectEmitter::m_nCount>("count"),
                          LuaKey::String<&EffectEmitter::m_sParticleName>("particle_name").Refers(LuaRef::Prototype),
                      });
 
@@ -191,9 +190,10 @@ void EffectEmitter::Update()
 
 EffectPointIcon::EffectPointIcon(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kPointIconSoundKeys("sound_effect", {
-                                                             LuaKey::Name("catch", LuaRef::Sound),
-                                                         });
+static const LuaKeys kPointIconSoundKeys("sound_effect",
+                                         {
+                                             LuaKey::Name<&EffectPointIcon::m_nCatchSe>("catch", LuaRef::Sound),
+                                         });
 const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon",
                                       {
                                           LuaKey::Table("sound_effect", kPointIconSoundKeys),
@@ -203,19 +203,17 @@ const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon",
                                           // Below 0 it speeds the icon up without end.
                                           LuaKey::Number<&EffectPointIcon::m_fFriction>("friction").AtLeast(0),
                                           LuaKey::Number<&EffectPointIcon::m_fMagneticForce>("magnetic_force"),
-                                          LuaKey::Number("remove_length"),
+                                          // Squared by Load, so a length below 0 reads as its size.
+                                          LuaKey::Number<&EffectPointIcon::m_fRemoveLength>("remove_length"),
                                       });
 
 bool EffectPointIcon::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nCatchSe = 0;
-    in.Table("sound_effect", [&](const LuaKeyReader& sound) { m_nCatchSe = sound.Name("catch"); });
     const float force = DrawNumberOrRange(in, "force");
     const float angle = DrawNumberOrRange(in, "angle");
     m_vVelocity = {std::sin(angle) * force, std::cos(angle) * force};
-    const float length = in.Number("remove_length");
-    m_fRemoveLength2 = length * length;
+    m_fRemoveLength2 = m_fRemoveLength * m_fRemoveLength;
     return true;
 }
 

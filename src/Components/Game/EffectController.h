@@ -81,5 +81,6 @@ public:
     Transform* m_pTransform = nullptr;
     float m_fFriction = 0.0f;
     float m_fMagneticForce = 0.0f;
+    float m_fRemoveLength = 0.0f; // as the data gives it
     float m_fRemoveLength2 = 0.0f;
 };

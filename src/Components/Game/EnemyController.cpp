@@ -75,14 +75,16 @@ void EnemyStateMachineCache::Insert(NameId prototype, EnemyStateMachine&& machin
 }
 
 static const LuaKeys kAttendantKeys("attendantObject", {
-                                                           LuaKey::Number("delay").AtLeast(0),
+                                                           // 0 or below: at once.
+                                                           LuaKey::Number("delay"),
                                                            LuaKey::String("name").Refers(LuaRef::Prototype),
                                                        });
 static const LuaKeys kEnterStateKeys("enterState",
                                      {
                                          // One of the names the object's own animation component gives its clips.
                                          LuaKey::Name("animationName"),
-                                         LuaKey::Number("threatRange").AtLeast(0),
+                                         // Squared when the state is entered.
+                                         LuaKey::Number("threatRange"),
                                          LuaKey::Table("attendantObject", kAttendantKeys),
                                      });
 static const LuaKeys kSteeringKeys("steeringBehavior", {
@@ -169,22 +171,21 @@ void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache&
 
 EnemyController::EnemyController(GameObj* owner) : ActorController(owner, s_Class) {}
 
-const LuaKeys EnemyController::s_Keys("EnemyController",
-                                      {
-                                          LuaKey::String("initState").Refers(LuaRef::MachineState),
-                                          LuaKey::Name("attackedMessage"),
-                                          // Read for the prototype, once, by LoadEnemyStateMachine.
-                                          LuaKey::Table("stateMachine", kStateMachineKeys),
-                                      },
-                                      &ActorController::s_Keys);
+const LuaKeys
+    EnemyController::s_Keys("EnemyController",
+                            {
+                                LuaKey::Name<&EnemyController::m_nInitState>("initState", LuaRef::MachineState),
+                                LuaKey::Name<&EnemyController::m_nAttackMessage>("attackedMessage"),
+                                // Read for the prototype, once, by LoadEnemyStateMachine.
+                                LuaKey::Table("stateMachine", kStateMachineKeys),
+                            },
+                            &ActorController::s_Keys);
 
 bool EnemyController::Load(lua_State* L)
 {
     if (!ActorController::Load(L))
         return false;
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nInitState = HashName(in.String("initState"));
-    m_nAttackMessage = in.Name("attackedMessage");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -27,32 +27,32 @@ HealthController::HealthController(GameObj* owner) : Component(owner, s_Class) {
 
 static const LuaKeys kRegenKeys("regen", {
                                              // Below 0: without end.
-                                             LuaKey::Number("duration"),
+                                             LuaKey::Number<&HealthController::m_fRegenDuration>("duration"),
                                              // Health comes back once per interval, the timer brought below it by the
                                              // remainder; 0 or below, it never comes back.
-                                             LuaKey::Number("interval"),
-                                             LuaKey::Integer("pointType"),
-                                             LuaKey::Number("point"),
+                                             LuaKey::Number<&HealthController::m_fRegenInterval>("interval"),
+                                             LuaKey::Integer<&HealthController::m_nRegenPointType>("pointType"),
+                                             LuaKey::Number<&HealthController::m_fRegenPoint>("point"),
                                          });
 const LuaKeys HealthController::s_Keys("HealthController",
                                        {
-                                           LuaKey::Table("regen", kRegenKeys),
+                                           LuaKey::Table<&HealthController::ReadRegen>("regen", kRegenKeys),
                                            LuaKey::Boolean<&HealthController::m_bUpdateIntensity>("updateIntensity"),
                                        });
 
 bool HealthController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_bRegen = in.Table("regen", [&](const LuaKeyReader& regen) {
-        m_fRegenDuration = regen.Number("duration");
-        m_fRegenInterval = regen.Number("interval");
-        m_nRegenPointType = regen.Integer("pointType");
-        m_fRegenPoint = regen.Number("point");
-        if (!(m_fRegenInterval > 0.0f))
-            LOG_WARNING << "HealthController of \"" << GetOwner()->GetPrototypeName()
-                        << "\": regen has no interval; it never ticks.";
-    }) || m_bRegen;
+    ReadKeys(L, s_Keys);
+    if (m_bRegen && !(m_fRegenInterval > 0.0f))
+        LOG_WARNING << "HealthController of \"" << GetOwner()->GetPrototypeName()
+                    << "\": regen has no interval; it never ticks.";
     return true;
+}
+
+void HealthController::ReadRegen(const LuaKeyReader& regen)
+{
+    m_bRegen = true;
+    regen.ReadBound();
 }
 
 bool HealthController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }

@@ -33,6 +33,8 @@ public:
     // Negative heals. Clamped to 0..max; true while health is above 0.
     bool ApplyDamage(int32_t amount, int32_t damageType);
     void StartRegen(int32_t pointType, float duration, float interval, float value);
+    // A "regen" table switches regeneration on from the start, its keys filling it.
+    void ReadRegen(const LuaKeyReader& regen);
 
     int32_t m_nHealth = 0;
     int32_t m_nMaxHealth = 0;

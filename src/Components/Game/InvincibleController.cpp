@@ -15,20 +15,22 @@ const ClassKey InvincibleController::s_Class("InvincibleController");
 
 InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_Class) {}
 
+const LuaKey InvincibleController::s_BlinkInterval =
+    LuaKey::Number<&InvincibleController::m_fBlinkInterval>("blinkInterval");
 const LuaKeys
     InvincibleController::s_Keys("InvincibleController",
                                  {
                                      LuaKey::Number<&InvincibleController::m_fDuration>("duration"),
                                      // The blink timer is brought below it by the remainder (a blink a frame
                                      // at most); 0 or below, the object does not blink.
-                                     LuaKey::Number<&InvincibleController::m_fBlinkInterval>("blinkInterval"),
+                                     s_BlinkInterval,
                                      LuaKey::Integer<&InvincibleController::m_nInvincibleMask>("invincibleMask"),
                                  });
 
 bool InvincibleController::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    if (!in.Has("blinkInterval"))
+    if (!in.Has(s_BlinkInterval.name))
         LOG_WARNING << "InvincibleController of \"" << GetOwner()->GetPrototypeName()
                     << "\": no blinkInterval; the object does not blink.";
     return true;

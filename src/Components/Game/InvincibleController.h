@@ -15,11 +15,12 @@ class InvincibleController : public Component {
 public:
     static const ClassKey s_Class;
     static const LuaKeys s_Keys;
+    static const LuaKey s_BlinkInterval;
 
     explicit InvincibleController(GameObj* owner);
 
     // "duration", "blinkInterval" and "invincibleMask". A blink interval of 0 or less means no
-    // blinking, with a warning.
+    // blinking; none given, a warning says so.
     bool Load(lua_State* L) override;
     bool IsKindOf(TypeKey key) const override;
     // Caches the renderer and the collider (a missing collider is named), saves the collider's

@@ -51,26 +51,30 @@ int32_t PickWeighted(const std::vector<int32_t>& rates, uint32_t word)
 
 Inventory::Inventory(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kInventoryItemKeys("items", {
-                                                     LuaKey::String("name").Refers(LuaRef::Prototype),
-                                                     LuaKey::Integer("rate"),
-                                                 });
+static const LuaKeys kInventoryItemKeys("items",
+                                        {
+                                            LuaKey::String<&Inventory::SetItemName>("name").Refers(LuaRef::Prototype),
+                                            LuaKey::Integer<&Inventory::SetItemRate>("rate"),
+                                        });
 const LuaKeys Inventory::s_Keys("Inventory", {
-                                                 LuaKey::ListOf("items", kInventoryItemKeys),
+                                                 LuaKey::ListOf<&Inventory::ReadItem>("items", kInventoryItemKeys),
                                              });
 
 bool Inventory::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     m_Items.clear();
-    in.ForEachTable("items", [&](const LuaKeyReader& entry, size_t) {
-        InventoryItem item;
-        item.name = entry.String("name");
-        item.rate = entry.Integer("rate");
-        m_Items.push_back(std::move(item));
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
+
+void Inventory::ReadItem(const LuaKeyReader& item, size_t)
+{
+    m_Items.emplace_back();
+    item.ReadBound();
+}
+
+void Inventory::SetItemName(const std::string& name) { m_Items.back().name = name; }
+void Inventory::SetItemRate(int32_t rate) { m_Items.back().rate = rate; }
 
 bool Inventory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
@@ -94,18 +98,18 @@ const LuaKeys ItemController::s_Keys("ItemController",
                                          LuaKey::Integer<&ItemController::m_nHealType>("healType"),
                                          // Of the regeneration it starts: below 0, without end.
                                          LuaKey::Number<&ItemController::m_fDuration>("duration"),
-                                         LuaKey::Number<&ItemController::m_fInterval>("interval").AtLeast(0),
+                                         // Of the regeneration: 0 or below, it never ticks.
+                                         LuaKey::Number<&ItemController::m_fInterval>("interval"),
                                          LuaKey::Number<&ItemController::m_fValue>("value"),
                                          LuaKey::Integer<&ItemController::m_nLayerMask>("layerMask"),
                                          LuaKey::String<&ItemController::m_sTakeMessage>("takeMessage"),
-                                         LuaKey::Name("takeSe", LuaRef::Sound),
+                                         LuaKey::Name<&ItemController::m_nTakeSe>("takeSe", LuaRef::Sound),
                                      });
 
 bool ItemController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
+    ReadKeys(L, s_Keys);
     m_nTakeMessage = HashName(m_sTakeMessage);
-    m_nTakeSe = in.Name("takeSe");
     return true;
 }
 

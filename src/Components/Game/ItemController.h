@@ -37,6 +37,10 @@ public:
 
     // The name picked with the next pooled word; the default name (empty: no drop) without items.
     std::string Pick() const;
+    // Each item of "items" adds an entry that its keys fill.
+    void ReadItem(const LuaKeyReader& item, size_t index);
+    void SetItemName(const std::string& name);
+    void SetItemRate(int32_t rate);
 
     std::vector<InventoryItem> m_Items;
     std::string m_sDefaultName;

@@ -33,13 +33,12 @@ const LuaKeys
                                    LuaKey::Boolean<&MeleeHitController::m_bFollowPosition>("followPosition"),
                                    LuaKey::Boolean<&MeleeHitController::m_bFollowDirection>("followDirection"),
                                    LuaKey::Boolean<&MeleeHitController::m_bIsScreenCenter>("isScreenCenter"),
-                                   LuaKey::Name("swingSE", LuaRef::Sound),
+                                   LuaKey::Name<&MeleeHitController::m_nSwingSe>("swingSE", LuaRef::Sound),
                                });
 
 bool MeleeHitController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nSwingSe = in.Name("swingSE");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

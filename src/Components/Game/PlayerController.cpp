@@ -123,7 +123,8 @@ const LuaKeys PlayerController::s_Keys{
         LuaKey::Table("powerCosts", kPowerCostKeys),
         // In metres; the jump speed is its square root.
         LuaKey::Number<&Player::m_fJumpHeight>("jumpHeight").AtLeast(0),
-        LuaKey::Integer<&Player::m_nMaxAirActions>("maxAirActionCount").AtLeast(0),
+        // Below 0 the player has no air action until it lands, as with 0.
+        LuaKey::Integer<&Player::m_nMaxAirActions>("maxAirActionCount"),
         LuaKey::Number<&Player::m_fLongWaitLimit>("noticeLongWaitTime"),
         LuaKey::String<&Player::m_TurnedSlashShockwaveEffect>("turnedSlashShockwaveEffect").Refers(LuaRef::Prototype),
         // The shockwave timer is brought below it by the remainder (one a frame at most); 0 or below makes none.
@@ -392,7 +393,10 @@ void PlayerController::Update()
     if (m_nPressed & ePadBit_Jump) {
         const int32_t s = GetStateId();
         if (InState(s, {ePlayerState_Stand, ePlayerState_Run})) {
-            --m_nAirActions;
+            // Spent even with none left (a count below 0 allows no air action): only the lowest
+            // integer is not taken further.
+            if (m_nAirActions > INT32_MIN)
+                --m_nAirActions;
             ChangeState(ePlayerState_Jump);
         } else if (InState(s, {ePlayerState_Jump, ePlayerState_Drop, ePlayerState_Step, ePlayerState_Dash,
                                ePlayerState_Gliding})) {

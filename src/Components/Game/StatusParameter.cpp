@@ -16,44 +16,6 @@ const ClassKey StatusParameter::s_Class("StatusParameter");
 const char* const g_apStatKeys[eStat_max] = {"health",     "healthRecharge", "attack",    "defense",
                                              "specialAtk", "powerRecharge",  "experience"};
 
-namespace {
-
-// A level's {value, cost}; the player buys levels with experience at these costs, so a cost
-// below 0 would pay for them (0 gives them away where the player buys: the checker's rule, as it
-// depends on "usePlayerData"). A cost past the most experience a player can hold is simply never
-// paid: the upgrade screen sums the costs picked in 64 bits. Experience itself is not bought.
-// A stat reads as written, however large: the stats kept whole are truncated to 32 bits.
-const LuaKeys kPricedLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").AtLeast(0)});
-const LuaKeys kLevel = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost")});
-
-const LuaKeys kPricedCurve("curve", {
-                                        LuaKey::Number("init"),
-                                        LuaKey::Number("max"),
-                                        LuaKey::ListOf("table", kPricedLevel),
-                                        LuaKey::Table("step", kPricedLevel),
-                                    });
-const LuaKeys kCurve("curve", {
-                                  LuaKey::Number("init"),
-                                  LuaKey::Number("max"),
-                                  LuaKey::ListOf("table", kLevel),
-                                  LuaKey::Table("step", kLevel),
-                              });
-
-std::pair<float, float> ReadPair(const LuaKeyReader& in) { return {in.Number("value"), in.Number("cost")}; }
-
-void ReadCurve(const LuaKeyReader& in, StatCurve& curve, bool health)
-{
-    curve.max = in.Number("max");
-    // A refused health (no finite number) would leave the fighter dead before it starts: it
-    // reads as the curve's cap, or 1 without a positive one. Left out, it is 0 as the curve says.
-    const float playable = curve.max > 0.0f ? curve.max : 1.0f;
-    curve.init = health && in.Has("init") ? in.Number("init", playable) : in.Number("init");
-    in.ForEach("table", [&](const LuaKeyReader& level, size_t) { curve.table.push_back(ReadPair(level)); });
-    in.Table("step", [&](const LuaKeyReader& step) { curve.step = ReadPair(step); });
-}
-
-} // namespace
-
 float StatCurve::Value(int32_t level) const
 {
     const int64_t n = static_cast<int64_t>(table.size());
@@ -84,30 +46,84 @@ float ApplyAccessoryAbility(const AccessoryRecord* record, int index, float valu
 
 StatusParameter::StatusParameter(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys StatusParameter::s_Keys("StatusParameter",
-                                      {
-                                          LuaKey::Table("health", kPricedCurve),
-                                          LuaKey::Table("healthRecharge", kPricedCurve),
-                                          LuaKey::Table("attack", kPricedCurve),
-                                          LuaKey::Table("defense", kPricedCurve),
-                                          LuaKey::Table("specialAtk", kPricedCurve),
-                                          LuaKey::Table("powerRecharge", kPricedCurve),
-                                          LuaKey::Table("experience", kCurve),
-                                          LuaKey::Name("accessory"),
-                                          LuaKey::Boolean<&StatusParameter::m_bUsePlayerData>("usePlayerData"),
-                                      });
+// A level's {value, cost}. The upgrade screen sells a level only at a cost above 0 (one of 0 or
+// below is never sold: the checker's rule where the player buys, as it depends on
+// "usePlayerData") and bounds a cost at 2^53 before summing in 64 bits, so no cost overflows.
+// A stat reads as written, however large: the stats kept whole are truncated to 32 bits.
+const LuaKeys StatusParameter::s_LevelKeys =
+    LuaKeys::Tuple("level", {
+                                LuaKey::Number<&StatusParameter::m_fReadValue>("value"),
+                                LuaKey::Number<&StatusParameter::m_fReadCost>("cost"),
+                            });
+// A refused health (no finite number) would leave the fighter dead before it starts: it reads as
+// the curve's cap, or 1 without a positive one. Left out, it is 0 as the curve says.
+const LuaKey StatusParameter::s_CurveInit = LuaKey::Number<&StatusParameter::m_fReadInit>("init");
+// The cap first: a refused health reads as it.
+const LuaKeys StatusParameter::s_CurveKeys("curve",
+                                           {
+                                               LuaKey::Number<&StatusParameter::SetCurveMax>("max"),
+                                               s_CurveInit,
+                                               LuaKey::ListOf<&StatusParameter::ReadLevel>("table", s_LevelKeys),
+                                               LuaKey::Table<&StatusParameter::ReadStep>("step", s_LevelKeys),
+                                           });
+
+const LuaKeys StatusParameter::s_Keys(
+    "StatusParameter",
+    {
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_Health>>(g_apStatKeys[eStat_Health], s_CurveKeys),
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_HealthRecharge>>(g_apStatKeys[eStat_HealthRecharge],
+                                                                         s_CurveKeys),
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_Attack>>(g_apStatKeys[eStat_Attack], s_CurveKeys),
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_Defense>>(g_apStatKeys[eStat_Defense], s_CurveKeys),
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_SpecialAtk>>(g_apStatKeys[eStat_SpecialAtk], s_CurveKeys),
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_PowerRecharge>>(g_apStatKeys[eStat_PowerRecharge], s_CurveKeys),
+        LuaKey::Table<&StatusParameter::ReadCurve<eStat_Experience>>(g_apStatKeys[eStat_Experience], s_CurveKeys),
+        LuaKey::Name<&StatusParameter::m_nAccessoryKey>("accessory"),
+        LuaKey::Boolean<&StatusParameter::m_bUsePlayerData>("usePlayerData"),
+    });
 
 bool StatusParameter::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    for (int i = 0; i < eStat_max; ++i) {
-        m_aCurves[i] = StatCurve();
-        in.Table(g_apStatKeys[i],
-                 [&](const LuaKeyReader& curve) { ReadCurve(curve, m_aCurves[i], i == eStat_Health); });
-    }
-    const std::string accessory = in.String("accessory");
-    m_nAccessoryKey = accessory.empty() ? 0 : HashName(accessory.c_str());
+    for (StatCurve& curve : m_aCurves)
+        curve = StatCurve();
+    ReadKeys(L, s_Keys);
     return true;
+}
+
+template <int Stat>
+void StatusParameter::ReadCurve(const LuaKeyReader& curve)
+{
+    m_nReadCurve = Stat;
+    m_aCurves[Stat] = StatCurve();
+    m_bPlayableInit = Stat == eStat_Health && curve.Has(s_CurveInit.name);
+    m_fReadInit = m_bPlayableInit ? 1.0f : 0.0f;
+    curve.ReadBound();
+    m_aCurves[Stat].init = m_fReadInit;
+}
+
+void StatusParameter::SetCurveMax(float max)
+{
+    m_aCurves[m_nReadCurve].max = max;
+    if (m_bPlayableInit)
+        m_fReadInit = max > 0.0f ? max : 1.0f;
+}
+
+void StatusParameter::ReadLevel(const LuaKeyReader& level, size_t index)
+{
+    m_fReadValue = m_fReadCost = 0.0f;
+    level.ReadBound();
+    // An item that is no table is passed over but keeps its place (as {0, 0}): levels count by place.
+    std::vector<std::pair<float, float>>& table = m_aCurves[m_nReadCurve].table;
+    if (table.size() < index)
+        table.resize(index);
+    table.emplace_back(m_fReadValue, m_fReadCost);
+}
+
+void StatusParameter::ReadStep(const LuaKeyReader& step)
+{
+    m_fReadValue = m_fReadCost = 0.0f;
+    step.ReadBound();
+    m_aCurves[m_nReadCurve].step = {m_fReadValue, m_fReadCost};
 }
 
 bool StatusParameter::Attach()

@@ -80,8 +80,25 @@ public:
     int32_t m_nExperience = 0;
 
 private:
+    // A stat's table: its curve reset, then filled by the curve's rows.
+    template <int Stat>
+    void ReadCurve(const LuaKeyReader& curve);
+    void SetCurveMax(float max);
+    void ReadLevel(const LuaKeyReader& level, size_t index);
+    void ReadStep(const LuaKeyReader& step);
+
+    static const LuaKey s_CurveInit;
+    static const LuaKeys s_LevelKeys;
+    static const LuaKeys s_CurveKeys;
+
     StatCurve m_aCurves[eStat_max];
     const AccessoryRecord* m_pAccessory = nullptr;
+    // What the curve's rows are read into while a curve is read.
+    int m_nReadCurve = 0;
+    bool m_bPlayableInit = false;
+    float m_fReadInit = 0.0f;
+    float m_fReadValue = 0.0f;
+    float m_fReadCost = 0.0f;
 };
 
 // The same modifier rule on any record (null: the value unchanged).

@@ -48,32 +48,30 @@ StrangerController::StrangerController(GameObj* owner) : Component(owner, s_Clas
 
 bool StrangerController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys StrangerController::s_Keys("StrangerController",
-                                         {
-                                             LuaKey::Name("themeSong", LuaRef::Sound),
-                                             // Each a number, or {a, b} drawn between.
-                                             LuaKey::NumberOrRange("duration"),
-                                             LuaKey::NumberOrRange("extraExp"),
-                                             // Without the key it leaves through the state named "exitState"; with none
-                                             // to enter it would never leave and its theme would play on.
-                                             LuaKey::String("exitState", "exitState").Refers(LuaRef::MachineState),
-                                         });
+const LuaKeys StrangerController::s_Keys(
+    "StrangerController",
+    {
+        LuaKey::Name<&StrangerController::m_nThemeSong>("themeSong", LuaRef::Sound),
+        // Each a number, or {a, b} drawn between.
+        LuaKey::NumberOrRange<&StrangerController::m_fDurationLow, &StrangerController::m_fDurationHigh>("duration"),
+        LuaKey::NumberOrRange<&StrangerController::m_fExtraExpLow, &StrangerController::m_fExtraExpHigh>("extraExp"),
+        // Without the key it leaves through the state named "exitState"; with none
+        // to enter it would never leave and its theme would play on.
+        LuaKey::String<&StrangerController::m_strExitState>("exitState").Refers(LuaRef::MachineState),
+    });
 
 bool StrangerController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_nThemeSong = in.Name("themeSong");
-    double a = 0.0;
-    double b = 0.0;
-    const bool durationRange = in.NumberOrRange("duration", a, b) == 2;
-    m_fDuration = durationRange ? RandomFloat(LuaRoundToFloat(a), LuaRoundToFloat(b)) : static_cast<float>(a);
-    if (in.NumberOrRange("extraExp", a, b) == 2) {
-        const double lo = std::min(a, b), hi = std::max(a, b);
-        a = lo + std::trunc((hi - lo) * static_cast<double>(RandomNext()) / 4294967295.0);
+    ReadKeys(L, s_Keys);
+    // A range draws once here; a number (a range of one value) draws nothing.
+    m_fDuration = m_fDurationLow == m_fDurationHigh ? m_fDurationLow : RandomFloat(m_fDurationLow, m_fDurationHigh);
+    double exp = m_fExtraExpLow;
+    if (m_fExtraExpLow != m_fExtraExpHigh) {
+        const double lo = std::min(m_fExtraExpLow, m_fExtraExpHigh), hi = std::max(m_fExtraExpLow, m_fExtraExpHigh);
+        exp = lo + std::trunc((hi - lo) * static_cast<double>(RandomNext()) / 4294967295.0);
     }
-    m_nExtraExp = LuaTruncateToInt32(a);
-    const std::string exitState = in.String("exitState");
-    m_nExitState = HashName(exitState.empty() ? std::string("exitState") : exitState);
+    m_nExtraExp = LuaTruncateToInt32(exp);
+    m_nExitState = HashName(m_strExitState.empty() ? std::string(kDefaultExitState) : m_strExitState);
     return true;
 }
 

@@ -41,8 +41,13 @@ public:
     NameId GetStageMusic() const { return m_nStageMusic; }
 
     NameId m_nThemeSong = 0;
+    // "duration" and "extraExp" as the data gives them: a number (both ends) or the ends of a range.
+    float m_fDurationLow = 0.0f, m_fDurationHigh = 0.0f;
+    double m_fExtraExpLow = 0.0, m_fExtraExpHigh = 0.0;
     float m_fDuration = 0.0f;
     int32_t m_nExtraExp = 0;
+    static constexpr const char* kDefaultExitState = "exitState";
+    std::string m_strExitState = kDefaultExitState; // as the data names it; empty reads as the default
     NameId m_nExitState = 0;
     NameId m_nStageMusic = 0;
     float m_fTimer = 0.0f;

@@ -278,8 +278,14 @@ void LuaKeyReader::Find(const std::string& path, const std::string& reason) cons
 
 void LuaKeyReader::Refer(const std::string& key, LuaRef ref, const char* name) const
 {
-    if (m_Sink && ref != LuaRef::None)
-        m_Sink->references.push_back({PathOf(key), ref, name});
+    if (!m_Sink || ref == LuaRef::None)
+        return;
+    // A row read by a loader's method and then walked is one reference.
+    const std::string path = PathOf(key);
+    for (const LuaKeyReference& reference : m_Sink->references)
+        if (reference.path == path && reference.ref == ref && reference.name == name)
+            return;
+    m_Sink->references.push_back({path, ref, name});
 }
 
 namespace {
