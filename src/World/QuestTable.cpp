@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "System/Graphics/Color.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/DataTableLoader.h"
 
@@ -209,12 +208,8 @@ void QuestTable::LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list)
         ReadPosition(boss, list.m_fBossPositionX, list.m_fBossPositionY);
         list.m_BossNextStage = boss.String("nextStage");
         uint8_t rgba[4];
-        if (boss.Colour("fadeColor", rgba)) {
-            // Packed as every colour of the renderers is (0xAARRGGBB).
-            const float kInv255 = 0.003921568859368563f;
-            list.m_nBossFadeColor =
-                PackColor(rgba[3] * kInv255, rgba[0] * kInv255, rgba[1] * kInv255, rgba[2] * kInv255);
-        }
+        if (boss.Colour("fadeColor", rgba))
+            list.m_bossFadeColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
         boss.ForEachTable("follower", [&](const LuaKeyReader& item, size_t) {
             QuestFollower follower;
             follower.m_Name = item.String("name");

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Condition.h"
@@ -67,7 +68,7 @@ struct QuestEnemyList {
     float m_fBossPositionX = 0.0f;
     float m_fBossPositionY = 0.0f;
     std::string m_BossNextStage;
-    uint32_t m_nBossFadeColor = 0xFFFFFFFFu; // packed, opaque white when not given
+    Color m_bossFadeColor;
     std::vector<QuestFollower> m_Followers;
 };
 

@@ -185,8 +185,7 @@ TEST_F(DataTableTest, QuestsReadEveryKey)
     EXPECT_EQ(e.m_fBossPositionX, 100.0f);
     EXPECT_EQ(e.m_fBossPositionY, -20.0f);
     EXPECT_EQ(e.m_BossNextStage, "stage_Next");
-    // 0xAARRGGBB like every colour the renderers take; green 128 survives the trip through 0..1.
-    EXPECT_EQ(e.m_nBossFadeColor, 0x40FF8000u);
+    EXPECT_EQ(e.m_bossFadeColor, (Color{255, 128, 0, 64}));
     ASSERT_EQ(e.m_Followers.size(), 1u);
     EXPECT_EQ(e.m_Followers[0].m_Name, "fol");
     EXPECT_EQ(e.m_Followers[0].m_fPositionX, 1.0f);
@@ -243,7 +242,7 @@ TEST_F(DataTableTest, QuestDefaults)
     EXPECT_EQ(q->m_EnemyList.m_nStrangerRate, 0);
     EXPECT_EQ(q->m_EnemyList.m_fStrangerTimeFrom, 0.0f);
     EXPECT_EQ(q->m_EnemyList.m_fStrangerTimeTo, 0.0f);
-    EXPECT_EQ(q->m_EnemyList.m_nBossFadeColor, 0xFFFFFFFFu);
+    EXPECT_EQ(q->m_EnemyList.m_bossFadeColor, (Color{255, 255, 255, 255}));
     ASSERT_EQ(q->m_EnemyList.m_Objectives.size(), 1u);
     EXPECT_EQ(q->m_EnemyList.m_Objectives[0].m_nCount, 1);
     EXPECT_TRUE(q->m_Rewards.empty());

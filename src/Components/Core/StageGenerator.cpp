@@ -58,12 +58,8 @@ bool StageGenerator::Load(lua_State* L)
     for (const std::string& area : in.Strings("areas"))
         m_Areas.push_back(area);
     uint8_t rgba[4];
-    if (in.Colour("blurColor", rgba)) {
-        m_aBlurColor[0] = rgba[3];
-        m_aBlurColor[1] = rgba[0];
-        m_aBlurColor[2] = rgba[1];
-        m_aBlurColor[3] = rgba[2];
-    }
+    if (in.Colour("blurColor", rgba))
+        m_blurColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
     return true;
 }
 

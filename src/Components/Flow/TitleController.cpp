@@ -26,11 +26,11 @@ const ClassKey TitleController::s_Class("TitleController");
 namespace {
 
 constexpr uint32_t kConfirmButton = 1u << ePadButton_A;
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kClearWhite = 0x00FFFFFFu;
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kClearWhite{255, 255, 255, 0};
 
-void Fade(uint16_t mode, uint32_t color, float seconds)
+void Fade(uint16_t mode, Color color, float seconds)
 {
     if (g_pScreenFader)
         g_pScreenFader->Start(mode, 0, color, seconds);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -62,5 +63,5 @@ private:
     NameId m_aSprites[eDamageType_max][kDigitCount] = {};
     int32_t m_aPadding[eDamageType_max] = {};
     int32_t m_nValue = 0;
-    uint32_t m_nColor = 0xFFFFFFFFu;
+    Color m_color;
 };

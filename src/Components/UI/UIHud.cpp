@@ -29,7 +29,7 @@ const ClassKey UIHudQuestTarget::s_Class("UIHudQuestTarget");
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr Color kWhite{255, 255, 255, 255};
 
 template <class T>
 T* OwnComponent(GameObj* owner)
@@ -268,9 +268,9 @@ bool UIHudStatusBar::Load(lua_State* L)
     m_aSpecialTags[0] = in.Name("slider_special01");
     m_aSpecialTags[1] = in.Name("slider_special02");
     m_aSpecialTags[2] = in.Name("slider_special03");
-    uint8_t rgba[4] = {242, 73, 73, 255};
-    in.Colour("special_red", rgba);
-    m_nSpecialColor = (uint32_t{rgba[3]} << 24) | (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
+    uint8_t rgba[4];
+    if (in.Colour("special_red", rgba))
+        m_specialColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
     m_fLifePerForce = in.Number("helth_per_force");
     return true;
 }
@@ -347,14 +347,14 @@ void UIHudStatusBar::ApplyGauges()
         if (!slider)
             continue;
         float value = 0.0f;
-        uint32_t color = kWhite;
+        Color color = kWhite;
         const float full = static_cast<float>(static_cast<double>(i + 1) * static_cast<double>(perSlider));
         if (full <= m_fSpecial) {
-            value = 1.0f, color = m_nSpecialColor;
+            value = 1.0f, color = m_specialColor;
         } else if (perSlider > 0.0f && std::floor(static_cast<double>(m_fSpecial) / perSlider) >= i) {
             const float r = std::fmod(m_fSpecial, perSlider) / perSlider;
             if (r >= 1.0f)
-                value = 1.0f, color = m_nSpecialColor;
+                value = 1.0f, color = m_specialColor;
             else
                 value = r;
         }

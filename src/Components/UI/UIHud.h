@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "Components/UI/UIWidget.h"
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 
 // The highest count a quest-target row shows when the data gives no "limit_max".
@@ -147,7 +148,7 @@ public:
     SpriteNumberRenderer* GetLifeNumber() const { return m_pLifeNumber; }
     UISlider* GetLifeSlider() const { return m_pLifeSlider; }
     UISlider* GetSpecialSlider(int index) const { return m_apSpecial[index]; }
-    uint32_t GetSpecialColor() const { return m_nSpecialColor; }
+    Color GetSpecialColor() const { return m_specialColor; }
     float GetLifePerForce() const { return m_fLifePerForce; }
     StatusParameter* GetPlayerStatus() const { return m_pPlayerStatus; }
 
@@ -167,7 +168,7 @@ private:
     SpriteNumberRenderer* m_pLifeNumber = nullptr;
     UISlider* m_pLifeSlider = nullptr;
     UISlider* m_apSpecial[3] = {};
-    uint32_t m_nSpecialColor = 0xFFFFFFFFu;
+    Color m_specialColor{242, 73, 73, 255};
     StatusParameter* m_pPlayerStatus = nullptr;
     float m_fLifePerForce = 100.0f;
 };

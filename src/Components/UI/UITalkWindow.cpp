@@ -90,7 +90,7 @@ void UITalkWindow::FindChildren()
         m_pArrow = FindTagged<SpriteRenderer>(owner, m_nArrowTag);
         m_pNext = FindTagged<SpriteRenderer>(owner, m_nNextTag);
     }
-    const uint32_t color = PackColor(static_cast<float>(WindowTransmittance()) / 100.0f, 1.0f, 1.0f, 1.0f);
+    const Color color = ColorFromUnits(1.0f, 1.0f, 1.0f, static_cast<float>(WindowTransmittance()) / 100.0f);
     if (m_pFrameSprite)
         m_pFrameSprite->SetColor(color);
     if (m_pArrow)

@@ -278,13 +278,13 @@ TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 
 namespace {
 
-// The packed colour at the key; the fallback when there is none.
-uint32_t ReadColor(const LuaKeyReader& in, const char* key, uint32_t fallback)
+// The colour at the key; the fallback when there is none.
+Color ReadColor(const LuaKeyReader& in, const char* key, Color fallback)
 {
     uint8_t rgba[4];
     if (!in.Colour(key, rgba))
         return fallback;
-    return uint32_t{rgba[3]} << 24 | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
+    return Color{rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
 } // namespace
@@ -300,8 +300,8 @@ bool TweenColor::Load(lua_State* L)
 {
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     LoadTweener(in);
-    m_nFrom = ReadColor(in, "from", m_nFrom);
-    m_nTo = ReadColor(in, "to", m_nTo);
+    m_from = ReadColor(in, "from", m_from);
+    m_to = ReadColor(in, "to", m_to);
     m_bShowFactor = in.Has("factor");
     return true;
 }
@@ -321,34 +321,30 @@ void TweenColor::Start()
 void TweenColor::OnEnable()
 {
     UITweener::OnEnable();
-    m_nCurrent = m_nFrom;
+    m_current = m_from;
 }
 
-uint32_t TweenColor::Scale(uint32_t color, double s)
+Color TweenColor::Scale(Color color, double s)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double x = static_cast<double>((color >> shift) & 0xFF) * s;
-        const uint32_t b = x <= 0.0 ? 0u : x >= 255.0 ? 255u : static_cast<uint32_t>(x);
-        out |= b << shift;
-    }
-    return out;
+    auto scale = [s](uint8_t channel) {
+        const double x = static_cast<double>(channel) * s;
+        return x <= 0.0 ? uint8_t(0) : x >= 255.0 ? uint8_t(255) : static_cast<uint8_t>(x);
+    };
+    return Color{scale(color.r), scale(color.g), scale(color.b), scale(color.a)};
 }
 
-uint32_t TweenColor::SaturatingAdd(uint32_t a, uint32_t b)
+Color TweenColor::SaturatingAdd(Color a, Color b)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min(((a >> shift) & 0xFF) + ((b >> shift) & 0xFF), 255u) << shift;
-    return out;
+    auto add = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::min(x + y, 255)); };
+    return Color{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)};
 }
 
 void TweenColor::OnUpdate(float value)
 {
     if (!m_pRenderer)
         return;
-    m_nCurrent = SaturatingAdd(Scale(m_nTo, value), Scale(m_nFrom, 1.0f - value));
-    m_pRenderer->SetColor(m_nCurrent);
+    m_current = SaturatingAdd(Scale(m_to, value), Scale(m_from, 1.0f - value));
+    m_pRenderer->SetColor(m_current);
 }
 
 // --- TweenPosition

@@ -254,12 +254,12 @@ void SpriteBatch::DrawRect(const RectDrawParams& q)
     ITexture* texture = q.texture;
     SpriteDrawRecord& record = *Queue(depth, texture);
     SetWorldMatrix(record, q.x, q.y, depth, q.width, q.height, q.centerX, q.centerY, q.scaleX, q.scaleY, q.angle);
+    // Not quite 1/255: glyphs and the fade have always been drawn with this scale.
     const float toUnit = 0.003921569f;
-    const uint32_t color = q.color;
-    record.color[0] = float((color >> 16) & 0xFF) * toUnit;
-    record.color[1] = float((color >> 8) & 0xFF) * toUnit;
-    record.color[2] = float(color & 0xFF) * toUnit;
-    record.color[3] = float(color >> 24) * toUnit;
+    record.color[0] = float(q.color.r) * toUnit;
+    record.color[1] = float(q.color.g) * toUnit;
+    record.color[2] = float(q.color.b) * toUnit;
+    record.color[3] = float(q.color.a) * toUnit;
     if (texture) {
         const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
         record.uv[0] = q.srcX / w + 0.5f / w;
@@ -277,10 +277,10 @@ void SpriteBatch::DrawSprite(const SpriteDrawParams& q)
     ITexture* texture = q.texture;
     SpriteDrawRecord& record = *Queue(depth, texture);
     SetWorldMatrix(record, q.x, q.y, depth, q.width, q.height, q.centerX, q.centerY, q.scaleX, q.scaleY, q.angle);
-    record.color[0] = q.r;
-    record.color[1] = q.g;
-    record.color[2] = q.b;
-    record.color[3] = q.a;
+    record.color[0] = float(q.color.r) / 255.0f * q.brightness;
+    record.color[1] = float(q.color.g) / 255.0f * q.brightness;
+    record.color[2] = float(q.color.b) / 255.0f * q.brightness;
+    record.color[3] = float(q.color.a) / 255.0f * q.alphaFactor;
     if (texture) {
         const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
         record.uv[0] = q.u0 + 0.5f / w;
