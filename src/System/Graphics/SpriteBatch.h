@@ -11,18 +11,15 @@
 
 #include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
+#include "System/Graphics/RenderSystem.h"
 
 class ITexture;
 class IVertexBuffer;
 class IVertexDeclaration;
 class IShaderProgram;
 
-// Render-state word: bits 0-2 the blend mode, 0x10 wrap in U, 0x20 wrap in V (else clamp).
-enum eBlendMode : uint32_t {
-    eBlendMode_Alpha = 1,
-    eBlendMode_Add = 2,
-    eBlendMode_Multiply = 4,
-};
+// Render-state word: bits 0-2 the blend mode (eBlendMode), 0x10 wrap in U, 0x20 wrap in V (else
+// clamp).
 constexpr uint32_t kRenderStateBlendMask = 0x7;
 constexpr uint32_t kRenderStateWrapU = 0x10;
 constexpr uint32_t kRenderStateWrapV = 0x20;
