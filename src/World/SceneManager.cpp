@@ -15,6 +15,7 @@
 #include "System/Graphics/AtlasTable.h"
 #include "System/Graphics/SpriteBatch.h"
 #include "System/Graphics/TextureTable.h"
+#include "System/Lua/LuaKeys.h"
 #include "System/Lua/LuaTableReader.h"
 #include "System/Lua/ScriptFolder.h"
 #include "System/Lua/ScriptSystem.h"
@@ -27,6 +28,19 @@
 #include "World/Transform.h"
 
 SceneManager* g_pSceneManager = nullptr;
+
+const LuaKeys ObjectKeys::s_Keys{
+    "object",
+    {
+        LuaKey::String<&ObjectKeys::name>("object_name"),
+        LuaKey::String<&ObjectKeys::tag>("object_tag"),
+        LuaKey::Integer<&ObjectKeys::layer>("object_layer"),
+        LuaKey::Integer<&ObjectKeys::activity>("object_activity"),
+        LuaKey::Table(kComponents).ReadBy("the scene, each component its own table"),
+        LuaKey::List(kChildren, LuaKind::Table).ReadBy("the scene, each child as a table placing a prototype"),
+        LuaKey::Name(kBaseScript, LuaRef::Prototype).ReadBy("the scene, for a table in a children list"),
+    },
+};
 
 namespace {
 
@@ -41,23 +55,6 @@ constexpr int kBuildStackSlots = 32;
 struct TableRef {
     lua_State* L;
     int index;
-
-    template <class Reader>
-    auto Read(const char* key, Reader reader) const
-    {
-        lua_pushvalue(L, index);
-        auto value = reader(L, key);
-        lua_pop(L, 1);
-        return value;
-    }
-    bool Has(const char* key) const
-    {
-        lua_pushstring(L, key);
-        lua_rawget(L, index);
-        const bool given = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        return given;
-    }
 };
 
 // Data tables are read raw, and the engine runs none of the data's code while it builds: a
@@ -80,13 +77,16 @@ void PushRawField(lua_State* L, int table, const char* key)
     lua_rawget(L, table < 0 ? table - 1 : table);
 }
 
-// A scalar key from the instance table when it gives one (not nil), else from the template.
-template <class Reader>
-auto ReadKey(const TableRef& templ, const TableRef* instance, const char* key, Reader reader)
+// The object's own keys of the table over what `keys` holds: a key the table leaves out keeps
+// the value before. Keys no row declares are named.
+void ReadObjectKeys(const TableRef& table, const std::string& file, const std::string& prototype, ObjectKeys& keys)
 {
-    if (instance && instance->Has(key))
-        return instance->Read(key, reader);
-    return templ.Read(key, reader);
+    LuaReadingFile reading(file);
+    lua_pushvalue(table.L, table.index);
+    const LuaKeyReader in(table.L, ObjectKeys::s_Keys, prototype, &keys);
+    in.ReadBound();
+    in.NameUnknownKeys();
+    lua_pop(table.L, 1);
 }
 
 } // namespace
@@ -219,10 +219,14 @@ GameObj* SceneManager::Build(const std::string& name, GameObj* parent, lua_State
     GameObj* object = new GameObj(name, m_pMessageManager);
     if (parent)
         object->SetParent(parent);
-    object->SetObjectName(ReadKey(templ, inst, "object_name", LuaGetStringField));
-    object->SetTag(HashName(ReadKey(templ, inst, "object_tag", LuaGetStringField)));
-    object->SetLayer(ReadKey(templ, inst, "object_layer", LuaGetUIntField));
-    if (ReadKey(templ, inst, "object_activity", LuaGetIntField) != 0)
+    ObjectKeys keys;
+    ReadObjectKeys(templ, name, name, keys);
+    if (inst)
+        ReadObjectKeys(*inst, PlacingFile(name), name, keys);
+    object->SetObjectName(keys.name);
+    object->SetTag(HashName(keys.tag));
+    object->SetLayer(keys.layer);
+    if (keys.activity != 0)
         object->Activate();
     else
         object->Deactivate();
@@ -257,7 +261,7 @@ void SceneManager::AddComponents(GameObj* object, lua_State* L, int table, bool 
 {
     const int top = lua_gettop(L);
     const std::string file = LuaGetReadingFile().empty() ? prototype : LuaGetReadingFile();
-    PushRawField(L, table, "components");
+    PushRawField(L, table, ObjectKeys::kComponents);
     if (!lua_istable(L, -1) || RefusedForMetatable(L, -1, file, "the components of " + prototype)) {
         lua_settop(L, top);
         return;
@@ -312,7 +316,7 @@ void SceneManager::AddChildren(GameObj* object, lua_State* L, int table, const s
                                const std::string& file)
 {
     const int top = lua_gettop(L);
-    PushRawField(L, table, "children");
+    PushRawField(L, table, ObjectKeys::kChildren);
     if (!lua_istable(L, -1) || RefusedForMetatable(L, -1, file, "the children list of " + prototype)) {
         lua_settop(L, top);
         return;
@@ -328,7 +332,7 @@ void SceneManager::AddChildren(GameObj* object, lua_State* L, int table, const s
         if (!lua_istable(L, -1))
             LOG_WARNING << "Prototype " << prototype << ": child " << i << " is not a table; left out.";
         else if (!RefusedForMetatable(L, -1, file, "child " + std::to_string(i) + " of " + prototype))
-            Instantiate(LuaGetStringField(L, "base_script"), object, L);
+            Instantiate(LuaGetStringField(L, ObjectKeys::kBaseScript), object, L);
         lua_settop(L, children);
     }
     lua_settop(L, top);

@@ -12,9 +12,25 @@
 #include "World/GameObj.h"
 
 struct lua_State;
+struct LuaKeys;
 struct ScriptContext;
 class MessageManager;
 class SceneManager;
+
+// What an object's own table gives the object: the prototype's table, then the table that
+// places it in a children list, whose keys win where it gives them.
+struct ObjectKeys {
+    static const LuaKeys s_Keys;
+    // Read by the scene itself: what it builds from them is no plain value.
+    static constexpr const char* kComponents = "components";
+    static constexpr const char* kChildren = "children";
+    static constexpr const char* kBaseScript = "base_script";
+
+    std::string name;
+    std::string tag;
+    uint32_t layer = 0;
+    uint32_t activity = 0;
+};
 
 // The work of the layers above the world that the scene runs at its moments: the component
 // layers register it (the collision world, the cameras, bodies, renderers, enemy machines), so

@@ -13,11 +13,14 @@
 
 const ClassKey Transform::s_Class("Transform");
 
-const LuaKeys Transform::s_Keys("Transform", {
-                                                 LuaKey::Point("position"),
-                                                 LuaKey::Number("rotation"), // degrees
-                                                 LuaKey::Point("scaling"),
-                                             });
+const LuaKeys Transform::s_Keys{
+    "Transform",
+    {
+        LuaKey::Point<&Transform::SetLocalPosition>("position"),
+        LuaKey::Number<&Transform::SetRotationDegrees>("rotation"),
+        LuaKey::Point<&Transform::SetLocalScale>("scaling"),
+    },
+};
 
 Matrix4x4 Matrix4x4::Identity()
 {
@@ -61,20 +64,16 @@ Transform::Transform(GameObj* owner)
 
 bool Transform::Load(lua_State* L)
 {
-    // The refresh below reads the owner's transform while the object is still being built.
+    // The refreshes read the owner's transform while the object is still being built.
     GetOwner()->SetTransform(this);
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    if (in.Point("position", x, y, &z)) {
-        SetLocalPosition(x, y, z);
-        UpdateWorldMatrices();
-    }
-    const float degrees = in.Number("rotation");
-    SetRotationBlock(static_cast<float>(-(static_cast<double>(degrees) * 0.01745329238474369)));
+    ReadKeys(L, s_Keys);
     UpdateWorldMatrices();
-    if (in.Point("scaling", x, y))
-        SetLocalScale(x, y);
     return true;
+}
+
+void Transform::SetRotationDegrees(float degrees)
+{
+    SetRotationBlock(static_cast<float>(-(static_cast<double>(degrees) * 0.01745329238474369)));
 }
 
 bool Transform::Attach()

@@ -64,6 +64,8 @@ public:
 
 private:
     void SetRotationBlock(float theta);
+    // The data's "rotation", in degrees; the caller refreshes.
+    void SetRotationDegrees(float degrees);
 
     Matrix4x4 m_World;
     Matrix4x4 m_Local;

@@ -506,8 +506,19 @@ const BrokenCase kCases[] = {
      {{kObj + "obj_Odd.lua", "obj_Odd = { object_activity = 1, object_layer = 1, object_layr = 2,\n"
                              "  components = { Transform = { rotation = 'up', positon = { x = 1 } } } }\n"}},
      {{"assets.v1/scripts/game_objects/obj_Odd", "\"object_layr\" is a key no reader reads"},
-      {"assets.v1/scripts/game_objects/obj_Odd", "Transform \"rotation\" \"up\" is no number (0 is used)"},
+      {"assets.v1/scripts/game_objects/obj_Odd",
+       "Transform \"rotation\" \"up\" is no number (the value before is used)"},
       {"assets.v1/scripts/game_objects/obj_Odd", "Transform \"positon\" is a key no reader reads"}}},
+    // A table placing a prototype is read by the same rows: its misspelt key, a number that is
+    // none, and the placed Transform's coordinate past every float.
+    {"a placing table's misspelt key and numbers that are no finite numbers",
+     {{kObj + "obj_Box.lua", Proto("obj_Box")},
+      {kObj + "obj_Shelf.lua",
+       Proto("obj_Shelf", "children = { { base_script = 'obj_Box', object_tagg = 'lid', object_layer = 0/0,\n"
+                          "  components = { Transform = { position = { x = 1/0, y = 2, z = 0 } } } } }")}},
+     {{"assets.v1/scripts/game_objects/obj_Shelf", "\"object_tagg\" is a key no reader reads"},
+      {"assets.v1/scripts/game_objects/obj_Shelf", "\"object_layer\" "},
+      {"assets.v1/scripts/game_objects/obj_Shelf", "Transform \"position.x\" inf is no finite number (0 is used)"}}},
     // The HUD finds its parts by tag in its own subtree: a misspelt one is never found, and the
     // combo count never appears.
     {"a HUD whose combo tag no object in it carries, and whose other parts are left out",

@@ -107,8 +107,6 @@ private:
     // A field that must be there with the given Lua type; a finding otherwise. Leaves the stack.
     bool RequireField(const std::string& file, const std::string& where, const char* key, int type,
                       const char* hint = nullptr);
-    // A field that may be absent but, when there, has the given type.
-    void OptionalField(const std::string& file, const std::string& where, const char* key, int type);
 
     // The keys of the table on top that its rows do not declare: each a finding. Kinds and
     // required keys of these tables are judged by the rules of each table, in the game's words.

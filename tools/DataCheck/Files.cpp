@@ -350,13 +350,4 @@ bool Checker::RequireField(const std::string& file, const std::string& where, co
     return false;
 }
 
-void Checker::OptionalField(const std::string& file, const std::string& where, const char* key, int type)
-{
-    lua_getfield(L, -1, key);
-    const int actual = lua_type(L, -1);
-    lua_pop(L, 1);
-    if (actual != LUA_TNIL && actual != type)
-        Add(file, where + " \"" + key + "\" is a " + lua_typename(L, actual) + ", not a " + lua_typename(L, type));
-}
-
 } // namespace datacheck

@@ -59,23 +59,29 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
     // An object keeps one renderer and one collider in its caches; a second replaces the first
     // there, and the two renderers' visibility events would be handed back and forth.
     ClassSet components = base.empty() ? ClassSet() : PrototypeComponents(base);
-    if (instance) {
-        OptionalField(file, where, "object_activity", LUA_TNUMBER);
-        OptionalField(file, where, "object_layer", LUA_TNUMBER);
-    } else {
-        // A missing number reads 0: an inactive object, or one on no layer, that no pass visits.
-        RequireField(file, where, "object_activity", LUA_TNUMBER, "write 0 when the object is meant to start inactive");
-        RequireField(file, where, "object_layer", LUA_TNUMBER, "write 0 when the object is meant to be on no layer");
+    // The object's own keys, read as the scene reads them.
+    {
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        ObjectKeys keys;
+        LuaCheckKeys(L, ObjectKeys::s_Keys, findings, references, nullptr, &keys);
+        for (const LuaKeyFinding& finding : findings)
+            Add(file, where + " \"" + finding.path + "\" " + finding.reason);
     }
-    OptionalField(file, where, "object_name", LUA_TSTRING);
-    OptionalField(file, where, "object_tag", LUA_TSTRING);
-    // The keys the object itself reads; any other is never read.
-    static const std::set<std::string> kObjectKeys = {"object_name", "object_tag", "object_layer", "object_activity",
-                                                      "components",  "children",   "base_script"};
-    ForEachStringKey(file, where, [&](const std::string& key) {
-        if (!kObjectKeys.count(key))
-            Add(file, where + " \"" + key + "\" is a key no reader reads (misspelt?)");
-    });
+    // A prototype's missing number reads 0: an inactive object, or one on no layer, that no
+    // pass visits. A table placing a prototype keeps the prototype's.
+    if (!instance) {
+        static const std::pair<const char*, const char*> kNeeded[] = {
+            {"object_activity", "write 0 when the object is meant to start inactive"},
+            {"object_layer", "write 0 when the object is meant to be on no layer"},
+        };
+        for (const auto& [key, hint] : kNeeded) {
+            lua_getfield(L, -1, key);
+            if (lua_isnil(L, -1))
+                Add(file, where + " has no \"" + key + "\" (" + hint + ")");
+            lua_pop(L, 1);
+        }
+    }
     PrototypeFacts& facts = m_Facts[m_CurrentPrototype];
     lua_getfield(L, -1, "object_tag");
     if (lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == "GameCamera")

@@ -140,6 +140,9 @@ std::string DefaultText(const LuaKey& row)
     case LuaKind::Boolean: return row.fallback != 0.0 ? "true" : "false";
     case LuaKind::String:
     case LuaKind::Name: return std::string("\"") + row.text + "\"";
+    // The readers of these write nothing then: what the caller holds stays.
+    case LuaKind::Point: return "the point before";
+    case LuaKind::Colour: return "the colour before";
     default: return "nothing";
     }
 }
@@ -221,15 +224,16 @@ const char* LuaRefName(LuaRef ref)
 
 // The reader.
 
-LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, LuaKeySink* sink,
-                           std::string path)
-    : m_L(L), m_Keys(keys), m_Object(std::move(object)), m_Target(target), m_Sink(sink), m_Path(std::move(path))
+LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, const void* targetType,
+                           LuaKeySink* sink, std::string path)
+    : m_L(L), m_Keys(keys), m_Object(std::move(object)), m_Target(target), m_TargetType(targetType), m_Sink(sink),
+      m_Path(std::move(path))
 {
 }
 
 LuaKeyReader LuaKeyReader::Nested(const LuaKeys& keys, const std::string& path) const
 {
-    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_Sink, path);
+    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_TargetType, m_Sink, path);
 }
 
 std::string LuaKeyReader::PathOf(const std::string& key) const
@@ -250,12 +254,26 @@ std::string LuaKeyReader::PathOf(const std::string& key) const
 void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
 {
     if (m_Sink) {
-        m_Sink->findings.push_back({PathOf(key), used.empty() ? problem : problem + " (" + used + " is used)"});
+        Find(PathOf(key), used.empty() ? problem : problem + " (" + used + " is used)");
         return;
     }
     const std::string& file = LuaGetReadingFile();
     LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object << "\": \""
               << key << "\" " << problem << (used.empty() ? std::string() : "; " + used + " is used") << ".";
+}
+
+void LuaKeyReader::Find(const std::string& path, const std::string& reason) const
+{
+    if (!m_Sink) {
+        const std::string& file = LuaGetReadingFile();
+        LOG_ERROR << "data file " << (file.empty() ? "?" : file) << ": " << m_Keys.owner << " of \"" << m_Object
+                  << "\": \"" << path << "\" " << reason << ".";
+        return;
+    }
+    for (const LuaKeyFinding& finding : m_Sink->findings)
+        if (finding.path == path && finding.reason == reason)
+            return;
+    m_Sink->findings.push_back({path, reason});
 }
 
 void LuaKeyReader::Refer(const std::string& key, LuaRef ref, const char* name) const
@@ -280,7 +298,7 @@ void LuaKeyReader::ReadBound() const
 {
     for (const LuaKey& row : m_Keys.rows) {
         if (row.bind)
-            row.bind(m_Target, *this, row);
+            row.bind(*this, row);
         else if (row.kind == LuaKind::Table && row.keys && HasBoundRows(*row.keys))
             Table(row.name, [](const LuaKeyReader& nested) { nested.ReadBound(); });
     }
@@ -312,7 +330,7 @@ void LuaKeyReader::Walk(const LuaKeys* extra) const
 void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
 {
     if (row.bind) {
-        row.bind(m_Target, *this, row);
+        row.bind(*this, row);
         return;
     }
     LuaKind kind = row.kind;
@@ -360,6 +378,12 @@ void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
     }
 }
 
+void LuaKeyReader::NameUnknownKeys(const LuaKeys* extra) const
+{
+    if (TopIsTable(m_L) && lua_checkstack(m_L, 4))
+        Scan(extra);
+}
+
 void LuaKeyReader::Scan(const LuaKeys* extra) const
 {
     if (m_Keys.tuple) {
@@ -387,8 +411,7 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
             continue;
         }
         if (lua_type(m_L, -2) != LUA_TSTRING) {
-            m_Sink->findings.push_back(
-                {m_Path.empty() ? "(table)" : m_Path, "has the key " + ValueText(m_L, -2) + ", which no reader reads"});
+            Find(m_Path.empty() ? "(table)" : m_Path, "has the key " + ValueText(m_L, -2) + ", which no reader reads");
             lua_pop(m_L, 1);
             continue;
         }
@@ -397,13 +420,15 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
         if (!row && extra)
             row = extra->Find(key);
         if (!row)
-            m_Sink->findings.push_back({PathOf(key), "is a key no reader reads (misspelt?)"});
+            Find(PathOf(key), "is a key no reader reads (misspelt?)");
         else if (std::string_view(row->name) == "*")
             chosen.push_back(key);
         lua_pop(m_L, 1);
     }
-    for (const std::string& key : chosen)
-        ReadRow(*m_Keys.Find(key), key.c_str());
+    // The loader reads those keys itself.
+    if (m_Sink)
+        for (const std::string& key : chosen)
+            ReadRow(*m_Keys.Find(key), key.c_str());
 }
 
 void LuaKeyReader::ListShape(const char* key) const
@@ -509,19 +534,106 @@ bool LuaKeyReader::Holds(const char* key, LuaKind kind) const
 // default: the row's, or `fallback` when `own`.
 double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned) const
 {
-    const LuaKey* row;
     const std::string used = NumberText(fallback);
-    if (!Push(key, kind, row, own ? &used : nullptr))
-        return own ? fallback : row ? row->fallback : 0.0;
-    const double value = lua_tonumberx(m_L, -1, nullptr);
+    double value = 0.0;
+    if (TakeNumber(key, kind, value, own ? &used : nullptr, isSigned))
+        return value;
+    if (own)
+        return fallback;
+    const LuaKey* row = m_Keys.Find(key);
+    return row ? row->fallback : 0.0;
+}
+
+bool LuaKeyReader::TakeNumber(const char* key, LuaKind kind, double& value, const std::string* used,
+                              bool isSigned) const
+{
+    const LuaKey* row;
+    if (!Push(key, kind, row, used))
+        return false;
+    const double number = lua_tonumberx(m_L, -1, nullptr);
     // Past INT32_MAX a signed member would wrap to a negative number.
-    if (isSigned && value >= 2147483648.0) {
-        Report(key, ValueText(m_L, -1) + " is past what a 32-bit signed integer holds", own ? used : DefaultText(*row));
+    if (isSigned && number >= 2147483648.0) {
+        Report(key, ValueText(m_L, -1) + " is past what a 32-bit signed integer holds",
+               used ? *used : DefaultText(*row));
         lua_pop(m_L, 1);
-        return own ? fallback : row->fallback;
+        return false;
     }
     lua_pop(m_L, 1);
-    return value;
+    value = number;
+    return true;
+}
+
+namespace {
+// What a setter's error line names as used: the setter is not called.
+const std::string kValueBefore = "the value before";
+} // namespace
+
+bool LuaKeyReader::Take(const LuaKey& row, float& out) const
+{
+    double value = 0.0;
+    if (!TakeNumber(row.name, LuaKind::Number, value, &kValueBefore, false))
+        return false;
+    out = LuaRoundToFloat(value);
+    return true;
+}
+
+bool LuaKeyReader::Take(const LuaKey& row, int32_t& out) const
+{
+    double value = 0.0;
+    if (!TakeNumber(row.name, LuaKind::Integer, value, &kValueBefore, true))
+        return false;
+    out = static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+    return true;
+}
+
+bool LuaKeyReader::Take(const LuaKey& row, uint32_t& out) const
+{
+    if (row.kind == LuaKind::Name) {
+        std::string text;
+        if (!TakeText(row, LuaKind::Name, text))
+            return false;
+        out = HashName(text);
+        return true;
+    }
+    double value = 0.0;
+    if (!TakeNumber(row.name, LuaKind::Integer, value, &kValueBefore, false))
+        return false;
+    out = static_cast<uint32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+    return true;
+}
+
+bool LuaKeyReader::Take(const LuaKey& row, uint8_t& out) const
+{
+    double value = 0.0;
+    if (!TakeNumber(row.name, LuaKind::Byte, value, &kValueBefore, false))
+        return false;
+    out = static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(value)));
+    return true;
+}
+
+bool LuaKeyReader::Take(const LuaKey& row, bool& out) const
+{
+    const LuaKey* found;
+    if (!Push(row.name, LuaKind::Boolean, found, &kValueBefore))
+        return false;
+    out = lua_toboolean(m_L, -1) != 0;
+    lua_pop(m_L, 1);
+    return true;
+}
+
+bool LuaKeyReader::Take(const LuaKey& row, std::string& out) const { return TakeText(row, LuaKind::String, out); }
+
+bool LuaKeyReader::TakeText(const LuaKey& row, LuaKind kind, std::string& out) const
+{
+    const LuaKey* found;
+    if (!Push(row.name, kind, found, &kValueBefore))
+        return false;
+    size_t length = 0;
+    const char* text = lua_tolstring(m_L, -1, &length);
+    out.assign(text ? text : "", text ? length : 0);
+    Refer(row.name, found->ref, out.c_str());
+    lua_pop(m_L, 1);
+    return true;
 }
 
 float LuaKeyReader::Number(const char* key) const
@@ -644,10 +756,28 @@ NameId LuaKeyReader::Name(const char* key) const
     return value;
 }
 
-int LuaKeyReader::NumberOrRange(const char* key, double& a, double& b) const
+int LuaKeyReader::NumberOrRange(const char* key, double& a, double& b) const { return RangeAt(key, a, b, nullptr); }
+
+bool LuaKeyReader::TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const
+{
+    double first = 0.0, second = 0.0;
+    const int count = RangeAt(row.name, first, second, &used);
+    if (count == 0)
+        return false;
+    a = first;
+    b = count == 2 ? second : first;
+    return true;
+}
+
+std::string LuaRangeText(double low, double high)
+{
+    return low == high ? NumberText(low) : "{" + NumberText(low) + ", " + NumberText(high) + "}";
+}
+
+int LuaKeyReader::RangeAt(const char* key, double& a, double& b, const std::string* used) const
 {
     const LuaKey* row;
-    if (!Push(key, LuaKind::Range, row)) {
+    if (!Push(key, LuaKind::Range, row, used)) {
         a = row ? row->fallback : 0.0;
         return 0;
     }
@@ -708,6 +838,15 @@ bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
     return true;
 }
 
+bool LuaKeyReader::Colour(const char* key, Color& out) const
+{
+    uint8_t rgba[4] = {};
+    if (!Colour(key, rgba))
+        return false;
+    out = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+    return true;
+}
+
 bool LuaKeyReader::Colour(const char* key, uint8_t rgba[4]) const
 {
     const LuaKey* row;
@@ -753,42 +892,94 @@ size_t LuaKeyReader::CountItems(const LuaKey& row) const
     return count;
 }
 
-std::vector<float> LuaKeyReader::Numbers(const char* key) const
+namespace {
+const std::string kListBefore = "the list before";
+} // namespace
+
+bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const std::string* used) const
 {
-    std::vector<float> values;
     const LuaKey* row;
-    if (!Push(key, LuaKind::List, row))
-        return values;
+    if (!Push(key, LuaKind::List, row, used))
+        return false;
     const size_t count = CountItems(*row);
+    out.clear();
     for (size_t i = 0; i < count; ++i) {
         lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
         lua_gettable(m_L, -2);
         const std::string problem = ValueProblem(m_L, -1, row->item, *row);
         if (problem.empty())
-            values.push_back(LuaRoundToFloat(lua_tonumberx(m_L, -1, nullptr)));
+            out.push_back(lua_tonumberx(m_L, -1, nullptr));
         else {
             Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, NumberText(row->fallback));
-            values.push_back(LuaRoundToFloat(row->fallback));
+            out.push_back(row->fallback);
         }
         lua_pop(m_L, 1);
     }
     lua_pop(m_L, 1);
+    return true;
+}
+
+std::vector<float> LuaKeyReader::Numbers(const char* key) const
+{
+    std::vector<double> items;
+    NumberItems(key, items, nullptr);
+    std::vector<float> values;
+    for (double item : items)
+        values.push_back(LuaRoundToFloat(item));
     return values;
+}
+
+bool LuaKeyReader::Numbers(const char* key, std::vector<float>& out) const
+{
+    std::vector<double> items;
+    if (!NumberItems(key, items, &kListBefore))
+        return false;
+    out.clear();
+    for (double item : items)
+        out.push_back(LuaRoundToFloat(item));
+    return true;
+}
+
+bool LuaKeyReader::Integers(const char* key, std::vector<int32_t>& out) const
+{
+    std::vector<double> items;
+    if (!NumberItems(key, items, &kListBefore))
+        return false;
+    out.clear();
+    for (double item : items)
+        out.push_back(static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(item))));
+    return true;
+}
+
+bool LuaKeyReader::Names(const char* key, std::vector<NameId>& out) const
+{
+    std::vector<std::string> items;
+    if (!StringItems(key, items, &kListBefore))
+        return false;
+    out.clear();
+    for (const std::string& item : items)
+        out.push_back(HashName(item));
+    return true;
 }
 
 std::vector<std::string> LuaKeyReader::Strings(const char* key) const
 {
     std::vector<std::string> values;
-    Strings(key, values);
+    StringItems(key, values, nullptr);
     return values;
 }
 
 bool LuaKeyReader::Strings(const char* key, std::vector<std::string>& out) const
 {
-    out.clear();
+    return StringItems(key, out, &kListBefore);
+}
+
+bool LuaKeyReader::StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const
+{
     const LuaKey* row;
-    if (!Push(key, LuaKind::List, row))
+    if (!Push(key, LuaKind::List, row, used))
         return false;
+    out.clear();
     const size_t count = CountItems(*row);
     for (size_t i = 0; i < count; ++i) {
         lua_rawgeti(m_L, -1, static_cast<int>(i) + 1);
@@ -815,6 +1006,29 @@ size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const Lua
 size_t LuaKeyReader::ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
 {
     return EachItem(key, read, true);
+}
+
+// With a sink the nested rows are walked too, their bound rows into nothing: the method may
+// have read them into another object than the reader's target.
+void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const
+{
+    Table(row.name, [&](const LuaKeyReader& nested) {
+        read(nested);
+        if (m_Sink)
+            nested.Into(nullptr).Walk();
+    });
+}
+
+void LuaKeyReader::ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const
+{
+    EachItem(
+        row.name,
+        [&](const LuaKeyReader& item, size_t index) {
+            read(item, index);
+            if (m_Sink)
+                item.Into(nullptr).Walk();
+        },
+        true);
 }
 
 size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
@@ -900,12 +1114,4 @@ size_t LuaKeyReader::ForEachKey(const char* key,
     }
     lua_pop(m_L, 1);
     return done;
-}
-
-void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra, void* target)
-{
-    LuaKeySink sink{findings, references};
-    const LuaKeyReader in(L, keys, std::string(), target, &sink);
-    in.Walk(extra);
 }

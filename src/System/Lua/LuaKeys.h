@@ -26,18 +26,33 @@
 #include <type_traits>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
+#include "System/Lua/LuaTableReader.h"
 
 struct lua_State;
 struct LuaKeys;
 struct LuaKey;
 class LuaKeyReader;
 
-// Reads the row's key into the bound member of the target (see LuaKey::Number<&C::m>).
+// Reads the row's key into the bound member of the target (see LuaKey::Number<&C::m>), or
+// hands it to the bound setter; the other kinds of bound rows likewise.
 template <auto Member>
-void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadMember(const LuaKeyReader& in, const LuaKey& row);
 template <auto X, auto Y>
-void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row);
+void LuaReadPoint(const LuaKeyReader& in, const LuaKey& row);
+template <auto Setter>
+void LuaReadPointSetter(const LuaKeyReader& in, const LuaKey& row);
+template <auto Reader>
+void LuaReadNested(const LuaKeyReader& in, const LuaKey& row);
+template <auto Reader>
+void LuaReadItems(const LuaKeyReader& in, const LuaKey& row);
+template <auto Member>
+void LuaReadList(const LuaKeyReader& in, const LuaKey& row);
+template <auto Member>
+void LuaReadColour(const LuaKeyReader& in, const LuaKey& row);
+template <auto Low, auto High>
+void LuaReadRange(const LuaKeyReader& in, const LuaKey& row);
 
 enum class LuaKind : uint8_t {
     Number,  // float
@@ -111,7 +126,7 @@ struct LuaKey {
     // reader never reads it, and the checker knows it is no misspelling.
     const char* readBy = nullptr;
     // A bound row: reads the key into its member of the reader's target.
-    void (*bind)(void* target, const LuaKeyReader& in, const LuaKey& row) = nullptr;
+    void (*bind)(const LuaKeyReader& in, const LuaKey& row) = nullptr;
 
     static constexpr LuaKey Of(const char* name, LuaKind kind)
     {
@@ -150,6 +165,8 @@ struct LuaKey {
     }
     // Rows bound to a member: float, int32_t or uint32_t, uint8_t, bool, std::string, NameId
     // (or an enum held in one of those integers); the default is the member's value when read.
+    // Or bound to a setter, void (C::*)(T) with T one of those: called only when the key holds
+    // an acceptable value.
     template <auto Member>
     static constexpr LuaKey Number(const char* name)
     {
@@ -186,6 +203,61 @@ struct LuaKey {
     {
         LuaKey key = Of(name, LuaKind::Point);
         key.bind = &LuaReadPoint<X, Y>;
+        return key;
+    }
+    // x and y handed to a setter, void (C::*)(float x, float y), or x, y and z to one that
+    // takes three floats; left out, it is not called.
+    template <auto Setter>
+    static constexpr LuaKey Point(const char* name)
+    {
+        LuaKey key = Of(name, LuaKind::Point);
+        key.bind = &LuaReadPointSetter<Setter>;
+        return key;
+    }
+    // A nested table read by a method, void (C::*)(const LuaKeyReader& nested), over the table
+    // with these keys; called only when the key holds a table. The method only stores data:
+    // the checker calls it too, on an object that is never started.
+    template <auto Reader>
+    static constexpr LuaKey Table(const char* name, const LuaKeys& keys)
+    {
+        LuaKey key = Table(name, keys);
+        key.bind = &LuaReadNested<Reader>;
+        return key;
+    }
+    // Each table item of a list read by a method, void (C::*)(const LuaKeyReader& item, size_t
+    // index); an item that is no table is refused with an error and skipped (the index is
+    // still its place in the list).
+    template <auto Reader>
+    static constexpr LuaKey ListOf(const char* name, const LuaKeys& keys)
+    {
+        LuaKey key = ListOf(name, keys);
+        key.bind = &LuaReadItems<Reader>;
+        return key;
+    }
+    // A list into a std::vector of float, int32_t, std::string or NameId (item: Number,
+    // Integer, String, Name); left out, or no list, the vector keeps its items.
+    template <auto Member>
+    static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
+    {
+        LuaKey key = List(name, item, ref);
+        key.bind = &LuaReadList<Member>;
+        return key;
+    }
+    // {r, g, b, a} into a Color member; left out, or no table, it keeps its value.
+    template <auto Member>
+    static constexpr LuaKey Colour(const char* name)
+    {
+        LuaKey key = Colour(name);
+        key.bind = &LuaReadColour<Member>;
+        return key;
+    }
+    // `a` (both ends a) or `{a, b}` into two members (float, double or int32_t); left out, or
+    // refused, both keep their values.
+    template <auto Low, auto High>
+    static constexpr LuaKey NumberOrRange(const char* name)
+    {
+        LuaKey key = NumberOrRange(name);
+        key.bind = &LuaReadRange<Low, High>;
         return key;
     }
     template <auto Member>
@@ -225,6 +297,11 @@ struct LuaKey {
     // list itself. Read with ForEach(kOwnItems).
     static constexpr const char* kOwnItems = "[]";
     static constexpr LuaKey OwnItems(const LuaKeys& keys) { return ListOf(kOwnItems, keys); }
+    template <auto Reader>
+    static constexpr LuaKey OwnItems(const LuaKeys& keys)
+    {
+        return ListOf<Reader>(kOwnItems, keys);
+    }
     // Any key of the table: for tables whose keys the data chooses (names of animations).
     static constexpr LuaKey AnyKey(LuaKey row)
     {
@@ -297,6 +374,14 @@ struct LuaKey {
         key.other = kind;
         return key;
     }
+    // Read by a function of its own, for a value whose reading depends on what was read before
+    // it (the rows are read in order); called by the loader and the checker alike.
+    constexpr LuaKey ReadWith(void (*read)(const LuaKeyReader& in, const LuaKey& row)) const
+    {
+        LuaKey key = *this;
+        key.bind = read;
+        return key;
+    }
     constexpr LuaKey ReadBy(const char* reader) const
     {
         LuaKey key = *this;
@@ -354,6 +439,35 @@ struct LuaKeySink {
     std::vector<LuaKeyReference>& references;
 };
 
+// A bound member is reached from the target as the class's LuaKeyRoot (Component for the
+// components) when it names one, else as the class itself.
+template <class C>
+struct LuaKeyRootOf {
+    using type = C;
+};
+template <class C>
+requires requires { typename C::LuaKeyRoot; }
+struct LuaKeyRootOf<C> {
+    using type = typename C::LuaKeyRoot;
+};
+// The type of a reader's target, by its root: a bound row reads into the target only when its
+// class has the same root, so a table's rows shared into another class's table (a condition
+// set in a component's) never write into an object of another type.
+template <class C>
+const void* LuaTypeTag()
+{
+    static const char tag = 0;
+    return &tag;
+}
+template <class T>
+const void* LuaTargetTag()
+{
+    if constexpr (std::is_void_v<T>)
+        return nullptr;
+    else
+        return LuaTypeTag<typename LuaKeyRootOf<std::remove_cv_t<T>>::type>();
+}
+
 // Reads the table on top of the stack through its rows; the stack is left as found. Reading a
 // key that has no row is a programming error: logged, and read as 0, false or "".
 class LuaKeyReader {
@@ -362,8 +476,22 @@ public:
     // LuaReadingFile names. `target`: what bound rows are read into (a component as its
     // Component, a plain struct as itself); null reads them into nothing. `sink`: where faults
     // go instead of the log, with `path` naming the table in them.
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target = nullptr,
-                 LuaKeySink* sink = nullptr, std::string path = {});
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object)
+        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, nullptr, {})
+    {
+    }
+    template <class T>
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, T* target, LuaKeySink* sink = nullptr,
+                 std::string path = {})
+        : LuaKeyReader(L, keys, std::move(object), const_cast<void*>(static_cast<const void*>(target)),
+                       LuaTargetTag<T>(), sink, std::move(path))
+    {
+    }
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, std::nullptr_t, LuaKeySink* sink = nullptr,
+                 std::string path = {})
+        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, sink, std::move(path))
+    {
+    }
 
     // Reads the bound rows of these keys (not the base's, which the base's reader reads), and
     // those of nested tables, into the target.
@@ -372,6 +500,8 @@ public:
     // sink, also names keys no row declares (`extra` may list more keys to accept) and keeps
     // names that must refer to something for the caller to resolve.
     void Walk(const LuaKeys* extra = nullptr) const;
+    // Names the keys of the table that no row declares (to the log, or the sink).
+    void NameUnknownKeys(const LuaKeys* extra = nullptr) const;
 
     // The key holds a value (not nil).
     bool Has(const char* key) const;
@@ -407,14 +537,28 @@ public:
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
     // r, g, b, a of a colour; false, and nothing written, when the key holds none.
     bool Colour(const char* key, uint8_t rgba[4]) const;
+    bool Colour(const char* key, Color& out) const;
+    // The value at the key into `out` when it holds an acceptable one (true); otherwise `out`
+    // is left as it was, and a refused value's error says "the value before" is used. The
+    // row's kind says how a uint32_t is read (an integer, or a name's id).
+    bool Take(const LuaKey& row, float& out) const;
+    bool Take(const LuaKey& row, int32_t& out) const;
+    bool Take(const LuaKey& row, uint32_t& out) const;
+    bool Take(const LuaKey& row, uint8_t& out) const;
+    bool Take(const LuaKey& row, bool& out) const;
+    bool Take(const LuaKey& row, std::string& out) const;
     // Runs read over the nested table at the key; false when the key holds no table.
     bool Table(const char* key, const std::function<void(const LuaKeyReader&)>& read) const;
     // The items of a list, counted as the item counter counts them and no more than the row's
     // range allows; each item read with the rules of its kind.
     std::vector<float> Numbers(const char* key) const;
     std::vector<std::string> Strings(const char* key) const;
-    // The same, false (and `out` left empty) when the key holds no list.
+    // Into `out`, false (and `out` left as it was) when the key holds no list; an item refused
+    // reads 0, "" or the id of "" with an error.
     bool Strings(const char* key, std::vector<std::string>& out) const;
+    bool Numbers(const char* key, std::vector<float>& out) const;
+    bool Integers(const char* key, std::vector<int32_t>& out) const;
+    bool Names(const char* key, std::vector<NameId>& out) const;
     // Runs read over each item of a list (index 0-based); an item that is no table is refused
     // with an error and read as an empty table (every key its default). The number of items.
     size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
@@ -434,13 +578,49 @@ public:
     // AnyKey row); other keys are refused with an error. Lua's order, which changes from run to run.
     void ForEachKey(const std::function<void(const std::string&)>& read) const;
 
+    // For the bound rows' readers (LuaKey::Table<&C::ReadX> and the like): a nested table or
+    // each table item read by the method, with a sink also walked (every row judged, keys no
+    // row declares named); a pair, false when the key holds nothing acceptable (`used` is named
+    // in the error).
+    void ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const;
+    void ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    bool TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const;
+
+    // The same table and keys, its bound rows read into another target (an item of a list the
+    // reader's method fills).
+    template <class T>
+    LuaKeyReader Into(T* target) const
+    {
+        return LuaKeyReader(m_L, m_Keys, m_Object, target, LuaTargetTag<T>(), m_Sink, m_Path);
+    }
+    LuaKeyReader Into(std::nullptr_t) const
+    {
+        return LuaKeyReader(m_L, m_Keys, m_Object, nullptr, nullptr, m_Sink, m_Path);
+    }
+    // The target as the class of a bound row; null when there is none or it is of another type.
+    template <class C>
+    C* Target() const
+    {
+        using Root = typename LuaKeyRootOf<C>::type;
+        return m_Target && m_TargetType == LuaTypeTag<Root>() ? static_cast<C*>(static_cast<Root*>(m_Target)) : nullptr;
+    }
+
     lua_State* State() const { return m_L; }
     const std::string& Object() const { return m_Object; }
-    void* Target() const { return m_Target; }
 
 private:
+    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, void* target, const void* targetType,
+                 LuaKeySink* sink, std::string path);
     // Reads one row as the loader reads its kind; the value goes to the bound member or nowhere.
     void ReadRow(const LuaKey& row, const char* key) const;
+    // The number at the key when it holds an acceptable one; `used` names what is used instead.
+    bool TakeNumber(const char* key, LuaKind kind, double& value, const std::string* used, bool isSigned) const;
+    bool TakeText(const LuaKey& row, LuaKind kind, std::string& out) const;
+    int RangeAt(const char* key, double& a, double& b, const std::string* used) const;
+    bool StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const;
+    bool NumberItems(const char* key, std::vector<double>& out, const std::string* used) const;
+    // A finding for the sink, once: a rule the loader's method and the walk both judge is one fault.
+    void Find(const std::string& path, const std::string& reason) const;
     // With a sink: keys no row declares, a tuple's item count.
     void Scan(const LuaKeys* extra) const;
     // A nested reader of the table on top, for the key (its path in findings).
@@ -468,6 +648,7 @@ private:
     const LuaKeys& m_Keys;
     std::string m_Object;
     void* m_Target;
+    const void* m_TargetType;
     LuaKeySink* m_Sink;
     std::string m_Path;
 };
@@ -475,20 +656,14 @@ private:
 // Checks the table on top of the stack against its rows: the reader's Walk with the findings
 // collected, read into `target` (a component built for the purpose, as its Component; null
 // reads bound rows into nothing, their defaults then being 0). The stack is left as found.
+template <class T = void>
 void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, void* target = nullptr);
+                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, T* target = nullptr)
+{
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, keys, std::string(), target, &sink).Walk(extra);
+}
 
-// A bound member is reached from the target as the class's LuaKeyRoot (Component for the
-// components) when it names one, else as the class itself.
-template <class C>
-struct LuaKeyRootOf {
-    using type = C;
-};
-template <class C>
-requires requires { typename C::LuaKeyRoot; }
-struct LuaKeyRootOf<C> {
-    using type = typename C::LuaKeyRoot;
-};
 template <class>
 struct LuaMemberOf;
 template <class C, class T>
@@ -497,49 +672,206 @@ struct LuaMemberOf<T C::*> {
     using Type = T;
 };
 
-template <auto Member>
-void LuaReadMember(void* target, const LuaKeyReader& in, const LuaKey& row)
+// "5", or "{1, 5}" for a pair: a bound pair's values in error lines.
+std::string LuaRangeText(double low, double high);
+
+// A setter's class and the type it takes (a const reference taken as the value).
+template <class>
+struct LuaSetterOf;
+template <class C, class T>
+struct LuaSetterOf<void (C::*)(T)> {
+    using Class = C;
+    using Type = std::remove_cvref_t<T>;
+};
+
+// The value at the row's key into `value` when acceptable (an enum as its integer); false
+// leaves it as it was.
+template <class T>
+bool LuaTakeValue(const LuaKeyReader& in, const LuaKey& row, T& value)
 {
-    using C = typename LuaMemberOf<decltype(Member)>::Class;
-    using T = typename LuaMemberOf<decltype(Member)>::Type;
-    T scratch{};
-    T& value = target ? static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target))->*Member : scratch;
     if constexpr (std::is_enum_v<T>) {
         using U = std::underlying_type_t<T>;
         static_assert(std::is_same_v<U, uint8_t> || std::is_same_v<U, int32_t> || std::is_same_v<U, uint32_t> ||
                       std::is_same_v<U, int>);
-        if constexpr (std::is_same_v<U, uint8_t>)
-            value = static_cast<T>(in.Byte(row.name, static_cast<U>(value)));
-        else if constexpr (std::is_same_v<U, uint32_t>)
-            value = static_cast<T>(in.UInteger(row.name, static_cast<U>(value)));
-        else
-            value = static_cast<T>(in.Integer(row.name, static_cast<int32_t>(value)));
-    } else if constexpr (std::is_same_v<T, float>) {
-        value = in.Number(row.name, value);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        value = in.Boolean(row.name, value);
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-        value = in.Integer(row.name, value);
-    } else if constexpr (std::is_same_v<T, uint32_t>) {
-        value = row.kind == LuaKind::Name ? in.Name(row.name, value) : in.UInteger(row.name, value);
-    } else if constexpr (std::is_same_v<T, uint8_t>) {
-        value = in.Byte(row.name, value);
+        using Held = std::conditional_t<std::is_same_v<U, int>, int32_t, U>;
+        Held held = static_cast<Held>(value);
+        if (!in.Take(row, held))
+            return false;
+        value = static_cast<T>(held);
+        return true;
     } else {
-        static_assert(std::is_same_v<T, std::string>, "no reader for the member's type");
-        value = in.String(row.name, value);
+        return in.Take(row, value);
+    }
+}
+
+template <auto Member>
+void LuaReadMember(const LuaKeyReader& in, const LuaKey& row)
+{
+    if constexpr (std::is_member_function_pointer_v<decltype(Member)>) {
+        using C = typename LuaSetterOf<decltype(Member)>::Class;
+        typename LuaSetterOf<decltype(Member)>::Type value{};
+        if (LuaTakeValue(in, row, value))
+            if (C* object = in.Target<C>())
+                (object->*Member)(value);
+        return;
+    } else {
+        using C = typename LuaMemberOf<decltype(Member)>::Class;
+        using T = typename LuaMemberOf<decltype(Member)>::Type;
+        T scratch{};
+        C* object = in.Target<C>();
+        T& value = object ? object->*Member : scratch;
+        if constexpr (std::is_enum_v<T>) {
+            using U = std::underlying_type_t<T>;
+            static_assert(std::is_same_v<U, uint8_t> || std::is_same_v<U, int32_t> || std::is_same_v<U, uint32_t> ||
+                          std::is_same_v<U, int>);
+            if constexpr (std::is_same_v<U, uint8_t>)
+                value = static_cast<T>(in.Byte(row.name, static_cast<U>(value)));
+            else if constexpr (std::is_same_v<U, uint32_t>)
+                value = static_cast<T>(in.UInteger(row.name, static_cast<U>(value)));
+            else
+                value = static_cast<T>(in.Integer(row.name, static_cast<int32_t>(value)));
+        } else if constexpr (std::is_same_v<T, float>) {
+            value = in.Number(row.name, value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            value = in.Boolean(row.name, value);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            value = in.Integer(row.name, value);
+        } else if constexpr (std::is_same_v<T, uint32_t>) {
+            value = row.kind == LuaKind::Name ? in.Name(row.name, value) : in.UInteger(row.name, value);
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+            value = in.Byte(row.name, value);
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "no reader for the member's type");
+            value = in.String(row.name, value);
+        }
     }
 }
 
 template <auto X, auto Y>
-void LuaReadPoint(void* target, const LuaKeyReader& in, const LuaKey& row)
+void LuaReadPoint(const LuaKeyReader& in, const LuaKey& row)
 {
     using C = typename LuaMemberOf<decltype(X)>::Class;
     float x = 0.0f, y = 0.0f;
-    if (!in.Point(row.name, x, y) || !target)
+    C* object = in.Target<C>();
+    if (!in.Point(row.name, x, y) || !object)
         return;
-    C* object = static_cast<C*>(static_cast<typename LuaKeyRootOf<C>::type*>(target));
     object->*X = x;
     object->*Y = y;
+}
+
+template <class>
+struct LuaPointSetterOf;
+template <class C>
+struct LuaPointSetterOf<void (C::*)(float, float)> {
+    using Class = C;
+    static constexpr bool kDepth = false;
+};
+template <class C>
+struct LuaPointSetterOf<void (C::*)(float, float, float)> {
+    using Class = C;
+    static constexpr bool kDepth = true;
+};
+
+template <auto Setter>
+void LuaReadPointSetter(const LuaKeyReader& in, const LuaKey& row)
+{
+    using Of = LuaPointSetterOf<decltype(Setter)>;
+    using C = typename Of::Class;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (!in.Point(row.name, x, y, Of::kDepth ? &z : nullptr))
+        return;
+    if (C* object = in.Target<C>()) {
+        if constexpr (Of::kDepth)
+            (object->*Setter)(x, y, z);
+        else
+            (object->*Setter)(x, y);
+    }
+}
+
+template <class>
+struct LuaReaderOf;
+template <class C, class... Args>
+struct LuaReaderOf<void (C::*)(Args...)> {
+    using Class = C;
+};
+
+template <auto Reader>
+void LuaReadNested(const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaReaderOf<decltype(Reader)>::Class;
+    C* object = in.Target<C>();
+    in.ReadNested(row, [object](const LuaKeyReader& nested) {
+        if (object)
+            (object->*Reader)(nested);
+    });
+}
+
+template <auto Reader>
+void LuaReadItems(const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaReaderOf<decltype(Reader)>::Class;
+    C* object = in.Target<C>();
+    in.ReadItems(row, [object](const LuaKeyReader& item, size_t index) {
+        if (object)
+            (object->*Reader)(item, index);
+    });
+}
+
+template <auto Member>
+void LuaReadList(const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    using T = typename LuaMemberOf<decltype(Member)>::Type;
+    T scratch;
+    C* object = in.Target<C>();
+    T& list = object ? object->*Member : scratch;
+    using Item = typename T::value_type;
+    if constexpr (std::is_same_v<Item, float>)
+        in.Numbers(row.name, list);
+    else if constexpr (std::is_same_v<Item, int32_t>)
+        in.Integers(row.name, list);
+    else if constexpr (std::is_same_v<Item, std::string>)
+        in.Strings(row.name, list);
+    else {
+        static_assert(std::is_same_v<Item, NameId>, "no reader for the list's items");
+        in.Names(row.name, list);
+    }
+}
+
+template <auto Member>
+void LuaReadColour(const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    Color scratch;
+    C* object = in.Target<C>();
+    in.Colour(row.name, object ? object->*Member : scratch);
+}
+
+template <auto Low, auto High>
+void LuaReadRange(const LuaKeyReader& in, const LuaKey& row)
+{
+    using C = typename LuaMemberOf<decltype(Low)>::Class;
+    using T = typename LuaMemberOf<decltype(Low)>::Type;
+    static_assert(std::is_same_v<T, typename LuaMemberOf<decltype(High)>::Type>);
+    C* object = in.Target<C>();
+    T scratch[2]{};
+    T& low = object ? object->*Low : scratch[0];
+    T& high = object ? object->*High : scratch[1];
+    const std::string used = LuaRangeText(static_cast<double>(low), static_cast<double>(high));
+    double a = 0.0, b = 0.0;
+    if (!in.TakeRange(row, a, b, used))
+        return;
+    if constexpr (std::is_same_v<T, float>) {
+        low = LuaRoundToFloat(a);
+        high = LuaRoundToFloat(b);
+    } else if constexpr (std::is_same_v<T, double>) {
+        low = a;
+        high = b;
+    } else {
+        static_assert(std::is_same_v<T, int32_t>, "no reader for the range's members");
+        low = LuaTruncateToInt32(a);
+        high = LuaTruncateToInt32(b);
+    }
 }
 
 const char* LuaKindName(LuaKind kind);

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -433,4 +434,220 @@ TEST_F(LuaKeysTest, NamesHoldingAZeroByteAreRefusedAndLongNamesAreQuotedUpToABou
     EXPECT_NE(lines[0].find("data file game_objects/probe: the text \"prop_House\\0evil\" holds a zero byte"),
               std::string::npos)
         << lines[0];
+}
+
+namespace {
+
+// A class whose keys are bound rows of every kind: setters record their calls, so a refused
+// value shows as a setter never called.
+struct Bound {
+    std::string calls;
+    std::vector<float> weights{9};
+    std::vector<int32_t> counts;
+    std::vector<std::string> names;
+    std::vector<NameId> clips;
+    Color tint{9, 9, 9, 9};
+    float lo = 1;
+    float hi = 2;
+
+    void Call(const std::string& what) { calls += (calls.empty() ? "" : " ") + what; }
+    void SetSpeed(float v) { Call("speed=" + std::to_string(v)); }
+    void SetCount(int32_t v) { Call("count=" + std::to_string(v)); }
+    void SetLevel(uint8_t v) { Call("level=" + std::to_string(v)); }
+    void SetOn(bool v) { Call(v ? "on" : "off"); }
+    void SetTitle(const std::string& v) { Call("title=" + v); }
+    void SetClip(NameId v) { Call(v == HashName("run") ? "clip=run" : "clip=?"); }
+    void SetXY(float x, float y) { Call("at=" + std::to_string(x) + "," + std::to_string(y)); }
+    void ReadSpring(const LuaKeyReader& spring) { Call("spring=" + std::to_string(spring.Number("length"))); }
+    void ReadStep(const LuaKeyReader& step, size_t index)
+    {
+        Call("step" + std::to_string(index) + "=" + std::to_string(step.Integer("kind")));
+    }
+
+    std::string State() const
+    {
+        std::string text = calls + " |";
+        for (float w : weights)
+            text += " " + std::to_string(w);
+        text += " |";
+        for (int32_t c : counts)
+            text += " " + std::to_string(c);
+        text += " |";
+        for (const std::string& n : names)
+            text += " " + n;
+        text += " | " + std::to_string(clips.size()) + " | " + std::to_string(tint.r) + "," + std::to_string(tint.g) +
+                "," + std::to_string(tint.b) + "," + std::to_string(tint.a) + " | " + std::to_string(lo) + "," +
+                std::to_string(hi);
+        return text;
+    }
+};
+
+const LuaKeys kBoundSpring("spring", {LuaKey::Number("length")});
+const LuaKeys kBoundStep("step", {LuaKey::Integer("kind")});
+const LuaKeys kBound{
+    "Bound",
+    {
+        LuaKey::Number<&Bound::SetSpeed>("speed"),
+        LuaKey::Integer<&Bound::SetCount>("count"),
+        LuaKey::Byte<&Bound::SetLevel>("level"),
+        LuaKey::Boolean<&Bound::SetOn>("on"),
+        LuaKey::String<&Bound::SetTitle>("title"),
+        LuaKey::Name<&Bound::SetClip>("clip", LuaRef::Clip),
+        LuaKey::Point<&Bound::SetXY>("at"),
+        LuaKey::Table<&Bound::ReadSpring>("spring", kBoundSpring),
+        LuaKey::ListOf<&Bound::ReadStep>("steps", kBoundStep),
+        LuaKey::List<&Bound::weights>("weights", LuaKind::Number),
+        LuaKey::List<&Bound::counts>("counts", LuaKind::Integer),
+        LuaKey::List<&Bound::names>("names", LuaKind::String),
+        LuaKey::List<&Bound::clips>("clips", LuaKind::Name, LuaRef::Clip),
+        LuaKey::Colour<&Bound::tint>("tint"),
+        LuaKey::NumberOrRange<&Bound::lo, &Bound::hi>("spread"),
+    },
+};
+
+// A finding written as the log writes it: the path quoted, the value used after a semicolon.
+std::string AsLogged(const LuaKeyFinding& finding)
+{
+    std::string text = "\"" + finding.path + "\" " + finding.reason;
+    if (const size_t open = text.rfind(" ("); open != std::string::npos && text.back() == ')')
+        text = text.substr(0, open) + "; " + text.substr(open + 2, text.size() - open - 3);
+    return text;
+}
+
+} // namespace
+
+// Each kind of bound row, present, left out, refused and not finite: a setter is called only
+// with an acceptable value, a member left out or refused keeps its value, and the error names
+// the file, the object, the key and what is kept. The checker runs the same rows over the same
+// object and finds what the loader logs, leaving the object as the loader leaves it.
+TEST_F(LuaKeysTest, BoundRowsOfEachKindReadAlikeInTheLoaderAndTheChecker)
+{
+    const std::string kept = " | 9.000000 | | | 0 | 9,9,9,9 | 1.000000,2.000000";
+    struct Case {
+        const char* chunk;
+        std::string state;
+        std::vector<std::string> faults; // as the log writes them, "" when none
+    };
+    const Case cases[] = {
+        {"t = { }", kept, {}},
+        {"t = { speed = 3 }", "speed=3.000000" + kept, {}},
+        {"t = { speed = 'x' }", kept, {"\"speed\" \"x\" is no number; the value before is used"}},
+        {"t = { speed = 1/0 }", kept, {"\"speed\" inf is no finite number; the value before is used"}},
+        {"t = { count = 2.9 }", "count=2" + kept, {}},
+        {"t = { count = 2^31 }", kept, {"\"count\" 2147483648 is past what a 32-bit signed integer holds; the value"}},
+        {"t = { count = 0/0 }", kept, {"is no finite number; the value before is used"}},
+        {"t = { level = 300 }", "level=44" + kept, {}},
+        {"t = { level = -1/0 }", kept, {"\"level\" -inf is no finite number; the value before is used"}},
+        {"t = { on = false }", "off" + kept, {}},
+        {"t = { on = 0 }", "on" + kept, {}},
+        {"t = { title = 12 }", "title=12" + kept, {}},
+        {"t = { title = {} }", kept, {"\"title\" a table is no name; the value before is used"}},
+        {"t = { clip = 'run' }", "clip=run" + kept, {}},
+        {"t = { clip = true }", kept, {"\"clip\" a boolean is no name; the value before is used"}},
+        {"t = { at = { x = 1, y = 2 } }", "at=1.000000,2.000000" + kept, {}},
+        {"t = { at = 3 }", kept, {"\"at\" 3 is no table; the point before is used"}},
+        {"t = { at = { x = 1/0, y = 2 } }",
+         "at=0.000000,2.000000" + kept,
+         {"\"at.x\" inf is no finite number; 0 is used"}},
+        {"t = { spring = { length = 4 } }", "spring=4.000000" + kept, {}},
+        {"t = { spring = 3 }", kept, {"\"spring\" 3 is no table; nothing is used"}},
+        {"t = { spring = { length = 1/0 } }",
+         "spring=0.000000" + kept,
+         {"\"length\" inf is no finite number; 0 is used"}},
+        {"t = { steps = { { kind = 1 }, 5, { kind = 3 } } }",
+         "step0=1 step2=3" + kept,
+         {"\"steps[2]\" 5 is no table; nothing is used"}},
+        {"t = { steps = { { kind = 1/0 } } }", "step0=0" + kept, {"\"kind\" inf is no finite number; 0 is used"}},
+        {"t = { weights = { 1, 2.5 } }", " | 1.000000 2.500000 | | | 0 | 9,9,9,9 | 1.000000,2.000000", {}},
+        {"t = { weights = 'x' }", kept, {"\"weights\" \"x\" is no table; the list before is used"}},
+        {"t = { weights = { 1, 1/0 } }",
+         " | 1.000000 0.000000 | | | 0 | 9,9,9,9 | 1.000000,2.000000",
+         {"\"weights[2]\" inf is no finite number; 0 is used"}},
+        {"t = { counts = { 1.9, -2.5 }, names = { 'a', 3 }, clips = { 'run' } }",
+         " | 9.000000 | 1 -2 | a 3 | 1 | 9,9,9,9 | 1.000000,2.000000",
+         {}},
+        {"t = { names = { 'a', {} } }",
+         " | 9.000000 | | a  | 0 | 9,9,9,9 | 1.000000,2.000000",
+         {"\"names[2]\" a table is no name; \"\" is used"}},
+        {"t = { tint = { r = 1, g = 2, b = 3, a = 300 } }", " | 9.000000 | | | 0 | 1,2,3,44 | 1.000000,2.000000", {}},
+        {"t = { tint = 5 }", kept, {"\"tint\" 5 is no table; the colour before is used"}},
+        {"t = { tint = { r = 1/0, a = 1 } }",
+         " | 9.000000 | | | 0 | 0,0,0,1 | 1.000000,2.000000",
+         {"\"tint.r\" inf is no finite number; 0 is used"}},
+        {"t = { spread = 4 }", " | 9.000000 | | | 0 | 9,9,9,9 | 4.000000,4.000000", {}},
+        {"t = { spread = { 3, -1 } }", " | 9.000000 | | | 0 | 9,9,9,9 | 3.000000,-1.000000", {}},
+        {"t = { spread = 'x' }", kept, {"\"spread\" \"x\" is no number or range; {1, 2} is used"}},
+        {"t = { spread = 0/0 }", kept, {"is no finite number; {1, 2} is used"}},
+        {"t = { spread = { 1, 1/0 } }",
+         " | 9.000000 | | | 0 | 9,9,9,9 | 1.000000,0.000000",
+         {"\"spread[2]\" inf is no finite number; 0 is used"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        Bound loaded;
+        LogCapture capture;
+        LuaKeyReader(L, kBound, "probe", &loaded).ReadBound();
+        const std::vector<std::string> lines = capture.Take();
+        EXPECT_EQ(loaded.State(), c.state);
+        ASSERT_EQ(lines.size(), c.faults.size()) << (lines.empty() ? "" : lines[0]);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find("game_objects/probe"), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find(" of \"probe\""), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find(c.faults[i]), std::string::npos) << lines[i];
+        }
+        EXPECT_EQ(lua_gettop(L), 1);
+
+        Bound checked;
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, kBound, findings, references, nullptr, &checked);
+        EXPECT_EQ(checked.State(), c.state);
+        ASSERT_EQ(findings.size(), c.faults.size()) << (findings.empty() ? "" : AsLogged(findings[0]));
+        for (size_t i = 0; i < findings.size(); ++i) {
+            // A nested table's key is named by its path in findings, by its own name in the log.
+            const std::string logged = AsLogged(findings[i]);
+            EXPECT_NE(logged.find(c.faults[i].substr(c.faults[i].find(' '))), std::string::npos) << logged;
+        }
+        EXPECT_TRUE(capture.Take().empty());
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+
+    // The checker names keys the rows do not declare, in nested tables and items too, and hands
+    // back names to resolve.
+    Load("t = { sped = 1, spring = { lenght = 1 }, steps = { { kinds = 1 } }, clip = 'run', clips = { 'jump' } }");
+    Bound checked;
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, kBound, findings, references, nullptr, &checked);
+    std::vector<std::string> paths;
+    for (const LuaKeyFinding& finding : findings)
+        paths.push_back(finding.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"sped", "spring.lenght", "steps[1].kinds"}));
+    ASSERT_EQ(references.size(), 2u);
+    EXPECT_EQ(references[0].name, "run");
+    EXPECT_EQ(references[1].path, "clips[1]");
+}
+
+// Rows bound to one class, shared into the table of another (a set of conditions inside a
+// component's table), never read into the other's object: they read into nothing there.
+TEST_F(LuaKeysTest, RowsOfAnotherClassSharedIntoATableDoNotWriteIntoItsObject)
+{
+    struct Host {
+        float speed = 7;
+    };
+    static const LuaKeys kHost("Host", {
+                                           LuaKey::Number<&Host::speed>("speed"),
+                                           LuaKey::Table("inner", kBound),
+                                       });
+    Load("t = { speed = 3, inner = { weights = { 1, 2, 3 }, tint = { r = 1, g = 2, b = 3, a = 4 }, speed = 5 } }");
+    Host host;
+    LuaKeyReader(L, kHost, "probe", &host).ReadBound();
+    EXPECT_EQ(host.speed, 3.0f);
+    std::vector<LuaKeyFinding> findings;
+    std::vector<LuaKeyReference> references;
+    LuaCheckKeys(L, kHost, findings, references, nullptr, &host);
+    EXPECT_TRUE(findings.empty());
+    EXPECT_EQ(host.speed, 3.0f);
 }
