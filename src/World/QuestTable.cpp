@@ -207,9 +207,7 @@ void QuestTable::LoadEnemyList(const LuaKeyReader& in, QuestEnemyList& list)
         list.m_BossName = boss.String("name");
         ReadPosition(boss, list.m_fBossPositionX, list.m_fBossPositionY);
         list.m_BossNextStage = boss.String("nextStage");
-        uint8_t rgba[4];
-        if (boss.Colour("fadeColor", rgba))
-            list.m_bossFadeColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+        boss.Colour("fadeColor", list.m_bossFadeColor);
         boss.ForEachTable("follower", [&](const LuaKeyReader& item, size_t) {
             QuestFollower follower;
             follower.m_Name = item.String("name");

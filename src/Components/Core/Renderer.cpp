@@ -63,17 +63,11 @@ const LuaKeys Renderer::s_ColourKeys{
     "Renderer",
     {
         LuaKey::Number<&Renderer::m_fBrightness>("brightness"),
-        LuaKey::Colour("color"),
+        LuaKey::Colour<&Renderer::m_color>("color"),
     },
 };
 
-void Renderer::LoadColor(const LuaKeyReader& in)
-{
-    ReadKeys(in.State(), s_ColourKeys);
-    uint8_t rgba[4];
-    if (in.Colour("color", rgba))
-        m_color = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
-}
+void Renderer::LoadColor(const LuaKeyReader& in) { ReadKeys(in.State(), s_ColourKeys); }
 
 void GetRenderers(const GameObj* object, std::vector<Renderer*>& renderers)
 {

@@ -304,7 +304,7 @@ const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer",
                                        {
                                            // Left out, the bar is 0 wide and draws nothing.
                                            LuaKey::Table("size", kSize).Required(),
-                                           LuaKey::Colour("undercoatCol"),
+                                           LuaKey::Colour<&SlideBarRenderer::m_undercoatColor>("undercoatCol"),
                                        },
                                        &Renderer::s_ColourKeys);
 
@@ -316,11 +316,9 @@ bool SlideBarRenderer::Load(lua_State* L)
         m_fWidth = size.Number("width");
         m_fHeight = size.Number("height");
     });
-    uint8_t rgba[4];
-    if (in.Colour("color", rgba))
-        m_barColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
-    if (in.Colour("undercoatCol", rgba))
-        m_undercoatColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+    // The renderer's colour key, kept apart as the bar's: a colour set on the renderer later
+    // does not change the bar.
+    m_barColor = GetColor();
     return true;
 }
 

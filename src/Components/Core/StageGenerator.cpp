@@ -44,7 +44,7 @@ const LuaKeys
                                LuaKey::ListOf("rules", s_RuleKeys),
                                // A fixed layout places every one; rules place at most as many.
                                LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
-                               LuaKey::Colour("blurColor"),
+                               LuaKey::Colour<&StageGenerator::m_blurColor>("blurColor"),
                                // 0 draws the areas by the rules; any other value lays out every area in turn.
                                LuaKey::Integer<&StageGenerator::m_nGenerateType>("generateType"),
                            });
@@ -57,9 +57,6 @@ bool StageGenerator::Load(lua_State* L)
     });
     for (const std::string& area : in.Strings("areas"))
         m_Areas.push_back(area);
-    uint8_t rgba[4];
-    if (in.Colour("blurColor", rgba))
-        m_blurColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
     return true;
 }
 

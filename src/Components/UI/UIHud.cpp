@@ -268,9 +268,7 @@ bool UIHudStatusBar::Load(lua_State* L)
     m_aSpecialTags[0] = in.Name("slider_special01");
     m_aSpecialTags[1] = in.Name("slider_special02");
     m_aSpecialTags[2] = in.Name("slider_special03");
-    uint8_t rgba[4];
-    if (in.Colour("special_red", rgba))
-        m_specialColor = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+    in.Colour("special_red", m_specialColor);
     m_fLifePerForce = in.Number("helth_per_force");
     return true;
 }

@@ -276,19 +276,6 @@ void TweenAlpha::OnUpdate(float value)
 
 TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 
-namespace {
-
-// The colour at the key; the fallback when there is none.
-Color ReadColor(const LuaKeyReader& in, const char* key, Color fallback)
-{
-    uint8_t rgba[4];
-    if (!in.Colour(key, rgba))
-        return fallback;
-    return Color{rgba[0], rgba[1], rgba[2], rgba[3]};
-}
-
-} // namespace
-
 const LuaKeys TweenColor::s_Keys("TweenColor",
                                  {
                                      LuaKey::Colour("from"),
@@ -300,8 +287,8 @@ bool TweenColor::Load(lua_State* L)
 {
     const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
     LoadTweener(in);
-    m_from = ReadColor(in, "from", m_from);
-    m_to = ReadColor(in, "to", m_to);
+    in.Colour("from", m_from);
+    in.Colour("to", m_to);
     m_bShowFactor = in.Has("factor");
     return true;
 }
