@@ -96,7 +96,7 @@ struct FlatSprite {
     NameId texture;
     float x, y, z, scaleX, scaleY, m01, m11;
     float width, height, pivotX, pivotY, u0, v0, du, dv;
-    uint32_t color;
+    Color color;
 };
 
 struct RenderWorld {
@@ -238,10 +238,7 @@ void BM_SpriteDrawPass_Baseline(benchmark::State& state)
                                     .v0 = s.v0,
                                     .du = s.du,
                                     .dv = s.dv,
-                                    .r = float((s.color >> 16) & 0xFF) / 255.0f,
-                                    .g = float((s.color >> 8) & 0xFF) / 255.0f,
-                                    .b = float(s.color & 0xFF) / 255.0f,
-                                    .a = float(s.color >> 24) / 255.0f});
+                                    .color = s.color});
         }
         world.batch.ResetFrame();
     }

@@ -39,7 +39,7 @@ constexpr int kTextureSize = 64;
 struct SpriteParams {
     float x, y, scale, angle;
     int cell; // which 32 x 32 quarter of the texture
-    uint32_t color;
+    Color color;
 };
 
 const std::vector<SpriteParams>& Sprites()
@@ -52,8 +52,9 @@ const std::vector<SpriteParams>& Sprites()
             return float(seed >> 8) / float(1u << 24);
         };
         for (int i = 0; i < kSprites; ++i)
-            out.push_back({next() * 960.0f, next() * 540.0f, 0.5f + next(), next() * 6.283f, i & 3,
-                           0xFF000000u | (uint32_t(next() * 0xFFFFFF) & 0xFFFFFF)});
+            const uint32_t rgb = uint32_t(next() * 0xFFFFFF) & 0xFFFFFF;
+        out.push_back({next() * 960.0f, next() * 540.0f, 0.5f + next(), next() * 6.283f, i & 3,
+                       Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255}});
         return out;
     }();
     return sprites;
@@ -239,7 +240,7 @@ void SpriteFrameThroughSDL(benchmark::State& state, bool batching)
             for (const SpriteParams& s : sprites) {
                 const float c = std::cos(s.angle), sn = std::sin(s.angle);
                 const float u0 = float((s.cell & 1) * 32) * texel, v0 = float((s.cell >> 1) * 32) * texel;
-                const SDL_Color color{Uint8(s.color >> 16), Uint8(s.color >> 8), Uint8(s.color), Uint8(s.color >> 24)};
+                const SDL_Color color{s.color.r, s.color.g, s.color.b, s.color.a};
                 for (int k = 0; k < 4; ++k) {
                     const float px = (float(k & 1) - 0.5f) * 32.0f * s.scale;
                     const float py = (float(k >> 1) - 0.5f) * 32.0f * s.scale;

@@ -260,7 +260,7 @@ void BM_TextDrawPass_Baseline(benchmark::State& state)
     struct Run {
         std::string text;
         float x, y;
-        uint32_t color;
+        Color color;
     };
     std::vector<Run> runs;
     for (FontRenderer* text : world.All<FontRenderer>()) {
@@ -268,8 +268,7 @@ void BM_TextDrawPass_Baseline(benchmark::State& state)
         float sx, sy;
         MapToScreen(*text->GetCamera(), w.x, w.y, sx, sy);
         for (const TextLine& line : text->GetLines())
-            runs.push_back({line.text, sx + line.x, sy + line.y,
-                            uint32_t(line.a) << 24 | uint32_t(line.r) << 16 | uint32_t(line.g) << 8 | line.b});
+            runs.push_back({line.text, sx + line.x, sy + line.y, line.color});
     }
     BitmapFont* font = world.fonts.GetFont(0);
     for (auto _ : state) {
@@ -432,7 +431,7 @@ void BM_TrailLateUpdateDraw_Baseline(benchmark::State& state)
                                     .v0 = s.v0,
                                     .du = s.du,
                                     .dv = s.dv,
-                                    .a = alpha});
+                                    .alphaFactor = alpha});
         }
         world.batch.SetRenderState(saved);
         state.counters["sprites"] = world.batch.GetQueuedSpriteCount();

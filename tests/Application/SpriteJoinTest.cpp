@@ -104,7 +104,7 @@ TEST_F(SpriteJoinTest, StartupTickAndShutdown)
 
     // A fade with no duration is complete in the first tick that updates it, and is drawn from
     // then on. The pacer may skip drawing a late frame or two after the slow start-up.
-    g_pScreenFader->Start(eScreenFade_FadeOut, 0, 0x00FF8000, 0.0f);
+    g_pScreenFader->Start(eScreenFade_FadeOut, 0, Color{255, 128, 0, 0}, 0.0f);
     app.Tick();
     EXPECT_EQ(g_pScreenFader->m_nMode, eScreenFade_Held);
     for (int tick = 0; tick < 30 && g_pSpriteBatch->GetLastDrawCalls() == 0; ++tick)

@@ -348,7 +348,8 @@ TEST(DrawEndToEndTest, TheTitleShowcasePlaysItsMovieAndShowsItsTexts)
     EXPECT_FLOAT_EQ(caption->GetLines()[0].x, -lineWidth / 2) << "centred on the whole line";
     for (size_t r = 0; r < 3; ++r) {
         const TextLine& run = caption->GetLines()[r];
-        EXPECT_EQ(uint32_t(run.a) << 24 | uint32_t(run.r) << 16 | uint32_t(run.g) << 8 | run.b, colours[r]);
+        const Color c = run.color;
+        EXPECT_EQ(uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, colours[r]);
         float pen = sx + run.x;
         const char* p = run.text.c_str();
         int glyphs = 0;
@@ -453,7 +454,7 @@ TEST(DrawEndToEndTest, TheHomeBasesCounterAndCometTail)
     ASSERT_NE(tailObject, nullptr);
     auto* tail = tailObject->GetComponent<SpriteBlurRenderer>();
     ASSERT_NE(tail, nullptr);
-    EXPECT_EQ(tail->GetColor(), 0xFFFFD6AAu) << "the home stage's blur colour";
+    EXPECT_EQ(tail->GetColor(), (Color{255, 214, 170, 255})) << "the home stage's blur colour";
     ASSERT_NE(tail->GetSprite(), nullptr);
     const Camera2D* camera = tail->GetSprite()->GetCamera();
     ASSERT_NE(camera, nullptr);

@@ -103,7 +103,7 @@ void Fight(GameHarness& game, GameplayDriver& pad, int ticks)
 bool EnterBehindFade(GameHarness& game, const std::string& quest, const std::string& stage)
 {
     if (g_pScreenFader)
-        g_pScreenFader->Start(eScreenFade_FadeOut, 0, 0xFF000000u, 0.5f);
+        g_pScreenFader->Start(eScreenFade_FadeOut, 0, Color{0, 0, 0, 255}, 0.5f);
     if (g_pSceneManager)
         g_pSceneManager->PrepareStage(stage);
     game.Ticks(30);

@@ -125,7 +125,7 @@ TEST(QuestScreenEndToEndTest, PickingTheCaveQuestOnTheSelectScreen)
             const bool prop =
                 name == "prop_Post" || name == "prop_Crate" || name == "prop_Ball" || name == "gameobj_player_pemba";
             if (prop && o->IsActive() && sprite && sprite->GetCamera() && sprite->GetCameraTag() == GameCameraTag() &&
-                (sprite->GetColor() >> 24) != 0) {
+                sprite->GetColor().a != 0) {
                 float sx = 0, sy = 0;
                 const Vec3 world = o->GetTransform()->WorldPosition();
                 MapToScreen(*sprite->GetCamera(), world.x, world.y, sx, sy);

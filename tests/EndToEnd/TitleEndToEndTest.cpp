@@ -168,7 +168,8 @@ TEST_F(TitleEndToEndTest, LogoCutByAThenOpeningThenMenuThenStartGoesHome)
     ASSERT_NE(Menu(), nullptr);
     EXPECT_EQ(Menu()->m_bLocked, 1);
     EXPECT_EQ(g_pScreenFader->m_nMode, eScreenFade_FadeIn);
-    EXPECT_EQ(g_pScreenFader->m_nColor & 0x00FFFFFFu, 0x00FFFFFFu) << "from white";
+    const Color fade = g_pScreenFader->m_color;
+    EXPECT_TRUE(fade.r == 255 && fade.g == 255 && fade.b == 255) << "from white";
     EXPECT_FLOAT_EQ(g_pScreenFader->m_fDuration, 1.0f);
     EXPECT_EQ(CurrentBgm(), HashName("assets.v1/sounds/bgm/opening")) << "the opening's music goes on";
     Pad().Press("A");
@@ -235,7 +236,8 @@ TEST_F(TitleEndToEndTest, AInTheOpeningFadesToWhiteOverOneSecond)
     Pad().Press("A");
     ASSERT_TRUE(WaitTitle(eTitle_Opening, 2, 3));
     EXPECT_EQ(g_pScreenFader->m_nMode, eScreenFade_FadeOut);
-    EXPECT_EQ(g_pScreenFader->m_nColor & 0x00FFFFFFu, 0x00FFFFFFu);
+    EXPECT_TRUE(g_pScreenFader->m_color.r == 255 && g_pScreenFader->m_color.g == 255 &&
+                g_pScreenFader->m_color.b == 255);
     EXPECT_FLOAT_EQ(g_pScreenFader->m_fDuration, 1.0f);
     const int from = Game().TickCount();
     ASSERT_TRUE(WaitTitle(eTitle_Menu, 0, 120));

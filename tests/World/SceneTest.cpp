@@ -944,21 +944,21 @@ TEST(SceneTest, VisibilityFollowsTheCullTest)
     EXPECT_EQ(Events(), (std::vector<std::string>{"r2:PreRender", "r2:Visible", "S:Visible", "r2:Draw"}));
 }
 
-// The renderer's colour keys: "brightness" when present, "color" as bytes packed alpha first.
+// The renderer's colour keys: "brightness" when present, "color" as its four bytes.
 TEST(SceneTest, RendererColorKeys)
 {
     struct Case {
         const char* table;
-        uint32_t color;
+        Color color;
         float brightness;
     };
     const Case cases[] = {
-        {"{}", 0xFFFFFFFFu, 1.0f},
-        {"{ brightness = 0.5 }", 0xFFFFFFFFu, 0.5f},
-        {"{ brightness = 0 }", 0xFFFFFFFFu, 0.0f},
-        {"{ color = { r = 255, g = 128, b = 0, a = 64 } }", 0x40FF8000u, 1.0f},
-        {"{ color = { r = 10 } }", 0x000A0000u, 1.0f},
-        {"{ color = 7 }", 0xFFFFFFFFu, 1.0f},
+        {"{}", Color{255, 255, 255, 255}, 1.0f},
+        {"{ brightness = 0.5 }", Color{255, 255, 255, 255}, 0.5f},
+        {"{ brightness = 0 }", Color{255, 255, 255, 255}, 0.0f},
+        {"{ color = { r = 255, g = 128, b = 0, a = 64 } }", Color{255, 128, 0, 64}, 1.0f},
+        {"{ color = { r = 10 } }", Color{10, 0, 0, 0}, 1.0f},
+        {"{ color = 7 }", Color{255, 255, 255, 255}, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);

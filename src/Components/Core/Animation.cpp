@@ -235,9 +235,9 @@ void SpriteAnimation::LateUpdate()
             m_pTransform->Rotate(m_pPlayer->GetPoseChange(kPoseChannel_Rotation));
             m_pTransform->SetLocalScale(m_pPlayer->GetPose(3), m_pPlayer->GetPose(4));
         }
-        const uint32_t color = m_pSprite->GetColor();
-        m_pSprite->SetColor(PackColor(m_pPlayer->GetPose(5), ColorRed(color) / 255.0f, ColorGreen(color) / 255.0f,
-                                      ColorBlue(color) / 255.0f));
+        Color color = m_pSprite->GetColor();
+        color.a = UnitToByte(m_pPlayer->GetPose(5));
+        m_pSprite->SetColor(color);
         extraX = m_pPlayer->GetPose(8);
         extraY = m_pPlayer->GetPose(9);
     }

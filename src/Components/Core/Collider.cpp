@@ -304,7 +304,7 @@ void SegmentCollider::ComputeWorldShape(WorldBox& out)
     out = {(minX + maxX) / 2.0f, (minY + maxY) / 2.0f, (maxX - minX) / 2.0f + 10.0f, (maxY - minY) / 2.0f + 10.0f};
 }
 
-void Collider::DrawWorldBox(uint32_t color)
+void Collider::DrawWorldBox(Color color)
 {
     Camera2D* camera = g_CameraRegistry.Find(GameCameraTag());
     if (!camera || !g_pSpriteBatch)
@@ -318,10 +318,8 @@ void Collider::DrawWorldBox(uint32_t color)
                                 .y = sy,
                                 .width = box.hw * 2.0f,
                                 .height = box.hh * 2.0f,
-                                .r = ColorRed(color) / 255.0f,
-                                .g = ColorGreen(color) / 255.0f,
-                                .b = ColorBlue(color) / 255.0f,
-                                .a = 0.5f});
+                                .color = Color{color.r, color.g, color.b, 255},
+                                .alphaFactor = 0.5f});
 }
 
 void Box2DCollider::DebugDraw() { DrawWorldBox(g_colorCyan); }

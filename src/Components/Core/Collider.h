@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "System/Common/Color.h"
 #include "World/Component.h"
 
 struct WorldBox;
@@ -68,7 +69,7 @@ protected:
     // The owner's world position, scale x and y, and rotation angle (identity without a Transform).
     void OwnerPlacement(float& px, float& py, float& sx, float& sy, float& angle) const;
     // DebugDraw of a shape, in the colour's red, green and blue at half alpha.
-    void DrawWorldBox(uint32_t color);
+    void DrawWorldBox(Color color);
 
 private:
     template <class Call>

@@ -19,12 +19,12 @@ namespace {
 
 // A channel times a factor, truncated and kept within a byte: a factor above 1 must not carry
 // into the neighbouring channel.
-uint32_t ScaleChannel(uint8_t value, float factor)
+uint8_t ScaleChannel(uint8_t value, float factor)
 {
     const float v = float(value) * factor;
     if (!(v > 0.0f))
         return 0;
-    return v >= 255.0f ? 255u : uint32_t(v);
+    return v >= 255.0f ? uint8_t(255) : uint8_t(v);
 }
 
 // The six characters of a colour tag read as strtol reads them in base 16 (so "0x12", " -1" and
@@ -113,8 +113,8 @@ void FontRenderer::SetText(const std::string& text, float& width, float& height)
         m_Lines.clear();
         return;
     }
-    const uint32_t packed = GetColor();
-    uint32_t color = packed;
+    const Color own = GetColor();
+    Color color = own;
     const float pitch = float(font->GetLineHeight()) + m_fLineSpacing;
     // Runs are written over the old ones, so a new text of a similar shape reuses their strings.
     size_t runs = 0;
@@ -125,10 +125,7 @@ void FontRenderer::SetText(const std::string& text, float& width, float& height)
         line.text.assign(begin, end);
         line.x = x;
         line.y = y;
-        line.a = uint8_t(color >> 24);
-        line.r = uint8_t(color >> 16);
-        line.g = uint8_t(color >> 8);
-        line.b = uint8_t(color);
+        line.color = color;
         return font->MeasureText(line.text.c_str(), m_fLetterSpacing);
     };
 
@@ -153,9 +150,9 @@ void FontRenderer::SetText(const std::string& text, float& width, float& height)
             if (m_bEncoding && c == '>' && data[runStart] == '<') {
                 if (i + 1 - runStart == 8) {
                     const uint32_t value = ParseTagColor(data + runStart + 1);
-                    color = 0xFF000000u | (value & 0x00FFFFFFu);
+                    color = Color{uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value), 255};
                 } else {
-                    color = packed;
+                    color = own;
                 }
                 runStart = i + 1; // the tag itself is never drawn
             }
@@ -210,8 +207,8 @@ void FontRenderer::Draw()
     font->SetDepth(z);
     const float alpha = GetAlphaFactor(), brightness = GetBrightness();
     for (const TextLine& line : m_Lines) {
-        const uint32_t color = (ScaleChannel(line.a, alpha) << 24) | (ScaleChannel(line.r, brightness) << 16) |
-                               (ScaleChannel(line.g, brightness) << 8) | ScaleChannel(line.b, brightness);
+        const Color color{ScaleChannel(line.color.r, brightness), ScaleChannel(line.color.g, brightness),
+                          ScaleChannel(line.color.b, brightness), ScaleChannel(line.color.a, alpha)};
         font->DrawText(line.text.c_str(), sx + line.x * scaleX, sy + line.y * scaleY, color, m_fLetterSpacing,
                        m_fLineSpacing, scaleX, angle);
     }

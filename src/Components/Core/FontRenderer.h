@@ -23,7 +23,7 @@ enum TextAlignment : uint8_t {
 struct TextLine {
     std::string text;
     float x = 0.0f, y = 0.0f;
-    uint8_t a = 255, r = 255, g = 255, b = 255;
+    Color color;
 };
 
 class FontRenderer : public Renderer {

@@ -4,23 +4,18 @@
 #include <cmath>
 
 #include "Components/Core/Camera2D.h"
-#include "System/Graphics/Color.h"
 #include "World/GameObj.h"
 
 const ClassKey Renderer::s_Class("Renderer");
 
 namespace {
 
-// 1/255 as the colour tables are scaled.
-constexpr float kByteScale = 0.003921568859368563f;
-
 // True while a renderer hands a visibility event to its object's components.
 bool s_bForwarding = false;
 
 } // namespace
 
-Renderer::Renderer(GameObj* owner, const ClassKey& classKey)
-    : Component(owner, classKey), m_nColor(0xFFFFFFFFu), m_fAlphaFactor(1.0f), m_fBrightness(1.0f)
+Renderer::Renderer(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey)
 {
     SetFlags(eComponentFlag_Renderer);
 }
@@ -68,17 +63,11 @@ const LuaKeys Renderer::s_ColourKeys{
     "Renderer",
     {
         LuaKey::Number<&Renderer::m_fBrightness>("brightness"),
-        LuaKey::Colour("color"),
+        LuaKey::Colour<&Renderer::m_color>("color"),
     },
 };
 
-void Renderer::LoadColor(const LuaKeyReader& in)
-{
-    ReadKeys(in.State(), s_ColourKeys);
-    uint8_t rgba[4];
-    if (in.Colour("color", rgba))
-        m_nColor = PackColor(rgba[3] * kByteScale, rgba[0] * kByteScale, rgba[1] * kByteScale, rgba[2] * kByteScale);
-}
+void Renderer::LoadColor(const LuaKeyReader& in) { ReadKeys(in.State(), s_ColourKeys); }
 
 void GetRenderers(const GameObj* object, std::vector<Renderer*>& renderers)
 {

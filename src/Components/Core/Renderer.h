@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "World/Component.h"
 
 class Camera2D;
@@ -47,8 +48,8 @@ public:
     void LoadColor(const LuaKeyReader& in);
     static const LuaKeys s_ColourKeys;
 
-    uint32_t GetColor() const { return m_nColor; }
-    void SetColor(uint32_t color) { m_nColor = color; }
+    Color GetColor() const { return m_color; }
+    void SetColor(Color color) { m_color = color; }
     float GetAlphaFactor() const { return m_fAlphaFactor; }
     void SetAlphaFactor(float factor) { m_fAlphaFactor = factor; }
     float GetBrightness() const { return m_fBrightness; }
@@ -63,9 +64,9 @@ protected:
 private:
     void Forward(void (Component::*handler)());
 
-    uint32_t m_nColor;    // packed, alpha in the high byte; opaque white by default
-    float m_fAlphaFactor; // no Lua key: other components fade the renderer through it
-    float m_fBrightness;
+    Color m_color;
+    float m_fAlphaFactor = 1.0f; // no Lua key: other components fade the renderer through it
+    float m_fBrightness = 1.0f;
     const Transform* m_pPlace = nullptr;
 };
 

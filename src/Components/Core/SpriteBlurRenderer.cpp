@@ -69,8 +69,7 @@ void SpriteBlurRenderer::Start()
     const Component* c = root ? root->GetComponent(StageGenerator::s_Class.Key) : nullptr;
     if (!c)
         return;
-    const uint8_t* argb = static_cast<const StageGenerator*>(c)->m_aBlurColor;
-    SetColor((uint32_t(argb[0]) << 24) | (uint32_t(argb[1]) << 16) | (uint32_t(argb[2]) << 8) | uint32_t(argb[3]));
+    SetColor(static_cast<const StageGenerator*>(c)->m_blurColor);
 }
 
 void SpriteBlurRenderer::LateUpdate()
@@ -154,15 +153,15 @@ bool SpriteBlurRenderer::IsCulled()
 
 void SpriteBlurRenderer::Draw()
 {
-    if (!g_pSpriteBatch || !m_pSprite || !m_pSprite->GetCamera() || (GetColor() >> 24) == 0)
+    if (!g_pSpriteBatch || !m_pSprite || !m_pSprite->GetCamera() || GetColor().a == 0)
         return;
     const Camera2D& camera = *m_pSprite->GetCamera();
     const uint32_t saved = g_pSpriteBatch->GetRenderState();
     g_pSpriteBatch->SetRenderState((saved & ~kRenderStateBlendMask) | (m_nBlendMode & kRenderStateBlendMask));
-    const uint32_t color = GetColor();
-    const float r = float((color >> 16) & 0xFF) / 255.0f;
-    const float g = float((color >> 8) & 0xFF) / 255.0f;
-    const float b = float(color & 0xFF) / 255.0f;
+    // The snapshots fade by their age from the base alpha; the colour's own alpha only says
+    // whether the blur is drawn at all.
+    Color color = GetColor();
+    color.a = 255;
     int k = 0;
     for (auto it = m_Snapshots.rbegin(); it != m_Snapshots.rend(); ++it, ++k) {
         const BlurSnapshot& s = **it;
@@ -189,10 +188,8 @@ void SpriteBlurRenderer::Draw()
                                     .v0 = s.v0,
                                     .du = s.du,
                                     .dv = s.dv,
-                                    .r = r,
-                                    .g = g,
-                                    .b = b,
-                                    .a = alpha});
+                                    .color = color,
+                                    .alphaFactor = alpha});
     }
     const uint32_t word = g_pSpriteBatch->GetRenderState();
     g_pSpriteBatch->SetRenderState((word & ~kRenderStateBlendMask) | (saved & kRenderStateBlendMask));

@@ -90,7 +90,7 @@ void SpriteNumberRenderer::BuildDigits()
 
 void SpriteNumberRenderer::Draw()
 {
-    if (!g_pSpriteBatch || !m_pCamera || (GetColor() >> 24) == 0 || m_Digits.empty())
+    if (!g_pSpriteBatch || !m_pCamera || GetColor().a == 0 || m_Digits.empty())
         return;
     float x = 0.0f, y = 0.0f, z = 0.0f, scaleX = 1.0f, scaleY = 1.0f, angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
@@ -112,11 +112,6 @@ void SpriteNumberRenderer::Draw()
         sx -= m_fStepX * (n - 1.0f);
         sy -= m_fStepY * (n - 1.0f);
     }
-    const uint32_t color = GetColor();
-    const float a = float(color >> 24) / 255.0f * GetAlphaFactor();
-    const float r = float((color >> 16) & 0xFF) / 255.0f * GetBrightness();
-    const float g = float((color >> 8) & 0xFF) / 255.0f * GetBrightness();
-    const float b = float(color & 0xFF) / 255.0f * GetBrightness();
     const float ramp = (m_fScaleRight - m_fScaleLeft) / float(m_nMaxDigit);
     for (size_t k = 0; k < m_Digits.size(); ++k) {
         const AtlasEntry* sprite = g_pAtlasTable ? g_pAtlasTable->Find(GetDigitSprite(m_Digits[k])) : nullptr;
@@ -139,9 +134,8 @@ void SpriteNumberRenderer::Draw()
                                     .v0 = sprite->v0,
                                     .du = sprite->du,
                                     .dv = sprite->dv,
-                                    .r = r,
-                                    .g = g,
-                                    .b = b,
-                                    .a = a});
+                                    .color = GetColor(),
+                                    .brightness = GetBrightness(),
+                                    .alphaFactor = GetAlphaFactor()});
     }
 }

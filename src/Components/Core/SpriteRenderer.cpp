@@ -20,13 +20,6 @@ const ClassKey TextureAtlas::s_Class("TextureAtlas");
 
 namespace {
 
-uint32_t PackBytes(const uint8_t rgba[4])
-{
-    return (uint32_t(rgba[3]) << 24) | (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
-}
-
-float Channel(uint32_t color, int shift) { return float((color >> shift) & 0xFF) / 255.0f; }
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -147,11 +140,6 @@ void SpriteRenderer::Prepare(Quad& quad, float pivotWidth, float pivotHeight) co
         quad.pivotY += pivotHeight * 0.5f;
     if (m_nPivot & 8)
         quad.pivotY -= pivotHeight * 0.5f;
-    const uint32_t color = GetColor();
-    quad.a = Channel(color, 24) * GetAlphaFactor();
-    quad.r = Channel(color, 16) * GetBrightness();
-    quad.g = Channel(color, 8) * GetBrightness();
-    quad.b = Channel(color, 0) * GetBrightness();
 }
 
 uint32_t SpriteRenderer::ApplyRenderState() const
@@ -172,7 +160,7 @@ void SpriteRenderer::RestoreRenderState(uint32_t saved)
 
 void SpriteRenderer::Draw()
 {
-    if (!g_pSpriteBatch || !m_pCamera || (GetColor() >> 24) == 0)
+    if (!g_pSpriteBatch || !m_pCamera || GetColor().a == 0)
         return;
     Quad q;
     Prepare(q, m_fBaseWidth, m_fBaseHeight);
@@ -192,10 +180,9 @@ void SpriteRenderer::Draw()
                                 .v0 = q.v0,
                                 .du = q.du,
                                 .dv = q.dv,
-                                .r = q.r,
-                                .g = q.g,
-                                .b = q.b,
-                                .a = q.a});
+                                .color = GetColor(),
+                                .brightness = GetBrightness(),
+                                .alphaFactor = GetAlphaFactor()});
     RestoreRenderState(saved);
 }
 
@@ -231,7 +218,7 @@ bool SlicedSpriteRenderer::IsKindOf(TypeKey key) const { return key == s_Class.K
 
 void SlicedSpriteRenderer::Draw()
 {
-    if (!g_pSpriteBatch || !m_pCamera || (GetColor() >> 24) == 0)
+    if (!g_pSpriteBatch || !m_pCamera || GetColor().a == 0)
         return;
     Quad q;
     Prepare(q, m_fDrawWidth, m_fDrawHeight);
@@ -282,10 +269,9 @@ void SlicedSpriteRenderer::Draw()
                                         .v0 = v,
                                         .du = uWidths[column],
                                         .dv = vHeights[row],
-                                        .r = q.r,
-                                        .g = q.g,
-                                        .b = q.b,
-                                        .a = q.a});
+                                        .color = GetColor(),
+                                        .brightness = GetBrightness(),
+                                        .alphaFactor = GetAlphaFactor()});
             cellLeft += widths[column];
             u += uWidths[column];
         }
@@ -304,7 +290,7 @@ const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer",
                                        {
                                            // Left out, the bar is 0 wide and draws nothing.
                                            LuaKey::Table("size", s_SizeKeys).Required(),
-                                           LuaKey::Colour("undercoatCol"),
+                                           LuaKey::Colour<&SlideBarRenderer::m_undercoatColor>("undercoatCol"),
                                        },
                                        &Renderer::s_ColourKeys);
 
@@ -317,11 +303,9 @@ bool SlideBarRenderer::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     LoadColor(in);
-    uint8_t rgba[4];
-    if (in.Colour("color", rgba))
-        m_nBarColor = PackBytes(rgba);
-    if (in.Colour("undercoatCol", rgba))
-        m_nUndercoatColor = PackBytes(rgba);
+    // The renderer's colour key, kept apart as the bar's: a colour set on the renderer later
+    // does not change the bar.
+    m_barColor = GetColor();
     return true;
 }
 
@@ -358,20 +342,15 @@ void SlideBarRenderer::Draw()
     const Vec3 parent = m_pParentTransform->WorldPosition();
     float sx, sy;
     MapToScreen(*m_pCamera, m_fLocalX + parent.x, m_fLocalY + parent.y, sx, sy);
-    if ((m_nUndercoatColor >> 24) > 0) {
-        const uint32_t c = m_nUndercoatColor;
+    if (m_undercoatColor.a > 0) {
         g_pSpriteBatch->DrawSprite({.depth = m_fLocalZ - 9.999999974752427e-7f,
                                     .x = sx,
                                     .y = sy,
                                     .width = m_fWidth,
                                     .height = m_fHeight,
-                                    .r = Channel(c, 16),
-                                    .g = Channel(c, 8),
-                                    .b = Channel(c, 0),
-                                    .a = Channel(c, 24)});
+                                    .color = m_undercoatColor});
     }
-    if (m_fFillRatio > 0.0f && (m_nBarColor >> 24) > 0) {
-        const uint32_t c = m_nBarColor;
+    if (m_fFillRatio > 0.0f && m_barColor.a > 0) {
         const float filled = m_fWidth * m_fFillRatio;
         g_pSpriteBatch->DrawSprite({.depth = m_fLocalZ,
                                     .x = sx,
@@ -379,10 +358,7 @@ void SlideBarRenderer::Draw()
                                     .width = filled,
                                     .height = m_fHeight,
                                     .centerX = (m_fWidth - filled) * -0.5f,
-                                    .r = Channel(c, 16),
-                                    .g = Channel(c, 8),
-                                    .b = Channel(c, 0),
-                                    .a = Channel(c, 24)});
+                                    .color = m_barColor});
     }
 }
 

@@ -72,7 +72,6 @@ protected:
         ITexture* texture;
         float screenX, screenY, depth, scaleX, scaleY, angle;
         float pivotX, pivotY, u0, v0, du, dv;
-        float r, g, b, a;
     };
     void Prepare(Quad& quad, float pivotWidth, float pivotHeight) const;
     const Transform* OwnerTransform() const;
@@ -150,14 +149,14 @@ public:
     float GetFillRatio() const { return m_fFillRatio; }
     float GetWidth() const { return m_fWidth; }
     float GetHeight() const { return m_fHeight; }
-    uint32_t GetBarColor() const { return m_nBarColor; }
-    uint32_t GetUndercoatColor() const { return m_nUndercoatColor; }
+    Color GetBarColor() const { return m_barColor; }
+    Color GetUndercoatColor() const { return m_undercoatColor; }
 
 private:
     static const LuaKeys s_SizeKeys;
     float m_fWidth = 0.0f, m_fHeight = 0.0f;
-    uint32_t m_nBarColor = 0xFFFFFFFFu;
-    uint32_t m_nUndercoatColor = 0xFFFFFFFFu;
+    Color m_barColor;
+    Color m_undercoatColor;
     float m_fLocalX = 0.0f, m_fLocalY = 0.0f, m_fLocalZ = 0.0f;
     Transform* m_pParentTransform = nullptr;
     Transform* m_pTransform = nullptr;

@@ -44,7 +44,7 @@ const LuaKeys StageGenerator::s_Keys(
         LuaKey::ListOf<&StageGenerator::ReadRule>("rules", s_RuleKeys),
         // A fixed layout places every one; rules place at most as many.
         LuaKey::List<&StageGenerator::m_Areas>("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
-        LuaKey::Colour("blurColor"),
+        LuaKey::Colour<&StageGenerator::m_blurColor>("blurColor"),
         // 0 draws the areas by the rules; any other value lays out every area in turn.
         LuaKey::Integer<&StageGenerator::m_nGenerateType>("generateType"),
     });
@@ -52,13 +52,6 @@ const LuaKeys StageGenerator::s_Keys(
 bool StageGenerator::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
-    uint8_t rgba[4];
-    if (in.Colour("blurColor", rgba)) {
-        m_aBlurColor[0] = rgba[3];
-        m_aBlurColor[1] = rgba[0];
-        m_aBlurColor[2] = rgba[1];
-        m_aBlurColor[3] = rgba[2];
-    }
     return true;
 }
 

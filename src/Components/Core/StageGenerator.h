@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "World/Component.h"
 #include "World/QuestTable.h"
 
@@ -52,8 +53,7 @@ public:
     int32_t m_nGenerateType = 0;
     std::vector<StageRule> m_Rules;
     std::vector<std::string> m_Areas;
-    // Alpha, red, green, blue in that order.
-    uint8_t m_aBlurColor[4] = {255, 255, 255, 255};
+    Color m_blurColor;
 
 private:
     // The rule being read, as written: the item reader keeps it in m_Rules.

@@ -88,7 +88,7 @@ void EndingController::Update()
     switch (m_nStep) {
     case eEnding_FadeIn:
         if (g_pScreenFader)
-            g_pScreenFader->Start(eScreenFade_FadeIn, 0, 0xFFFFFFFFu, 0.5f);
+            g_pScreenFader->Start(eScreenFade_FadeIn, 0, Color{255, 255, 255, 255}, 0.5f);
         m_nStep = eEnding_Page;
         break;
     case eEnding_Page:
@@ -174,7 +174,7 @@ bool EndingController::Save()
     // The title reads the save file again and would drop the unsaved progress without a word:
     // the last page comes back with the question over it.
     if (g_pScreenFader)
-        g_pScreenFader->Start(eScreenFade_FadeIn, 0, 0xFF000000u, 0.5f);
+        g_pScreenFader->Start(eScreenFade_FadeIn, 0, Color{0, 0, 0, 255}, 0.5f);
     m_nSaveAnswer = -1;
     m_nStep = eEnding_SaveAsk;
     return false;
@@ -194,7 +194,7 @@ void EndingController::OnMessage(IMessage* message)
 void EndingController::BeginFadeOut()
 {
     if (g_pScreenFader)
-        g_pScreenFader->Start(eScreenFade_FadeOut, 0, 0xFF000000u, 0.5f);
+        g_pScreenFader->Start(eScreenFade_FadeOut, 0, Color{0, 0, 0, 255}, 0.5f);
     if (g_pSoundManager)
         g_pSoundManager->FadeOutBgm(0.5f);
     // The title's textures are decoded while the screen fades.

@@ -21,14 +21,13 @@ bool GimmickOpenMenu::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 const LuaKeys GimmickOpenMenu::s_Keys("GimmickOpenMenu",
                                       {
                                           // Without a name it opens nothing; without a pad no press opens it.
-                                          LuaKey::Name("open_menu_name").Required(),
+                                          LuaKey::Name<&GimmickOpenMenu::m_nMenu>("open_menu_name").Required(),
                                           LuaKey::Integer<&GimmickOpenMenu::m_nOpenPad>("open_pad").Required(),
                                       });
 
 bool GimmickOpenMenu::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nMenu = in.Name("open_menu_name");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

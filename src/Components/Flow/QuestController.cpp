@@ -41,9 +41,10 @@ const NameId kChannelImmediate = HashName("ImmediateLisvet");
 const NameId kChannelHomeBase = HashName("HomeBaseLisvet");
 
 constexpr float kFadeSeconds = 0.5f;
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr Color kOpaqueBlack{0, 0, 0, 255};
+constexpr Color kClearBlack{0, 0, 0, 0};
 
-void StartFade(uint16_t mode, uint32_t color, float duration)
+void StartFade(uint16_t mode, Color color, float duration)
 {
     if (g_pScreenFader)
         g_pScreenFader->Start(mode, 0, color, duration);
@@ -273,7 +274,7 @@ int32_t QuestController::StateClear()
 int32_t QuestController::StateLeave()
 {
     if (m_nStep == 0) {
-        StartFade(eScreenFade_FadeOut, 0, kFadeSeconds);
+        StartFade(eScreenFade_FadeOut, kClearBlack, kFadeSeconds);
         if (g_pSoundManager)
             g_pSoundManager->FadeOutBgm(kFadeSeconds);
         // The next stage's textures are decoded while the screen fades.

@@ -26,11 +26,11 @@ const ClassKey TitleController::s_Class("TitleController");
 namespace {
 
 constexpr uint32_t kConfirmButton = 1u << ePadButton_A;
-constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kClearWhite = 0x00FFFFFFu;
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kClearWhite{255, 255, 255, 0};
 
-void Fade(uint16_t mode, uint32_t color, float seconds)
+void Fade(uint16_t mode, Color color, float seconds)
 {
     if (g_pScreenFader)
         g_pScreenFader->Start(mode, 0, color, seconds);
@@ -46,30 +46,25 @@ bool FadeDone()
 
 TitleController::TitleController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys TitleController::s_Keys("TitleController",
-                                      {
-                                          // Without one the sequence's movie ends at once and its music is silence.
-                                          LuaKey::String("logoMovie").Refers(LuaRef::Movie).Required(),
-                                          LuaKey::String("openingMovie").Refers(LuaRef::Movie).Required(),
-                                          LuaKey::String("titleMovie").Refers(LuaRef::Movie).Required(),
-                                          LuaKey::Name("logoBgm", LuaRef::Sound).Required(),
-                                          LuaKey::Name("openingBgm", LuaRef::Sound).Required(),
-                                          // Read and never played.
-                                          LuaKey::Name("titleBgm", LuaRef::Sound),
-                                      });
+const LuaKeys TitleController::s_Keys(
+    "TitleController",
+    {
+        // Without one the sequence's movie ends at once and its music is silence.
+        LuaKey::String<&TitleController::m_LogoMovieName>("logoMovie").Refers(LuaRef::Movie).Required(),
+        LuaKey::String<&TitleController::m_OpeningMovieName>("openingMovie").Refers(LuaRef::Movie).Required(),
+        LuaKey::String<&TitleController::m_TitleMovieName>("titleMovie").Refers(LuaRef::Movie).Required(),
+        LuaKey::Name<&TitleController::m_nLogoBgm>("logoBgm", LuaRef::Sound).Required(),
+        LuaKey::Name<&TitleController::m_nOpeningBgm>("openingBgm", LuaRef::Sound).Required(),
+        // Read and never played.
+        LuaKey::Name<&TitleController::m_nTitleBgm>("titleBgm", LuaRef::Sound),
+    });
 
 bool TitleController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_LogoMovieName = in.String("logoMovie");
-    m_OpeningMovieName = in.String("openingMovie");
-    m_TitleMovieName = in.String("titleMovie");
+    ReadKeys(L, s_Keys);
     m_nLogoMovie = HashName(m_LogoMovieName);
     m_nOpeningMovie = HashName(m_OpeningMovieName);
     m_nTitleMovie = HashName(m_TitleMovieName);
-    m_nLogoBgm = in.Name("logoBgm");
-    m_nOpeningBgm = in.Name("openingBgm");
-    m_nTitleBgm = in.Name("titleBgm");
     return true;
 }
 

@@ -28,8 +28,8 @@ namespace {
 
 // The cover is a soft pale lilac, not white: a full screen of white held for seconds blinds, in
 // a dark cave most of all.
-constexpr uint32_t kWhiteClear = 0x00A8A0BC;
-constexpr uint32_t kWhiteFull = 0xFFA8A0BC;
+constexpr Color kWhiteClear{0xA8, 0xA0, 0xBC, 0};
+constexpr Color kWhiteFull{0xA8, 0xA0, 0xBC, 255};
 
 EnemyController* EnemyOf(GameObj* object) { return object ? object->GetComponent<EnemyController>() : nullptr; }
 
@@ -54,7 +54,7 @@ void Fell(GameObj* object)
     }
 }
 
-void StartFade(uint16_t mode, uint32_t color, float duration)
+void StartFade(uint16_t mode, Color color, float duration)
 {
     if (g_pScreenFader)
         g_pScreenFader->Start(mode, 0, color, duration);

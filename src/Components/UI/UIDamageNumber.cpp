@@ -120,7 +120,7 @@ void UIDamageNumber::Start()
     FindComponents();
     if (m_pNumber) {
         m_pNumber->SetNumber(m_nValue);
-        m_pNumber->SetColor(m_nColor);
+        m_pNumber->SetColor(m_color);
     }
 }
 
@@ -133,14 +133,14 @@ void UIDamageNumber::Show(int32_t value, int32_t nDamageType)
     if (nDamageType < 0 || nDamageType >= eDamageType_max)
         return;
     m_nValue = value;
-    m_nColor = 0xFFFFFFFFu;
+    m_color = Color{};
     FindComponents();
     if (!m_pNumber)
         return;
     m_pNumber->SetDigitSprites(m_aSprites[nDamageType]);
     m_pNumber->SetPadding(static_cast<float>(m_aPadding[nDamageType]), 0.0f);
     m_pNumber->SetNumber(value);
-    m_pNumber->SetColor(0xFFFFFFFFu);
+    m_pNumber->SetColor(Color{});
 }
 
 void UIDamageNumber::Update()

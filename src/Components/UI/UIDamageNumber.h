@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -73,5 +74,5 @@ private:
     NameId m_aSprites[eDamageType_max][kDigitCount] = {};
     int32_t m_aPadding[eDamageType_max] = {};
     int32_t m_nValue = 0;
-    uint32_t m_nColor = 0xFFFFFFFFu;
+    Color m_color;
 };

@@ -29,7 +29,7 @@ const ClassKey UIHudQuestTarget::s_Class("UIHudQuestTarget");
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr Color kWhite{255, 255, 255, 255};
 
 template <class T>
 T* OwnComponent(GameObj* owner)
@@ -335,14 +335,14 @@ void UIHudStatusBar::ApplyGauges()
         if (!slider)
             continue;
         float value = 0.0f;
-        uint32_t color = kWhite;
+        Color color = kWhite;
         const float full = static_cast<float>(static_cast<double>(i + 1) * static_cast<double>(perSlider));
         if (full <= m_fSpecial) {
-            value = 1.0f, color = GetSpecialColor();
+            value = 1.0f, color = m_SpecialColor;
         } else if (perSlider > 0.0f && std::floor(static_cast<double>(m_fSpecial) / perSlider) >= i) {
             const float r = std::fmod(m_fSpecial, perSlider) / perSlider;
             if (r >= 1.0f)
-                value = 1.0f, color = GetSpecialColor();
+                value = 1.0f, color = m_SpecialColor;
             else
                 value = r;
         }

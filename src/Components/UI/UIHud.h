@@ -149,12 +149,7 @@ public:
     SpriteNumberRenderer* GetLifeNumber() const { return m_pLifeNumber; }
     UISlider* GetLifeSlider() const { return m_pLifeSlider; }
     UISlider* GetSpecialSlider(int index) const { return m_apSpecial[index]; }
-    // Packed a, r, g, b from the top byte down, as the sprites take it.
-    uint32_t GetSpecialColor() const
-    {
-        const Color& c = m_SpecialColor;
-        return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-    }
+    Color GetSpecialColor() const { return m_SpecialColor; }
     float GetLifePerForce() const { return m_fLifePerForce; }
     StatusParameter* GetPlayerStatus() const { return m_pPlayerStatus; }
 

@@ -81,7 +81,7 @@ void UITalkWindow::FindChildren()
         };
         UIFindParts(*this, GetOwner(), kParts);
     }
-    const uint32_t color = PackColor(static_cast<float>(WindowTransmittance()) / 100.0f, 1.0f, 1.0f, 1.0f);
+    const Color color = ColorFromUnits(1.0f, 1.0f, 1.0f, static_cast<float>(WindowTransmittance()) / 100.0f);
     if (m_pFrameSprite)
         m_pFrameSprite->SetColor(color);
     if (m_pArrow)

@@ -109,7 +109,7 @@ void UITweener::LoadTweener(lua_State* L, const LuaKeys& keys)
     // Through the tween's own keys, so that errors name the tween's class.
     const LuaKeyReader in(L, keys, GetOwner()->GetPrototypeName(), static_cast<Component*>(this));
     for (const LuaKey& row : s_Keys.rows)
-        row.bind(in.Target(), in, row);
+        row.bind(in, row);
     // Played from its beginning first; a factor given as well then stands where it says.
     if (m_nPlayOnLoad >= 0) {
         Play(m_nPlayOnLoad == 1);
@@ -278,13 +278,6 @@ void TweenAlpha::OnUpdate(float value)
 
 TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 
-namespace {
-
-// A colour packed as the renderers take it: a, r, g, b from the top byte down.
-uint32_t Packed(const Color& c) { return uint32_t{c.a} << 24 | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
-
-} // namespace
-
 const LuaKeys TweenColor::s_Keys("TweenColor",
                                  {
                                      LuaKey::Colour<&TweenColor::m_From>("from"),
@@ -316,34 +309,30 @@ void TweenColor::Start()
 void TweenColor::OnEnable()
 {
     UITweener::OnEnable();
-    m_nCurrent = Packed(m_From);
+    m_Current = m_From;
 }
 
-uint32_t TweenColor::Scale(uint32_t color, double s)
+Color TweenColor::Scale(Color color, double s)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double x = static_cast<double>((color >> shift) & 0xFF) * s;
-        const uint32_t b = x <= 0.0 ? 0u : x >= 255.0 ? 255u : static_cast<uint32_t>(x);
-        out |= b << shift;
-    }
-    return out;
+    auto scale = [s](uint8_t channel) {
+        const double x = static_cast<double>(channel) * s;
+        return x <= 0.0 ? uint8_t(0) : x >= 255.0 ? uint8_t(255) : static_cast<uint8_t>(x);
+    };
+    return Color{scale(color.r), scale(color.g), scale(color.b), scale(color.a)};
 }
 
-uint32_t TweenColor::SaturatingAdd(uint32_t a, uint32_t b)
+Color TweenColor::SaturatingAdd(Color a, Color b)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min(((a >> shift) & 0xFF) + ((b >> shift) & 0xFF), 255u) << shift;
-    return out;
+    auto add = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::min(x + y, 255)); };
+    return Color{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)};
 }
 
 void TweenColor::OnUpdate(float value)
 {
     if (!m_pRenderer)
         return;
-    m_nCurrent = SaturatingAdd(Scale(Packed(m_To), value), Scale(Packed(m_From), 1.0f - value));
-    m_pRenderer->SetColor(m_nCurrent);
+    m_Current = SaturatingAdd(Scale(m_To, value), Scale(m_From, 1.0f - value));
+    m_pRenderer->SetColor(m_Current);
 }
 
 // --- TweenPosition

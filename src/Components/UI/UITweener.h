@@ -147,7 +147,7 @@ private:
     bool m_bChildren = true;
 };
 
-// Blends the owner's renderer colour between two packed colours, channel by channel.
+// Blends the owner's renderer colour between two colours, channel by channel.
 class TweenColor : public UITweener {
 public:
     static const ClassKey s_Class;
@@ -159,18 +159,18 @@ public:
     void OnEnable() override;
     void OnUpdate(float value) override;
 
-    uint32_t GetCurrent() const { return m_nCurrent; }
+    Color GetCurrent() const { return m_Current; }
     // Each channel scaled in double precision, clamped and truncated.
-    static uint32_t Scale(uint32_t color, double s);
+    static Color Scale(Color color, double s);
     // Channel by channel, with a ceiling of 255.
-    static uint32_t SaturatingAdd(uint32_t a, uint32_t b);
+    static Color SaturatingAdd(Color a, Color b);
 
 private:
     Renderer* m_pRenderer = nullptr;
     // "factor" was given: its colour shows from the start, not only once the tween plays.
     bool m_bShowFactor = false;
     Color m_From, m_To;
-    uint32_t m_nCurrent = 0xFFFFFFFFu;
+    Color m_Current;
 };
 
 // Moves the object between two points, in the world or relative to its parent ("islocal").

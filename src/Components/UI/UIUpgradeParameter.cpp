@@ -31,9 +31,9 @@ const NameId g_nResultAccessoryNext = HashName("AccessoryNext");
 const NameId g_nResultAccessorySkipNext = HashName("AccessorySkipNext");
 const NameId g_nResultAccessorySpecified = HashName("AccessorySpecified");
 
-const uint32_t g_nUpgradeColorSaved = PackColor(1.0f, 1.0f, 1.0f, 1.0f);
-const uint32_t g_nUpgradeColorShort = PackColor(1.0f, 1.0f, 0.2f, 0.2f);
-const uint32_t g_nUpgradeColorPending = PackColor(1.0f, 0.08627451f, 0.9529412f, 0.5411765f);
+const Color g_upgradeColorSaved = ColorFromUnits(1.0f, 1.0f, 1.0f, 1.0f);
+const Color g_upgradeColorShort = ColorFromUnits(1.0f, 0.2f, 0.2f, 1.0f);
+const Color g_upgradeColorPending = ColorFromUnits(0.08627451f, 0.9529412f, 0.5411765f, 1.0f);
 
 const ClassKey UIUpgradeBar::s_Class("UIUpgradeBar");
 const ClassKey UIAccessoryBar::s_Class("UIAccessoryBar");
@@ -186,9 +186,9 @@ void UIUpgradeBar::Refresh(bool shortage)
     if (!m_pNumber)
         return;
     if (m_nCurrentLevel == m_nSavedLevel)
-        m_pNumber->SetColor(g_nUpgradeColorSaved);
+        m_pNumber->SetColor(g_upgradeColorSaved);
     else
-        m_pNumber->SetColor(shortage ? g_nUpgradeColorShort : g_nUpgradeColorPending);
+        m_pNumber->SetColor(shortage ? g_upgradeColorShort : g_upgradeColorPending);
     char text[32];
     std::snprintf(text, sizeof text, "%d", m_nShownValue);
     m_pNumber->SetText(text);
@@ -499,7 +499,7 @@ void UIFrameUpgradeParameter::RefreshCostLabels()
 {
     char text[256];
     if (m_pCostLabel) {
-        m_pCostLabel->SetColor(Shortage() ? g_nUpgradeColorShort : g_nUpgradeColorSaved);
+        m_pCostLabel->SetColor(Shortage() ? g_upgradeColorShort : g_upgradeColorSaved);
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(m_nPendingCost));
         m_pCostLabel->SetText(text);
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Components/UI/UIWidget.h"
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 
 class FontRenderer;
@@ -27,9 +28,9 @@ extern const NameId g_nResultAccessorySpecified;
 
 // Number colours of a row: at its saved level, pending beyond what the experience covers, and
 // pending within it.
-extern const uint32_t g_nUpgradeColorSaved;
-extern const uint32_t g_nUpgradeColorShort;
-extern const uint32_t g_nUpgradeColorPending;
+extern const Color g_upgradeColorSaved;
+extern const Color g_upgradeColorShort;
+extern const Color g_upgradeColorPending;
 
 // Every enabled TextureAtlas of the object's subtree (pre-order, each object's components in
 // order) shows the row kind's piece; a kind outside 0-5 changes nothing.

@@ -114,7 +114,7 @@ void UIFrame::LoadFrame(lua_State* L, const LuaKeys& keys)
     // Through the frame's own keys, so that errors name the frame's class.
     const LuaKeyReader in(L, keys, GetOwner()->GetPrototypeName(), static_cast<Component*>(this));
     for (const LuaKey& row : s_Keys.rows)
-        row.bind(in.Target(), in, row);
+        row.bind(in, row);
 }
 
 bool UIFrame::IsKindOf(TypeKey key) const { return key == s_Class.Key || key == UIWidget::s_Class.Key; }

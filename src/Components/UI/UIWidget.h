@@ -114,10 +114,7 @@ protected:
 template <class C, void (*Read)(C*, const LuaKeyReader&, const char*)>
 constexpr LuaKey UIReadBy(LuaKey row)
 {
-    row.bind = [](void* target, const LuaKeyReader& in, const LuaKey& key) {
-        Read(target ? static_cast<C*>(static_cast<Component*>(target)) : nullptr, in, key.name);
-    };
-    return row;
+    return row.ReadWith([](const LuaKeyReader& in, const LuaKey& key) { Read(in.Target<C>(), in, key.name); });
 }
 
 // The first active object with the tag in the subtree of `within` (itself included), and its

@@ -1,31 +1,27 @@
-// Colours: the named colour words, and four floats packed into one.
+// Colours: four floats made bytes, and the named colours.
 #include "System/Graphics/Color.h"
 
-namespace {
-
-uint32_t ChannelByte(float value)
+uint8_t UnitToByte(float value)
 {
     if (!(value > 0.0f)) // NaN as well
         return 0;
     if (value > 1.0f)
         value = 1.0f;
-    return static_cast<uint32_t>(value * 255.0f);
+    return static_cast<uint8_t>(value * 255.0f);
 }
 
-} // namespace
-
-uint32_t PackColor(float alpha, float red, float green, float blue)
+Color ColorFromUnits(float red, float green, float blue, float alpha)
 {
-    return (ChannelByte(alpha) << 24) | (ChannelByte(red) << 16) | (ChannelByte(green) << 8) | ChannelByte(blue);
+    return Color{UnitToByte(red), UnitToByte(green), UnitToByte(blue), UnitToByte(alpha)};
 }
 
-const uint32_t g_colorRed = PackColor(1.0f, 1.0f, 0.0f, 0.0f);
-const uint32_t g_colorGreen = PackColor(1.0f, 0.0f, 1.0f, 0.0f);
-const uint32_t g_colorBlue = PackColor(1.0f, 0.0f, 0.0f, 1.0f);
-const uint32_t g_colorWhite = PackColor(1.0f, 1.0f, 1.0f, 1.0f);
-const uint32_t g_colorBlack = PackColor(1.0f, 0.0f, 0.0f, 0.0f);
-const uint32_t g_colorYellow = PackColor(1.0f, 1.0f, 0.92f, 0.016f);
-const uint32_t g_colorCyan = PackColor(1.0f, 0.0f, 1.0f, 1.0f);
-const uint32_t g_colorMagenta = PackColor(1.0f, 1.0f, 0.0f, 1.0f);
-const uint32_t g_colorGrey = PackColor(1.0f, 0.5f, 0.5f, 0.5f);
-const uint32_t g_colorClear = PackColor(0.0f, 0.0f, 0.0f, 0.0f);
+const Color g_colorRed = ColorFromUnits(1.0f, 0.0f, 0.0f, 1.0f);
+const Color g_colorGreen = ColorFromUnits(0.0f, 1.0f, 0.0f, 1.0f);
+const Color g_colorBlue = ColorFromUnits(0.0f, 0.0f, 1.0f, 1.0f);
+const Color g_colorWhite = ColorFromUnits(1.0f, 1.0f, 1.0f, 1.0f);
+const Color g_colorBlack = ColorFromUnits(0.0f, 0.0f, 0.0f, 1.0f);
+const Color g_colorYellow = ColorFromUnits(1.0f, 0.92f, 0.016f, 1.0f);
+const Color g_colorCyan = ColorFromUnits(0.0f, 1.0f, 1.0f, 1.0f);
+const Color g_colorMagenta = ColorFromUnits(1.0f, 0.0f, 1.0f, 1.0f);
+const Color g_colorGrey = ColorFromUnits(0.5f, 0.5f, 0.5f, 1.0f);
+const Color g_colorClear = ColorFromUnits(0.0f, 0.0f, 0.0f, 0.0f);

@@ -379,3 +379,165 @@ void D3D9RenderSystem::SaveScreenshot(const char* path)
     D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
     surface->Release();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The sprite batch's states and draw, and the textured quad of the movies
+
+namespace {
+
+// Whether a pixel of alpha 255 passes the alpha test with this function and reference.
+bool OpaquePassesAlphaTest(DWORD function, DWORD reference)
+{
+    const DWORD ref = reference & 0xFF;
+    switch (function) {
+    case D3DCMP_ALWAYS: return true;
+    case D3DCMP_EQUAL: return ref == 255;
+    case D3DCMP_NOTEQUAL: return ref != 255;
+    case D3DCMP_GREATER: return ref < 255;
+    case D3DCMP_GREATEREQUAL: return true;
+    case D3DCMP_LESSEQUAL: return ref == 255;
+    default: return false; // NEVER, LESS, or a value outside the comparisons
+    }
+}
+
+} // namespace
+
+void D3D9RenderSystem::SetBlendMode(uint32_t mode)
+{
+    IDirect3DDevice9* device = GetDevice();
+    if (!device)
+        return;
+    switch (mode) {
+    case eBlendMode_Alpha:
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        break;
+    case eBlendMode_Add:
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        break;
+    case eBlendMode_Multiply:
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+        break;
+    default: break;
+    }
+}
+
+void D3D9RenderSystem::SetTextureWrap(bool wrapU, bool wrapV)
+{
+    if (IDirect3DDevice9* device = GetDevice()) {
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, wrapU ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, wrapV ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+    }
+}
+
+// The device objects behind the interfaces are this render system's own: it made them.
+void D3D9RenderSystem::SetTexture(ITexture* texture)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetTexture(0, texture ? static_cast<D3D9Texture*>(texture)->GetD3DTexture() : nullptr);
+}
+
+void D3D9RenderSystem::SetVertexShader(IShaderProgram* shader)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetVertexShader(shader ? static_cast<D3D9VertexShader*>(shader)->GetShader() : nullptr);
+}
+
+void D3D9RenderSystem::SetPixelShader(IShaderProgram* shader)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetPixelShader(shader ? static_cast<D3D9PixelShader*>(shader)->GetShader() : nullptr);
+}
+
+void D3D9RenderSystem::SetVertexShaderConstants(uint32_t first, const float* values, uint32_t registers)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetVertexShaderConstantF(first, values, registers);
+}
+
+void D3D9RenderSystem::SetVertexDeclaration(IVertexDeclaration* declaration)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetVertexDeclaration(declaration ? static_cast<D3D9VertexDeclaration*>(declaration)->GetD3DDeclaration()
+                                                 : nullptr);
+}
+
+void D3D9RenderSystem::SetVertexStream(uint32_t stream, IVertexBuffer* buffer, uint32_t stride)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->SetStreamSource(stream, buffer ? static_cast<D3D9VertexBuffer*>(buffer)->GetD3DBuffer() : nullptr, 0,
+                                stride);
+}
+
+void D3D9RenderSystem::DrawTriangles(uint32_t triangles)
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+}
+
+void D3D9RenderSystem::PrepareDraw()
+{
+    if (IDirect3DDevice9* device = GetDevice())
+        D3D9PrepareDraw(device);
+}
+
+void D3D9RenderSystem::DrawTexturedQuad(IVertexBuffer* quad, uint32_t stride, ITexture* texture, float x, float y,
+                                        float z, bool opaque)
+{
+    IDirect3DDevice9* device = GetDevice();
+    D3D9VertexBuffer* buffer = dynamic_cast<D3D9VertexBuffer*>(quad);
+    D3D9Texture* picture = dynamic_cast<D3D9Texture*>(texture);
+    if (!device || !buffer || !picture)
+        return;
+    device->SetStreamSource(0, buffer->GetD3DBuffer(), 0, stride);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, picture->GetD3DTexture());
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+
+    const D3DXVECTOR3 eye{0.0f, 0.0f, 0.0f}, at{0.0f, 0.0f, 1.0f}, up{0.0f, 1.0f, 0.0f};
+    D3DXMATRIX view, projection, world{};
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 960.0f, 540.0f, 0.0f, 0.1f, 100.0f);
+    world._11 = world._22 = world._33 = world._44 = 1.0f;
+    world._41 = x;
+    world._42 = y;
+    world._43 = z;
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetTransform(D3DTS_WORLD, &world);
+    // An opaque picture under a white quad passes any alpha test an alpha of 255 passes, and
+    // blended by its own alpha over the screen it gives itself: both are switched off for its
+    // draw, sparing the rasteriser a discard and a read of the screen for each of its pixels.
+    DWORD alphaTest = FALSE, alphaFunc = D3DCMP_ALWAYS, alphaRef = 0;
+    DWORD blend = FALSE, sourceBlend = 0, destBlend = 0, blendOp = 0, separateAlpha = FALSE;
+    device->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
+    device->GetRenderState(D3DRS_ALPHAFUNC, &alphaFunc);
+    device->GetRenderState(D3DRS_ALPHAREF, &alphaRef);
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    device->GetRenderState(D3DRS_SRCBLEND, &sourceBlend);
+    device->GetRenderState(D3DRS_DESTBLEND, &destBlend);
+    device->GetRenderState(D3DRS_BLENDOP, &blendOp);
+    device->GetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, &separateAlpha);
+    const bool testOff = opaque && alphaTest && OpaquePassesAlphaTest(alphaFunc, alphaRef);
+    const bool blendOff = opaque && blend && sourceBlend == D3DBLEND_SRCALPHA && destBlend == D3DBLEND_INVSRCALPHA &&
+                          blendOp == D3DBLENDOP_ADD && !separateAlpha;
+    if (testOff)
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    if (blendOff)
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    if (testOff)
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
+    if (blendOff)
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+}

@@ -78,6 +78,18 @@ public:
     IShaderProgram* CreateShaderProgram(int32_t kind) override;
     ITexture* CreateTexture() override;
     void SaveScreenshot(const char* path) override;
+    void SetBlendMode(uint32_t mode) override;
+    void SetTextureWrap(bool wrapU, bool wrapV) override;
+    void SetTexture(ITexture* texture) override;
+    void SetVertexShader(IShaderProgram* shader) override;
+    void SetPixelShader(IShaderProgram* shader) override;
+    void SetVertexShaderConstants(uint32_t first, const float* values, uint32_t registers) override;
+    void SetVertexDeclaration(IVertexDeclaration* declaration) override;
+    void SetVertexStream(uint32_t stream, IVertexBuffer* buffer, uint32_t stride) override;
+    void DrawTriangles(uint32_t triangles) override;
+    void PrepareDraw() override;
+    void DrawTexturedQuad(IVertexBuffer* quad, uint32_t stride, ITexture* texture, float x, float y, float z,
+                          bool opaque) override;
 
     IDirect3DDevice9* GetDevice() const { return m_pDeviceState ? m_pDeviceState->pDevice : nullptr; }
     D3D9ResourceList& GetResourceList() { return m_Resources; }

@@ -12,6 +12,8 @@ public:
     virtual ~IShaderProgram() = default;
     // Keeps the text and builds the shader; assembly errors are logged.
     virtual void SetSource(const std::string& text) = 0;
+    // The device's shader exists (the source assembled and the device took it).
+    virtual bool IsBuilt() const = 0;
     const std::string& GetSource() const { return m_Source; }
 
 protected:
@@ -39,6 +41,7 @@ public:
     void ReleaseShader() override;
     void CreateShader(IDirect3DDevice9* device, ID3DXBuffer* code) override;
     IDirect3DVertexShader9* GetShader() const { return m_pShader; }
+    bool IsBuilt() const override { return m_pShader != nullptr; }
 
 private:
     IDirect3DVertexShader9* m_pShader = nullptr;
@@ -50,6 +53,7 @@ public:
     void ReleaseShader() override;
     void CreateShader(IDirect3DDevice9* device, ID3DXBuffer* code) override;
     IDirect3DPixelShader9* GetShader() const { return m_pShader; }
+    bool IsBuilt() const override { return m_pShader != nullptr; }
 
 private:
     IDirect3DPixelShader9* m_pShader = nullptr;

@@ -94,6 +94,8 @@ public:
     virtual int32_t GetFormat() const = 0;
     // The material key: the name id of the image file, 0 for created textures.
     virtual NameId GetUserData() const = 0;
+    // There are pixels to sample: a size, and (on a device) an image that decoded.
+    virtual bool HasImage() const { return GetWidth() != 0 && GetHeight() != 0; }
     virtual void* LockSurface(uint32_t offset, uint32_t size, int32_t mode) = 0;
     virtual void UnlockSurface() = 0;
 };
@@ -124,6 +126,7 @@ public:
     void OnDeviceReset(IDirect3DDevice9* device) override;
 
     IDirect3DTexture9* GetD3DTexture() const { return m_pTexture; }
+    bool HasImage() const override { return ITexture::HasImage() && m_pTexture != nullptr; }
 
 private:
     void Decode(IDirect3DDevice9* device);

@@ -288,7 +288,7 @@ const FontGlyph* BitmapFont::FindGlyph(uint16_t key) const
     return it == m_GlyphMap.end() ? nullptr : &m_Glyphs[it->second];
 }
 
-void BitmapFont::DrawText(const char* text, float x, float y, uint32_t color, float spacing, float lineSpacing,
+void BitmapFont::DrawText(const char* text, float x, float y, Color color, float spacing, float lineSpacing,
                           float scale, float angle) const
 {
     if (!g_pSpriteBatch)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
 
 class ITexture;
@@ -40,8 +41,8 @@ public:
     // Deletes the pages, empties the glyphs and zeroes the metrics.
     void Release();
 
-    // Queues the glyph sprites of Shift-JIS text; colour is 0xAARRGGBB, angle in radians.
-    void DrawText(const char* text, float x, float y, uint32_t color, float spacing, float lineSpacing, float scale,
+    // Queues the glyph sprites of Shift-JIS text; angle in radians.
+    void DrawText(const char* text, float x, float y, Color color, float spacing, float lineSpacing, float scale,
                   float angle) const;
     // The unscaled width of the text: each character's advance plus the spacing.
     float MeasureText(const char* text, float spacing) const;

@@ -36,6 +36,13 @@ enum eLockMode : int32_t {
     eLockMode_ReadOnly = 3,
 };
 
+// Blend modes of RenderSystem::SetBlendMode (the low bits of the sprite batch's render-state word).
+enum eBlendMode : uint32_t {
+    eBlendMode_Alpha = 1,
+    eBlendMode_Add = 2,
+    eBlendMode_Multiply = 4,
+};
+
 // Kinds of RenderSystem::CreateShaderProgram.
 enum eShaderKind : int32_t {
     eShaderKind_Vertex = 0,
@@ -66,6 +73,34 @@ public:
     virtual ITexture* CreateTexture() = 0;
     // Writes the back buffer (the last finished frame until the next is drawn) as a PNG file.
     virtual void SaveScreenshot(const char* path) = 0;
+    // The states and the draw of the sprite batch, the device behind them unseen. A render
+    // system without a device sets and draws nothing.
+    // The blend of eBlendMode; any other value leaves the blend as it is.
+    virtual void SetBlendMode(uint32_t mode);
+    // Sampler 0's address modes: wrap (true) or clamp, in U and in V.
+    virtual void SetTextureWrap(bool wrapU, bool wrapV);
+    // The texture of stage 0; null for none.
+    virtual void SetTexture(ITexture* texture);
+    // The shaders of the next draws; null for the fixed-function stage.
+    virtual void SetVertexShader(IShaderProgram* shader);
+    virtual void SetPixelShader(IShaderProgram* shader);
+    // Float4 registers from `first`, `registers` of them.
+    virtual void SetVertexShaderConstants(uint32_t first, const float* values, uint32_t registers);
+    // Null unsets it.
+    virtual void SetVertexDeclaration(IVertexDeclaration* declaration);
+    virtual void SetVertexStream(uint32_t stream, IVertexBuffer* buffer, uint32_t stride);
+    // A triangle list of `triangles` from the streams' first vertex.
+    virtual void DrawTriangles(uint32_t triangles);
+    // Readies what a draw with the shaders and states set now needs (a linked program), so
+    // that the first frame drawing with them does not pay for it; draws nothing.
+    virtual void PrepareDraw();
+    // A quad of two triangles from the buffer (position, diffuse colour word, texture
+    // coordinate: `stride` bytes a vertex) through the fixed-function stage, the texture
+    // modulated by the vertex colour, moved by (x, y, z) on the 960 x 540 screen (y down,
+    // depth 0.1..100). An opaque picture is drawn without the alpha test and the blend where
+    // they would not change its pixels.
+    virtual void DrawTexturedQuad(IVertexBuffer* quad, uint32_t stride, ITexture* texture, float x, float y, float z,
+                                  bool opaque);
     virtual ~RenderSystem() = default;
 };
 

@@ -5,12 +5,12 @@
 
 ScreenFader* g_pScreenFader = nullptr;
 
-void ScreenFader::Start(uint16_t mode, uint16_t curve, uint32_t color, float duration)
+void ScreenFader::Start(uint16_t mode, uint16_t curve, Color color, float duration)
 {
     m_fClock = 0.0f;
     m_nMode = mode;
     m_nCurve = curve;
-    m_nColor = color;
+    m_color = color;
     m_fDuration = duration;
 }
 
@@ -22,7 +22,7 @@ void ScreenFader::Update(float dt)
     // A fade without a positive duration is over at once (clock / duration would be 0 / 0).
     if (m_fClock > m_fDuration || !(m_fDuration > 0.0f)) {
         const bool in = m_nMode == eScreenFade_FadeIn;
-        m_nColor = (m_nColor & 0x00FFFFFFu) | (in ? 0u : 0xFF000000u);
+        m_color.a = in ? 0 : 255;
         m_nMode = in ? eScreenFade_Idle : eScreenFade_Held;
         m_fClock = 0.0f;
         m_fDuration = 0.0f;
@@ -36,7 +36,7 @@ void ScreenFader::Update(float dt)
     if (x < 0.0)
         x = 0.0;
     const uint32_t alpha = static_cast<uint32_t>(x * 255.0);
-    m_nColor = (m_nColor & 0x00FFFFFFu) | ((alpha > 255 ? 255 : alpha) << 24);
+    m_color.a = static_cast<uint8_t>(alpha > 255 ? 255 : alpha);
 }
 
 void ScreenFader::Draw() const
@@ -45,12 +45,12 @@ void ScreenFader::Draw() const
         return;
     // At alpha 0 the quad changes no pixel (the scene's alpha test drops it, and blended by its
     // alpha it would leave the screen as it is): not queued, it costs no full-screen pass.
-    if ((m_nColor >> 24) == 0)
+    if (m_color.a == 0)
         return;
     g_pSpriteBatch->DrawRect({.width = kScreenWidth,
                               .height = kScreenHeight,
                               .centerX = kScreenWidth / 2,
                               .centerY = kScreenHeight / 2,
-                              .color = m_nColor,
+                              .color = m_color,
                               .depth = kFadeDepth});
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "System/Common/Color.h"
+
 enum eScreenFadeMode : uint16_t {
     eScreenFade_Idle = 0,    // not drawn
     eScreenFade_FadeIn = 1,  // the colour clears away
@@ -17,13 +19,13 @@ class ScreenFader {
 public:
     // Game code starts a fade by setting clock 0, the mode, the curve, the colour (whose alpha
     // the fader drives) and the duration.
-    void Start(uint16_t mode, uint16_t curve, uint32_t color, float duration);
+    void Start(uint16_t mode, uint16_t curve, Color color, float duration);
     void Update(float dt);
     void Draw() const;
 
     uint16_t m_nMode = eScreenFade_Idle;
     uint16_t m_nCurve = 0;
-    uint32_t m_nColor = 0; // 0xAARRGGBB
+    Color m_color{0, 0, 0, 0};
     float m_fClock = 0.0f;
     float m_fDuration = 0.0f;
 };

@@ -5,15 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/D3D9/D3D9.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/Log.h"
 #include "System/Common/StreamIO.h"
-#include "System/Graphics/D3D9RenderSystem.h"
-#include "System/Graphics/D3D9ShaderProgram.h"
-#include "System/Graphics/D3D9Texture.h"
-#include "System/Graphics/D3D9VertexBuffer.h"
-#include "System/Graphics/D3D9VertexDeclaration.h"
+#include "System/Graphics/D3D9ShaderProgram.h"     // IShaderProgram
+#include "System/Graphics/D3D9Texture.h"           // ITexture
+#include "System/Graphics/D3D9VertexBuffer.h"      // IVertexBuffer
+#include "System/Graphics/D3D9VertexDeclaration.h" // IVertexDeclaration
 #include "System/Graphics/RenderSystem.h"
 
 SpriteBatch* g_pSpriteBatch = nullptr;
@@ -61,33 +59,7 @@ const VertexElement kSpriteVertexElements[4] = {
 
 // A texture without a size, or one whose image failed to decode, draws the sprite untextured:
 // its size would put infinities into the texture rectangle, and its sampler reads nothing.
-bool HasImage(ITexture* texture)
-{
-    return texture && texture->GetWidth() != 0 && texture->GetHeight() != 0 &&
-           static_cast<D3D9Texture*>(texture)->GetD3DTexture() != nullptr;
-}
-
-void ApplyBlendMode(IDirect3DDevice9* device, uint32_t mode)
-{
-    switch (mode) {
-    case eBlendMode_Alpha:
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        break;
-    case eBlendMode_Add:
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        break;
-    case eBlendMode_Multiply:
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
-        break;
-    default: break;
-    }
-}
+bool HasImage(ITexture* texture) { return texture && texture->HasImage(); }
 
 // Fills the record's matrix registers: size, pivot, scale, rotation, then the position.
 void SetWorldMatrix(SpriteDrawRecord& record, float x, float y, float depth, float width, float height, float centerX,
@@ -121,15 +93,7 @@ void SetWorldMatrix(SpriteDrawRecord& record, float x, float y, float depth, flo
     m[3][3] = 1.0f;
 }
 
-IDirect3DVertexShader9* VertexShaderOf(IShaderProgram* program)
-{
-    return program ? static_cast<D3D9VertexShader*>(program)->GetShader() : nullptr;
-}
-
-IDirect3DPixelShader9* PixelShaderOf(IShaderProgram* program)
-{
-    return program ? static_cast<D3D9PixelShader*>(program)->GetShader() : nullptr;
-}
+bool IsBuilt(const IShaderProgram* program) { return program && program->IsBuilt(); }
 
 bool LoadShader(IShaderProgram* program, const char* name)
 {
@@ -201,21 +165,21 @@ bool SpriteBatch::Initialize()
     const bool loaded = LoadShader(m_pVertexShader, kInstancingVertexShaderName) &&
                         LoadShader(m_pPixelShader, kInstancingPixelShaderName);
     // Without both shaders the quads would go through the fixed-function stages untransformed.
-    m_bReady = loaded && VertexShaderOf(m_pVertexShader) && PixelShaderOf(m_pPixelShader);
+    m_bReady = loaded && IsBuilt(m_pVertexShader) && IsBuilt(m_pPixelShader);
     if (loaded && !m_bReady)
         LOG_ERROR << "The sprite shaders did not build; sprites cannot be drawn.";
-    IDirect3DDevice9* device = GetD3DDevice();
-    if (m_bReady && device) {
+    if (m_bReady) {
         // The programs of both kinds of batch (textured, and untextured through the fixed
         // stage) are linked now, with the states a frame draws with, not by the first frame.
-        g_pRenderSystem->BeginScene();
-        device->SetVertexShader(VertexShaderOf(m_pVertexShader));
-        device->SetPixelShader(PixelShaderOf(m_pPixelShader));
-        D3D9PrepareDraw(device);
-        device->SetPixelShader(nullptr);
-        D3D9PrepareDraw(device);
-        device->SetVertexShader(nullptr);
-        g_pRenderSystem->EndScene();
+        RenderSystem& render = *g_pRenderSystem;
+        render.BeginScene();
+        render.SetVertexShader(m_pVertexShader);
+        render.SetPixelShader(m_pPixelShader);
+        render.PrepareDraw();
+        render.SetPixelShader(nullptr);
+        render.PrepareDraw();
+        render.SetVertexShader(nullptr);
+        render.EndScene();
     }
     m_nRenderState = eBlendMode_Alpha;
     m_fDefaultDepth = 1.0f;
@@ -254,12 +218,12 @@ void SpriteBatch::DrawRect(const RectDrawParams& q)
     ITexture* texture = q.texture;
     SpriteDrawRecord& record = *Queue(depth, texture);
     SetWorldMatrix(record, q.x, q.y, depth, q.width, q.height, q.centerX, q.centerY, q.scaleX, q.scaleY, q.angle);
+    // Not quite 1/255: glyphs and the fade have always been drawn with this scale.
     const float toUnit = 0.003921569f;
-    const uint32_t color = q.color;
-    record.color[0] = float((color >> 16) & 0xFF) * toUnit;
-    record.color[1] = float((color >> 8) & 0xFF) * toUnit;
-    record.color[2] = float(color & 0xFF) * toUnit;
-    record.color[3] = float(color >> 24) * toUnit;
+    record.color[0] = float(q.color.r) * toUnit;
+    record.color[1] = float(q.color.g) * toUnit;
+    record.color[2] = float(q.color.b) * toUnit;
+    record.color[3] = float(q.color.a) * toUnit;
     if (texture) {
         const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
         record.uv[0] = q.srcX / w + 0.5f / w;
@@ -277,10 +241,10 @@ void SpriteBatch::DrawSprite(const SpriteDrawParams& q)
     ITexture* texture = q.texture;
     SpriteDrawRecord& record = *Queue(depth, texture);
     SetWorldMatrix(record, q.x, q.y, depth, q.width, q.height, q.centerX, q.centerY, q.scaleX, q.scaleY, q.angle);
-    record.color[0] = q.r;
-    record.color[1] = q.g;
-    record.color[2] = q.b;
-    record.color[3] = q.a;
+    record.color[0] = float(q.color.r) / 255.0f * q.brightness;
+    record.color[1] = float(q.color.g) / 255.0f * q.brightness;
+    record.color[2] = float(q.color.b) / 255.0f * q.brightness;
+    record.color[3] = float(q.color.a) / 255.0f * q.alphaFactor;
     if (texture) {
         const float w = float(texture->GetWidth()), h = float(texture->GetHeight());
         record.uv[0] = q.u0 + 0.5f / w;
@@ -295,16 +259,16 @@ void SpriteBatch::DrawSprite(const SpriteDrawParams& q)
 void SpriteBatch::Render()
 {
     m_nLastDrawCalls = 0;
-    IDirect3DDevice9* device = GetD3DDevice();
-    if (!device || !m_bReady || !VertexShaderOf(m_pVertexShader)) {
+    if (!g_pRenderSystem || !m_bReady || !IsBuilt(m_pVertexShader)) {
         ResetFrame();
         return;
     }
-    device->SetVertexShaderConstantF(0, kProjection, 4);
-    device->SetVertexDeclaration(static_cast<D3D9VertexDeclaration*>(m_pDeclaration)->GetD3DDeclaration());
-    device->SetVertexShader(VertexShaderOf(m_pVertexShader));
-    device->SetStreamSource(0, static_cast<D3D9VertexBuffer*>(m_pQuadStream)->GetD3DBuffer(), 0, sizeof(QuadVertex));
-    device->SetStreamSource(1, static_cast<D3D9VertexBuffer*>(m_pRegisterStream)->GetD3DBuffer(), 0, sizeof(float));
+    RenderSystem& render = *g_pRenderSystem;
+    render.SetVertexShaderConstants(0, kProjection, 4);
+    render.SetVertexDeclaration(m_pDeclaration);
+    render.SetVertexShader(m_pVertexShader);
+    render.SetVertexStream(0, m_pQuadStream, sizeof(QuadVertex));
+    render.SetVertexStream(1, m_pRegisterStream, sizeof(float));
 
     uint32_t previous = kNoPreviousState;
     bool first = true;
@@ -313,31 +277,28 @@ void SpriteBatch::Render()
             continue;
         const uint32_t state = batch->renderState;
         if ((state & kRenderStateBlendMask) != (previous & kRenderStateBlendMask))
-            ApplyBlendMode(device, state & kRenderStateBlendMask);
+            render.SetBlendMode(state & kRenderStateBlendMask);
         // The first batch of a frame sets the address modes whatever its bits: the states left
         // from the scene's start are not known to match them.
         if (first ||
             (state & (kRenderStateWrapU | kRenderStateWrapV)) != (previous & (kRenderStateWrapU | kRenderStateWrapV))) {
-            device->SetSamplerState(0, D3DSAMP_ADDRESSU,
-                                    (state & kRenderStateWrapU) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
-            device->SetSamplerState(0, D3DSAMP_ADDRESSV,
-                                    (state & kRenderStateWrapV) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            render.SetTextureWrap((state & kRenderStateWrapU) != 0, (state & kRenderStateWrapV) != 0);
         }
         previous = state;
         first = false;
-        device->SetTexture(0, batch->texture ? static_cast<D3D9Texture*>(batch->texture)->GetD3DTexture() : nullptr);
-        device->SetPixelShader(batch->texture ? PixelShaderOf(m_pPixelShader) : nullptr);
+        render.SetTexture(batch->texture);
+        render.SetPixelShader(batch->texture ? m_pPixelShader : nullptr);
         for (uint32_t i = 0; i < batch->blockCount; ++i) {
             const SpriteBlock& block = batch->blocks[i];
-            device->SetVertexShaderConstantF(kFirstRecordRegister, &block.records[0].matrix[0][0],
-                                             kRegistersPerSprite * block.count);
-            device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2 * block.count);
+            render.SetVertexShaderConstants(kFirstRecordRegister, &block.records[0].matrix[0][0],
+                                            kRegistersPerSprite * block.count);
+            render.DrawTriangles(2 * block.count);
             ++m_nLastDrawCalls;
         }
     }
-    device->SetVertexDeclaration(nullptr);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
+    render.SetVertexDeclaration(nullptr);
+    render.SetVertexShader(nullptr);
+    render.SetPixelShader(nullptr);
     ResetFrame();
 }
 

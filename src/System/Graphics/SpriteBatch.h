@@ -9,19 +9,17 @@
 #include <map>
 #include <vector>
 
+#include "System/Common/Color.h"
 #include "System/Common/NameHash.h"
+#include "System/Graphics/RenderSystem.h"
 
 class ITexture;
 class IVertexBuffer;
 class IVertexDeclaration;
 class IShaderProgram;
 
-// Render-state word: bits 0-2 the blend mode, 0x10 wrap in U, 0x20 wrap in V (else clamp).
-enum eBlendMode : uint32_t {
-    eBlendMode_Alpha = 1,
-    eBlendMode_Add = 2,
-    eBlendMode_Multiply = 4,
-};
+// Render-state word: bits 0-2 the blend mode (eBlendMode), 0x10 wrap in U, 0x20 wrap in V (else
+// clamp).
 constexpr uint32_t kRenderStateBlendMask = 0x7;
 constexpr uint32_t kRenderStateWrapU = 0x10;
 constexpr uint32_t kRenderStateWrapV = 0x20;
@@ -68,7 +66,8 @@ struct SpriteBatchEntry {
 
 // A quad for DrawSprite: placed at (x, y) on the screen, turned by angle (radians) and scaled
 // about its centre, the centre offset from the quad's middle by (centerX, centerY); the
-// texture rectangle normalised; the colour as four floats. Depth 0 is the batch's default.
+// texture rectangle normalised; the colour's red, green and blue (each / 255) times the
+// brightness, its alpha (/ 255) times the alpha factor. Depth 0 is the batch's default.
 // Set what differs from the defaults by name: {.texture = t, .x = 10, .width = 32, ...}.
 struct SpriteDrawParams {
     float depth = 0.0f;
@@ -86,14 +85,13 @@ struct SpriteDrawParams {
     float v0 = 0.0f;
     float du = 1.0f;
     float dv = 1.0f;
-    float r = 1.0f;
-    float g = 1.0f;
-    float b = 1.0f;
-    float a = 1.0f;
+    Color color{}; // braced: designated initializers may leave it out without a warning
+    float brightness = 1.0f;
+    float alphaFactor = 1.0f;
 };
 
 // A quad for DrawRect: as SpriteDrawParams, but the source rectangle in texels and the colour
-// 0xAARRGGBB.
+// without factors.
 struct RectDrawParams {
     ITexture* texture = nullptr;
     float x = 0.0f;
@@ -109,7 +107,7 @@ struct RectDrawParams {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float angle = 0.0f;
-    uint32_t color = 0xFFFFFFFFu;
+    Color color{}; // braced: designated initializers may leave it out without a warning
     float depth = 0.0f;
 };
 

@@ -1,15 +1,14 @@
 // Game-side playback of one movie (MoviePlayer).
 #include "System/Movie/MoviePlayer.h"
 
-#include "Platform/D3DX/D3DX9.h"
 #include "System/Archive/ArchiveSystem.h"
 #include "System/Common/FrameCounter.h"
 #include "System/Common/FrameStats.h"
 #include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
-#include "System/Graphics/D3D9RenderSystem.h"
-#include "System/Graphics/D3D9Texture.h"
-#include "System/Graphics/D3D9VertexBuffer.h"
+#include "System/Graphics/D3D9Texture.h"      // ITexture
+#include "System/Graphics/D3D9VertexBuffer.h" // IVertexBuffer
+#include "System/Graphics/RenderSystem.h"
 #include "System/Movie/MovieDecoder.h"
 
 namespace {
@@ -20,21 +19,6 @@ struct QuadVertex {
     float u, v;
 };
 static_assert(sizeof(QuadVertex) == 24);
-
-// Whether a pixel of alpha 255 passes the alpha test with this function and reference.
-bool OpaquePassesAlphaTest(DWORD function, DWORD reference)
-{
-    const DWORD ref = reference & 0xFF;
-    switch (function) {
-    case D3DCMP_ALWAYS: return true;
-    case D3DCMP_EQUAL: return ref == 255;
-    case D3DCMP_NOTEQUAL: return ref != 255;
-    case D3DCMP_GREATER: return ref < 255;
-    case D3DCMP_GREATEREQUAL: return true;
-    case D3DCMP_LESSEQUAL: return ref == 255;
-    default: return false; // NEVER, LESS, or a value outside the comparisons
-    }
-}
 
 } // namespace
 
@@ -154,56 +138,10 @@ void MoviePlayer::Advance(float seconds)
 void MoviePlayer::Draw()
 {
     Update();
-    IDirect3DDevice9* device = GetD3DDevice();
-    D3D9VertexBuffer* quad = dynamic_cast<D3D9VertexBuffer*>(m_pQuad);
-    D3D9Texture* texture = dynamic_cast<D3D9Texture*>(m_pTexture);
-    if (!device || !quad || !texture || !m_pDecoder)
+    if (!g_pRenderSystem || !m_pQuad || !m_pTexture || !m_pDecoder)
         return;
-    device->SetStreamSource(0, quad->GetD3DBuffer(), 0, sizeof(QuadVertex));
-    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    device->SetTexture(0, texture->GetD3DTexture());
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-
-    const D3DXVECTOR3 eye{0.0f, 0.0f, 0.0f}, at{0.0f, 0.0f, 1.0f}, up{0.0f, 1.0f, 0.0f};
-    D3DXMATRIX view, projection, world{};
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 960.0f, 540.0f, 0.0f, 0.1f, 100.0f);
     const th_info& info = m_pDecoder->GetVideoInfo();
-    world._11 = world._22 = world._33 = world._44 = 1.0f;
-    world._41 = m_fPositionX - static_cast<float>(info.pic_x);
-    world._42 = m_fPositionY - static_cast<float>(info.pic_y);
-    world._43 = m_fDepth;
-    device->SetTransform(D3DTS_VIEW, &view);
-    device->SetTransform(D3DTS_PROJECTION, &projection);
-    device->SetTransform(D3DTS_WORLD, &world);
-    // An opaque picture under a white quad passes any alpha test an alpha of 255 passes, and
-    // blended by its own alpha over the screen it gives itself: both are switched off for its
-    // draw, sparing the rasteriser a discard and a read of the screen for each of its pixels.
-    DWORD alphaTest = FALSE, alphaFunc = D3DCMP_ALWAYS, alphaRef = 0;
-    DWORD blend = FALSE, sourceBlend = 0, destBlend = 0, blendOp = 0, separateAlpha = FALSE;
-    device->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
-    device->GetRenderState(D3DRS_ALPHAFUNC, &alphaFunc);
-    device->GetRenderState(D3DRS_ALPHAREF, &alphaRef);
-    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-    device->GetRenderState(D3DRS_SRCBLEND, &sourceBlend);
-    device->GetRenderState(D3DRS_DESTBLEND, &destBlend);
-    device->GetRenderState(D3DRS_BLENDOP, &blendOp);
-    device->GetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, &separateAlpha);
-    const bool testOff = m_bPictureOpaque && alphaTest && OpaquePassesAlphaTest(alphaFunc, alphaRef);
-    const bool blendOff = m_bPictureOpaque && blend && sourceBlend == D3DBLEND_SRCALPHA &&
-                          destBlend == D3DBLEND_INVSRCALPHA && blendOp == D3DBLENDOP_ADD && !separateAlpha;
-    if (testOff)
-        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    if (blendOff)
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
-    if (testOff)
-        device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
-    if (blendOff)
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+    g_pRenderSystem->DrawTexturedQuad(m_pQuad, sizeof(QuadVertex), m_pTexture,
+                                      m_fPositionX - static_cast<float>(info.pic_x),
+                                      m_fPositionY - static_cast<float>(info.pic_y), m_fDepth, m_bPictureOpaque);
 }

@@ -252,7 +252,7 @@ TEST_F(AnimationComponentTest, PoseAndImageReachTheTransformAndTheSprite)
         GameObj* obj = nullptr;
         SpriteAnimation* anim = Sprite(&obj);
         auto* sprite = static_cast<SpriteRenderer*>(obj->GetRenderer());
-        sprite->SetColor(0xFF336699u);
+        sprite->SetColor(Color{51, 102, 153, 255});
         sprite->SetBaseSize(11, 12);
         anim->SetMirror(mirror);
         anim->Play(Id("pose"), true);
@@ -264,7 +264,7 @@ TEST_F(AnimationComponentTest, PoseAndImageReachTheTransformAndTheSprite)
         EXPECT_NEAR(std::atan2(t->WorldMatrix().m[0][1], t->WorldMatrix().m[1][1]), 0.78539816f, 1e-4f);
         EXPECT_FLOAT_EQ(t->LocalScale().x, 2.0f);
         EXPECT_FLOAT_EQ(t->LocalScale().y, 3.0f);
-        EXPECT_EQ(sprite->GetColor(), 0x7F336699u); // alpha from the pose, colour kept
+        EXPECT_EQ(sprite->GetColor(), (Color{51, 102, 153, 127})); // alpha from the pose, colour kept
 
         const AtlasEntry* a = atlas.Find(Id("a"));
         ASSERT_NE(a, nullptr);

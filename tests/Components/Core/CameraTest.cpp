@@ -284,9 +284,20 @@ TEST_F(CameraTest, DebugDrawQueuesTheWorldBox)
     SpriteBatch expected;
     // Box centre (110, 200) -> screen (110, 340), 40 x 20, cyan at half alpha; circle at (100,
     // 200) -> (100, 340), 16 x 16, yellow.
-    expected.DrawSprite({.depth = 0.2f, .x = 110, .y = 340, .width = 40, .height = 20, .r = 0, .a = 0.5f});
-    expected.DrawSprite(
-        {.depth = 0.2f, .x = 100, .y = 340, .width = 16, .height = 16, .g = 234 / 255.0f, .b = 4 / 255.0f, .a = 0.5f});
+    expected.DrawSprite({.depth = 0.2f,
+                         .x = 110,
+                         .y = 340,
+                         .width = 40,
+                         .height = 20,
+                         .color = {0, 255, 255, 255},
+                         .alphaFactor = 0.5f});
+    expected.DrawSprite({.depth = 0.2f,
+                         .x = 100,
+                         .y = 340,
+                         .width = 16,
+                         .height = 16,
+                         .color = {255, 234, 4, 255},
+                         .alphaFactor = 0.5f});
     std::vector<SpriteDrawRecord> want;
     for (const auto& [key, entry] : expected.GetBatches())
         for (uint32_t i = 0; i < entry->blocks[0].count; ++i)

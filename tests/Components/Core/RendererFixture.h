@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -172,11 +173,15 @@ protected:
         return entry->texture;
     }
 
-    // The queued sprites against the expected calls, record by record.
+    // The queued sprites against the expected calls, record by record. The expected colour is
+    // the record's four floats as written in the call, whatever bytes and factors made them.
     void ExpectQueued(const std::vector<SpriteCall>& calls, ITexture* texture, const std::string& what)
     {
-        SpriteBatch expected;
+        // Each call queued alone, then put in the batch's drawing order: by key, and in call
+        // order within one key.
+        std::vector<std::pair<SpriteBatchKey, QueuedSprite>> keyed;
         for (const SpriteCall& c : calls) {
+            SpriteBatch expected;
             expected.SetRenderState(c.state);
             expected.DrawSprite({.depth = c.depth,
                                  .texture = c.textured ? texture : nullptr,
@@ -192,13 +197,17 @@ protected:
                                  .u0 = c.u0,
                                  .v0 = c.v0,
                                  .du = c.du,
-                                 .dv = c.dv,
-                                 .r = c.r,
-                                 .g = c.g,
-                                 .b = c.b,
-                                 .a = c.a});
+                                 .dv = c.dv});
+            const SpriteBatchKey key = expected.GetBatches().begin()->first;
+            QueuedSprite sprite = Drain(expected).at(0);
+            const float colour[4] = {c.r, c.g, c.b, c.a};
+            std::copy(colour, colour + 4, sprite.record.color);
+            keyed.emplace_back(key, sprite);
         }
-        const std::vector<QueuedSprite> want = Drain(expected);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<QueuedSprite> want;
+        for (const auto& [key, sprite] : keyed)
+            want.push_back(sprite);
         const std::vector<QueuedSprite> got = Drain(*g_pSpriteBatch);
         ASSERT_EQ(got.size(), want.size()) << what;
         for (size_t i = 0; i < got.size(); ++i) {

@@ -164,10 +164,7 @@ TEST(StageTest, LoadsItsTable)
     EXPECT_EQ(gen.m_Rules[1].countA, 1);
     EXPECT_EQ(gen.m_Rules[1].countB, 0);
     EXPECT_EQ(gen.m_Areas, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(gen.m_aBlurColor[0], 128);
-    EXPECT_EQ(gen.m_aBlurColor[1], 44);
-    EXPECT_EQ(gen.m_aBlurColor[2], 255);
-    EXPECT_EQ(gen.m_aBlurColor[3], 16);
+    EXPECT_EQ(gen.m_blurColor, (Color{44, 255, 16, 128}));
     EXPECT_EQ(gen.m_nGenerateType, 2);
     lua_close(L);
 }

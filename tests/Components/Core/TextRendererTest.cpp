@@ -35,7 +35,8 @@ struct ExpectedRun {
 
 uint32_t Argb(const TextLine& line)
 {
-    return uint32_t(line.a) << 24 | uint32_t(line.r) << 16 | uint32_t(line.g) << 8 | line.b;
+    const Color& c = line.color;
+    return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
 } // namespace
@@ -184,12 +185,12 @@ TEST_F(TextRendererTest, DrawPassesEachRunToTheFont)
     struct Case {
         const char* what;
         float brightness, alphaFactor;
-        uint32_t first, second;
+        Color first, second;
     };
     const Case cases[] = {
-        {"as loaded", 1.0f, 1.0f, 0xC8FF8040u, 0xFFFF0000u},
-        {"halved", 0.5f, 0.5f, 0x647F4020u, 0x7F7F0000u},
-        {"factors above 1 stop at 255", 2.0f, 1.5f, 0xFFFFFF80u, 0xFFFF0000u},
+        {"as loaded", 1.0f, 1.0f, Color{255, 128, 64, 200}, Color{255, 0, 0, 255}},
+        {"halved", 0.5f, 0.5f, Color{127, 64, 32, 100}, Color{127, 0, 0, 127}},
+        {"factors above 1 stop at 255", 2.0f, 1.5f, Color{255, 255, 128, 255}, Color{255, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         FontRenderer* text =

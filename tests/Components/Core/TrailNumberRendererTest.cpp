@@ -230,7 +230,7 @@ TEST_F(TrailNumberRendererTest, TrailDrawsNewestFirstWithFallingAlpha)
     EXPECT_EQ(Drain(*g_pSpriteBatch).size(), 3u);
 
     // Alpha byte 0 draws nothing.
-    trail->SetColor(0x00FFFFFFu);
+    trail->SetColor(Color{255, 255, 255, 0});
     trail->Draw();
     EXPECT_EQ(g_pSpriteBatch->GetQueuedSpriteCount(), 0u);
 }

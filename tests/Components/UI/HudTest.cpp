@@ -120,7 +120,7 @@ TEST(HudTest, FrameFindsItsWidgetsAndIsTheHud)
 // The director's five values -> the gauges after one frame.
 TEST(HudTest, StatusBar)
 {
-    constexpr uint32_t kRed = 0xFFC80A14u, kWhite = 0xFFFFFFFFu;
+    constexpr Color kRed = Color{200, 10, 20, 255}, kWhite = Color{255, 255, 255, 255};
     struct Case {
         const char* name;
         bool player;
@@ -129,7 +129,7 @@ TEST(HudTest, StatusBar)
         float lifeSlider, scale; // -1: untouched since load
         int32_t number;          // -1: untouched
         float specials[3];
-        uint32_t colours[3];
+        Color colours[3];
     };
     const Case cases[] = {
         {"special 450 of 1000", true, 200, 200, 200, 450, 0, 0, 1, 200, {1, 0.35f, 0}, {kRed, kWhite, kWhite}},
@@ -377,7 +377,7 @@ TEST(HudTest, DamageNumberDigits)
     EXPECT_EQ(digits->GetNumber(), 305);
     EXPECT_EQ(digits->GetDigitSprite(3), HashName("c3"));
     EXPECT_EQ(digits->GetPaddingX(), 14.0f);
-    EXPECT_EQ(digits->GetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(digits->GetColor(), (Color{255, 255, 255, 255}));
     n->Show(8, eDamageType_Enemy);
     EXPECT_EQ(digits->GetDigitSprite(3), HashName("e3"));
     EXPECT_EQ(digits->GetPaddingX(), 10.0f);

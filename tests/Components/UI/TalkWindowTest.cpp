@@ -172,9 +172,9 @@ TEST(TalkWindowTest, EnableAndTransmittance)
     EXPECT_EQ(t.window->GetListener(), t.w.Find("root"));
     EXPECT_EQ(t.Label(), "hi");
     EXPECT_TRUE(t.NextShown());
-    EXPECT_EQ(t.window->GetFrameSprite()->GetColor() >> 24, 191u);
-    EXPECT_EQ(t.window->GetArrow()->GetColor() >> 24, 191u);
-    EXPECT_EQ(t.window->GetNext()->GetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(t.window->GetFrameSprite()->GetColor().a, 191);
+    EXPECT_EQ(t.window->GetArrow()->GetColor().a, 191);
+    EXPECT_EQ(t.window->GetNext()->GetColor(), (Color{255, 255, 255, 255}));
     EXPECT_EQ(t.window->GetPadNext(), 16u);
 }
 

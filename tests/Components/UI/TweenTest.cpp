@@ -138,13 +138,14 @@ TEST(TweenTest, ChannelsHalvedAndTruncatedBeforeTheSum)
     auto* tween = w.Get<TweenColor>("t");
     struct Case {
         float v;
-        uint32_t color;
+        Color color;
     };
-    for (Case c : {Case{0.5f, 0xFE7F007Fu}, Case{0.0f, 0xFFFF0000u}, Case{1.0f, 0xFF0000FFu}}) {
+    for (Case c :
+         {Case{0.5f, Color{127, 0, 127, 254}}, Case{0.0f, Color{255, 0, 0, 255}}, Case{1.0f, Color{0, 0, 255, 255}}}) {
         tween->Sample(c.v);
         EXPECT_EQ(RendererOf(w, "t")->GetColor(), c.color) << c.v;
     }
-    EXPECT_EQ(TweenColor::SaturatingAdd(0x80FF0102u, 0x90020304u), 0xFFFF0406u);
+    EXPECT_EQ(TweenColor::SaturatingAdd(Color{255, 1, 2, 128}, (Color{2, 3, 4, 144})), (Color{255, 4, 6, 255}));
 }
 
 TEST(TweenTest, FramesForwardsAndBackwards)

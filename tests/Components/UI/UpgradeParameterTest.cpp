@@ -324,16 +324,16 @@ TEST(UpgradeParameterTest, NumberColourAndLeftByState)
         const char* name;
         int current;
         bool shortage;
-        uint32_t colour;
+        Color colour;
         bool asksLower;
     };
     const Case cases[] = {
-        {"saved", 1, false, g_nUpgradeColorSaved, false},
-        {"saved with shortage", 1, true, g_nUpgradeColorSaved, false},
-        {"pending", 2, false, g_nUpgradeColorPending, true},
-        {"pending and short", 2, true, g_nUpgradeColorShort, true},
+        {"saved", 1, false, g_upgradeColorSaved, false},
+        {"saved with shortage", 1, true, g_upgradeColorSaved, false},
+        {"pending", 2, false, g_upgradeColorPending, true},
+        {"pending and short", 2, true, g_upgradeColorShort, true},
     };
-    EXPECT_EQ(g_nUpgradeColorShort, PackColor(1.0f, 1.0f, 0.2f, 0.2f));
+    EXPECT_EQ(g_upgradeColorShort, ColorFromUnits(1.0f, 0.2f, 0.2f, 1.0f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bar->m_nCurrentLevel = c.current;
@@ -385,14 +385,14 @@ TEST(UpgradeParameterTest, ExperienceCoversRaisesStepByStep)
     UpgradeWorld s;
     s.Open();
     UIFrameUpgradeParameter* f = s.Frame();
-    const uint32_t white = g_nUpgradeColorSaved, red = g_nUpgradeColorShort, green = g_nUpgradeColorPending;
+    const Color white = g_upgradeColorSaved, red = g_upgradeColorShort, green = g_upgradeColorPending;
     struct Step {
         const char* name;
         int row; // -1: the frame
         uint32_t mask;
         int pending;
-        uint32_t costColour;
-        uint32_t hpColour, attackColour;
+        Color costColour;
+        Color hpColour, attackColour;
         const char* sound;
         bool dialog;
     };
@@ -542,7 +542,7 @@ TEST(UpgradeParameterTest, ConfirmCancelAndReopen)
     EXPECT_EQ(s.Frame()->GetPendingCost(), 0);
     EXPECT_FALSE(s.Frame()->IsConfirming());
     EXPECT_TRUE(s.w.Find("up")->IsActive()) << "an accepted upgrade leaves the screen open";
-    EXPECT_EQ(s.Row(0)->GetNumberLabel()->GetColor(), g_nUpgradeColorSaved);
+    EXPECT_EQ(s.Row(0)->GetNumberLabel()->GetColor(), g_upgradeColorSaved);
     EXPECT_EQ(Text(s.w.Get<FontRenderer>("total")), "/40");
 
     // A raise, then B: the dialog asks; yes closes without applying.
@@ -699,7 +699,7 @@ TEST(UpgradeParameterTest, LargeCostsAddUpAndAreNotGivenAway)
     s.PadRow(2, 8);
     EXPECT_EQ(s.Frame()->GetPendingCost(), 2400000000LL);
     EXPECT_EQ(Text(s.Frame()->GetCostLabel()), "2400000000");
-    EXPECT_EQ(s.Frame()->GetCostLabel()->GetColor(), g_nUpgradeColorShort);
+    EXPECT_EQ(s.Frame()->GetCostLabel()->GetColor(), g_upgradeColorShort);
     s.PadFrame(16);
     EXPECT_EQ(s.sound.Keys().back(), HashName("u_noexp"));
     EXPECT_FALSE(s.w.Find("yn")->IsActive());

@@ -93,7 +93,9 @@ TEST_F(FontDrawTest, DrawsWhereItMeasures)
         {"H", 1.0f, 0.0f}, {"HH", 1.0f, 0.0f}, {"HH", 2.0f, 2.0f}, {"\x82\xa0\x82\xa2", 1.0f, 1.0f}, // hiragana A and I
     };
     for (const Case& c : cases) {
-        Frame(0xFF000000, [&] { font->DrawText(c.text, 100.0f, 200.0f, 0xFFFFFFFF, c.spacing, 0.0f, c.scale, 0.0f); });
+        Frame(0xFF000000, [&] {
+            font->DrawText(c.text, 100.0f, 200.0f, Color{255, 255, 255, 255}, c.spacing, 0.0f, c.scale, 0.0f);
+        });
         const Box box = Lit();
         ASSERT_GT(box.lit, 0) << c.text;
         // Ink starts at the first glyph's offset and ends within the measured width.
@@ -106,12 +108,12 @@ TEST_F(FontDrawTest, DrawsWhereItMeasures)
         EXPECT_GT(box.x1, 100.0f + (font->MeasureText(c.text, c.spacing) - float(h->advance)) * c.scale) << c.text;
     }
     // Two characters drawn with spacing 2 and scale 2: the second starts advance * 2 + 4 after the first.
-    Frame(0xFF000000, [&] { font->DrawText("H", 100.0f, 200.0f, 0xFFFFFFFF, 0.0f, 0.0f, 2.0f, 0.0f); });
+    Frame(0xFF000000, [&] { font->DrawText("H", 100.0f, 200.0f, Color{255, 255, 255, 255}, 0.0f, 0.0f, 2.0f, 0.0f); });
     const Box one = Lit();
-    Frame(0xFF000000, [&] { font->DrawText(" H", 100.0f, 200.0f, 0xFFFFFFFF, 2.0f, 0.0f, 2.0f, 0.0f); });
+    Frame(0xFF000000, [&] { font->DrawText(" H", 100.0f, 200.0f, Color{255, 255, 255, 255}, 2.0f, 0.0f, 2.0f, 0.0f); });
     const Box shifted = Lit();
     EXPECT_NEAR(float(shifted.x0 - one.x0), float(font->GetWidestAdvance()) * 2.0f * 0.5f + 4.0f, 1.0f);
-    Frame(0xFF000000, [&] { font->DrawText("HH", 100.0f, 200.0f, 0xFFFFFFFF, 2.0f, 0.0f, 2.0f, 0.0f); });
+    Frame(0xFF000000, [&] { font->DrawText("HH", 100.0f, 200.0f, Color{255, 255, 255, 255}, 2.0f, 0.0f, 2.0f, 0.0f); });
     const Box two = Lit();
     EXPECT_NEAR(float(two.x1 - one.x1), float(h->advance) * 2.0f + 4.0f, 1.0f);
 }
@@ -119,18 +121,22 @@ TEST_F(FontDrawTest, DrawsWhereItMeasures)
 TEST_F(FontDrawTest, NewlinesTabsColourAndTurns)
 {
     const BitmapFont* font = g_pFontSet->GetFont(1);
-    Frame(0xFF000000, [&] { font->DrawText("H", 300.0f, 100.0f, 0xFFFFFFFF, 0.0f, 0.0f, 1.0f, 0.0f); });
+    Frame(0xFF000000, [&] { font->DrawText("H", 300.0f, 100.0f, Color{255, 255, 255, 255}, 0.0f, 0.0f, 1.0f, 0.0f); });
     const Box line1 = Lit();
-    Frame(0xFF000000, [&] { font->DrawText("\nH", 300.0f, 100.0f, 0xFFFFFFFF, 0.0f, 5.0f, 1.0f, 0.0f); });
+    Frame(0xFF000000, [&] {
+        font->DrawText("\nH", 300.0f, 100.0f, Color{255, 255, 255, 255}, 0.0f, 5.0f, 1.0f, 0.0f);
+    });
     const Box line2 = Lit();
     EXPECT_EQ(line2.y0 - line1.y0, font->GetLineHeight() + 5);
     EXPECT_EQ(line2.x0, line1.x0);
-    Frame(0xFF000000, [&] { font->DrawText("\tH", 300.0f, 100.0f, 0xFFFFFFFF, 1.0f, 0.0f, 1.0f, 0.0f); });
+    Frame(0xFF000000, [&] {
+        font->DrawText("\tH", 300.0f, 100.0f, Color{255, 255, 255, 255}, 1.0f, 0.0f, 1.0f, 0.0f);
+    });
     const Box tabbed = Lit();
     EXPECT_EQ(tabbed.x0 - line1.x0, (font->GetWidestAdvance() + 1) * 2);
 
     // Colour: a blue "H" lights only the blue channel.
-    Frame(0xFF000000, [&] { font->DrawText("H", 300.0f, 100.0f, 0xFF0000FF, 0.0f, 0.0f, 1.0f, 0.0f); });
+    Frame(0xFF000000, [&] { font->DrawText("H", 300.0f, 100.0f, Color{0, 0, 255, 255}, 0.0f, 0.0f, 1.0f, 0.0f); });
     ReadBackBuffer();
     int blue = 0, other = 0;
     for (int y = line1.y0; y <= line1.y1; ++y)
@@ -142,7 +148,9 @@ TEST_F(FontDrawTest, NewlinesTabsColourAndTurns)
     EXPECT_EQ(other, 0);
 
     // A quarter turn: the text runs down the screen from its origin.
-    Frame(0xFF000000, [&] { font->DrawText("HHHH", 300.0f, 100.0f, 0xFFFFFFFF, 0.0f, 0.0f, 1.0f, -1.5707964f); });
+    Frame(0xFF000000, [&] {
+        font->DrawText("HHHH", 300.0f, 100.0f, Color{255, 255, 255, 255}, 0.0f, 0.0f, 1.0f, -1.5707964f);
+    });
     const Box turned = Lit();
     EXPECT_GT(turned.y1 - turned.y0, turned.x1 - turned.x0);
     EXPECT_GE(turned.y0, 100 - 2);
@@ -156,7 +164,7 @@ TEST_F(FontDrawTest, AMissingPageDrawsBlocksInsteadOfCrashing)
     ASSERT_TRUE(font.Load(HashName("assets.v1/2d/fonts/nachin_20"), "assets.v1/2d/nowhere/"));
     ASSERT_NE(font.GetPage(0), nullptr);
     EXPECT_EQ(font.GetPage(0)->GetWidth(), 0u);
-    Frame(0xFF000000, [&] { font.DrawText("H", 100.0f, 100.0f, 0xFFFFFFFF, 0.0f, 0.0f, 1.0f, 0.0f); });
+    Frame(0xFF000000, [&] { font.DrawText("H", 100.0f, 100.0f, Color{255, 255, 255, 255}, 0.0f, 0.0f, 1.0f, 0.0f); });
     const Box box = Lit();
     const FontGlyph* h = font.FindGlyph('H');
     EXPECT_EQ(box.lit, int(h->width) * int(h->height)); // the glyph's whole cell, untextured

@@ -28,6 +28,12 @@ constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
+// The colour of a pixel word 0xAARRGGBB, for the quads whose pixels the test reads back.
+constexpr Color ColorOf(uint32_t argb)
+{
+    return Color{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+}
+
 // An untextured rectangle: position, size, pivot, scale, angle.
 void Rect(float x, float y, float w, float h, float cx, float cy, uint32_t color, float depth = 1.0f, float sx = 1.0f,
           float sy = 1.0f, float angle = 0.0f)
@@ -41,7 +47,7 @@ void Rect(float x, float y, float w, float h, float cx, float cy, uint32_t color
                               .scaleX = sx,
                               .scaleY = sy,
                               .angle = angle,
-                              .color = color,
+                              .color = ColorOf(color),
                               .depth = depth});
 }
 
@@ -166,7 +172,7 @@ TEST_F(SpriteDrawTest, TexturesTakeTheirSourceRectangleAndColour)
                                       .srcY = c.sy,
                                       .srcWidth = 2,
                                       .srcHeight = 2,
-                                      .color = c.color,
+                                      .color = ColorOf(c.color),
                                       .depth = 1.0f});
         });
         ReadBackBuffer();
@@ -185,7 +191,7 @@ TEST_F(SpriteDrawTest, TexturesTakeTheirSourceRectangleAndColour)
                                   .centerY = 32,
                                   .srcWidth = 4,
                                   .srcHeight = 4,
-                                  .color = kWhite,
+                                  .color = ColorOf(kWhite),
                                   .depth = 1.0f});
     });
     ReadBackBuffer();
@@ -277,7 +283,7 @@ TEST_F(SpriteDrawTest, BatchesLiveWhileUsedAndTakeTheFrameTexture)
                                   .centerY = 10,
                                   .srcWidth = 1,
                                   .srcHeight = 1,
-                                  .color = kWhite,
+                                  .color = ColorOf(kWhite),
                                   .depth = 1.0f});
     });
     EXPECT_TRUE(NearRgb(Pixel(50, 50), kRed));
@@ -293,7 +299,7 @@ TEST_F(SpriteDrawTest, BatchesLiveWhileUsedAndTakeTheFrameTexture)
                                   .centerY = 10,
                                   .srcWidth = 1,
                                   .srcHeight = 1,
-                                  .color = kWhite,
+                                  .color = ColorOf(kWhite),
                                   .depth = 1.0f});
     });
     EXPECT_TRUE(NearRgb(Pixel(50, 50), kGreen));
@@ -323,7 +329,7 @@ TEST_F(SpriteDrawTest, ATextureThatFailedToDecodeDrawsUntextured)
                                   .srcY = 4,
                                   .srcWidth = 8,
                                   .srcHeight = 8,
-                                  .color = 0xFF00FFFF,
+                                  .color = ColorOf(0xFF00FFFF),
                                   .depth = 1.0f});
         g_pSpriteBatch->DrawSprite({.depth = 1.0f,
                                     .texture = broken,
@@ -333,8 +339,7 @@ TEST_F(SpriteDrawTest, ATextureThatFailedToDecodeDrawsUntextured)
                                     .height = 20,
                                     .centerX = 10,
                                     .centerY = 10,
-                                    .g = 0,
-                                    .b = 0});
+                                    .color = {255, 0, 0, 255}});
         g_pSpriteBatch->DrawRect({.texture = empty,
                                   .x = 500,
                                   .y = 300,
@@ -346,7 +351,7 @@ TEST_F(SpriteDrawTest, ATextureThatFailedToDecodeDrawsUntextured)
                                   .srcY = 4,
                                   .srcWidth = 8,
                                   .srcHeight = 8,
-                                  .color = 0xFFFFFF00,
+                                  .color = ColorOf(0xFFFFFF00),
                                   .depth = 1.0f});
         g_pSpriteBatch->DrawSprite({.depth = 1.0f,
                                     .texture = empty,
@@ -356,8 +361,7 @@ TEST_F(SpriteDrawTest, ATextureThatFailedToDecodeDrawsUntextured)
                                     .height = 20,
                                     .centerX = 10,
                                     .centerY = 10,
-                                    .r = 0,
-                                    .g = 0});
+                                    .color = {0, 0, 255, 255}});
     });
     EXPECT_TRUE(NearRgb(Pixel(310, 310), 0xFF00FFFF));
     EXPECT_TRUE(NearRgb(At(410, 310), kRed));
@@ -392,10 +396,10 @@ TEST_F(SpriteDrawTest, FadesOutHoldsAndFadesIn)
     };
     for (const Step& s : steps) {
         if (s.startMode)
-            g_pScreenFader->Start(s.startMode, s.curve, kBlue, 1.0f);
+            g_pScreenFader->Start(s.startMode, s.curve, ColorOf(kBlue), 1.0f);
         g_pScreenFader->Update(s.dt);
         EXPECT_EQ(g_pScreenFader->m_nMode, s.mode) << s.dt;
-        EXPECT_EQ(ColorAlpha(g_pScreenFader->m_nColor), s.alpha) << s.dt;
+        EXPECT_EQ(g_pScreenFader->m_color.a, s.alpha) << s.dt;
         Frame(kWhite, [] { g_pScreenFader->Draw(); });
         EXPECT_EQ(g_pSpriteBatch->GetLastDrawCalls(), s.drawCalls) << s.dt;
         ReadBackBuffer();
@@ -424,9 +428,7 @@ TEST_F(SpriteDrawTest, BossFadeColourFromQuestDataDrawsAsWritten)
         QuestEnemyList list;
         QuestTable::LoadEnemyList(L, list);
         lua_close(L);
-        const Color& fade = list.m_BossFadeColor;
-        const uint32_t argb = uint32_t(fade.a) << 24 | uint32_t(fade.r) << 16 | uint32_t(fade.g) << 8 | fade.b;
-        g_pScreenFader->Start(eScreenFade_FadeOut, 0, argb, 0.0f);
+        g_pScreenFader->Start(eScreenFade_FadeOut, 0, list.m_BossFadeColor, 0.0f);
         g_pScreenFader->Update(0.0f);
         Frame(kWhite, [] { g_pScreenFader->Draw(); });
         ReadBackBuffer();
@@ -452,11 +454,11 @@ TEST(SpriteDrawScreenFaderTest, ZeroDurationsEndTheFadeAtOnce)
     };
     for (const Case& c : cases) {
         ScreenFader fader;
-        fader.Start(c.mode, kFadeCurve_Smooth, 0x12345678, c.duration);
+        fader.Start(c.mode, kFadeCurve_Smooth, ColorOf(0x12345678), c.duration);
         fader.Update(c.dt);
         EXPECT_EQ(fader.m_nMode, c.endMode) << c.mode << " " << c.duration;
-        EXPECT_EQ(ColorAlpha(fader.m_nColor), c.alpha) << c.mode << " " << c.duration;
-        EXPECT_EQ(fader.m_nColor & 0xFFFFFF, 0x345678u);
+        EXPECT_EQ(fader.m_color.a, c.alpha) << c.mode << " " << c.duration;
+        EXPECT_EQ(fader.m_color, (Color{0x34, 0x56, 0x78, uint8_t(c.alpha)}));
     }
 }
 
@@ -496,7 +498,7 @@ TEST_F(SpriteDrawShaderTest, WithoutItsShadersTheBatchDrawsNothing)
                          .height = 50,
                          .centerX = 25,
                          .centerY = 25,
-                         .color = kWhite,
+                         .color = ColorOf(kWhite),
                          .depth = 1.0f});
         broken.Render();
         EndFrame();
