@@ -106,18 +106,20 @@ void Collider::OnCollisionExit(const CollisionInfo& info)
     Forward([&](Component* c) { c->OnCollisionExit(info); });
 }
 
-void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float& angle) const
+void Collider::OwnerPlacement(float& px, float& py, float& sx, float& sy, float* angle) const
 {
     px = py = 0.0f;
     sx = sy = 1.0f;
-    angle = 0.0f;
+    if (angle)
+        *angle = 0.0f;
     if (const Transform* t = GetOwner()->GetTransform()) {
         const Vec3 at = t->WorldPosition();
         px = at.x;
         py = at.y;
         sx = t->WorldScale().x;
         sy = t->WorldScale().y;
-        angle = t->WorldAngle();
+        if (angle)
+            *angle = t->WorldAngle();
     }
 }
 
@@ -163,8 +165,8 @@ void Box2DCollider::ResetShape()
 
 void Box2DCollider::ComputeWorldShape(WorldBox& out)
 {
-    float px, py, sx, sy, a;
-    OwnerPlacement(px, py, sx, sy, a);
+    float px, py, sx, sy, a = 0.0f;
+    OwnerPlacement(px, py, sx, sy, m_bUpdateAABB ? &a : nullptr);
     float wx = GetOffsetX() + m_fCenterX;
     const float wy = GetOffsetY() + m_fCenterY;
     if (IsFlipped())
@@ -225,8 +227,8 @@ void CircleCollider::ResetShape()
 
 void CircleCollider::ComputeWorldShape(WorldBox& out)
 {
-    float px, py, sx, sy, a;
-    OwnerPlacement(px, py, sx, sy, a);
+    float px, py, sx, sy;
+    OwnerPlacement(px, py, sx, sy);
     float wx = GetOffsetX() + m_fCenterX;
     const float wy = GetOffsetY() + m_fCenterY;
     if (IsFlipped())
@@ -293,8 +295,8 @@ void SegmentCollider::SetEndpoints(float sx, float sy, float ex, float ey)
 
 void SegmentCollider::ComputeWorldShape(WorldBox& out)
 {
-    float px, py, sx, sy, a;
-    OwnerPlacement(px, py, sx, sy, a);
+    float px, py, sx, sy;
+    OwnerPlacement(px, py, sx, sy);
     m_fWorldSX = px + m_fSX;
     m_fWorldSY = py + m_fSY;
     m_fWorldEX = px + m_fEX;

@@ -66,8 +66,10 @@ public:
 protected:
     Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape);
 
-    // The owner's world position, scale x and y, and rotation angle (identity without a Transform).
-    void OwnerPlacement(float& px, float& py, float& sx, float& sy, float& angle) const;
+    // The owner's world position, scale x and y, and rotation angle (identity without a
+    // Transform); the angle only where asked for: it costs an arc tangent, which every
+    // collider's update would pay.
+    void OwnerPlacement(float& px, float& py, float& sx, float& sy, float* angle = nullptr) const;
     // DebugDraw of a shape, in the colour's red, green and blue at half alpha.
     void DrawWorldBox(Color color);
 

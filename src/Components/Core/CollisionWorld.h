@@ -74,6 +74,9 @@ public:
     void SetStageBounds(const StageBounds& bounds) { m_StageBounds = bounds; }
     const std::vector<ContactRecord*>& GetContacts() const { return m_Contacts.GetRecords(); }
     size_t GetProxyCount() const { return m_Proxies.size(); }
+    // How many of the last step's pairs the contact list looked up rather than found where the
+    // step before listed them.
+    size_t GetContactLookups() const { return m_Contacts.GetLastLookups(); }
     // The pairs the last step's broad phase found.
     const std::vector<std::pair<Collider*, Collider*>>& GetPairs() const { return m_Pairs; }
 

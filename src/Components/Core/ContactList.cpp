@@ -96,6 +96,12 @@ void ContactIndex::Clear()
 
 // ---- ContactList
 
+namespace {
+ContactRecord g_UnknownRecord;
+} // namespace
+
+ContactRecord* const ContactList::kUnknown = &g_UnknownRecord;
+
 ContactRecord* ContactList::NewRecord(const ContactRecord& from)
 {
     if (m_FreeRecords.empty()) {
@@ -112,8 +118,15 @@ ContactRecord* ContactList::NewRecord(const ContactRecord& from)
     return record;
 }
 
+void ContactList::ForgetPairSlot(const ContactRecord* record)
+{
+    if (record->pairSlot < m_Matched.size() && m_Matched[record->pairSlot].record == record)
+        m_Matched[record->pairSlot].record = nullptr;
+}
+
 void ContactList::DeleteRecord(ContactRecord* record)
 {
+    ForgetPairSlot(record);
     if (!record->removed)
         m_Index.Erase(record->a, record->b);
     *record = ContactRecord();
@@ -136,6 +149,8 @@ void ContactList::Clear()
         m_RecordBlocks.clear();
     }
     m_Index.Clear();
+    m_Matched.clear();
+    m_PrevMatched.clear();
 }
 
 void ContactList::Remove(const Collider* collider)
@@ -143,6 +158,7 @@ void ContactList::Remove(const Collider* collider)
     if (m_bDelivering) {
         for (ContactRecord* r : m_Records)
             if (!r->removed && (r->a == collider || r->b == collider)) {
+                ForgetPairSlot(r);
                 m_Index.Erase(r->a, r->b);
                 r->removed = true;
             }
@@ -156,6 +172,28 @@ void ContactList::Remove(const Collider* collider)
     }
 }
 
+ContactRecord* ContactList::FindMatched(const Collider* a, const Collider* b, size_t& cursor)
+{
+    // A pair that stopped overlapping leaves a gap of a place or two in the walk's order.
+    constexpr size_t kLookAhead = 4;
+    const size_t count = m_PrevMatched.size();
+    for (size_t k = 0; k < kLookAhead && cursor + k < count; ++k) {
+        const MatchedPair& last = m_PrevMatched[cursor + k];
+        if (last.a != a || last.b != b)
+            continue;
+        cursor += k + 1;
+        if (last.record != kUnknown)
+            return last.record;
+        break;
+    }
+    ++m_nLastLookups;
+    ContactRecord* record = m_Index.Find(a, b);
+    // Found elsewhere in the last pass: the pairs after it likely follow it again.
+    if (record && record->pairSlot < count && m_PrevMatched[record->pairSlot].record == record)
+        cursor = record->pairSlot + 1;
+    return record;
+}
+
 void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pairs)
 {
     // A record that touched last pass exits unless it is found touching again below. An enter
@@ -163,10 +201,26 @@ void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pair
     for (ContactRecord* r : m_Records)
         if (r->state == eContactState_Stay || r->state == eContactState_Enter)
             r->state = eContactState_Exit;
+    m_PrevMatched.swap(m_Matched);
+    m_Matched.clear();
+    m_Matched.reserve(pairs.size());
+    m_nLastLookups = 0;
+    size_t cursor = 0;
     for (const auto& [a, b] : pairs) {
-        if (!a->IsEnabled() || !b->IsEnabled())
+        const size_t slot = m_Matched.size();
+        if (!a->IsEnabled() || !b->IsEnabled()) {
+            // Not looked up: its record, if any, is as the last pass found it.
+            const bool there =
+                cursor < m_PrevMatched.size() && m_PrevMatched[cursor].a == a && m_PrevMatched[cursor].b == b;
+            ContactRecord* record = there ? m_PrevMatched[cursor++].record : kUnknown;
+            if (record && record != kUnknown)
+                record->pairSlot = slot;
+            m_Matched.push_back({a, b, record});
             continue;
-        if (ContactRecord* known = m_Index.Find(a, b)) {
+        }
+        if (ContactRecord* known = FindMatched(a, b, cursor)) {
+            known->pairSlot = slot;
+            m_Matched.push_back({a, b, known});
             if (known->Test())
                 known->state = eContactState_Stay;
             continue;
@@ -174,12 +228,16 @@ void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pair
         ContactRecord probe;
         probe.a = a;
         probe.b = b;
-        if (!probe.Test())
+        if (!probe.Test()) {
+            m_Matched.push_back({a, b, nullptr});
             continue;
+        }
         probe.state = eContactState_Enter;
+        probe.pairSlot = slot;
         ContactRecord* record = NewRecord(probe);
         m_Records.push_back(record);
         m_Index.Insert(a, b, record);
+        m_Matched.push_back({a, b, record});
     }
 }
 

@@ -38,6 +38,8 @@ struct ContactRecord : ContactPoints {
     Collider* b = nullptr;
     uint32_t state = eContactState_None;
     bool removed = false; // a collider of the pair left the world during delivery
+    // Where the last pass's pairs list this record (ContactList's memo of that pass).
+    size_t pairSlot = SIZE_MAX;
 
     // The narrow phase by the two shape kinds; may swap a and b (the swap is kept). Clears the
     // eight data floats first.
@@ -87,16 +89,34 @@ public:
     void Remove(const Collider* collider);
 
     // The pass's pairs against the records: a record touching again stays, one not found again
-    // exits, a new touching pair enters.
+    // exits, a new touching pair enters. Each unordered pair comes at most once in a pass.
     void Match(const std::vector<std::pair<Collider*, Collider*>>& pairs);
     // Reports each record to both sides, then drops the exited and the removed.
     void Deliver();
 
     const std::vector<ContactRecord*>& GetRecords() const { return m_Records; }
 
+    // How many of the last pass's pairs were looked up in the index rather than found where
+    // the pass before listed them.
+    size_t GetLastLookups() const { return m_nLastLookups; }
+
 private:
+    // A pass's pair as given, and its record at the time: a record, null where the pair has
+    // none, or kUnknown where that was not settled.
+    struct MatchedPair {
+        const Collider* a;
+        const Collider* b;
+        ContactRecord* record;
+    };
+    static ContactRecord* const kUnknown;
+
     ContactRecord* NewRecord(const ContactRecord& from);
     void DeleteRecord(ContactRecord* record);
+    // The record's pair, where the last pass lists it, now has none.
+    void ForgetPairSlot(const ContactRecord* record);
+    // The pair's record, from where the last pass listed the pairs (they mostly come in the same
+    // order, with a few coming and going), else from the index.
+    ContactRecord* FindMatched(const Collider* a, const Collider* b, size_t& cursor);
 
     std::vector<ContactRecord*> m_Records;
     // The records live in blocks, so that the passes over every record each frame read memory
@@ -105,5 +125,10 @@ private:
     std::vector<std::unique_ptr<ContactRecord[]>> m_RecordBlocks; // slots not handed out are poisoned
     std::vector<ContactRecord*> m_FreeRecords;
     ContactIndex m_Index;
+    // The last pass's pairs and the ones before; the record pointers in them are kept true as
+    // records come and go, so that a pair found again where it was is not looked up.
+    std::vector<MatchedPair> m_Matched;
+    std::vector<MatchedPair> m_PrevMatched;
+    size_t m_nLastLookups = 0;
     bool m_bDelivering = false;
 };

@@ -297,10 +297,15 @@ void LinearQuadtree::WalkPairs(int32_t c, size_t from, size_t to, std::vector<st
                 if (AcceptsRead(*n, *m) && !Emit(n, m, out))
                     return;
         }
-        for (CollisionProxy* n = own; n; n = n->next)
+        // In a crowd most bodies can pair with few of their cell's kinds (bullets with none of
+        // the bullets and enemies around them): those skip the cell without trying each body.
+        for (CollisionProxy* n = own; n; n = n->next) {
+            if (!cell.own.MayMeet(*n))
+                continue;
             for (CollisionProxy* m = own; m != n; m = m->next)
                 if (AcceptsRead(*n, *m) && !Emit(n, m, out))
                     return;
+        }
     }
     const size_t base = m_Candidates.size();
     for (int32_t child = 4 * c + 1; child <= 4 * c + 4 && child < m_nCellCount; ++child) {

@@ -215,6 +215,67 @@ TEST_F(CollisionWorldTest, QuadtreePairsEqualAllPairs)
     }
 }
 
+// A crowd in one deepest cell, as bullets and enemies gather at a spawn point: bullets that
+// pair with neither each other nor the enemies, enemies that pair with all, a player among
+// them, a floor above them all in the root. Every accepted overlapping pair is handed on once,
+// in the plain walk's order, and no cell hands on more pairs than its own bodies make among
+// themselves and with the bodies of the cells above it.
+TEST_F(CollisionWorldTest, CrowdInOneCellHandsOnEachPairOnce)
+{
+    SizeStage(1);
+    constexpr uint32_t kPlayer = 1, kTerrain = 2, kEnemy = 4, kBullet = 8;
+    std::vector<GameObj*> bodies;
+    for (int i = 0; i < 240; ++i) {
+        const float x = 498.0f + static_cast<float>(i % 12), y = 498.0f + static_cast<float>(i / 12 % 12);
+        const bool bullet = i % 4 != 0;
+        bodies.push_back(Body(Named("b", i), x, y, bullet ? kBullet : kEnemy, "Box2DCollider",
+                              bullet ? "{cullingMask = 3, size = {width = 2, height = 2}}" : BoxTable(3, 3), "",
+                              nullptr, false));
+    }
+    bodies.push_back(Body("P", 504.0f, 504.0f, kPlayer, "Box2DCollider", BoxTable(4, 4), "", nullptr, false));
+    bodies.push_back(Body("F", 0.0f, 505.0f, kTerrain, "SegmentCollider", "{s = {x = 0, y = 0}, e = {x = 1000, y = 0}}",
+                          "", nullptr, false));
+    m_pWorld->UpdateProxies();
+    m_pWorld->CollectPairs();
+    const auto& pairs = m_pWorld->GetPairs();
+    std::set<std::pair<const Collider*, const Collider*>> seen;
+    std::map<int32_t, size_t> handed;
+    for (const auto& [a, b] : pairs) {
+        ASSERT_TRUE(seen.insert(std::minmax<const Collider*>(a, b)).second)
+            << a->GetOwner()->GetObjectName() << " with " << b->GetOwner()->GetObjectName() << " twice";
+        ++handed[m_pWorld->FindProxy(b)->cell];
+        EXPECT_FALSE(a->GetLayer() == kBullet && b->GetLayer() != kPlayer && b->GetLayer() != kTerrain);
+    }
+    std::map<int32_t, size_t> own;
+    for (GameObj* obj : bodies)
+        ++own[m_pWorld->FindProxy(obj->GetCollider())->cell];
+    ASSERT_EQ(own.size(), 2u) << "the crowd in one cell, the floor in another";
+    for (const auto& [cell, count] : handed) {
+        size_t above = 0;
+        for (int32_t c = cell; c > 0;) {
+            c = (c - 1) >> 2;
+            above += own.count(c) ? own[c] : 0;
+        }
+        EXPECT_LE(count, own[cell] * (own[cell] - 1) / 2 + own[cell] * above) << "cell " << cell;
+    }
+    // Every accepted overlapping pair, tried all against all, is there.
+    size_t accepted = 0;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        for (size_t j = i + 1; j < bodies.size(); ++j)
+            accepted += ProxiesAccept(*m_pWorld->FindProxy(bodies[i]->GetCollider()),
+                                      *m_pWorld->FindProxy(bodies[j]->GetCollider()));
+    EXPECT_EQ(pairs.size(), accepted);
+    EXPECT_GT(accepted, 240u) << "the floor meets every body";
+    std::vector<std::pair<Collider*, Collider*>> plain;
+    std::vector<int32_t> path;
+    PlainWalk(m_pWorld->GetTree(), 0, path, plain);
+    EXPECT_EQ(pairs, plain);
+    for (GameObj* obj : bodies) {
+        Forget(obj);
+        delete obj;
+    }
+}
+
 // Two boxes that the overlap test finds touching while the plain comparison of one's right
 // edge with the other's left edge, rounded on its own, says they are apart. The wide box lies
 // in a cell above the narrow one's: the walk's test of what reaches the narrow one's cell must
@@ -436,6 +497,124 @@ TEST_F(CollisionWorldTest, RecordsFollowCreationOrder)
     ASSERT_EQ(m_pWorld->GetContacts().size(), 40u * 39u / 2u);
     for (const ContactRecord* r : m_pWorld->GetContacts())
         ASSERT_LT(r->a->GetOwner()->GetId(), r->b->GetOwner()->GetId());
+}
+
+// The reports of every frame, in their order, against a plain model of the contact list kept
+// beside it: a record per touching pair in first-touch order, all touches marked gone, then the
+// step's pairs taken in turn (a known one stays, a new one enters), each record told to its
+// first side then its second, the exits dropped. Boxes (every overlapping pair touches) in a
+// crowd over a cell corner: most stay put, some jitter, some leave and return to where they
+// were, some are switched off and on, some are deleted and others made; the pair that stays,
+// leaves and comes back is followed on its own too. A frame where nothing moves finds every
+// pair where the last one listed it, looking none up.
+TEST_F(CollisionWorldTest, ContactReportsFollowAPlainModel)
+{
+    SizeStage(1);
+    std::mt19937 rng(7);
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    struct Record {
+        GameObj* a;
+        GameObj* b;
+        ContactState state;
+    };
+    std::vector<Record> model;
+    std::vector<GameObj*> bodies;
+    std::map<GameObj*, std::pair<float, float>> home;
+    int made = 0;
+    auto make = [&] {
+        const float x = 512.0f + uniform(-40.0f, 40.0f), y = 512.0f + uniform(-40.0f, 40.0f);
+        bodies.push_back(Body(Named("b", made++), x, y, 1, "Box2DCollider", BoxTable(14, 14)));
+        home[bodies.back()] = {x, y};
+    };
+    for (int i = 0; i < 60; ++i)
+        make();
+    auto drop = [&](size_t i) {
+        GameObj* obj = bodies[i];
+        std::erase_if(model, [obj](const Record& r) { return r.a == obj || r.b == obj; });
+        home.erase(obj);
+        bodies.erase(bodies.begin() + static_cast<ptrdiff_t>(i));
+        Forget(obj);
+        delete obj;
+    };
+    GameObj* const pairA = bodies[0];
+    GameObj* const pairB = bodies[1];
+    auto pairState = [&] {
+        for (const Record& r : model)
+            if ((r.a == pairA && r.b == pairB) || (r.a == pairB && r.b == pairA))
+                return std::string(r.state == eContactState_Enter  ? "Enter"
+                                   : r.state == eContactState_Stay ? "Stay"
+                                                                   : "Exit");
+        return std::string("-");
+    };
+    std::string pairStates;
+    for (int frame = 0; frame < 80; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        const bool still = frame % 10 == 9;
+        // The followed pair: together, then apart for two frames from frame 20, then together again.
+        MoveTo(pairA, 300.0f, 300.0f);
+        MoveTo(pairB, frame >= 20 && frame < 22 ? 340.0f : 305.0f, 300.0f);
+        if (!still) {
+            for (size_t i = 2; i < bodies.size(); ++i) {
+                GameObj* obj = bodies[i];
+                const uint32_t op = rng() % 20;
+                const auto [x, y] = home[obj];
+                if (op < 4)
+                    MoveTo(obj, x + uniform(-3.0f, 3.0f), y + uniform(-3.0f, 3.0f));
+                else if (op == 4)
+                    MoveTo(obj, x + 200.0f, y);
+                else if (op < 7)
+                    MoveTo(obj, x, y);
+                else if (op == 7)
+                    obj->GetCollider()->IsEnabled() ? obj->GetCollider()->Disable() : obj->GetCollider()->Enable();
+            }
+            if (frame % 7 == 3) {
+                drop(2 + rng() % (bodies.size() - 2));
+                make();
+            }
+        }
+        m_pWorld->Step();
+        for (Record& r : model)
+            if (r.state == eContactState_Stay || r.state == eContactState_Enter)
+                r.state = eContactState_Exit;
+        for (const auto& [ca, cb] : m_pWorld->GetPairs()) {
+            if (!ca->IsEnabled() || !cb->IsEnabled())
+                continue;
+            GameObj* a = ca->GetOwner();
+            GameObj* b = cb->GetOwner();
+            auto known = std::find_if(model.begin(), model.end(), [a, b](const Record& r) {
+                return (r.a == a && r.b == b) || (r.a == b && r.b == a);
+            });
+            if (known != model.end())
+                known->state = eContactState_Stay;
+            else
+                model.push_back({a, b, eContactState_Enter});
+        }
+        std::string expected;
+        for (const Record& r : model) {
+            const char* what = r.state == eContactState_Enter  ? "Enter"
+                               : r.state == eContactState_Stay ? "Stay"
+                                                               : "Exit";
+            for (const auto& [to, other] : {std::pair(r.a, r.b), std::pair(r.b, r.a)})
+                if (to->GetCollider()->IsEnabled()) {
+                    expected += expected.empty() ? "" : ", ";
+                    expected += to->GetObjectName() + ":" + what + " " + other->GetObjectName();
+                }
+        }
+        pairStates += (pairStates.empty() ? "" : " ") + pairState();
+        std::erase_if(model, [](const Record& r) { return r.state == eContactState_Exit; });
+        ASSERT_EQ(TakeLog(), expected);
+        ASSERT_EQ(m_pWorld->GetContacts().size(), model.size());
+        if (still && frame > 0) {
+            EXPECT_EQ(m_pWorld->GetContactLookups(), 0u);
+        }
+    }
+    std::string wanted = "Enter";
+    for (int frame = 1; frame < 80; ++frame)
+        wanted += frame == 20 ? " Exit" : frame == 21 ? " -" : frame == 22 ? " Enter" : " Stay";
+    EXPECT_EQ(pairStates, wanted);
+    while (!bodies.empty())
+        drop(bodies.size() - 1);
+    EXPECT_TRUE(m_pWorld->GetContacts().empty());
 }
 
 // Bodies piled on one spot pair every one with every other: 2,000 of them would list two
