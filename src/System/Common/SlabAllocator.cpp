@@ -29,11 +29,12 @@ struct SlabAllocator::Chunk {
     Chunk* next;
     Chunk* allPrev; // in the list of every chunk
     Chunk* allNext;
-    void* free;    // freed slots, each holding the next one's address in its first word
+    void* free; // freed slots, each holding the next one's address in its first word
+    SlabAllocator* owner;
     uint32_t live; // slots in use
     uint32_t bump; // offset of the first slot never handed out
-    uint32_t slot;
-    uint32_t cls;
+    uint16_t slot;
+    uint16_t cls;
     bool listed; // in the size's list of chunks with room
 };
 
@@ -42,9 +43,16 @@ namespace {
 // The slots start a cache line into the chunk.
 constexpr uint32_t kHeader = 64;
 
+thread_local char t_ThreadMark;
+
 } // namespace
 
-static_assert(sizeof(void*) * 5 + 4 * 4 + 1 <= kHeader);
+static_assert(sizeof(void*) * 6 + 4 * 3 + 1 <= kHeader);
+static_assert(SlabAllocator::kMaxSlot <= 0xFFFF);
+
+SlabAllocator::SlabAllocator(Use use) : m_bShared(use == Use::Shared), m_pOwnerThread(&t_ThreadMark) {}
+
+bool SlabAllocator::IsUsableHere() const { return m_bShared || m_pOwnerThread == &t_ThreadMark; }
 
 SlabAllocator::~SlabAllocator()
 {
@@ -63,9 +71,10 @@ SlabAllocator::Chunk* SlabAllocator::NewChunk(uint32_t cls)
         throw std::bad_alloc();
     auto* chunk = static_cast<Chunk*>(memory);
     *chunk = {};
+    chunk->owner = this;
     chunk->bump = kHeader;
-    chunk->slot = static_cast<uint32_t>((cls + 1) * kGranule);
-    chunk->cls = cls;
+    chunk->slot = static_cast<uint16_t>((cls + 1) * kGranule);
+    chunk->cls = static_cast<uint16_t>(cls);
     QM_POISON(reinterpret_cast<char*>(chunk) + kHeader, kChunkSize - kHeader);
     chunk->allNext = m_pAll;
     if (m_pAll)
@@ -118,7 +127,9 @@ void* SlabAllocator::Allocate(size_t size)
     if (size > kMaxSlot)
         return ::operator new(size);
     const uint32_t cls = size == 0 ? 0 : static_cast<uint32_t>((size - 1) / kGranule);
-    std::lock_guard<SpinLock> lock(m_Mutex);
+    Guard guard(*this);
+    if (!m_bShared)
+        ApplyQueuedFrees();
     SizeClass& sizeClass = m_Classes[cls];
     Chunk* chunk = sizeClass.room ? sizeClass.room : NewChunk(cls);
     char* slot;
@@ -146,7 +157,45 @@ void SlabAllocator::Free(void* p, size_t size)
         ::operator delete(p);
         return;
     }
-    std::lock_guard<SpinLock> lock(m_Mutex);
+    if (m_bShared) {
+        Guard guard(*this);
+        FreeSlot(p);
+        return;
+    }
+    if (m_pOwnerThread != &t_ThreadMark) {
+        void* head = m_pQueued.load(std::memory_order_relaxed);
+        do
+            *static_cast<void**>(p) = head;
+        while (!m_pQueued.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+        return;
+    }
+    ApplyQueuedFrees();
+    FreeSlot(p);
+}
+
+void SlabAllocator::FreeToOwner(void* p, size_t size)
+{
+    if (!p)
+        return;
+    if (size > kMaxSlot) {
+        ::operator delete(p);
+        return;
+    }
+    reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkSize - 1))->owner->Free(p, size);
+}
+
+void SlabAllocator::ApplyQueuedFreesSlow()
+{
+    void* p = m_pQueued.exchange(nullptr, std::memory_order_acquire);
+    while (p) {
+        void* next = *static_cast<void**>(p);
+        FreeSlot(p);
+        p = next;
+    }
+}
+
+void SlabAllocator::FreeSlot(void* p)
+{
     auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkSize - 1));
     SizeClass& sizeClass = m_Classes[chunk->cls];
     --m_nLive;
@@ -176,13 +225,13 @@ void SlabAllocator::Free(void* p, size_t size)
 
 size_t SlabAllocator::GetChunkCount() const
 {
-    std::lock_guard<SpinLock> lock(m_Mutex);
+    Guard guard(*this);
     return m_nChunks;
 }
 
 size_t SlabAllocator::GetLiveCount() const
 {
-    std::lock_guard<SpinLock> lock(m_Mutex);
+    Guard guard(*this);
     return m_nLive;
 }
 
@@ -198,18 +247,30 @@ const SlabAllocator* GetObjectSlabs() { return nullptr; }
 
 namespace {
 
-// Never destroyed: objects may still be deleted while the process's statics go.
+// Both never destroyed: objects may still be deleted while the process's statics go. The
+// objects are made on the thread that makes the first one, the game's main thread, and those
+// come from slabs it owns, with no lock; any other thread's from the shared slabs.
 SlabAllocator& ObjectSlabs()
 {
-    static SlabAllocator* slabs = new SlabAllocator;
+    static SlabAllocator* slabs = new SlabAllocator(SlabAllocator::Use::OwnThread);
+    return *slabs;
+}
+
+SlabAllocator& SharedObjectSlabs()
+{
+    static SlabAllocator* slabs = new SlabAllocator(SlabAllocator::Use::Shared);
     return *slabs;
 }
 
 } // namespace
 
-void* AllocateObjectMemory(size_t size) { return ObjectSlabs().Allocate(size); }
+void* AllocateObjectMemory(size_t size)
+{
+    SlabAllocator& slabs = ObjectSlabs();
+    return slabs.IsUsableHere() ? slabs.Allocate(size) : SharedObjectSlabs().Allocate(size);
+}
 
-void FreeObjectMemory(void* p, size_t size) { ObjectSlabs().Free(p, size); }
+void FreeObjectMemory(void* p, size_t size) { SlabAllocator::FreeToOwner(p, size); }
 
 const SlabAllocator* GetObjectSlabs() { return &ObjectSlabs(); }
 

@@ -3,7 +3,7 @@
 // memory, so a walk over them in the order they were made reads memory in order. A chunk whose
 // last slot is freed goes back to the general heap, except one spare per size, kept for the next
 // objects; a freed slot is reused by the next object of its size. Sizes above kMaxSlot go to the
-// general heap. Thread-safe.
+// general heap. Shared by threads under a lock, or owned by one thread and lock-free there.
 #pragma once
 
 #include <atomic>
@@ -35,7 +35,13 @@ public:
     static constexpr size_t kGranule = 16;
     static constexpr size_t kMaxSlot = 2048;
 
-    SlabAllocator() = default;
+    // Who may use the allocator. Shared: any thread, each call under a lock. OwnThread: only
+    // the thread that made it allocates, with no lock taken (the lock's atomic exchange is most
+    // of an allocation's cost); any thread may free, and a free from another thread is queued
+    // and applied by the owner at its next call.
+    enum class Use { Shared, OwnThread };
+
+    explicit SlabAllocator(Use use = Use::Shared);
     // Gives every chunk back, slots still in use or not.
     ~SlabAllocator();
     SlabAllocator(const SlabAllocator&) = delete;
@@ -45,10 +51,15 @@ public:
     void* Allocate(size_t size);
     // Gives back what Allocate returned for the same size; null is ignored.
     void Free(void* p, size_t size);
+    // Gives back what any allocator's Allocate returned for the size, to that allocator.
+    static void FreeToOwner(void* p, size_t size);
+    // True on the thread that owns an OwnThread allocator; always for a shared one.
+    bool IsUsableHere() const;
 
-    // Chunks held now, in use or spare.
+    // Chunks held now, in use or spare. On an OwnThread allocator, from its thread.
     size_t GetChunkCount() const;
-    // Slots handed out and not freed yet.
+    // Slots handed out and not freed yet; slots freed by other threads and not yet applied
+    // still count.
     size_t GetLiveCount() const;
 
 private:
@@ -60,10 +71,44 @@ private:
     };
     static constexpr size_t kClassCount = kMaxSlot / kGranule;
 
+    // Takes the lock when shared.
+    class Guard {
+    public:
+        explicit Guard(const SlabAllocator& slabs) : m_pLock(slabs.m_bShared ? &slabs.m_Mutex : nullptr)
+        {
+            if (m_pLock)
+                m_pLock->lock();
+        }
+        ~Guard()
+        {
+            if (m_pLock)
+                m_pLock->unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        SpinLock* m_pLock;
+    };
+
     Chunk* NewChunk(uint32_t cls);
     void Release(Chunk* chunk);
     static void Unlink(SizeClass& sizeClass, Chunk* chunk);
+    // The slot back into its chunk; the caller holds the lock or owns the allocator.
+    void FreeSlot(void* p);
+    // Applies the frees other threads queued; on the owner's thread only.
+    void ApplyQueuedFrees()
+    {
+        if (m_pQueued.load(std::memory_order_relaxed))
+            ApplyQueuedFreesSlow();
+    }
+    void ApplyQueuedFreesSlow();
 
+    const bool m_bShared;
+    // Marks the owner's thread: the address of a thread-local variable, which differs per thread.
+    const void* const m_pOwnerThread;
+    // Slots freed by other threads, linked through their first word; OwnThread only.
+    std::atomic<void*> m_pQueued{nullptr};
     mutable SpinLock m_Mutex;
     SizeClass m_Classes[kClassCount];
     Chunk* m_pAll = nullptr; // every chunk
@@ -73,10 +118,12 @@ private:
 
 // The allocator the object model's classes (objects, components, animation players) come from,
 // through their class-level operator new and delete. Sanitizer builds go to the general heap
-// instead, so that use after free and leaks of those objects are still caught there.
+// instead, so that use after free and leaks of those objects are still caught there. The
+// thread that makes the first object owns the slabs and takes no lock; other threads' objects
+// come from slabs they share. Any thread may free any object.
 void* AllocateObjectMemory(size_t size);
 void FreeObjectMemory(void* p, size_t size);
-// Those slabs; null in sanitizer builds.
+// The slabs the owning thread's objects come from; null in sanitizer builds.
 const SlabAllocator* GetObjectSlabs();
 
 // A base that gives a class, and every class derived from it, its memory from the object slabs.

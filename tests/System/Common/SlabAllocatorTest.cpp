@@ -200,3 +200,76 @@ TEST(SlabAllocatorTest, ThreadsShareOneAllocator)
     // One spare for each of the four sizes.
     EXPECT_EQ(slabs.GetChunkCount(), 4u);
 }
+
+// An allocator owned by one thread: the owner makes the blocks, other threads free some of
+// them, and the owner's next calls take those back: the freed slots are handed out again, no
+// chunk is added, and none is handed out twice.
+TEST(SlabAllocatorTest, OwnedAllocatorTakesBackFreesFromOtherThreads)
+{
+    SlabAllocator slabs(SlabAllocator::Use::OwnThread);
+    EXPECT_TRUE(slabs.IsUsableHere());
+    std::thread([&slabs] { EXPECT_FALSE(slabs.IsUsableHere()); }).join();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3000; ++i)
+        blocks.push_back(slabs.Allocate(48));
+    const size_t chunks = slabs.GetChunkCount();
+    // Every other block freed by one of two threads at once.
+    std::vector<void*> freed;
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        freed.push_back(blocks[i]);
+    auto work = [&slabs, &freed](size_t from) {
+        for (size_t i = from; i < freed.size(); i += 2)
+            slabs.Free(freed[i], 48);
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    std::vector<void*> again;
+    for (size_t i = 0; i < freed.size(); ++i)
+        again.push_back(slabs.Allocate(48));
+    EXPECT_EQ(slabs.GetChunkCount(), chunks);
+    EXPECT_EQ(slabs.GetLiveCount(), blocks.size());
+    std::sort(freed.begin(), freed.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, freed);
+    for (size_t i = 0, j = 0; i < blocks.size(); i += 2)
+        blocks[i] = again[j++];
+    ExpectDistinct(blocks, 48);
+    // The rest: half by the owner, half from another thread, then one call of the owner's
+    // applies them all and the chunks go back but for the spare.
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        slabs.Free(blocks[i], 48);
+    std::thread([&] {
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            slabs.Free(blocks[i], 48);
+    }).join();
+    slabs.Free(slabs.Allocate(48), 48);
+    EXPECT_EQ(slabs.GetLiveCount(), 0u);
+    EXPECT_EQ(slabs.GetChunkCount(), 1u);
+}
+
+// The object memory: blocks made on one thread and freed on another, either way, each go back
+// to the slabs they came from.
+TEST(SlabAllocatorTest, ObjectMemoryCrossesThreads)
+{
+    const SlabAllocator* slabs = GetObjectSlabs();
+    const size_t before = slabs ? slabs->GetLiveCount() : 0;
+    std::vector<void*> mine, theirs;
+    for (int i = 0; i < 2000; ++i)
+        mine.push_back(AllocateObjectMemory(72));
+    std::thread([&] {
+        for (int i = 0; i < 2000; ++i)
+            theirs.push_back(AllocateObjectMemory(72));
+        for (void* p : mine)
+            FreeObjectMemory(p, 72);
+    }).join();
+    std::vector<void*> all = theirs;
+    for (int i = 0; i < 2000; ++i)
+        all.push_back(AllocateObjectMemory(72));
+    ExpectDistinct(all, 72);
+    for (void* p : all)
+        FreeObjectMemory(p, 72);
+    if (slabs) {
+        EXPECT_EQ(slabs->GetLiveCount(), before);
+    }
+}
