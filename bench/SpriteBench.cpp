@@ -51,10 +51,11 @@ const std::vector<SpriteParams>& Sprites()
             seed = seed * 1664525u + 1013904223u;
             return float(seed >> 8) / float(1u << 24);
         };
-        for (int i = 0; i < kSprites; ++i)
+        for (int i = 0; i < kSprites; ++i) {
+            const float x = next() * 960.0f, y = next() * 540.0f, scale = 0.5f + next(), angle = next() * 6.283f;
             const uint32_t rgb = uint32_t(next() * 0xFFFFFF) & 0xFFFFFF;
-        out.push_back({next() * 960.0f, next() * 540.0f, 0.5f + next(), next() * 6.283f, i & 3,
-                       Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255}});
+            out.push_back({x, y, scale, angle, i & 3, Color{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255}});
+        }
         return out;
     }();
     return sprites;

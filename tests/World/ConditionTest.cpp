@@ -236,7 +236,7 @@ TEST(ConditionTest, SetsReadFromDataKeepEachGroupAndConditionInItsPlace)
         for (size_t g = 0; g < set.m_Groups.size(); ++g) {
             read += g ? "|" : "";
             for (size_t i = 0; i < set.m_Groups[g].size(); ++i)
-                read += (i ? "," : "") + std::to_string(set.m_Groups[g][i].m_nCompare);
+                read.append(i ? "," : "").append(std::to_string(set.m_Groups[g][i].m_nCompare));
         }
         EXPECT_EQ(read, c.read);
         const std::vector<std::string> lines = capture.Take();

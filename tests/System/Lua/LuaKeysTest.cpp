@@ -468,10 +468,10 @@ struct Bound {
     {
         std::string text = calls + " |";
         for (float w : weights)
-            text += " " + std::to_string(w);
+            text.append(" ").append(std::to_string(w));
         text += " |";
         for (int32_t c : counts)
-            text += " " + std::to_string(c);
+            text.append(" ").append(std::to_string(c));
         text += " |";
         for (const std::string& n : names)
             text += " " + n;
