@@ -362,8 +362,8 @@ void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
         break;
     }
     case LuaKind::Colour: {
-        uint8_t rgba[4] = {};
-        Colour(key, rgba);
+        Color colour;
+        Colour(key, colour);
         break;
     }
     case LuaKind::Table:
@@ -846,23 +846,17 @@ bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
 
 bool LuaKeyReader::Colour(const char* key, Color& out) const
 {
-    uint8_t rgba[4] = {};
-    if (!Colour(key, rgba))
-        return false;
-    out = Color{rgba[0], rgba[1], rgba[2], rgba[3]};
-    return true;
-}
-
-bool LuaKeyReader::Colour(const char* key, uint8_t rgba[4]) const
-{
     const LuaKey* row;
     if (!Push(key, LuaKind::Colour, row))
         return false;
     // Bytes as the byte reader reads them: 300 is 44.
-    static const char* const kChannels[] = {"r", "g", "b", "a"};
-    for (int i = 0; i < 4; ++i)
-        rgba[i] =
-            static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(Field(key, kChannels[i], LuaKind::Byte))));
+    const auto channel = [&](const char* name) {
+        return static_cast<uint8_t>(static_cast<uint32_t>(LuaTruncateToInt32(Field(key, name, LuaKind::Byte))));
+    };
+    out.r = channel("r");
+    out.g = channel("g");
+    out.b = channel("b");
+    out.a = channel("a");
     lua_getfield(m_L, -1, "a");
     if (lua_isnil(m_L, -1))
         Report(key, "has no \"a\": it reads alpha 0 and draws nothing", "");

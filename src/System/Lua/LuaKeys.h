@@ -548,7 +548,6 @@ public:
     // x and y (and z when asked) of a point; false, and nothing written, when the key holds none.
     bool Point(const char* key, float& x, float& y, float* z = nullptr) const;
     // r, g, b, a of a colour; false, and nothing written, when the key holds none.
-    bool Colour(const char* key, uint8_t rgba[4]) const;
     bool Colour(const char* key, Color& out) const;
     // The value at the key into `out` when it holds an acceptable one (true); otherwise `out`
     // is left as it was, and a refused value's error says "the value before" is used. The

@@ -148,9 +148,9 @@ TEST_F(LuaKeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
     EXPECT_TRUE(in.Point("velocity", x, y));
     EXPECT_EQ(x, 3.5f);
     EXPECT_EQ(y, -2.0f);
-    uint8_t rgba[4] = {};
-    EXPECT_TRUE(in.Colour("color", rgba));
-    EXPECT_EQ(rgba[3], 44); // a byte, as the byte reader reads it
+    Color colour;
+    EXPECT_TRUE(in.Colour("color", colour));
+    EXPECT_EQ(colour, (Color{1, 2, 3, 44})); // a byte, as the byte reader reads it
     float length = 0;
     EXPECT_TRUE(in.Table("spring", [&](const LuaKeyReader& spring) { length = spring.Number("length"); }));
     EXPECT_EQ(length, 40.0f);
