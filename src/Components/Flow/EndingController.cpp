@@ -39,29 +39,23 @@ NameId HashOrZero(const std::string& name) { return name.empty() ? 0 : HashName(
 
 EndingController::EndingController(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kPageKeys("page", {
-                                           LuaKey::String("title").Refers(LuaRef::Movie).Required(),
-                                           LuaKey::Name("bgm", LuaRef::Sound),
-                                           LuaKey::Number("prevFade").AtLeast(0),
-                                           LuaKey::Name("se", LuaRef::Sound),
-                                       });
+static const LuaKeys kPageKeys("page",
+                               {
+                                   LuaKey::String<&EndingPage::m_TitleName>("title").Refers(LuaRef::Movie).Required(),
+                                   LuaKey::Name<&EndingPage::m_nBgm>("bgm", LuaRef::Sound),
+                                   LuaKey::Number<&EndingPage::m_fPrevFade>("prevFade").AtLeast(0),
+                                   LuaKey::Name<&EndingPage::m_nSe>("se", LuaRef::Sound),
+                               });
 // The table is the list of pages.
 const LuaKeys EndingController::s_Keys("EndingController", {
-                                                               LuaKey::OwnItems(kPageKeys),
+                                                               LuaKey::OwnItems<&EndingController::m_Pages>(kPageKeys),
                                                            });
 
 bool EndingController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    in.ForEachItem([&](const LuaKeyReader& item, size_t) {
-        EndingPage page;
-        page.m_TitleName = item.String("title");
+    ReadKeys(L, s_Keys);
+    for (EndingPage& page : m_Pages)
         page.m_nTitle = HashOrZero(page.m_TitleName);
-        page.m_nBgm = item.Name("bgm");
-        page.m_fPrevFade = item.Number("prevFade");
-        page.m_nSe = item.Name("se");
-        m_Pages.push_back(page);
-    });
     m_nPageCount = m_Pages.size();
     return true;
 }

@@ -17,20 +17,18 @@ GimmickActivateObject::GimmickActivateObject(GameObj* owner) : Component(owner, 
 
 bool GimmickActivateObject::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys GimmickActivateObject::s_Keys("GimmickActivateObject",
-                                            {
-                                                LuaKey::Name("target", LuaRef::OptionalTag),
-                                                LuaKey::Point("target_offset"),
-                                                LuaKey::Boolean<&GimmickActivateObject::m_bOnlyOverlap>("only_overlap"),
-                                                LuaKey::Integer("layer_mask", 0x7FFFFFFF),
-                                            });
+const LuaKeys
+    GimmickActivateObject::s_Keys("GimmickActivateObject",
+                                  {
+                                      LuaKey::Name<&GimmickActivateObject::m_nTargetTag>("target", LuaRef::OptionalTag),
+                                      LuaKey::Point<&GimmickActivateObject::SetTargetOffset>("target_offset"),
+                                      LuaKey::Boolean<&GimmickActivateObject::m_bOnlyOverlap>("only_overlap"),
+                                      LuaKey::Integer<&GimmickActivateObject::m_nLayerMask>("layer_mask"),
+                                  });
 
 bool GimmickActivateObject::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTargetTag = in.Name("target");
-    in.Point("target_offset", m_vTargetOffset.x, m_vTargetOffset.y);
-    m_nLayerMask = in.UInteger("layer_mask", m_nLayerMask);
+    ReadKeys(L, s_Keys);
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
     // UIActivateTween, else at once).
     void OnCollisionExit(const CollisionInfo& info) override;
 
+    // "target_offset": where the target moves, from its own place, when first hidden.
+    void SetTargetOffset(float x, float y) { m_vTargetOffset = {x, y}; }
     // The target, or null (none found, or gone).
     GameObj* GetTarget() const;
 

@@ -19,13 +19,12 @@ const LuaKeys
                                   LuaKey::Number<&GimmickObjectName::m_fDisplayTime>("display_time"),
                                   LuaKey::Boolean<&GimmickObjectName::m_bIsOther>("is_other"),
                                   LuaKey::Boolean<&GimmickObjectName::m_bIsCollisionStay>("is_collision_stay"),
-                                  LuaKey::Integer("layer_mask", 0x7FFFFFFF),
+                                  LuaKey::Integer<&GimmickObjectName::m_nLayerMask>("layer_mask"),
                               });
 
 bool GimmickObjectName::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nLayerMask = in.UInteger("layer_mask", m_nLayerMask);
+    ReadKeys(L, s_Keys);
     return true;
 }
 

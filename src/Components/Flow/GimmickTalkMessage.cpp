@@ -20,20 +20,17 @@ bool GimmickTalkMessage::IsKindOf(TypeKey key) const { return key == s_Class.Key
 
 const LuaKeys GimmickTalkMessage::s_Keys(
     "GimmickTalkMessage", {
-                              LuaKey::Name("talk_window"),
-                              LuaKey::Name("message_type"),
+                              LuaKey::Name<&GimmickTalkMessage::m_nTalkWindow>("talk_window"),
+                              LuaKey::Name<&GimmickTalkMessage::m_nChannel>("message_type"),
                               LuaKey::Integer<&GimmickTalkMessage::m_nOpenPad>("open_pad"),
                               LuaKey::Number<&GimmickTalkMessage::m_fCharacterDisplayTime>("character_display_time"),
                               LuaKey::Number<&GimmickTalkMessage::m_fAutoDisplayTime>("auto_display_time"),
-                              LuaKey::List("random_texts", LuaKind::String),
+                              LuaKey::List<&GimmickTalkMessage::m_vRandomTexts>("random_texts", LuaKind::String),
                           });
 
 bool GimmickTalkMessage::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_nTalkWindow = in.Name("talk_window");
-    m_nChannel = in.Name("message_type");
-    m_vRandomTexts = in.Strings("random_texts");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

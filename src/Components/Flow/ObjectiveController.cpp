@@ -63,34 +63,23 @@ ObjectiveController::ObjectiveController(GameObj* owner) : DirectorIntensity(own
 const LuaKeys ObjectiveController::s_Keys(
     "ObjectiveController",
     {
-        LuaKey::Number("relaxTimeMin", 30),
-        LuaKey::Number("relaxTimeMax", 45),
-        LuaKey::Number("sustainPeakTimeMin", 3),
-        LuaKey::Number("sustainPeakTimeMax", 5),
-        LuaKey::Number("buildUpSpawnFrequency", 0.5),
-        LuaKey::Number("sustainPeakSpawnFrequency", 0.5),
+        LuaKey::Number<&ObjectiveController::m_fRelaxTimeMin>("relaxTimeMin"),
+        LuaKey::Number<&ObjectiveController::m_fRelaxTimeMax>("relaxTimeMax"),
+        LuaKey::Number<&ObjectiveController::m_fSustainPeakTimeMin>("sustainPeakTimeMin"),
+        LuaKey::Number<&ObjectiveController::m_fSustainPeakTimeMax>("sustainPeakTimeMax"),
+        LuaKey::Number<&ObjectiveController::m_fBuildUpSpawnFrequency>("buildUpSpawnFrequency"),
+        LuaKey::Number<&ObjectiveController::m_fSustainPeakSpawnFrequency>("sustainPeakSpawnFrequency"),
         LuaKey::Number<&ObjectiveController::m_fPeakFadeSpawnFrequency>("peakFadeSpawnFrequency"),
-        LuaKey::Number("relaxSpawnFrequency", 3.5),
-        LuaKey::Number("intensityMax", 100),
-        LuaKey::Number("intensityDecaySpeed", 0.8),
-        LuaKey::Number("enemyThreat", 13),
-        LuaKey::Byte("noticeHuntCount", 20),
+        LuaKey::Number<&ObjectiveController::m_fRelaxSpawnFrequency>("relaxSpawnFrequency"),
+        LuaKey::Number<&ObjectiveController::m_fIntensityMax>("intensityMax"),
+        LuaKey::Number<&ObjectiveController::m_fIntensityDecaySpeed>("intensityDecaySpeed"),
+        LuaKey::Number<&ObjectiveController::m_fEnemyThreat>("enemyThreat"),
+        LuaKey::Byte<&ObjectiveController::m_nNoticeHuntCount>("noticeHuntCount"),
     });
 
 bool ObjectiveController::Load(lua_State* L)
 {
-    const LuaKeyReader in = ReadKeys(L, s_Keys);
-    m_fRelaxTimeMin = in.Number("relaxTimeMin");
-    m_fRelaxTimeMax = in.Number("relaxTimeMax");
-    m_fSustainPeakTimeMin = in.Number("sustainPeakTimeMin");
-    m_fSustainPeakTimeMax = in.Number("sustainPeakTimeMax");
-    m_fBuildUpSpawnFrequency = in.Number("buildUpSpawnFrequency");
-    m_fSustainPeakSpawnFrequency = in.Number("sustainPeakSpawnFrequency");
-    m_fRelaxSpawnFrequency = in.Number("relaxSpawnFrequency");
-    m_fIntensityMax = in.Number("intensityMax");
-    m_fIntensityDecaySpeed = in.Number("intensityDecaySpeed");
-    m_fEnemyThreat = in.Number("enemyThreat");
-    m_nNoticeHuntCount = in.Byte("noticeHuntCount");
+    ReadKeys(L, s_Keys);
     return true;
 }
 

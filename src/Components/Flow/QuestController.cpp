@@ -69,14 +69,14 @@ void QueueRandomGroup(const std::vector<std::vector<std::string>>& groups, NameI
 
 QuestController::QuestController(GameObj* owner) : QuestView(owner, s_Class) {}
 
-const LuaKeys QuestController::s_Keys("QuestController", {
-                                                             LuaKey::Point("initPlayerPos"),
-                                                         });
+const LuaKeys QuestController::s_Keys("QuestController",
+                                      {
+                                          LuaKey::Point<&QuestController::SetInitPlayerPos>("initPlayerPos"),
+                                      });
 
 bool QuestController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    m_bHasInitPlayerPos = in.Point("initPlayerPos", m_vInitPlayerPos.x, m_vInitPlayerPos.y);
+    ReadKeys(L, s_Keys);
     return true;
 }
 

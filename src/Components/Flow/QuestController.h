@@ -73,6 +73,12 @@ public:
     // The player's spot on a quest stage: "initPlayerPos", else a random x over the areas
     // (128 from either end, rounded) at y 512.
     Vec2 ChoosePlayerPosition() const;
+    // "initPlayerPos" when it holds a point.
+    void SetInitPlayerPos(float x, float y)
+    {
+        m_vInitPlayerPos = {x, y};
+        m_bHasInitPlayerPos = true;
+    }
 
     Vec2 m_vInitPlayerPos = {0.0f, 0.0f};
     bool m_bHasInitPlayerPos = false;

@@ -313,6 +313,9 @@ TEST_F(GameLoadTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
         {"ObjectiveController", "{ buildUpSpawnFrequency = 0.01 }", "buildUpSpawnFrequency",
          &Member<&O::m_fBuildUpSpawnFrequency>, 0.01f, ""},
         {"ObjectiveController", "{ noticeHuntCount = 0 }", "noticeHuntCount", &Member<&O::m_nNoticeHuntCount>, 0, ""},
+        // The ceiling of the intensity keeps its own value when refused.
+        {"ObjectiveController", "{ intensityMax = -1/0 }", "intensityMax", &Member<&O::m_fIntensityMax>, 100,
+         "is no finite number; 100 is used"},
         // The time a hit has to follow the last reads as written, an hour or two.
         {"ComboController", "{ comboAcceptableTime = 7200 }", "comboAcceptableTime",
          &Member<&ComboController::m_fAcceptableTime>, 7200, ""},
@@ -377,8 +380,6 @@ TEST_F(GameKeysTest, FaultyValuesOfOtherReadersAreRefusedWithOneError)
     };
     const Case cases[] = {
         {Camera2D::s_Keys, "{ spring = { dumpConst = 0/0 } }", "spring.dumpConst", 0, "is no finite number; 0 is used"},
-        {ObjectiveController::s_Keys, "{ intensityMax = -1/0 }", "intensityMax", 100,
-         "is no finite number; 100 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys.owner) + " " + c.table + " " + c.path);
