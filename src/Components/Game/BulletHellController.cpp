@@ -2,6 +2,8 @@
 #include "Components/Game/BulletHellController.h"
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "Components/Core/Animation.h"
 #include "Components/Core/Kinematics.h"
@@ -27,40 +29,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925;
 constexpr float kDegToRad = 0.017453292519943295f;
-
-// Items 7 on of a shot and 4 on of a timeline entry mean what the shot's motion or the entry's
-// type makes them, so a row names each meaning its place has; only the shared items must be there.
-const LuaKeys kShot = LuaKeys::Tuple("shot",
-                                     {
-                                         LuaKey::Integer("motion"),
-                                         LuaKey::String("bullet").Refers(LuaRef::Prototype).Required(),
-                                         LuaKey::NumberOrRange("baseTime"),
-                                         LuaKey::Integer("origin"),
-                                         LuaKey::NumberOrRange("offsetX"),
-                                         LuaKey::NumberOrRange("offsetY"),
-                                         LuaKey::NumberOrRange("turnRate|radius|amplitude"),
-                                         LuaKey::NumberOrRange("angularSpeed|period"),
-                                         LuaKey::Integer("startAngleKind"),
-                                         LuaKey::NumberOrRange("startAngle"),
-                                         LuaKey::Integer("centre"),
-                                     },
-                                     6);
-
-const LuaKeys kEvent =
-    LuaKeys::Tuple("timeline entry",
-                   {
-                       LuaKey::Integer("type"),
-                       LuaKey::Integer("shot"),
-                       LuaKey::NumberOrRange("time"),
-                       // A speed mode (motion), a clip (clip) or the shot fired (fire from, a range of shots).
-                       LuaKey::NumberOrRange("speedMode|clip|firedShot").Or(LuaKind::String),
-                       LuaKey::NumberOrRange("speed"),
-                       LuaKey::NumberOrRange("accel"),
-                       LuaKey::NumberOrRange("maxSpeed"),
-                       LuaKey::Integer("angleKind"),
-                       LuaKey::NumberOrRange("angle"),
-                   },
-                   3);
 
 // A range item: a number as it stands, or {a, b} drawn once.
 float RangeItem(const LuaKeyReader& in, const char* key)
@@ -88,58 +56,162 @@ int32_t IntegerItem(const LuaKeyReader& in, const char* key)
     return in.NumberOrRange(key, a, b) == 1 ? int32_t(uint64_t(LuaTruncateToInt64(a))) : 0;
 }
 
-// Items are read in their order: ranges draw at load, and the draws keep the data's order.
-ShotDefinition ReadShot(const LuaKeyReader& in)
+// The rows are read in their order, so ranges draw at load in the data's order, and an item
+// whose meaning hangs on the shot's motion (or the entry's type) finds it already read.
+
+// A range item every shot or entry has; drawn even when read into nothing, as the draws must
+// keep their order.
+template <auto Member>
+void ReadRangeItem(const LuaKeyReader& in, const LuaKey& row)
 {
-    ShotDefinition shot;
-    shot.motion = in.Integer("motion");
-    shot.prototype = in.String("bullet");
-    shot.baseTime = RangeItem(in, "baseTime");
-    shot.origin = in.Integer("origin");
-    shot.offsetX = RangeItem(in, "offsetX");
-    shot.offsetY = RangeItem(in, "offsetY");
-    switch (shot.motion) {
-    case eBulletMotion_Homing: shot.turnRate = RangeItem(in, "turnRate|radius|amplitude") * kDegToRad; break;
-    case eBulletMotion_Orbit:
-        shot.radius = RangeItem(in, "turnRate|radius|amplitude");
-        shot.angularSpeed = RangeItem(in, "angularSpeed|period") * kDegToRad;
-        shot.startAngleKind = in.Integer("startAngleKind");
-        shot.startAngle = RangeItem(in, "startAngle") * kDegToRad;
-        shot.centre = in.Integer("centre");
-        break;
-    case eBulletMotion_Wave:
-        shot.amplitude = RangeItem(in, "turnRate|radius|amplitude");
-        shot.period = RangeItem(in, "angularSpeed|period");
-        break;
-    default: break;
-    }
-    return shot;
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    const float value = RangeItem(in, row.name);
+    if (C* object = in.Target<C>())
+        object->*Member = value;
 }
 
-TimelineEvent ReadEvent(const LuaKeyReader& in)
+// An item read only where the `Kind` member (already read) is `Want`; a range in degrees when
+// `Degrees`.
+template <auto Member, auto Kind, int32_t Want, bool Degrees = false>
+void ReadItemFor(const LuaKeyReader& in, const LuaKey& row)
 {
-    TimelineEvent event;
-    event.type = in.Integer("type");
-    event.shot = in.UInteger("shot");
-    event.time = RangeItem(in, "time");
-    switch (event.type) {
-    case eTimeline_SetMotion:
-        event.speedMode = IntegerItem(in, "speedMode|clip|firedShot");
-        event.speed = RangeItem(in, "speed");
-        event.accel = RangeItem(in, "accel");
-        event.maxSpeed = RangeItem(in, "maxSpeed");
-        event.angleKind = in.Integer("angleKind");
-        event.angle = RangeItem(in, "angle") * kDegToRad;
-        break;
-    case eTimeline_PlayAnimation: {
-        const std::string clip = in.String("speedMode|clip|firedShot");
-        event.animation = clip.empty() ? 0 : HashName(clip);
-        break;
-    }
-    case eTimeline_FireFrom: event.firedShot = UIntRangeItem(in, "speedMode|clip|firedShot"); break;
+    using C = typename LuaMemberOf<decltype(Member)>::Class;
+    using T = typename LuaMemberOf<decltype(Member)>::Type;
+    C* object = in.Target<C>();
+    if (!object || object->*Kind != Want)
+        return;
+    if constexpr (std::is_same_v<T, float>)
+        object->*Member = RangeItem(in, row.name) * (Degrees ? kDegToRad : 1.0f);
+    else
+        object->*Member = in.Integer(row.name);
+}
+
+// Item 7 of a shot: the homing turn rate (degrees), the orbit's radius or the wave's amplitude.
+void ReadShotSpan(const LuaKeyReader& in, const LuaKey& row)
+{
+    ShotDefinition* shot = in.Target<ShotDefinition>();
+    if (!shot)
+        return;
+    switch (shot->motion) {
+    case eBulletMotion_Homing: shot->turnRate = RangeItem(in, row.name) * kDegToRad; break;
+    case eBulletMotion_Orbit: shot->radius = RangeItem(in, row.name); break;
+    case eBulletMotion_Wave: shot->amplitude = RangeItem(in, row.name); break;
     default: break;
     }
-    return event;
+}
+
+// Item 8 of a shot: the orbit's angular speed (degrees) or the wave's period.
+void ReadShotPace(const LuaKeyReader& in, const LuaKey& row)
+{
+    ShotDefinition* shot = in.Target<ShotDefinition>();
+    if (!shot)
+        return;
+    if (shot->motion == eBulletMotion_Orbit)
+        shot->angularSpeed = RangeItem(in, row.name) * kDegToRad;
+    else if (shot->motion == eBulletMotion_Wave)
+        shot->period = RangeItem(in, row.name);
+}
+
+// Item 4 of a timeline entry: the speed mode of a motion, the clip played, or the shot fired.
+void ReadEventFourth(const LuaKeyReader& in, const LuaKey& row)
+{
+    TimelineEvent* event = in.Target<TimelineEvent>();
+    if (!event)
+        return;
+    switch (event->type) {
+    case eTimeline_SetMotion: event->speedMode = IntegerItem(in, row.name); break;
+    case eTimeline_PlayAnimation: {
+        const std::string clip = in.String(row.name);
+        event->animation = clip.empty() ? 0 : HashName(clip);
+        break;
+    }
+    case eTimeline_FireFrom: event->firedShot = UIntRangeItem(in, row.name); break;
+    default: break;
+    }
+}
+
+constexpr int32_t kOrbit = eBulletMotion_Orbit;
+constexpr int32_t kMotion = eTimeline_SetMotion;
+
+// Items 7 on of a shot and 4 on of a timeline entry mean what the shot's motion or the entry's
+// type makes them, so a row names each meaning its place has; only the shared items must be there.
+const LuaKeys kShot = LuaKeys::Tuple(
+    "shot",
+    {
+        LuaKey::Integer<&ShotDefinition::motion>("motion"),
+        LuaKey::String<&ShotDefinition::prototype>("bullet").Refers(LuaRef::Prototype).Required(),
+        LuaKey::NumberOrRange("baseTime").ReadWith(&ReadRangeItem<&ShotDefinition::baseTime>),
+        LuaKey::Integer<&ShotDefinition::origin>("origin"),
+        LuaKey::NumberOrRange("offsetX").ReadWith(&ReadRangeItem<&ShotDefinition::offsetX>),
+        LuaKey::NumberOrRange("offsetY").ReadWith(&ReadRangeItem<&ShotDefinition::offsetY>),
+        LuaKey::NumberOrRange("turnRate|radius|amplitude").ReadWith(&ReadShotSpan),
+        LuaKey::NumberOrRange("angularSpeed|period").ReadWith(&ReadShotPace),
+        LuaKey::Integer("startAngleKind")
+            .ReadWith(&ReadItemFor<&ShotDefinition::startAngleKind, &ShotDefinition::motion, kOrbit>),
+        LuaKey::NumberOrRange("startAngle")
+            .ReadWith(&ReadItemFor<&ShotDefinition::startAngle, &ShotDefinition::motion, kOrbit, true>),
+        LuaKey::Integer("centre").ReadWith(&ReadItemFor<&ShotDefinition::centre, &ShotDefinition::motion, kOrbit>),
+    },
+    6);
+
+const LuaKeys kEvent = LuaKeys::Tuple(
+    "timeline entry",
+    {
+        LuaKey::Integer<&TimelineEvent::type>("type"),
+        LuaKey::Integer<&TimelineEvent::shot>("shot"),
+        LuaKey::NumberOrRange("time").ReadWith(&ReadRangeItem<&TimelineEvent::time>),
+        // A speed mode (motion), a clip (clip) or the shot fired (fire from, a range of shots).
+        LuaKey::NumberOrRange("speedMode|clip|firedShot").Or(LuaKind::String).ReadWith(&ReadEventFourth),
+        LuaKey::NumberOrRange("speed").ReadWith(&ReadItemFor<&TimelineEvent::speed, &TimelineEvent::type, kMotion>),
+        LuaKey::NumberOrRange("accel").ReadWith(&ReadItemFor<&TimelineEvent::accel, &TimelineEvent::type, kMotion>),
+        LuaKey::NumberOrRange("maxSpeed")
+            .ReadWith(&ReadItemFor<&TimelineEvent::maxSpeed, &TimelineEvent::type, kMotion>),
+        LuaKey::Integer("angleKind").ReadWith(&ReadItemFor<&TimelineEvent::angleKind, &TimelineEvent::type, kMotion>),
+        LuaKey::NumberOrRange("angle").ReadWith(
+            &ReadItemFor<&TimelineEvent::angle, &TimelineEvent::type, kMotion, true>),
+    },
+    3);
+
+// An item that is no list still holds its place: the timeline names shots by place.
+void ReadShots(const LuaKeyReader& in, const LuaKey& row)
+{
+    BulletHellController* pattern = in.Target<BulletHellController>();
+    in.ForEach(row.name, [&](const LuaKeyReader& item, size_t) {
+        ShotDefinition shot;
+        item.ReadInto(&shot);
+        if (pattern)
+            pattern->m_Shots.push_back(std::move(shot));
+    });
+}
+
+// Read after the shots: an entry's time adds its shot's base time, and a fire-from entry's
+// time is added to the base time of the shot it fires.
+void ReadTimeline(const LuaKeyReader& in, const LuaKey& row)
+{
+    BulletHellController* pattern = in.Target<BulletHellController>();
+    bool warned = false;
+    in.ForEach(row.name, [&](const LuaKeyReader& item, size_t index) {
+        TimelineEvent event;
+        item.ReadInto(&event);
+        if (!pattern)
+            return;
+        std::vector<ShotDefinition>& shots = pattern->m_Shots;
+        const bool shotKnown = event.shot < shots.size();
+        const bool firedKnown = event.type != eTimeline_FireFrom || event.firedShot < shots.size();
+        if (shotKnown)
+            event.time += shots[event.shot].baseTime;
+        if (!(shotKnown && firedKnown)) {
+            // Kept (it still counts in cancelling) but it never acts: the index has no shot.
+            if (!warned)
+                LOG_ERROR << "BulletHellController of \"" << in.Object() << "\": timeline entry " << index + 1
+                          << " names shot " << (shotKnown ? event.firedShot : event.shot) << " of " << shots.size()
+                          << "; such entries are skipped.";
+            warned = true;
+        } else if (event.type == eTimeline_FireFrom) {
+            shots[event.firedShot].baseTime += event.time;
+        }
+        pattern->m_Timeline.push_back(event);
+    });
 }
 
 } // namespace
@@ -152,35 +224,15 @@ void SetPatternShooter(GameObj* attendant, GameObj* owner)
 
 BulletHellController::BulletHellController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys BulletHellController::s_Keys("BulletHellController", {
-                                                                       LuaKey::ListOf("createShots", kShot),
-                                                                       LuaKey::ListOf("timeline", kEvent),
-                                                                   });
+const LuaKeys BulletHellController::s_Keys("BulletHellController",
+                                           {
+                                               LuaKey::ListOf("createShots", kShot).ReadWith(&ReadShots),
+                                               LuaKey::ListOf("timeline", kEvent).ReadWith(&ReadTimeline),
+                                           });
 
 bool BulletHellController::Load(lua_State* L)
 {
-    const LuaKeyReader in(L, s_Keys, GetOwner()->GetPrototypeName());
-    // An item that is no list still holds its place: the timeline names shots by place.
-    in.ForEach("createShots", [&](const LuaKeyReader& item, size_t) { m_Shots.push_back(ReadShot(item)); });
-    bool warned = false;
-    in.ForEach("timeline", [&](const LuaKeyReader& item, size_t index) {
-        TimelineEvent event = ReadEvent(item);
-        const bool shotKnown = event.shot < m_Shots.size();
-        const bool firedKnown = event.type != eTimeline_FireFrom || event.firedShot < m_Shots.size();
-        if (shotKnown)
-            event.time += m_Shots[event.shot].baseTime;
-        if (!(shotKnown && firedKnown)) {
-            // Kept (it still counts in cancelling) but it never acts: the index has no shot.
-            if (!warned)
-                LOG_ERROR << "BulletHellController of \"" << GetOwner()->GetPrototypeName() << "\": timeline entry "
-                          << index + 1 << " names shot " << (shotKnown ? event.firedShot : event.shot) << " of "
-                          << m_Shots.size() << "; such entries are skipped.";
-            warned = true;
-        } else if (event.type == eTimeline_FireFrom) {
-            m_Shots[event.firedShot].baseTime += event.time;
-        }
-        m_Timeline.push_back(event);
-    });
+    ReadKeys(L, s_Keys);
     return true;
 }
 

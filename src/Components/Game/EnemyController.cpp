@@ -74,66 +74,58 @@ void EnemyStateMachineCache::Insert(NameId prototype, EnemyStateMachine&& machin
     m_Machines[prototype] = std::move(machine);
 }
 
-static const LuaKeys kAttendantKeys("attendantObject", {
-                                                           // 0 or below: at once.
-                                                           LuaKey::Number("delay"),
-                                                           LuaKey::String("name").Refers(LuaRef::Prototype),
-                                                       });
+// The transition's condition set, read by the set's own reader.
+static void ReadTransitionCondition(const LuaKeyReader& in, const LuaKey& row)
+{
+    EnemyTransition* transition = in.Target<EnemyTransition>();
+    ConditionSet scratch;
+    ConditionSet& set = transition ? transition->condition : scratch;
+    in.ReadNested(row, [&set](const LuaKeyReader& condition) { ConditionSet::Load(condition, set); });
+}
+
+// The nested tables of a state fill the state itself.
+static const LuaKeys kAttendantKeys("attendantObject",
+                                    {
+                                        // 0 or below: at once.
+                                        LuaKey::Number<&EnemyStateDef::attendantDelay>("delay"),
+                                        LuaKey::String<&EnemyStateDef::attendantName>("name").Refers(LuaRef::Prototype),
+                                    });
 static const LuaKeys kEnterStateKeys("enterState",
                                      {
                                          // One of the names the object's own animation component gives its clips.
-                                         LuaKey::Name("animationName"),
+                                         LuaKey::Name<&EnemyStateDef::clip>("animationName"),
                                          // Squared when the state is entered.
-                                         LuaKey::Number("threatRange"),
+                                         LuaKey::Number<&EnemyStateDef::threatRange>("threatRange"),
                                          LuaKey::Table("attendantObject", kAttendantKeys),
                                      });
-static const LuaKeys kSteeringKeys("steeringBehavior", {
-                                                           LuaKey::Integer("behaviorType"),
-                                                           LuaKey::Number("weight", 1),
-                                                           LuaKey::Integer("target"),
-                                                           LuaKey::Point("crosshair"),
-                                                       });
-static const LuaKeys kTransitionKeys("changeState", {
-                                                        LuaKey::String("state").Refers(LuaRef::MachineState),
-                                                        // Groups of conditions, read by the condition set.
-                                                        LuaKey::Table("condition", ConditionSet::s_Keys),
-                                                    });
-static const LuaKeys kEnemyStateKeys("state", {
-                                                  LuaKey::Table("enterState", kEnterStateKeys),
-                                                  LuaKey::ListOf("steeringBehavior", kSteeringKeys),
-                                                  LuaKey::ListOf("changeState", kTransitionKeys),
-                                              });
+static const LuaKeys kSteeringKeys("steeringBehavior",
+                                   {
+                                       LuaKey::Integer<&SteeringEntry::behaviorType>("behaviorType"),
+                                       LuaKey::Number<&SteeringEntry::weight>("weight"),
+                                       LuaKey::Integer<&SteeringEntry::target>("target"),
+                                       LuaKey::Point<&SteeringEntry::SetCrosshair>("crosshair"),
+                                   });
+static const LuaKeys
+    kTransitionKeys("changeState",
+                    {
+                        LuaKey::Name<&EnemyTransition::target>("state", LuaRef::MachineState),
+                        // Groups of conditions, read by the condition set.
+                        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadTransitionCondition),
+                    });
+static const LuaKeys kEnemyStateKeys("state",
+                                     {
+                                         LuaKey::Table("enterState", kEnterStateKeys),
+                                         LuaKey::ListOf<&EnemyStateDef::steering>("steeringBehavior", kSteeringKeys),
+                                         LuaKey::ListOf<&EnemyStateDef::transitions>("changeState", kTransitionKeys),
+                                     });
 // The states, by the names the data gives them.
 static const LuaKeys kStateMachineKeys("stateMachine", {
                                                            LuaKey::AnyKey(LuaKey::Table("*", kEnemyStateKeys)),
                                                        });
+// Read for the prototype, once, by LoadEnemyStateMachine.
+static const LuaKey kStateMachineRow = LuaKey::Table("stateMachine", kStateMachineKeys);
 
-void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state)
-{
-    in.Table("enterState", [&](const LuaKeyReader& enter) {
-        state.clip = enter.Name("animationName");
-        state.threatRange = enter.Number("threatRange");
-        enter.Table("attendantObject", [&](const LuaKeyReader& attendant) {
-            state.attendantDelay = attendant.Number("delay");
-            state.attendantName = attendant.String("name");
-        });
-    });
-    in.ForEachTable("steeringBehavior", [&](const LuaKeyReader& item, size_t) {
-        SteeringEntry entry;
-        entry.behaviorType = item.Integer("behaviorType");
-        entry.weight = item.Number("weight", entry.weight);
-        entry.target = item.Integer("target");
-        item.Point("crosshair", entry.crosshair.x, entry.crosshair.y);
-        state.steering.push_back(entry);
-    });
-    in.ForEachTable("changeState", [&](const LuaKeyReader& item, size_t) {
-        EnemyTransition transition;
-        transition.target = HashName(item.String("state"));
-        item.Table("condition",
-                   [&](const LuaKeyReader& condition) { ConditionSet::Load(condition.State(), transition.condition); });
-        state.transitions.push_back(std::move(transition));
-    });
-}
+void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state) { in.ReadInto(&state); }
 
 void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache& cache, lua_State* L)
 {
@@ -151,9 +143,9 @@ void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache&
             if (!LuaPushTableField(R, prototype.c_str()) || !LuaPushPath(R, "components.EnemyController"))
                 return;
             const LuaKeyReader in(R, EnemyController::s_Keys, prototype);
-            found = in.Table("stateMachine", [](const LuaKeyReader&) {});
+            found = in.Table(kStateMachineRow.name, [](const LuaKeyReader&) {});
             if (found)
-                in.ForEachKey("stateMachine", [&](const std::string& name, const LuaKeyReader& state) {
+                in.ForEachKey(kStateMachineRow.name, [&](const std::string& name, const LuaKeyReader& state) {
                     EnemyStateDef def;
                     LoadEnemyState(state, def);
                     machine[HashName(name)] = std::move(def);
@@ -176,8 +168,7 @@ const LuaKeys
                             {
                                 LuaKey::Name<&EnemyController::m_nInitState>("initState", LuaRef::MachineState),
                                 LuaKey::Name<&EnemyController::m_nAttackMessage>("attackedMessage"),
-                                // Read for the prototype, once, by LoadEnemyStateMachine.
-                                LuaKey::Table("stateMachine", kStateMachineKeys),
+                                kStateMachineRow,
                             },
                             &ActorController::s_Keys);
 

@@ -38,6 +38,8 @@ struct SteeringEntry {
     float weight = 1.0f;
     int32_t target = 0;
     Vec2 crosshair = {0.0f, 0.0f};
+
+    void SetCrosshair(float x, float y) { crosshair = {x, y}; }
 };
 
 struct EnemyTransition {

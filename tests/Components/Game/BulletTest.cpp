@@ -305,6 +305,59 @@ TEST_F(BulletPatternTest, EventTimesCountFromBaseTimesAndFiringEvents)
     EXPECT_NE(second.m_Shots[2].baseTime, drawn) << "drawn again by the next load";
 }
 
+// Ranges are drawn at load in the data's order, and only for the items the shot's motion or the
+// entry's type gives a meaning: a stage's draws stay where they were.
+TEST_F(BulletPatternTest, RangesAreDrawnInDataOrderOnlyForTheItemsTheMotionReads)
+{
+    BuildWith({{"test_pattern",
+                PatternPrototype("test_pattern",
+                                 "{ 2, 'test_bullet', { 1, 2 }, 0, { 3, 4 }, { 5, 6 }, { 10, 20 }, { 30, 60 }, 1,"
+                                 " { 90, 180 }, 1 }, { 0, 'test_bullet', 0, 0, 0, 0, { 7, 8 }, { 7, 8 } },"
+                                 "{ 3, 'test_bullet', 0, 0, 0, 0, { 2, 3 }, { 4, 5 } }",
+                                 "{ 1, 0, { 0, 1 }, 0, { 10, 20 }, { 1, 2 }, { 30, 40 }, 0, { 0, 90 } },"
+                                 "{ 5, 0, 0, { 1, 2 } }")},
+               {"test_bullet", BulletPrototype("test_bullet", "")}});
+    SfmtInit(20261212);
+    const BulletHellController& pattern = Pattern(Spawn("test_pattern"));
+    SfmtInit(20261212);
+    const float baseTime = RandomFloat(1.0f, 2.0f);
+    const float offsetX = RandomFloat(3.0f, 4.0f);
+    const float offsetY = RandomFloat(5.0f, 6.0f);
+    const float radius = RandomFloat(10.0f, 20.0f);
+    const float angularSpeed = RandomFloat(30.0f, 60.0f);
+    const float startAngle = RandomFloat(90.0f, 180.0f);
+    const float amplitude = RandomFloat(2.0f, 3.0f);
+    const float period = RandomFloat(4.0f, 5.0f);
+    const float time = RandomFloat(0.0f, 1.0f);
+    const float speed = RandomFloat(10.0f, 20.0f);
+    const float accel = RandomFloat(1.0f, 2.0f);
+    const float maxSpeed = RandomFloat(30.0f, 40.0f);
+    const float angle = RandomFloat(0.0f, 90.0f);
+    const uint32_t fired = RandomUIntRange(1, 2);
+    constexpr float kRad = 0.017453292519943295f;
+    ASSERT_EQ(pattern.m_Shots.size(), 3u);
+    ASSERT_EQ(pattern.m_Timeline.size(), 2u);
+    const ShotDefinition& orbit = pattern.m_Shots[0];
+    EXPECT_FLOAT_EQ(orbit.baseTime, baseTime);
+    EXPECT_FLOAT_EQ(orbit.offsetX, offsetX);
+    EXPECT_FLOAT_EQ(orbit.offsetY, offsetY);
+    EXPECT_FLOAT_EQ(orbit.radius, radius);
+    EXPECT_FLOAT_EQ(orbit.angularSpeed, angularSpeed * kRad);
+    EXPECT_EQ(orbit.startAngleKind, 1);
+    EXPECT_FLOAT_EQ(orbit.startAngle, startAngle * kRad);
+    EXPECT_EQ(orbit.centre, 1);
+    EXPECT_EQ(pattern.m_Shots[1].turnRate, 0.0f) << "a straight shot reads no item 7";
+    EXPECT_FLOAT_EQ(pattern.m_Shots[2].amplitude, amplitude);
+    EXPECT_FLOAT_EQ(pattern.m_Shots[2].period, period);
+    const TimelineEvent& motion = pattern.m_Timeline[0];
+    EXPECT_FLOAT_EQ(motion.time, time + baseTime);
+    EXPECT_FLOAT_EQ(motion.speed, speed);
+    EXPECT_FLOAT_EQ(motion.accel, accel);
+    EXPECT_FLOAT_EQ(motion.maxSpeed, maxSpeed);
+    EXPECT_FLOAT_EQ(motion.angle, angle * kRad);
+    EXPECT_EQ(pattern.m_Timeline[1].firedShot, fired);
+}
+
 // The timeline on the pattern's clock: an event acts on the frame the clock reaches it, events
 // of one frame in data order (a set then an add gives the sum), and the shot leaves from the
 // shooter's position plus its offset, mirrored when the shooter faces left.
