@@ -115,9 +115,9 @@ double KnockbackVelocityX(const Component& c)
 double MaxBlurs(const Component& c) { return static_cast<const SpriteBlurRenderer&>(c).GetMaxBlurs(); }
 
 // The game's component classes made by a factory of their own, as the scene makes them.
-class GameLoadTest : public GameKeysTest {
+class GameKeysLoadTest : public GameKeysTest {
 protected:
-    GameLoadTest()
+    GameKeysLoadTest()
     {
         RegisterGameEffects(factory);
         RegisterGameComponents(factory);
@@ -163,7 +163,7 @@ std::vector<std::string> ReaderLines(LogCapture& capture)
 // object and key, and the member keeps its value; any other value, large or negative, reads
 // as written. Each key is read by the component's own Load, and the checker, reading the same
 // table for the same class, names the value the game keeps.
-TEST_F(GameLoadTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
+TEST_F(GameKeysLoadTest, FaultyValuesAreRefusedWithOneErrorAndTheShippedOnesPass)
 {
     struct Case {
         const char* className;
@@ -397,7 +397,7 @@ TEST_F(GameKeysTest, FaultyValuesOfOtherReadersAreRefusedWithOneError)
 
 // What the checker says is used for a refused key is what the game's Load leaves in the member:
 // the checker reads the table into a component made by the factory, with the same rows.
-TEST_F(GameLoadTest, TheCheckerNamesTheValueTheGameUses)
+TEST_F(GameKeysLoadTest, TheCheckerNamesTheValueTheGameUses)
 {
     struct Case {
         const char* className;
