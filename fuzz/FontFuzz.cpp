@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static const char* const texts[] = {"Ab c\t\nd", "\x82\xa0\x81\x40\x83\x41", "tail\x82", "\xb1\xb2\xdf"};
         for (const char* text : texts) {
             font.MeasureText(text, 2.0f);
-            font.DrawText(text, 10.0f, 20.0f, 0xFFFFFFFFu, 1.0f, 2.0f, 1.5f, 0.3f);
+            font.DrawText(text, 10.0f, 20.0f, Color{}, 1.0f, 2.0f, 1.5f, 0.3f);
         }
         g_pSpriteBatch->ResetFrame();
     }
