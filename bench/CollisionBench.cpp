@@ -143,6 +143,15 @@ public:
         After();
     }
 
+    // The colliders of every `stride`-th body.
+    std::vector<Collider*> Colliders(size_t stride) const
+    {
+        std::vector<Collider*> out;
+        for (size_t i = 0; i < m_Bodies.size(); i += stride)
+            out.push_back(m_Bodies[i]->GetOwner()->GetCollider());
+        return out;
+    }
+
     CollisionWorld* m_pWorld = nullptr;
 
 private:
@@ -231,6 +240,40 @@ void BM_CollisionStepCrowded(benchmark::State& state) { RunStep(state, false, tr
 void BM_CollisionStepCrowded_Baseline(benchmark::State& state) { RunStep(state, true, true); }
 BENCHMARK(BM_CollisionStepCrowded)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollisionStepCrowded_Baseline)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A tenth of a crowd's colliders leaving the world at once, as when their objects are deleted,
+// while they touch others, against one step of the same crowd. Put back and stepped again (not timed)
+// between runs, so that each run removes colliders with their contacts.
+void BM_ContactRemoval(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)), true);
+    const std::vector<Collider*> leaving = stage.Colliders(10);
+    size_t removed = 0, runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stage.Motion();
+        stage.Step(false);
+        stage.After();
+        const size_t before = stage.m_pWorld->GetContacts().size();
+        state.ResumeTiming();
+        for (Collider* c : leaving)
+            stage.m_pWorld->Remove(c);
+        benchmark::DoNotOptimize(stage.m_pWorld->GetContacts().size());
+        state.PauseTiming();
+        removed += before - stage.m_pWorld->GetContacts().size();
+        ++runs;
+        for (Collider* c : leaving) {
+            stage.m_pWorld->AddProxy(c);
+            c->Start();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["colliders"] = static_cast<double>(leaving.size());
+    state.counters["records_removed"] = static_cast<double>(removed) / static_cast<double>(runs);
+}
+void BM_ContactRemoval_Baseline(benchmark::State& state) { RunStep(state, false, true); }
+BENCHMARK(BM_ContactRemoval)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContactRemoval_Baseline)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // For information: 600 frames of the tree step split into its parts, the longest contact list
 // seen, and the allocations of a frame at steady state.
