@@ -9,6 +9,7 @@
 #include "System/Common/Color.h"
 #include "World/Component.h"
 
+struct ContactRecord;
 struct WorldBox;
 
 enum ColliderShape : int32_t {
@@ -63,6 +64,15 @@ public:
     float GetOffsetX() const { return m_fOffsetX; }
     float GetOffsetY() const { return m_fOffsetY; }
 
+    // The contact list's thread through this collider's records, so that removing the collider
+    // visits its own records only. Kept by the list alone; `first` holds only while
+    // `generation` is the list's (a cleared list takes a new one, leaving every thread stale).
+    struct ContactThread {
+        uint64_t generation = 0;
+        ContactRecord* first = nullptr;
+    };
+    ContactThread& GetContactThread() const { return m_ContactThread; }
+
 protected:
     Collider(GameObj* owner, const ClassKey& classKey, ColliderShape shape);
 
@@ -86,6 +96,7 @@ private:
     float m_fScaleY = 1.0f;
     float m_fOffsetX = 0.0f;
     float m_fOffsetY = 0.0f;
+    mutable ContactThread m_ContactThread;
 };
 
 class Box2DCollider : public Collider {

@@ -30,8 +30,8 @@ struct StageBounds {
 // read unset bounds.
 constexpr StageBounds kDefaultStageBounds = {0.0f, 0.0f, 1024.0f, 2000.0f};
 
-// The most pairs one step's broad phase hands on. Each costs at most about 230 bytes in the
-// step (the pair list's 16, doubled by its growth; a contact record's 56 and two pointers to
+// The most pairs one step's broad phase hands on. Each costs at most about 240 bytes in the
+// step (the pair list's 16, doubled by its growth; a contact record's 96 and two pointers to
 // it; up to four index slots of 24), so the step holds at most about 60 MiB whatever the
 // overlap, where a stage of 10,000 bodies on one spot would list 50 million pairs.
 constexpr size_t kMaxPairsPerStep = size_t(1) << 18;
@@ -72,7 +72,7 @@ public:
     LinearQuadtree& GetTree() { return m_Tree; }
     const StageBounds& GetStageBounds() const { return m_StageBounds; }
     void SetStageBounds(const StageBounds& bounds) { m_StageBounds = bounds; }
-    const std::vector<ContactRecord*>& GetContacts() const { return m_Contacts.GetRecords(); }
+    const std::vector<ContactRecord*>& GetContacts() { return m_Contacts.GetRecords(); }
     size_t GetProxyCount() const { return m_Proxies.size(); }
     // How many of the last step's pairs the contact list looked up rather than found where the
     // step before listed them.

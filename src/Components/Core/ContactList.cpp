@@ -19,6 +19,20 @@ void Order(const Collider*& a, const Collider*& b)
         std::swap(a, b);
 }
 
+// Each list's threads are told apart from those of other lists and of its own before a Clear.
+uint64_t NextGeneration()
+{
+    static uint64_t s_nGenerations = 0;
+    return ++s_nGenerations;
+}
+
+// The collider's side of the record's thread links.
+int Side(const ContactRecord* record, const Collider* collider)
+{
+    const Collider* other = record->a == collider ? record->b : record->a;
+    return std::less<const Collider*>()(collider, other) ? 0 : 1;
+}
+
 } // namespace
 
 // ---- ContactIndex
@@ -102,6 +116,47 @@ ContactRecord g_UnknownRecord;
 
 ContactRecord* const ContactList::kUnknown = &g_UnknownRecord;
 
+ContactList::ContactList() : m_nGeneration(NextGeneration()) {}
+
+Collider::ContactThread& ContactList::Thread(const Collider* collider)
+{
+    Collider::ContactThread& thread = collider->GetContactThread();
+    if (thread.generation != m_nGeneration) {
+        thread.generation = m_nGeneration;
+        thread.first = nullptr;
+    }
+    return thread;
+}
+
+void ContactList::Link(ContactRecord* record)
+{
+    for (const Collider* c : {record->a, record->b}) {
+        Collider::ContactThread& thread = Thread(c);
+        const int side = Side(record, c);
+        record->threadPrev[side] = nullptr;
+        record->threadNext[side] = thread.first;
+        if (thread.first)
+            thread.first->threadPrev[Side(thread.first, c)] = record;
+        thread.first = record;
+    }
+}
+
+void ContactList::Unlink(ContactRecord* record)
+{
+    for (const Collider* c : {record->a, record->b}) {
+        const int side = Side(record, c);
+        ContactRecord* prev = record->threadPrev[side];
+        ContactRecord* next = record->threadNext[side];
+        if (prev)
+            prev->threadNext[Side(prev, c)] = next;
+        else
+            Thread(c).first = next;
+        if (next)
+            next->threadPrev[Side(next, c)] = prev;
+        record->threadPrev[side] = record->threadNext[side] = nullptr;
+    }
+}
+
 ContactRecord* ContactList::NewRecord(const ContactRecord& from)
 {
     if (m_FreeRecords.empty()) {
@@ -127,8 +182,11 @@ void ContactList::ForgetPairSlot(const ContactRecord* record)
 void ContactList::DeleteRecord(ContactRecord* record)
 {
     ForgetPairSlot(record);
-    if (!record->removed)
+    // A removed record left its threads and the index when it was marked.
+    if (!record->removed) {
+        Unlink(record);
         m_Index.Erase(record->a, record->b);
+    }
     *record = ContactRecord();
     // A stale pointer to the record is reported, as for freed memory.
     PoisonMemory(record, sizeof(ContactRecord));
@@ -147,7 +205,10 @@ void ContactList::Clear()
         for (const auto& block : m_RecordBlocks)
             UnpoisonMemory(block.get(), kRecordBlock * sizeof(ContactRecord));
         m_RecordBlocks.clear();
+        m_nRemoved = 0;
     }
+    // Every collider's thread goes stale at once, without visiting the colliders.
+    m_nGeneration = NextGeneration();
     m_Index.Clear();
     m_Matched.clear();
     m_PrevMatched.clear();
@@ -155,21 +216,27 @@ void ContactList::Clear()
 
 void ContactList::Remove(const Collider* collider)
 {
-    if (m_bDelivering) {
-        for (ContactRecord* r : m_Records)
-            if (!r->removed && (r->a == collider || r->b == collider)) {
-                ForgetPairSlot(r);
-                m_Index.Erase(r->a, r->b);
-                r->removed = true;
-            }
-    } else {
-        std::erase_if(m_Records, [&](ContactRecord* r) {
-            if (r->a != collider && r->b != collider)
-                return false;
-            DeleteRecord(r);
-            return true;
-        });
+    Collider::ContactThread& thread = Thread(collider);
+    while (ContactRecord* r = thread.first) {
+        Unlink(r);
+        ForgetPairSlot(r);
+        m_Index.Erase(r->a, r->b);
+        r->removed = true;
+        ++m_nRemoved;
     }
+}
+
+void ContactList::DropRemoved()
+{
+    if (m_nRemoved == 0 || m_bDelivering)
+        return;
+    std::erase_if(m_Records, [&](ContactRecord* r) {
+        if (!r->removed)
+            return false;
+        DeleteRecord(r);
+        return true;
+    });
+    m_nRemoved = 0;
 }
 
 ContactRecord* ContactList::FindMatched(const Collider* a, const Collider* b, size_t& cursor)
@@ -196,6 +263,7 @@ ContactRecord* ContactList::FindMatched(const Collider* a, const Collider* b, si
 
 void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pairs)
 {
+    DropRemoved();
     // A record that touched last pass exits unless it is found touching again below. An enter
     // counts as a touch too: a one-frame touch then exits, and the next touch enters again.
     for (ContactRecord* r : m_Records)
@@ -237,6 +305,7 @@ void ContactList::Match(const std::vector<std::pair<Collider*, Collider*>>& pair
         ContactRecord* record = NewRecord(probe);
         m_Records.push_back(record);
         m_Index.Insert(a, b, record);
+        Link(record);
         m_Matched.push_back({a, b, record});
     }
 }
@@ -275,4 +344,5 @@ void ContactList::Deliver()
         DeleteRecord(r);
         return true;
     });
+    m_nRemoved = 0;
 }

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "Components/Core/Collider.h"
 #include "Components/Core/NarrowPhase.h"
 
-class Collider;
 class GameObj;
 
 // What a contact report carries, seen from the receiving side. It lives only during the call.
@@ -40,6 +40,10 @@ struct ContactRecord : ContactPoints {
     bool removed = false; // a collider of the pair left the world during delivery
     // Where the last pass's pairs list this record (ContactList's memo of that pass).
     size_t pairSlot = SIZE_MAX;
+    // The record's places in the threads of its two colliders' records, by side: side 0 is the
+    // collider at the lower address, which a swap of a and b leaves as it is.
+    ContactRecord* threadNext[2] = {};
+    ContactRecord* threadPrev[2] = {};
 
     // The narrow phase by the two shape kinds; may swap a and b (the swap is kept). Clears the
     // eight data floats first.
@@ -77,15 +81,17 @@ private:
 // The records in the order their pairs first touched: the order of delivery.
 class ContactList {
 public:
-    ContactList() = default;
+    ContactList();
     ContactList(const ContactList&) = delete;
     ContactList& operator=(const ContactList&) = delete;
     ~ContactList() { Clear(); }
 
     // Drops every record; no exit is reported.
     void Clear();
-    // Drops the collider's records without exit. During delivery, the records stay in the list,
-    // marked, until the walk ends, and the collider receives nothing more.
+    // Drops the collider's records without exit, visiting only those (through the collider's
+    // thread). They leave the index at once and the list, marked, at the next look at it
+    // (GetRecords, Match, or the end of a delivery's walk); during delivery the collider
+    // receives nothing more.
     void Remove(const Collider* collider);
 
     // The pass's pairs against the records: a record touching again stays, one not found again
@@ -94,7 +100,12 @@ public:
     // Reports each record to both sides, then drops the exited and the removed.
     void Deliver();
 
-    const std::vector<ContactRecord*>& GetRecords() const { return m_Records; }
+    // The records, those removed since the last look dropped first (during delivery: marked).
+    const std::vector<ContactRecord*>& GetRecords()
+    {
+        DropRemoved();
+        return m_Records;
+    }
 
     // How many of the last pass's pairs were looked up in the index rather than found where
     // the pass before listed them.
@@ -111,6 +122,14 @@ private:
     static ContactRecord* const kUnknown;
 
     ContactRecord* NewRecord(const ContactRecord& from);
+    // The collider's thread, emptied first when it is stale (from before the last Clear, or
+    // another list's).
+    Collider::ContactThread& Thread(const Collider* collider);
+    // Puts the record first in both colliders' threads / takes it out of them.
+    void Link(ContactRecord* record);
+    void Unlink(ContactRecord* record);
+    // Deletes the records marked removed, in one pass over the list (not during delivery).
+    void DropRemoved();
     void DeleteRecord(ContactRecord* record);
     // The record's pair, where the last pass lists it, now has none.
     void ForgetPairSlot(const ContactRecord* record);
@@ -130,5 +149,7 @@ private:
     std::vector<MatchedPair> m_Matched;
     std::vector<MatchedPair> m_PrevMatched;
     size_t m_nLastLookups = 0;
+    size_t m_nRemoved = 0; // records marked removed and still in m_Records
+    uint64_t m_nGeneration;
     bool m_bDelivering = false;
 };

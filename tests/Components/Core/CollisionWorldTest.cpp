@@ -617,6 +617,156 @@ TEST_F(CollisionWorldTest, ContactReportsFollowAPlainModel)
     EXPECT_TRUE(m_pWorld->GetContacts().empty());
 }
 
+// Colliders removed while they touch others (objects deleted, some of them with the collider
+// switched off first, some by another's handler in the middle of delivery) take exactly their
+// own records with them: right after the removal the list holds the plain model's records in
+// its order, and the reports of the frames after follow the model.
+TEST_F(CollisionWorldTest, RemovedCollidersTakeExactlyTheirRecords)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> removed;  // bodies deleted (by index)
+        std::vector<int> disabled; // bodies whose collider is switched off just before
+        int killer;                // deletes the removed bodies at its first report, or -1: deleted between frames
+    };
+    const Case cases[] = {
+        {"one body of the crowd", {5}, {}, -1},
+        {"three at once, touching each other", {3, 4, 10}, {}, -1},
+        {"every other body", {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}, {}, -1},
+        {"switched off, then deleted", {7, 9}, {7}, -1},
+        {"the first and the last to touch", {0, 23}, {}, -1},
+        {"all of them", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, {}, -1},
+        {"deleted by a handler during delivery", {12, 13}, {}, 0},
+    };
+    struct Record {
+        GameObj* a;
+        GameObj* b;
+        ContactState state;
+        bool removed;
+    };
+    auto stateName = [](ContactState s) {
+        return s == eContactState_Enter ? "Enter" : s == eContactState_Stay ? "Stay" : "Exit";
+    };
+    auto pairName = [](const GameObj* a, const GameObj* b) {
+        return std::min(a->GetObjectName(), b->GetObjectName()) + "|" +
+               std::max(a->GetObjectName(), b->GetObjectName());
+    };
+    SizeStage(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        std::vector<GameObj*> bodies;
+        for (int i = 0; i < 24; ++i)
+            bodies.push_back(Body(Named("b", i), 500.0f + static_cast<float>(rng() % 60),
+                                  500.0f + static_cast<float>(rng() % 60), 1, "Box2DCollider", BoxTable(20, 20)));
+        std::set<GameObj*> gone;
+        std::vector<Record> model;
+        GameObj* killer = c.killer >= 0 ? bodies[static_cast<size_t>(c.killer)] : nullptr;
+        auto remove = [&](GameObj* obj) {
+            for (Record& r : model)
+                if (r.a == obj || r.b == obj)
+                    r.removed = true;
+            gone.insert(obj);
+            Forget(obj);
+            delete obj;
+        };
+        auto removeAll = [&] {
+            for (int i : c.removed)
+                if (!gone.count(bodies[static_cast<size_t>(i)]))
+                    remove(bodies[static_cast<size_t>(i)]);
+        };
+        auto listed = [&] {
+            std::string out;
+            for (const ContactRecord* r : m_pWorld->GetContacts())
+                out += pairName(r->a->GetOwner(), r->b->GetOwner()) + " ";
+            return out;
+        };
+        auto modelListed = [&] {
+            std::string out;
+            for (const Record& r : model)
+                if (!r.removed)
+                    out += pairName(r.a, r.b) + " ";
+            return out;
+        };
+        // One step of the world and of the model; the killer, if armed, deletes at its first report.
+        auto step = [&](bool armed) {
+            bool killed = false;
+            if (armed)
+                killer->GetComponent<ContactRecorder>()->m_OnReport = [&](const char*, const CollisionInfo&) {
+                    if (!killed) {
+                        killed = true;
+                        removeAll();
+                    }
+                };
+            // The model's side first: the world's step deletes objects that the model reads.
+            std::vector<std::pair<GameObj*, GameObj*>> pairs;
+            std::string expected;
+            m_pWorld->UpdateProxies();
+            m_pWorld->CollectPairs();
+            for (const auto& [ca, cb] : m_pWorld->GetPairs())
+                if (ca->IsEnabled() && cb->IsEnabled())
+                    pairs.emplace_back(ca->GetOwner(), cb->GetOwner());
+            for (Record& r : model)
+                if (r.state == eContactState_Stay || r.state == eContactState_Enter)
+                    r.state = eContactState_Exit;
+            for (const auto& [a, b] : pairs) {
+                auto known = std::find_if(model.begin(), model.end(), [a, b](const Record& r) {
+                    return (r.a == a && r.b == b) || (r.a == b && r.b == a);
+                });
+                if (known != model.end())
+                    known->state = eContactState_Stay;
+                else
+                    model.push_back({a, b, eContactState_Enter, false});
+            }
+            bool modelKilled = false;
+            std::set<GameObj*> dying;
+            if (armed)
+                for (int i : c.removed)
+                    dying.insert(bodies[static_cast<size_t>(i)]);
+            for (Record& r : model) {
+                if (r.removed)
+                    continue;
+                for (const auto& [to, other] : {std::pair(r.a, r.b), std::pair(r.b, r.a)}) {
+                    const bool cut = modelKilled && (dying.count(r.a) || dying.count(r.b));
+                    if (cut || !to->GetCollider()->IsEnabled())
+                        continue;
+                    expected += expected.empty() ? "" : ", ";
+                    expected += to->GetObjectName() + ":" + stateName(r.state) + " " + other->GetObjectName();
+                    if (armed && to == killer)
+                        modelKilled = true;
+                }
+            }
+            m_pWorld->MatchPairs();
+            m_pWorld->Deliver();
+            std::erase_if(model, [](const Record& r) { return r.removed || r.state == eContactState_Exit; });
+            if (armed && !gone.count(killer))
+                killer->GetComponent<ContactRecorder>()->m_OnReport = nullptr;
+            return expected;
+        };
+        for (int frame = 0; frame < 2; ++frame)
+            ASSERT_EQ(TakeLog(), step(false));
+        ASSERT_GT(model.size(), 40u) << "a crowd: many contacts";
+        for (int i : c.disabled)
+            bodies[static_cast<size_t>(i)]->GetCollider()->Disable();
+        if (!killer) {
+            removeAll();
+            EXPECT_EQ(listed(), modelListed()) << "right after the removal";
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(::testing::Message() << "frame " << frame);
+            ASSERT_EQ(TakeLog(), step(killer && frame == 0));
+            EXPECT_EQ(listed(), modelListed());
+        }
+        for (GameObj* obj : bodies)
+            if (!gone.count(obj)) {
+                Forget(obj);
+                delete obj;
+            }
+        EXPECT_TRUE(m_pWorld->GetContacts().empty());
+        TakeLog();
+    }
+}
+
 // Bodies piled on one spot pair every one with every other: 2,000 of them would list two
 // million pairs a step, 10,000 fifty million. The step hands on no more than its budget, keeps
 // no more records than that, says so once in an ERROR, and the contacts it keeps go on as
