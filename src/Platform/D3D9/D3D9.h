@@ -113,3 +113,13 @@ IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 // GL program of its shader pair and states the first time it meets them, so a program is linked
 // ahead by calling this with the shaders and states its draws will have (nothing is drawn).
 HRESULT D3D9PrepareDraw(IDirect3DDevice9* device);
+
+// Not in the real API either: a texture made from a decoded image in bands (the last argument of
+// D3DXCreateTextureFromDecodedImage) holds its pixels at once but sends them to OpenGL a band
+// of rows at a time, so that a large image costs no one frame its whole upload. Sends the next
+// rows, about `maxBytes` of them and at least one; returns the bytes sent, 0 when none were left.
+size_t D3D9UploadTextureRows(IDirect3DTexture9* texture, size_t maxBytes);
+// Whether rows are left to send. A draw that samples the texture sends them first.
+bool D3D9TextureUploadPending(IDirect3DTexture9* texture);
+// Sends every row left now.
+void D3D9FinishTextureUpload(IDirect3DTexture9* texture);

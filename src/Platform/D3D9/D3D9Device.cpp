@@ -361,7 +361,7 @@ public:
                           IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
     // CreateTexture whose level 0 starts as `bits` (taken when of the level's size).
     HRESULT CreateTextureWithBits(UINT Width, UINT Height, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                  std::vector<uint8_t>* bits, IDirect3DTexture9** ppTexture);
+                                  std::vector<uint8_t>* bits, IDirect3DTexture9** ppTexture, bool inBands = false);
     HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
     HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
@@ -1289,7 +1289,7 @@ HRESULT D3D9DeviceImpl::CreateTexture(UINT Width, UINT Height, UINT Levels, DWOR
 }
 
 HRESULT D3D9DeviceImpl::CreateTextureWithBits(UINT Width, UINT Height, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                              std::vector<uint8_t>* bits, IDirect3DTexture9** ppTexture)
+                                              std::vector<uint8_t>* bits, IDirect3DTexture9** ppTexture, bool inBands)
 {
     if (!ppTexture)
         return D3DERR_INVALIDCALL;
@@ -1299,7 +1299,7 @@ HRESULT D3D9DeviceImpl::CreateTextureWithBits(UINT Width, UINT Height, DWORD Usa
         ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     D3D9TextureImpl* texture = new D3D9TextureImpl(this, Width, Height, Usage, Format, Pool);
-    if (!texture->Init(bits)) {
+    if (!texture->Init(bits, inBands)) {
         texture->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
@@ -1870,6 +1870,11 @@ void D3D9DeviceImpl::ApplyStates(Program& p)
     UploadConstants(m_nPSConstBuffer, m_PSConst.data(), m_nPSDirtyFirst, m_nPSDirtyEnd);
     // Only the stages the pixel stage samples are bound: stage 0 for the fixed-function stage.
     const uint32_t used = m_pPixelShader ? m_pPixelShader->Code().translated.samplerMask : 1u;
+    // A texture still being made in bands is finished before anything samples it (its upload
+    // binds unit 0, so all of them before the units are bound).
+    for (int s = 0; s < kStages; ++s)
+        if ((used & (1u << s)) && m_Textures[s] && m_Textures[s]->UploadPending())
+            m_Textures[s]->FinishUpload();
     for (int s = 0; s < kStages; ++s) {
         if (!(used & (1u << s)))
             continue;
@@ -1992,9 +1997,9 @@ HRESULT CreateD3D9Device(HWND window, D3DPRESENT_PARAMETERS* params, IDirect3DDe
 IDirect3DDevice9* D3D9SurfaceImpl::Device() const { return m_pDevice; }
 D3D9DeviceImpl* GetDeviceImpl(IDirect3DDevice9* device) { return static_cast<D3D9DeviceImpl*>(device); }
 HRESULT DeviceCreateTextureWithBits(IDirect3DDevice9* device, UINT width, UINT height, DWORD usage, D3DFORMAT format,
-                                    D3DPOOL pool, std::vector<uint8_t>& bits, IDirect3DTexture9** texture)
+                                    D3DPOOL pool, std::vector<uint8_t>& bits, IDirect3DTexture9** texture, bool inBands)
 {
-    return GetDeviceImpl(device)->CreateTextureWithBits(width, height, usage, format, pool, &bits, texture);
+    return GetDeviceImpl(device)->CreateTextureWithBits(width, height, usage, format, pool, &bits, texture, inBands);
 }
 void DeviceAddRef(D3D9DeviceImpl* device) { device->AddRef(); }
 void DeviceRelease(D3D9DeviceImpl* device) { device->Release(); }
@@ -2009,6 +2014,22 @@ D3DFORMAT DeviceBackBufferFormat(D3D9DeviceImpl* device) { return device->Params
 HRESULT D3D9PrepareDraw(IDirect3DDevice9* device)
 {
     return device ? GetDeviceImpl(device)->PrepareDraw() : D3DERR_INVALIDCALL;
+}
+
+size_t D3D9UploadTextureRows(IDirect3DTexture9* texture, size_t maxBytes)
+{
+    return texture ? static_cast<D3D9TextureImpl*>(texture)->UploadRows(maxBytes) : 0;
+}
+
+bool D3D9TextureUploadPending(IDirect3DTexture9* texture)
+{
+    return texture && static_cast<D3D9TextureImpl*>(texture)->UploadPending();
+}
+
+void D3D9FinishTextureUpload(IDirect3DTexture9* texture)
+{
+    if (texture)
+        static_cast<D3D9TextureImpl*>(texture)->FinishUpload();
 }
 
 void D3D9ForceDeviceLoss(IDirect3DDevice9* device, int lostPolls) { GetDeviceImpl(device)->ForceLoss(lostPolls); }

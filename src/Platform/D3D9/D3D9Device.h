@@ -20,8 +20,16 @@ class D3D9TextureImpl : public ComObject<IDirect3DTexture9> {
 public:
     D3D9TextureImpl(D3D9DeviceImpl* device, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     // Makes the OpenGL texture with `initial` as level 0 when it holds the level's bytes (taken
-    // from it), else with zeros.
-    bool Init(std::vector<uint8_t>* initial = nullptr);
+    // from it), else with zeros. With `inBands`, a level of a pixel format taken from `initial`
+    // gets its storage only: its rows go to OpenGL later, a band at a time (UploadRows), so that
+    // no one frame pays for a whole large image.
+    bool Init(std::vector<uint8_t>* initial = nullptr, bool inBands = false);
+    // Sends the next rows not yet sent, about `maxBytes` of them and at least one; returns the
+    // bytes sent (0 when none were left).
+    size_t UploadRows(size_t maxBytes);
+    // Sends every row not yet sent.
+    void FinishUpload();
+    bool UploadPending() const { return m_nRowsUploaded < m_nHeight; }
 
     DWORD GetLevelCount() override { return 1; }
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
@@ -39,6 +47,7 @@ public:
 private:
     ~D3D9TextureImpl() override;
     void UploadToGL();
+    void UploadRowRange(UINT first, UINT count);
 
     D3D9DeviceImpl* m_pDevice;
     UINT m_nWidth, m_nHeight;
@@ -47,6 +56,7 @@ private:
     D3DPOOL m_ePool;
     std::vector<uint8_t> m_Bits;
     GLuint m_nTexture = 0;
+    UINT m_nRowsUploaded = 0; // rows of level 0 that OpenGL holds: all but while made in bands
     bool m_bLocked = false;
     bool m_bLockReadOnly = false;
 };
@@ -164,9 +174,10 @@ HRESULT CreateD3D9Device(HWND window, D3DPRESENT_PARAMETERS* params, IDirect3DDe
 D3D9DeviceImpl* GetDeviceImpl(IDirect3DDevice9* device);
 // The device's CreateTexture (one level) whose level 0 starts as `bits`, taken without a copy
 // when it holds FormatSurfaceSize bytes: a texture made from a file is stored once, not
-// cleared and uploaded first.
+// cleared and uploaded first. With `inBands`, its rows go to OpenGL later (D3D9TextureImpl::Init).
 HRESULT DeviceCreateTextureWithBits(IDirect3DDevice9* device, UINT width, UINT height, DWORD usage, D3DFORMAT format,
-                                    D3DPOOL pool, std::vector<uint8_t>& bits, IDirect3DTexture9** texture);
+                                    D3DPOOL pool, std::vector<uint8_t>& bits, IDirect3DTexture9** texture,
+                                    bool inBands = false);
 
 // Counterparts used by the resources.
 void DeviceAddRef(D3D9DeviceImpl* device);

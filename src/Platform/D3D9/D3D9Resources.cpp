@@ -26,10 +26,11 @@ D3D9TextureImpl::D3D9TextureImpl(D3D9DeviceImpl* device, UINT width, UINT height
         DeviceCountDefaultPool(m_pDevice, 1);
 }
 
-bool D3D9TextureImpl::Init(std::vector<uint8_t>* initial)
+bool D3D9TextureImpl::Init(std::vector<uint8_t>* initial, bool inBands)
 {
     const size_t size = FormatSurfaceSize(m_eFormat, m_nWidth, m_nHeight);
-    if (initial && initial->size() == size)
+    const bool taken = initial && initial->size() == size;
+    if (taken)
         m_Bits.swap(*initial);
     else
         m_Bits.assign(size, 0);
@@ -40,8 +41,49 @@ bool D3D9TextureImpl::Init(std::vector<uint8_t>* initial)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (m_eFormat == D3DFMT_X8R8G8B8)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    UploadToGL();
+    if (taken && inBands && !IsBlockFormat(m_eFormat)) {
+        // Storage only, of the format a whole upload would give: the bands replace its rows.
+        const GLsizei w = static_cast<GLsizei>(m_nWidth), h = static_cast<GLsizei>(m_nHeight);
+        if (m_eFormat == D3DFMT_R8G8B8)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGR, GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        m_nRowsUploaded = 0;
+    } else {
+        UploadToGL();
+    }
     return glGetError() == GL_NO_ERROR;
+}
+
+size_t D3D9TextureImpl::UploadRows(size_t maxBytes)
+{
+    if (!UploadPending())
+        return 0;
+    const size_t pitch = FormatPitch(m_eFormat, m_nWidth);
+    const UINT left = m_nHeight - m_nRowsUploaded;
+    const UINT rows = static_cast<UINT>(std::clamp<size_t>(maxBytes / pitch, 1, left));
+    UploadRowRange(m_nRowsUploaded, rows);
+    return pitch * rows;
+}
+
+void D3D9TextureImpl::FinishUpload()
+{
+    if (UploadPending())
+        UploadRowRange(m_nRowsUploaded, m_nHeight - m_nRowsUploaded);
+}
+
+void D3D9TextureImpl::UploadRowRange(UINT first, UINT count)
+{
+    const size_t pitch = FormatPitch(m_eFormat, m_nWidth);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_nTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(first), static_cast<GLsizei>(m_nWidth),
+                    static_cast<GLsizei>(count), m_eFormat == D3DFMT_R8G8B8 ? GL_BGR : GL_BGRA, GL_UNSIGNED_BYTE,
+                    m_Bits.data() + pitch * first);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_nRowsUploaded = first + count;
 }
 
 D3D9TextureImpl::~D3D9TextureImpl()
@@ -148,6 +190,7 @@ void D3D9TextureImpl::UploadToGL()
     default: break;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_nRowsUploaded = m_nHeight;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,7 +41,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, LPCVOID p
 
 HRESULT D3DXCreateTextureFromDecodedImage(IDirect3DDevice9* pDevice, DecodedImage& image, UINT Width, UINT Height,
                                           DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
-                                          D3DXIMAGE_INFO* pSrcInfo, IDirect3DTexture9** ppTexture)
+                                          D3DXIMAGE_INFO* pSrcInfo, IDirect3DTexture9** ppTexture, bool inBands)
 {
     if (ppTexture)
         *ppTexture = nullptr;
@@ -69,7 +69,7 @@ HRESULT D3DXCreateTextureFromDecodedImage(IDirect3DDevice9* pDevice, DecodedImag
     }
     IDirect3DTexture9* texture = nullptr;
     HRESULT hr = DeviceCreateTextureWithBits(pDevice, image.width, image.height, Usage, image.surfaceFormat, Pool,
-                                             image.bits, &texture);
+                                             image.bits, &texture, inBands);
     if (FAILED(hr))
         return hr;
     if (pSrcInfo) {

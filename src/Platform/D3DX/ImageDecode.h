@@ -35,7 +35,9 @@ bool DecodeImageFile(const void* data, size_t size, DecodedImage& image, std::st
 // The second half of D3DXCreateTextureFromFileInMemoryEx: the texture made from an image
 // DecodeImageFile gave (whose bits it takes), with the same checks of size, format and colour
 // key. Apart, so that the decoding, which calls no device, can run on another thread than the
-// one the device draws on.
+// one the device draws on. With `inBands`, the pixels go to the device a band at a time
+// (D3D9UploadTextureRows).
 HRESULT D3DXCreateTextureFromDecodedImage(IDirect3DDevice9* pDevice, DecodedImage& image, UINT Width, UINT Height,
                                           DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
-                                          D3DXIMAGE_INFO* pSrcInfo, IDirect3DTexture9** ppTexture);
+                                          D3DXIMAGE_INFO* pSrcInfo, IDirect3DTexture9** ppTexture,
+                                          bool inBands = false);

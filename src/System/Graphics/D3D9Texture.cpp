@@ -118,6 +118,22 @@ bool D3D9Texture::LoadFromMemory(StreamIO* stream, uint32_t width, uint32_t heig
 
 bool D3D9Texture::LoadFromImage(TextureFileImage& file)
 {
+    LoadImage(file, false);
+    return true;
+}
+
+bool D3D9Texture::LoadFromImageInBands(TextureFileImage& file)
+{
+    LoadImage(file, true);
+    return true;
+}
+
+size_t D3D9Texture::UploadSome(size_t maxBytes) { return D3D9UploadTextureRows(m_pTexture, maxBytes); }
+bool D3D9Texture::IsUploadPending() const { return D3D9TextureUploadPending(m_pTexture); }
+void D3D9Texture::FinishUpload() { D3D9FinishTextureUpload(m_pTexture); }
+
+void D3D9Texture::LoadImage(TextureFileImage& file, bool inBands)
+{
     Release();
     m_nWidth = 0;
     m_nHeight = 0;
@@ -127,17 +143,16 @@ bool D3D9Texture::LoadFromImage(TextureFileImage& file)
     m_Name = file.name;
     m_bFromArchive = true;
     m_nFileId = file.fileId;
-    Build(GetD3DDevice(), file);
-    return true;
+    Build(GetD3DDevice(), file, inBands);
 }
 
-void D3D9Texture::Build(IDirect3DDevice9* device, TextureFileImage& file)
+void D3D9Texture::Build(IDirect3DDevice9* device, TextureFileImage& file, bool inBands)
 {
     D3DXIMAGE_INFO info{};
     m_nSizeValue = static_cast<uint32_t>(file.fileBytes);
     if (device && file.decoded &&
         SUCCEEDED(D3DXCreateTextureFromDecodedImage(device, file.image, m_nWidth, m_nHeight, UsageOfKind(m_nUsage),
-                                                    D3DFMT_UNKNOWN, m_ePool, 0, &info, &m_pTexture))) {
+                                                    D3DFMT_UNKNOWN, m_ePool, 0, &info, &m_pTexture, inBands))) {
         TakeInfo(info);
         return;
     }

@@ -81,6 +81,14 @@ public:
     // draws; a file that did not decode is logged with its name, as LoadFromMemory does. The
     // file is read again from the archives, by its name id, when the device is reset.
     virtual bool LoadFromImage(TextureFileImage& file) = 0;
+    // As LoadFromImage, with the pixels sent to the device a band at a time by UploadSome over
+    // later frames; a draw that samples the texture, or FinishUpload, sends what is left first.
+    virtual bool LoadFromImageInBands(TextureFileImage& file) { return LoadFromImage(file); }
+    // Sends about `maxBytes` more of a texture loaded in bands (at least a row); the bytes sent,
+    // 0 when none were left.
+    virtual size_t UploadSome(size_t /*maxBytes*/) { return 0; }
+    virtual bool IsUploadPending() const { return false; }
+    virtual void FinishUpload() {}
     virtual void Release() = 0;
     virtual void* LockAll(int32_t mode) = 0;
     virtual void* LockRect(uint32_t offset, uint32_t size, int32_t mode) = 0;
@@ -108,6 +116,10 @@ public:
     bool Create(uint32_t width, uint32_t height, int32_t usage, int32_t format) override;
     bool LoadFromMemory(StreamIO* stream, uint32_t width, uint32_t height, int32_t usage, int32_t format) override;
     bool LoadFromImage(TextureFileImage& file) override;
+    bool LoadFromImageInBands(TextureFileImage& file) override;
+    size_t UploadSome(size_t maxBytes) override;
+    bool IsUploadPending() const override;
+    void FinishUpload() override;
     void Release() override;
     void* LockAll(int32_t mode) override;
     void* LockRect(uint32_t offset, uint32_t size, int32_t mode) override;
@@ -130,8 +142,9 @@ public:
 
 private:
     void Decode(IDirect3DDevice9* device);
+    void LoadImage(TextureFileImage& file, bool inBands);
     // The texture from a decoded image, or (not decoded) the error line and a usable size.
-    void Build(IDirect3DDevice9* device, TextureFileImage& file);
+    void Build(IDirect3DDevice9* device, TextureFileImage& file, bool inBands = false);
     void TakeInfo(const D3DXIMAGE_INFO& info);
     void CreateDeviceTexture(IDirect3DDevice9* device);
     uint32_t ShadowBytes();

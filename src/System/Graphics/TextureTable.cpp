@@ -171,6 +171,9 @@ bool TextureTable::Update()
             // did when the texture was decoded again.
             loaded = loaded || (entry->texture && entry->idleSince != 0);
             entry->idleSince = 0;
+            // Needed for drawing: never left half sent.
+            if (entry->texture && entry->texture->IsUploadPending())
+                entry->texture->FinishUpload();
             if (!entry->texture && g_pRenderSystem) {
                 // Decoded ahead (or being decoded: waited for), else decoded now.
                 TextureFileImage file;
@@ -196,7 +199,7 @@ bool TextureTable::Update()
         if (m_Loader.TakeReady(file)) {
             for (TextureEntry* entry : m_List)
                 if (entry->fileId == file.fileId && !entry->texture) {
-                    MakeTexture(entry, file);
+                    MakeTexture(entry, file, entry->useCount == 0);
                     if (entry->useCount == 0) {
                         // The newest idle texture: the last to go.
                         entry->idleSince = ++m_IdleSerial;
@@ -206,6 +209,15 @@ bool TextureTable::Update()
                 }
         }
     }
+    // The pixels of textures made ahead, within the budget, the oldest first: the rows of one
+    // that fit go at once, and what is left (less than a row of it) goes to the next. Those
+    // finished (by a draw, or coming into use) leave the list.
+    size_t budget = m_UploadBudget;
+    std::erase_if(m_Uploading, [&budget](TextureEntry* entry) {
+        if (budget > 0 && entry->texture->IsUploadPending())
+            budget -= std::min(budget, entry->texture->UploadSome(budget));
+        return !entry->texture->IsUploadPending();
+    });
     if (idleBytes > m_IdleBudget) {
         std::vector<TextureEntry*> idle;
         for (TextureEntry* entry : m_List)
@@ -217,19 +229,31 @@ bool TextureTable::Update()
             if (idleBytes <= m_IdleBudget)
                 break;
             idleBytes -= IdleBytes(*entry);
-            delete entry->texture;
-            entry->texture = nullptr;
+            DeleteTexture(entry);
             entry->idleSince = 0;
         }
     }
     return loaded;
 }
 
-void TextureTable::MakeTexture(TextureEntry* entry, TextureFileImage& file)
+void TextureTable::MakeTexture(TextureEntry* entry, TextureFileImage& file, bool inBands)
 {
     entry->texture = g_pRenderSystem->CreateTexture();
-    entry->texture->LoadFromImage(file);
+    if (inBands) {
+        entry->texture->LoadFromImageInBands(file);
+        if (entry->texture->IsUploadPending())
+            m_Uploading.push_back(entry);
+    } else {
+        entry->texture->LoadFromImage(file);
+    }
     ++g_FrameStats.texturesLoaded;
+}
+
+void TextureTable::DeleteTexture(TextureEntry* entry)
+{
+    std::erase(m_Uploading, entry);
+    delete entry->texture;
+    entry->texture = nullptr;
 }
 
 void TextureTable::Prefetch(const std::vector<NameId>& keys)
@@ -260,6 +284,7 @@ TextureEntry* TextureTable::Find(NameId id) const
 void TextureTable::Clear()
 {
     m_Loader.Clear();
+    m_Uploading.clear();
     for (TextureEntry* entry : m_List) {
         delete entry->texture;
         delete entry;

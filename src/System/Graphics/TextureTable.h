@@ -3,8 +3,9 @@
 // update the images in use are loaded; those no longer in use stay loaded while they fit the
 // idle budget (a stage left and entered again finds them ready), the longest idle released first.
 // Textures a stage is about to use can be asked for ahead: their files are decoded on the
-// loader's thread and made into textures a frame at a time, and one that comes into use
-// before its decoding is done is waited for.
+// loader's thread and made into textures a frame at a time, their pixels sent to the device in
+// bands of rows within a budget per update; one that comes into use before its decoding is
+// done is waited for, and one whose pixels are not all sent is finished at once.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,10 @@ struct TextureEntry {
 // sheets of a stage or two.
 constexpr size_t kIdleTextureBudget = size_t{64} << 20;
 
+// Bytes of decoded-ahead textures' pixels sent to the device per update: a stage's 4 MB
+// background goes over a few frames of the fade rather than in one.
+constexpr size_t kTextureUploadBudget = size_t{1} << 20;
+
 // Fills the entry's width and height from the image header (DDS, BMP, PNG, JPEG, else the TGA
 // layout) and deletes the stream. A header that cannot be read gives 0.
 void ProbeImageSize(StreamIO* stream, TextureEntry* entry);
@@ -61,9 +66,11 @@ public:
     bool Update();
     // Textures (by key) the next stage will likely use: those not loaded are decoded ahead on
     // the loader's thread, as many as fit the idle budget (by decoded size), in the order given.
-    // Each is made into a texture by a later Update, one an update while not in use.
+    // Each is made into a texture by a later Update, one an update while not in use, its pixels
+    // sent in bands of the upload budget an update, the oldest first.
     void Prefetch(const std::vector<NameId>& keys);
     void SetIdleBudget(size_t bytes) { m_IdleBudget = bytes; }
+    void SetUploadBudget(size_t bytes) { m_UploadBudget = bytes; }
     TextureEntry* Find(NameId id) const;
     size_t GetCount() const { return m_List.size(); }
     // Deletes every texture and entry.
@@ -75,13 +82,18 @@ public:
     static void RemoveUse(TextureEntry* entry);
 
 private:
-    // A texture made from a decoded image for the first entry of its file that has none.
-    void MakeTexture(TextureEntry* entry, TextureFileImage& file);
+    // A texture made from a decoded image for the first entry of its file that has none; in
+    // bands, it joins the textures whose pixels are sent over the next updates.
+    void MakeTexture(TextureEntry* entry, TextureFileImage& file, bool inBands = false);
+    // Deletes the entry's texture, and its place among those being sent.
+    void DeleteTexture(TextureEntry* entry);
 
     TextureLoader m_Loader;
     std::vector<TextureEntry*> m_List;
     std::unordered_map<NameId, TextureEntry*> m_Entries;
+    std::vector<TextureEntry*> m_Uploading; // made in bands, not yet all sent, oldest first
     size_t m_IdleBudget = kIdleTextureBudget;
+    size_t m_UploadBudget = kTextureUploadBudget;
     uint64_t m_IdleSerial = 0;
 };
 

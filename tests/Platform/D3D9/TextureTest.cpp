@@ -1,5 +1,6 @@
 // Textures on the device: files decoded by D3DX and drawn (compressed upload and the CPU
 // decoder alike), lock rules by pool and usage, and copies between surfaces.
+#include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3D9/D3D9Testing.h"
 #include "Platform/D3DX/D3DX9.h"
 #include "Support/GraphicsFixture.h"
@@ -184,3 +185,94 @@ TEST_F(TextureTest, ResetNeedsEveryDefaultPoolObjectReleasedAndResizes)
 }
 
 } // namespace
+
+// A texture made in bands holds, once every band is sent, the bytes of the same image made at
+// once, whatever the band size (a row at a time, a few rows, more than the image) and pixel
+// format (three-byte rows of odd widths included); each call sends one band, at least a row.
+// Drawn before its last band, it is finished first and draws as the one made at once.
+TEST_F(TextureTest, TexturesMadeInBandsMatchThoseMadeAtOnce)
+{
+    struct Case {
+        D3DFORMAT format;
+        UINT width, height;
+        size_t budget; // bytes per call
+        int calls;     // calls that send a band
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8, 37, 29, 1, 29},                 // less than a row: a row each
+        {D3DFMT_A8R8G8B8, 37, 29, 37 * 4 * 5, 6},         // five rows each, four in the last
+        {D3DFMT_A8R8G8B8, 37, 29, 37 * 4 * 5 + 100, 6},   // not a whole number of rows
+        {D3DFMT_A8R8G8B8, 37, 29, size_t{1} << 20, 1},    // the whole image in one
+        {D3DFMT_X8R8G8B8, 40, 20, 40 * 4 * 7, 3},         // alpha taken as opaque
+        {D3DFMT_R8G8B8, 37, 29, 37 * 3 * 4, 8},           // rows of 111 bytes
+        {D3DFMT_A8R8G8B8, 960, 1080, size_t{1} << 20, 4}, // a stage background
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "format " << c.format << ", " << c.width << " x " << c.height << ", bands of " << c.budget);
+        const size_t bpp = c.format == D3DFMT_R8G8B8 ? 3 : 4;
+        std::vector<uint8_t> source(c.width * c.height * bpp);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<uint8_t>(1 + (i * 7 + i / (c.width * bpp) * 13) % 251); // no zero byte
+        auto make = [&](bool inBands) {
+            std::vector<uint8_t> bits = source;
+            IDirect3DTexture9* texture = nullptr;
+            EXPECT_EQ(DeviceCreateTextureWithBits(m_pDevice, c.width, c.height, 0, c.format, D3DPOOL_MANAGED, bits,
+                                                  &texture, inBands),
+                      D3D_OK);
+            return texture;
+        };
+        auto glBytes = [&](IDirect3DTexture9* texture) {
+            std::vector<uint8_t> out(source.size());
+            glBindTexture(GL_TEXTURE_2D, static_cast<D3D9TextureImpl*>(texture)->GLTexture());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, bpp == 3 ? GL_BGR : GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            return out;
+        };
+        IDirect3DTexture9* atOnce = make(false);
+        IDirect3DTexture9* banded = make(true);
+        ASSERT_TRUE(atOnce && banded);
+        EXPECT_FALSE(D3D9TextureUploadPending(atOnce));
+        EXPECT_TRUE(D3D9TextureUploadPending(banded));
+        int calls = 0;
+        size_t sent = 0;
+        while (size_t bytes = D3D9UploadTextureRows(banded, c.budget)) {
+            sent += bytes;
+            ASSERT_LE(++calls, c.calls) << "more bands than expected";
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(sent, source.size());
+        EXPECT_FALSE(D3D9TextureUploadPending(banded));
+        const std::vector<uint8_t> once = glBytes(atOnce);
+        EXPECT_TRUE(once == source) << "made at once";
+        EXPECT_TRUE(glBytes(banded) == once) << "made in bands";
+        banded->Release();
+
+        if (c.width > static_cast<UINT>(kWidth) || c.height > static_cast<UINT>(kHeight)) {
+            atOnce->Release();
+            continue;
+        }
+        // Drawn after one band: finished first, drawn as the one made at once.
+        auto draw = [&](IDirect3DTexture9* texture) {
+            m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+            SetScreenTransforms();
+            m_pDevice->SetTexture(0, texture);
+            m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+            const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+            DrawFixed(Rect(0, 0, w, h, 1.0f, 0xFFFFFFFF, 0.5f / w, 0.5f / h, 1.0f + 0.5f / w, 1.0f + 0.5f / h));
+            m_pDevice->SetTexture(0, nullptr);
+            return ReadBackBuffer();
+        };
+        IDirect3DTexture9* early = make(true);
+        ASSERT_TRUE(early);
+        EXPECT_GT(D3D9UploadTextureRows(early, 1), 0u);
+        EXPECT_TRUE(D3D9TextureUploadPending(early));
+        const std::vector<uint32_t> drawnEarly = draw(early);
+        EXPECT_FALSE(D3D9TextureUploadPending(early)) << "the draw finished it";
+        EXPECT_TRUE(glBytes(early) == once);
+        EXPECT_TRUE(drawnEarly == draw(atOnce)) << "drawn as the one made at once";
+        early->Release();
+        atOnce->Release();
+    }
+}

@@ -144,6 +144,51 @@ TEST_F(TextureLoadTest, TexturesDecodedAheadAreWholeWhenUsed)
     }
 }
 
+// A texture decoded ahead and not in use has its pixels sent a budget's worth an update, the
+// first band in the update that makes it; one that comes into use before the last band is
+// finished in that update, never left half sent for a draw.
+TEST_F(TextureLoadTest, TexturesDecodedAheadAreSentInBandsWithinTheBudget)
+{
+    constexpr size_t kImageBytes = size_t{kLarge} * kLarge * 4;
+    struct Case {
+        const char* what;
+        size_t budget;
+        int usedAfter;      // updates after the one that made it before it comes into use, or -1
+        int pendingUpdates; // updates (the making one included) after which bands are left
+    } cases[] = {
+        {"a quarter of the image an update", kImageBytes / 4, -1, 3},
+        {"a little less than a third", kImageBytes / 3 - 1, -1, 3},
+        {"more than the image", kImageBytes * 4, -1, 0},
+        {"comes into use after two bands", kImageBytes / 4, 1, 2},
+        {"comes into use at once", kImageBytes / 4, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureTable table;
+        table.SetUploadBudget(c.budget);
+        table.LoadFolder("assets.v1/scripts/textures/");
+        TextureEntry* large = table.Find(HashName("large"));
+        ASSERT_NE(large, nullptr);
+        table.Prefetch({HashName("large")});
+        for (int update = 0; update < 2000 && !large->texture; ++update) {
+            table.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(large->texture, nullptr);
+        std::string pending = large->texture->IsUploadPending() ? "P" : "-";
+        for (int update = 0; update < 5; ++update) {
+            if (update == c.usedAfter)
+                TextureTable::AddUse(large);
+            table.Update();
+            pending += large->texture->IsUploadPending() ? "P" : "-";
+        }
+        const std::string wanted =
+            std::string(size_t(c.pendingUpdates), 'P') + std::string(6 - size_t(c.pendingUpdates), '-');
+        EXPECT_EQ(pending, wanted);
+        table.Clear();
+    }
+}
+
 // The table let go while its loader's thread is still decoding drops what it was asked for.
 TEST_F(TextureLoadTest, ClearingWhileDecodingAheadLosesNothingElse)
 {
