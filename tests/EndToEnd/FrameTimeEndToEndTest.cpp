@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,14 +102,42 @@ void Fight(GameHarness& game, GameplayDriver& pad, int ticks)
 // The quest's stage entered as the game enters a stage: the screen fades out for half a second,
 // with the stage's textures asked for as the fade starts, and the stage is requested once the
 // screen is black.
+constexpr size_t kFadeTicks = 30;
+
 bool EnterBehindFade(GameHarness& game, const std::string& quest, const std::string& stage)
 {
     if (g_pScreenFader)
         g_pScreenFader->Start(eScreenFade_FadeOut, 0, Color{0, 0, 0, 255}, 0.5f);
     if (g_pSceneManager)
         g_pSceneManager->PrepareStage(stage);
-    game.Ticks(30);
+    game.Ticks(static_cast<int>(kFadeTicks));
     return game.EnterQuestStage(quest, stage);
+}
+
+// For each stage entered behind a fade: the slowest of the fade's frames (the ones before the
+// frame that built the stage, where the stage's textures are made) and the building frame.
+std::string FadeReport(const FrameTimeRecorder& recorder)
+{
+    const std::vector<FrameTimeSample>& samples = recorder.Samples();
+    std::ostringstream out;
+    out << "Stages entered behind a fade: the slowest fade frame, and the frame that built the stage\n";
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const std::string& stage = recorder.StageNames()[samples[i].stage];
+        if (!(samples[i].events & eFrameEvent_StageSwitch) ||
+            (stage != "stage_Home" && stage != "stage_Meadow" && stage != "stage_Cave"))
+            continue;
+        double slowest = 0.0;
+        int slowestTick = 0;
+        for (size_t k = i >= kFadeTicks ? i - kFadeTicks : 0; k < i; ++k)
+            if (samples[k].frameMs > slowest) {
+                slowest = samples[k].frameMs;
+                slowestTick = samples[k].tick;
+            }
+        out << "  " << std::left << std::setw(14) << stage << std::right << " fade max " << std::fixed
+            << std::setprecision(3) << std::setw(8) << slowest << " ms (frame " << slowestTick << ")  stage switch "
+            << std::setw(8) << samples[i].frameMs << " ms (frame " << samples[i].tick << ")\n";
+    }
+    return out.str();
 }
 
 } // namespace
@@ -142,7 +172,7 @@ TEST(FrameTimeEndToEndTest, EveryStageOfTheFlowKeepsItsSlowFramesWithinTwiceItsM
     game.RecordFrameTimes(false);
 
     const FrameTimeRecorder& recorder = game.FrameTimes();
-    std::cout << recorder.Report() << std::flush;
+    std::cout << recorder.Report() << FadeReport(recorder) << std::flush;
     const std::vector<StageFrameTimes> stages = recorder.Stages();
     for (const char* name : {"stage_TitleScene", "stage_Home", "stage_Meadow", "stage_Cave", "stage_Ending"}) {
         SCOPED_TRACE(name);
