@@ -709,7 +709,9 @@ TEST_F(CollisionWorldTest, RemovedCollidersTakeExactlyTheirRecords)
             for (Record& r : model)
                 if (r.state == eContactState_Stay || r.state == eContactState_Enter)
                     r.state = eContactState_Exit;
-            for (const auto& [a, b] : pairs) {
+            for (const auto& pair : pairs) {
+                GameObj* a = pair.first;
+                GameObj* b = pair.second;
                 auto known = std::find_if(model.begin(), model.end(), [a, b](const Record& r) {
                     return (r.a == a && r.b == b) || (r.a == b && r.b == a);
                 });
