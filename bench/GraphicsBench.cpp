@@ -3,6 +3,7 @@
 // call from a filled buffer. Both end by reading the 64 x 32 back buffer, which waits for the
 // rasteriser.
 #include "Platform/Backend/Video.h"
+#include "Platform/D3D9/D3D9Device.h"
 #include "Platform/D3DX/D3DX9.h"
 #include "Platform/Win32/Windows.h"
 
@@ -191,5 +192,41 @@ void BM_SpriteBatchDraws_Baseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 840);
 }
 BENCHMARK(BM_SpriteBatchDraws_Baseline)->Unit(benchmark::kMicrosecond);
+
+// The frame that makes a stage's 960 x 1080 background from its decoded pixels: its texture in
+// bands, with the first band of the texture table's budget, against the whole of it at once.
+// Only the device calls are timed (the pixels are copied in beforehand, as the decoding gives
+// them): a software driver copies the pixels within the call.
+void RunBackgroundUpload(benchmark::State& state, bool inBands)
+{
+    Scene scene;
+    if (!scene.Init()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    constexpr UINT kW = 960, kH = 1080;
+    constexpr size_t kBand = size_t{1} << 20;
+    std::vector<uint8_t> pixels(size_t{kW} * kH * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<uint8_t> bits = pixels;
+        IDirect3DTexture9* texture = nullptr;
+        state.ResumeTiming();
+        DeviceCreateTextureWithBits(scene.device, kW, kH, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, bits, &texture, inBands);
+        if (inBands)
+            D3D9UploadTextureRows(texture, kBand);
+        state.PauseTiming();
+        scene.Wait();
+        if (texture)
+            texture->Release();
+        state.ResumeTiming();
+    }
+}
+void BM_BackgroundUpload(benchmark::State& state) { RunBackgroundUpload(state, true); }
+void BM_BackgroundUpload_Baseline(benchmark::State& state) { RunBackgroundUpload(state, false); }
+BENCHMARK(BM_BackgroundUpload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackgroundUpload_Baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
