@@ -41,23 +41,30 @@ Row4 LoadRow(const float* row)
     return v;
 }
 
+// Row i of a x b, four columns side by side: each element still sums its four products in the
+// same order, so the result is the same to the bit as element by element. Every product of
+// the Transforms goes through here, so that a row worked out alone equals the whole product's.
+void ProductRow(const Matrix4x4& a, int i, const Matrix4x4& b, Matrix4x4& r)
+{
+    const Row4 row = a.m[i][0] * LoadRow(b.m[0]) + a.m[i][1] * LoadRow(b.m[1]) + a.m[i][2] * LoadRow(b.m[2]) +
+                     a.m[i][3] * LoadRow(b.m[3]);
+    std::memcpy(r.m[i], &row, sizeof row);
+}
+
+uint64_t s_nLastWorldStamp = 0;
+
 } // namespace
 
 Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b)
 {
-    // A row of the product at a time, four columns side by side: each element still sums its
-    // four products in the same order, so the result is the same to the bit as element by element.
-    const Row4 b0 = LoadRow(b.m[0]), b1 = LoadRow(b.m[1]), b2 = LoadRow(b.m[2]), b3 = LoadRow(b.m[3]);
     Matrix4x4 r;
-    for (int i = 0; i < 4; ++i) {
-        const Row4 row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
-        std::memcpy(r.m[i], &row, sizeof row);
-    }
+    for (int i = 0; i < 4; ++i)
+        ProductRow(a, i, b, r);
     return r;
 }
 
 Transform::Transform(GameObj* owner)
-    : Component(owner, s_Class), m_World(Matrix4x4::Identity()),
+    : Component(owner, s_Class), m_nWorldStamp(++s_nLastWorldStamp), m_World(Matrix4x4::Identity()),
       m_Local(Matrix4x4::Identity()), m_WorldScale{1.0f, 1.0f}, m_LocalScale{1.0f, 1.0f}
 {
 }
@@ -101,6 +108,7 @@ void Transform::SetLocalPosition(float x, float y, float z)
 
 void Transform::SetRotationBlock(float theta)
 {
+    m_bLocalBlockChanged = true;
     const float c = std::cos(theta);
     const float s = std::sin(theta);
     m_Local.m[0][0] = c;
@@ -120,22 +128,35 @@ Transform* ParentTransform(const GameObj* obj)
 
 } // namespace
 
-void Transform::UpdateWorldMatrices()
+void Transform::Refresh(const Transform* parent)
+{
+    if (!parent) {
+        m_World = m_Local;
+        m_nParentStamp = 0;
+    } else if (m_bLocalBlockChanged || m_nParentStamp != parent->m_nWorldStamp) {
+        m_World = Matrix4x4::Multiply(m_Local, parent->m_World);
+        m_nParentStamp = parent->m_nWorldStamp;
+    } else {
+        ProductRow(m_Local, 3, parent->m_World, m_World);
+    }
+    if (parent)
+        m_World.m[3][2] = m_Local.m[3][2];
+    m_bLocalBlockChanged = false;
+    m_nWorldStamp = ++s_nLastWorldStamp;
+}
+
+void Transform::RefreshSubtree(const Transform* parent)
 {
     GameObj* owner = GetOwner();
     GameObj* end = owner->GetNextSkippingSubtree();
-    for (GameObj* obj = owner; obj != end; obj = obj->GetNext()) {
-        Transform* t = obj->GetTransform();
-        if (!t)
-            continue;
-        if (Transform* p = ParentTransform(obj)) {
-            t->m_World = Matrix4x4::Multiply(t->m_Local, p->m_World);
-            t->m_World.m[3][2] = t->m_Local.m[3][2];
-        } else {
-            t->m_World = t->m_Local;
-        }
-    }
+    if (Transform* t = owner->GetTransform())
+        t->Refresh(parent);
+    for (GameObj* obj = owner->GetNext(); obj != end; obj = obj->GetNext())
+        if (Transform* t = obj->GetTransform())
+            t->Refresh(ParentTransform(obj));
 }
+
+void Transform::UpdateWorldMatrices() { RefreshSubtree(ParentTransform(GetOwner())); }
 
 void Transform::SetLocalScale(float x, float y)
 {
@@ -157,6 +178,7 @@ void Transform::Rotate(float angle)
 {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
+    m_bLocalBlockChanged = true;
     const float m00 = m_Local.m[0][0], m01 = m_Local.m[0][1];
     const float m10 = m_Local.m[1][0], m11 = m_Local.m[1][1];
     m_Local.m[0][0] = m00 * c - m01 * s;
@@ -168,12 +190,13 @@ void Transform::Rotate(float angle)
 
 void Transform::SetWorldPosition(float x, float y, float z)
 {
-    if (const Transform* p = ParentTransform(GetOwner())) {
+    const Transform* p = ParentTransform(GetOwner());
+    if (p) {
         x -= p->m_World.m[3][0];
         y -= p->m_World.m[3][1];
     }
     SetLocalPosition(x, y, z);
-    UpdateWorldMatrices();
+    RefreshSubtree(p);
 }
 
 void Transform::SetRotation(float angle, bool local)

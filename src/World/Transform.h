@@ -4,6 +4,8 @@
 // local x parent's world; the position sits in row 3, the rotation in the upper-left 2 x 2.
 #pragma once
 
+#include <cstdint>
+
 #include "System/Common/MathUtil.h"
 #include "System/Lua/LuaKeys.h"
 #include "World/Component.h"
@@ -45,7 +47,14 @@ public:
     // then refreshes.
     void SetRotation(float angle, bool local);
 
-    Matrix4x4& LocalMatrix() { return m_Local; }
+    // Writable: the next refresh works out the whole world matrix again, not only its position
+    // row. Take it anew for each change; a write kept for after the next refresh goes unseen.
+    Matrix4x4& LocalMatrix()
+    {
+        m_bLocalBlockChanged = true;
+        return m_Local;
+    }
+    const Matrix4x4& LocalMatrix() const { return m_Local; }
     const Matrix4x4& WorldMatrix() const { return m_World; }
     const Scale2& LocalScale() const { return m_LocalScale; }
     const Scale2& WorldScale() const { return m_WorldScale; }
@@ -63,12 +72,26 @@ public:
     void SetWorldPosition(float x, float y) { SetWorldPosition(x, y, m_Local.m[3][2]); }
 
 private:
+    // The world matrix from the local one and the parent's world matrix (null: a root). Rows 0-2
+    // of the product depend on the local rows 0-2 and the parent's whole world matrix alone, so
+    // while neither changed since the last refresh, only the position row is worked out again;
+    // the others are what the same product gave the last time, to the bit.
+    void Refresh(const Transform* parent);
+    // Refreshes the owner's subtree in pre-order; parent is the owner's parent's transform.
+    void RefreshSubtree(const Transform* parent);
     void SetRotationBlock(float theta);
     // The data's "rotation", in degrees; the caller refreshes.
     void SetRotationDegrees(float degrees);
 
+    // Taken from one counter at every refresh of the world matrix (and at construction), so
+    // that no two world matrices, of this Transform or any other, ever carry the same stamp.
+    uint64_t m_nWorldStamp;
     Matrix4x4 m_World;
     Matrix4x4 m_Local;
     Scale2 m_WorldScale;
     Scale2 m_LocalScale;
+    // The parent's world stamp at the last refresh (0: there was no parent).
+    uint64_t m_nParentStamp = 0;
+    // Rows 0-2 of the local matrix may differ from those of the last refresh.
+    bool m_bLocalBlockChanged = true;
 };
