@@ -15,8 +15,8 @@ const ClassKey MsgUIResult::s_Class("MsgUIResult");
 const ClassKey g_MsgUISetSelectClass("MsgUISetSelect");
 
 IMessage::IMessage(const ClassKey& classKey)
-    : m_ClassName(classKey.Name), m_nTypeId(classKey.Key), m_pTarget(nullptr), m_bBroadcast(0), m_bSelfExecuting(0),
-      m_fDeliveryTime(0.0f), m_nPostFrame(GetAppFrameCount())
+    : m_pClassName(&classKey.Text), m_pTarget(nullptr), m_nTypeId(classKey.Key), m_fDeliveryTime(0.0f),
+      m_nPostFrame(GetAppFrameCount()), m_bBroadcast(0), m_bSelfExecuting(0)
 {
 }
 
@@ -24,7 +24,7 @@ IMessage::~IMessage() = default;
 
 void IMessage::SetTarget(GameObj* target) { m_pTarget = target; }
 
-std::string IMessage::Describe() const { return m_ClassName; }
+std::string IMessage::Describe() const { return *m_pClassName; }
 
 void IMessage::Execute() {}
 

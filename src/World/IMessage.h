@@ -25,7 +25,7 @@ public:
     virtual std::string Describe() const;
     virtual void Execute();
 
-    const std::string& GetClassName() const { return m_ClassName; }
+    const std::string& GetClassName() const { return *m_pClassName; }
     TypeKey GetTypeId() const { return m_nTypeId; }
     GameObj* GetTarget() const { return m_pTarget; }
     bool IsBroadcast() const { return m_bBroadcast != 0; }
@@ -40,13 +40,15 @@ protected:
     void SetSelfExecuting(bool selfExecuting) { m_bSelfExecuting = selfExecuting ? 1 : 0; }
 
 private:
-    std::string m_ClassName;
-    TypeKey m_nTypeId;
+    // The class key's, in static storage: a copy of the name would cost every message a
+    // string's construction and most of a cache line.
+    const std::string* m_pClassName;
     GameObj* m_pTarget;
-    uint8_t m_bBroadcast;
-    uint8_t m_bSelfExecuting;
+    TypeKey m_nTypeId;
     float m_fDeliveryTime;
     uint32_t m_nPostFrame;
+    uint8_t m_bBroadcast;
+    uint8_t m_bSelfExecuting;
 };
 
 // Deletes its target with the whole subtree.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #include "System/Common/FrameCounter.h"
 #include "World/Component.h"
@@ -170,6 +171,57 @@ void MessageManager::AddPending(IMessage* message)
         Name(m_Named[origin], handle);
 }
 
+namespace {
+
+[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t size)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t(63);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + size;
+    for (uintptr_t line = first; line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+} // namespace
+
+// Each message of the walk leads to its target, the target's slot in the map and its
+// components, scattered over the heap: a chain of loads that would each wait on memory. Ahead
+// of the walk, start each link of the chain for a later message, one link per distance.
+// Inlined by force: made only of loads and prefetches, a call of its own would be dropped as
+// one without effect.
+[[gnu::always_inline]] inline void MessageManager::Prefetch(size_t i, size_t count) const
+{
+    constexpr size_t kMessage = 40, kTarget = 24, kSlot = 12, kComponents = 5;
+    // An object's table pointers, tree links, manager, id, flags, layer and component list lead
+    // it: all that delivery reads of it.
+    constexpr size_t kObjectHead = 7 * sizeof(void*) + 4 * sizeof(uint32_t) + sizeof(ComponentList);
+    auto pending = [&](size_t at) -> const IMessage* {
+        if (at >= count || !IsLive(m_Sorted[at].handle))
+            return nullptr;
+        return reinterpret_cast<const IMessage*>(m_Sorted[at].address);
+    };
+    if (i + kMessage < count) {
+        PrefetchBytes(reinterpret_cast<const void*>(m_Sorted[i + kMessage].address), sizeof(IMessage));
+        __builtin_prefetch(&m_Records[m_Sorted[i + kMessage].handle.record]);
+    }
+    if (const IMessage* message = pending(i + kTarget))
+        if (const GameObj* target = message->GetTarget())
+            PrefetchBytes(target, kObjectHead);
+    if (const IMessage* message = pending(i + kSlot))
+        if (const GameObj* target = message->GetTarget()) {
+            if (m_Records[m_Sorted[i + kSlot].handle.record].link != kToHolder)
+                m_Handlers.Prefetch(target->GetId());
+            __builtin_prefetch(target->GetComponents().data());
+        }
+    if (const IMessage* message = pending(i + kComponents))
+        if (const GameObj* target = message->GetTarget())
+            for (const Component* component : target->GetComponents()) {
+                // The hand-over reads the table pointer and the flags after the owner: only the
+                // lines holding them.
+                __builtin_prefetch(component);
+                __builtin_prefetch(reinterpret_cast<const char*>(component) + 2 * sizeof(void*));
+            }
+}
+
 void MessageManager::Deliver(float dt)
 {
     m_fClock += dt;
@@ -208,55 +260,6 @@ void MessageManager::Deliver(float dt)
         else
             std::erase_if(m_Unnamed, [this](const Unnamed& u) { return !IsLive(u.handle); });
     }
-}
-
-namespace {
-
-void PrefetchBytes(const void* start, size_t size)
-{
-    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t(63);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + size;
-    for (uintptr_t line = first; line < end; line += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
-} // namespace
-
-// Each message of the walk leads to its target, the target's slot in the map and its
-// components, scattered over the heap: a chain of loads that would each wait on memory. Ahead
-// of the walk, start each link of the chain for a later message, one link per distance.
-void MessageManager::Prefetch(size_t i, size_t count) const
-{
-    constexpr size_t kMessage = 40, kTarget = 24, kSlot = 12, kComponents = 5;
-    // An object's table pointer, tree links, flags, layer and component list lead it: all that
-    // delivery reads of it.
-    constexpr size_t kObjectHead = 5 * sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(ComponentList);
-    auto pending = [&](size_t at) -> const IMessage* {
-        if (at >= count || !IsLive(m_Sorted[at].handle))
-            return nullptr;
-        return reinterpret_cast<const IMessage*>(m_Sorted[at].address);
-    };
-    if (i + kMessage < count) {
-        PrefetchBytes(reinterpret_cast<const void*>(m_Sorted[i + kMessage].address), sizeof(IMessage));
-        __builtin_prefetch(&m_Records[m_Sorted[i + kMessage].handle.record]);
-    }
-    if (const IMessage* message = pending(i + kTarget))
-        if (const GameObj* target = message->GetTarget())
-            PrefetchBytes(target, kObjectHead);
-    if (const IMessage* message = pending(i + kSlot))
-        if (const GameObj* target = message->GetTarget()) {
-            if (m_Records[m_Sorted[i + kSlot].handle.record].link != kToHolder)
-                m_Handlers.Prefetch(target->GetId());
-            __builtin_prefetch(target->GetComponents().data());
-        }
-    if (const IMessage* message = pending(i + kComponents))
-        if (const GameObj* target = message->GetTarget())
-            for (const Component* component : target->GetComponents()) {
-                // The hand-over reads the table pointer and the flags after the owner: only the
-                // lines holding them.
-                __builtin_prefetch(component);
-                __builtin_prefetch(reinterpret_cast<const char*>(component) + 2 * sizeof(void*));
-            }
 }
 
 bool MessageManager::Dispatch(IMessage* message) { return Dispatch(message, nullptr); }
@@ -391,16 +394,55 @@ void MessageManager::Withdraw(uint32_t record)
 
 namespace {
 
+// Messages come from slabs that hand out memory in the order it is asked for, but a chunk's
+// freed slots come back last freed first: the frame's posts are then a few runs, each in
+// address order or in its reverse. Sorts entries made of at most a few such runs by turning
+// the reversed ones and merging; false, the entries' order changed but unsorted, for more.
+template <class Entry>
+bool MergeRuns(std::vector<Entry>& entries, std::vector<Entry>& scratch)
+{
+    constexpr size_t kMaxRuns = 8;
+    const size_t n = entries.size();
+    size_t ends[kMaxRuns];
+    size_t runs = 0;
+    for (size_t start = 0; start < n;) {
+        if (runs == kMaxRuns)
+            return false;
+        size_t end = start + 1;
+        if (end < n && entries[end].address < entries[start].address) {
+            while (end < n && entries[end].address < entries[end - 1].address)
+                ++end;
+            std::reverse(entries.begin() + static_cast<ptrdiff_t>(start),
+                         entries.begin() + static_cast<ptrdiff_t>(end));
+        } else {
+            while (end < n && !(entries[end].address < entries[end - 1].address))
+                ++end;
+        }
+        ends[runs++] = end;
+        start = end;
+    }
+    auto byAddress = [](const Entry& a, const Entry& b) { return a.address < b.address; };
+    for (size_t r = 1; r < runs; ++r) {
+        // The runs before r are one sorted run now.
+        const auto first = entries.begin();
+        const auto middle = first + static_cast<ptrdiff_t>(ends[r - 1]);
+        const auto last = first + static_cast<ptrdiff_t>(ends[r]);
+        if (!byAddress(*middle, *(middle - 1)))
+            continue;
+        scratch.resize(ends[r]);
+        std::merge(first, middle, middle, last, scratch.begin(), byAddress);
+        std::copy(scratch.begin(), scratch.begin() + static_cast<ptrdiff_t>(ends[r]), first);
+    }
+    return true;
+}
+
 // Sorts entries by address: a radix sort over the bits in which the addresses differ, which
 // for heap addresses is two or three passes, against a comparison sort's dozen and more.
 template <class Entry>
 void SortByAddress(std::vector<Entry>& entries, std::vector<Entry>& scratch)
 {
     const size_t n = entries.size();
-    // Messages come from slabs that hand out memory in the order it is asked for: the frame's
-    // posts are often in address order already.
-    if (std::is_sorted(entries.begin(), entries.end(),
-                       [](const Entry& a, const Entry& b) { return a.address < b.address; }))
+    if (MergeRuns(entries, scratch))
         return;
     if (n < 64) {
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.address < b.address; });

@@ -735,17 +735,39 @@ public:
 // message exactly once.
 TEST_F(MessageTest, ManyMessagesGoOutInAddressOrder)
 {
+    // Where a frame's packed notes go, by their posting order: a frame's notes take a block of
+    // places of their own.
+    enum class Packing {
+        None,       // from the heap
+        Shuffled,   // anywhere in the block
+        Descending, // each below the one posted before
+        ThreeRuns,  // the top third descending, the bottom ascending, the middle descending
+        ShortRuns,  // in pairs, each pair's second below its first
+    };
     struct Case {
         const char* what;
         int perFrame;
         int bulkyEvery; // 0: none
-        bool packed;
+        Packing packing;
     };
     const Case cases[] = {
-        {"a few", 5, 0, false},
-        {"thousands", 3000, 0, false},
-        {"thousands, some far apart", 3000, 500, false},
-        {"hundreds packed close", 250, 0, true},
+        {"a few", 5, 0, Packing::None},
+        {"thousands", 3000, 0, Packing::None},
+        {"thousands, some far apart", 3000, 500, Packing::None},
+        {"hundreds packed close", 250, 0, Packing::Shuffled},
+        {"hundreds, each below the last", 240, 0, Packing::Descending},
+        {"hundreds in three runs, two reversed", 240, 0, Packing::ThreeRuns},
+        {"hundreds in reversed pairs", 240, 0, Packing::ShortRuns},
+    };
+    auto place = [](Packing packing, int perFrame, int i, const std::vector<int>& shuffled, uint32_t frame) {
+        const int base = static_cast<int>(frame - 1) * perFrame;
+        const int third = perFrame / 3, k = i % third;
+        switch (packing) {
+        case Packing::Descending: return base + perFrame - 1 - i;
+        case Packing::ThreeRuns: return base + (i < third ? 3 * third - 1 - k : i < 2 * third ? k : 2 * third - 1 - k);
+        case Packing::ShortRuns: return base + (i ^ 1);
+        default: return shuffled[static_cast<size_t>(base + i)];
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -770,8 +792,8 @@ TEST_F(MessageTest, ManyMessagesGoOutInAddressOrder)
                 EXPECT_EQ(expected.erase(m), 1u);
             for (int i = 0; i < c.perFrame; ++i) {
                 IMessage* m = nullptr;
-                if (c.packed)
-                    m = new (places[(frame - 1) * c.perFrame + i]) PackedNote("n");
+                if (c.packing != Packing::None)
+                    m = new (place(c.packing, c.perFrame, i, places, frame)) PackedNote("n");
                 else if (c.bulkyEvery && i % c.bulkyEvery == 0)
                     m = new BulkyNote;
                 else
