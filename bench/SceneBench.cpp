@@ -65,6 +65,13 @@ const char* const kPrototypes[][2] = {
     {"game_objects/bench_group", "bench_group = { object_activity = 1, object_layer = 1, components = {\n"
                                  "  Transform = {}, BenchTicker = {}, BenchPainter = {} }, children = {} }\n"
                                  "for i = 1, 19 do bench_group.children[i] = { base_script = 'bench_leaf' } end\n"},
+    // A row of leaves each placed by its own table, as a stage places its props: every object's
+    // keys read from the prototype's table, then from the table that places it.
+    {"game_objects/bench_row",
+     "bench_row = { object_name = 'row', object_activity = 1, object_layer = 1, components = { Transform = {} },\n"
+     "  children = {} }\n"
+     "for i = 1, 1000 do bench_row.children[i] = { base_script = 'bench_leaf', object_name = 'leaf' .. i,\n"
+     "  object_activity = 1 } end\n"},
     {"game_objects/bench_leaf",
      "bench_leaf = { object_name = 'leaf', object_tag = 'Enemy', object_activity = 1, object_layer = 1,\n"
      "  components = { Transform = { position = { x = 1, y = 2, z = 3 } }, BenchTicker = {},\n"
@@ -248,5 +255,59 @@ void BM_SceneInstantiate_Baseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 BENCHMARK(BM_SceneInstantiate_Baseline)->Unit(benchmark::kMicrosecond);
+
+// A thousand leaves placed by the row's children list: the row's own keys once, and each
+// leaf's keys from its prototype and from the table that places it.
+void BM_SceneInstantiatePlaced(benchmark::State& state)
+{
+    BenchWorld& world = TheWorld();
+    WorldInUse inUse(world);
+    for (auto _ : state) {
+        GameObj* row = world.scene->Instantiate("bench_row", nullptr, nullptr);
+        state.PauseTiming();
+        delete row;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(BM_SceneInstantiatePlaced)->Unit(benchmark::kMicrosecond);
+
+// The same thousand leaves made by direct calls, each named as its placing table names it.
+void BM_SceneInstantiatePlaced_Baseline(benchmark::State& state)
+{
+    BenchWorld& world = TheWorld();
+    WorldInUse inUse(world);
+    lua_State* L = g_pScriptSystem->GetState();
+    lua_getglobal(L, "bench_leaf");
+    lua_getfield(L, -1, "components");
+    const int components = lua_gettop(L);
+    const char* const classes[] = {"Transform", "BenchTicker", "BenchPainter"};
+    for (auto _ : state) {
+        GameObj* row = new GameObj("bench_row", world.scene->GetMessageManager());
+        row->SetObjectName("row");
+        row->SetLayer(1);
+        row->Activate();
+        row->AddComponent("Transform", nullptr);
+        for (int i = 1; i <= kInstances; ++i) {
+            GameObj* obj = new GameObj("bench_leaf", world.scene->GetMessageManager());
+            obj->SetParent(row);
+            obj->SetObjectName("leaf" + std::to_string(i));
+            obj->SetTag(HashName("Enemy"));
+            obj->SetLayer(1);
+            obj->Activate();
+            for (const char* name : classes) {
+                lua_getfield(L, components, name);
+                obj->AddComponent(name, L);
+                lua_pop(L, 1);
+            }
+        }
+        state.PauseTiming();
+        delete row;
+        state.ResumeTiming();
+    }
+    lua_settop(L, 0);
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+BENCHMARK(BM_SceneInstantiatePlaced_Baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "System/Common/Log.h"
@@ -152,7 +153,7 @@ bool TopIsTable(lua_State* L) { return lua_gettop(L) > 0 && lua_type(L, -1) == L
 // Pushes the value of the key from the table on top: a field, or the item of a tuple.
 void PushRowValue(lua_State* L, const LuaKeys& keys, const LuaKey& row, const char* key)
 {
-    if (std::string_view(row.name) == LuaKey::kOwnItems) {
+    if (std::strcmp(row.name, LuaKey::kOwnItems) == 0) {
         lua_pushvalue(L, -1);
         return;
     }
@@ -167,9 +168,31 @@ void PushRowValue(lua_State* L, const LuaKeys& keys, const LuaKey& row, const ch
 
 } // namespace
 
+namespace {
+
+// FNV-1a over the key's bytes: only for telling rows apart, never stored in data.
+uint32_t KeyHash(std::string_view name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    return hash;
+}
+
+} // namespace
+
 LuaKeys::LuaKeys(const char* owner, std::initializer_list<LuaKey> keys, const LuaKeys* base)
     : owner(owner), rows(keys), base(base)
 {
+    m_Names.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view name(rows[i].name);
+        m_Names.push_back({KeyHash(name), static_cast<uint32_t>(name.size())});
+        if (m_AnyKey < 0 && name == "*")
+            m_AnyKey = static_cast<int>(i);
+        for (size_t j = 0; j < i; ++j)
+            m_Unique = m_Unique && name != rows[j].name;
+    }
 }
 
 LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items)
@@ -187,16 +210,33 @@ LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items, s
     return keys;
 }
 
+const LuaKey* LuaKeys::FindOwn(std::string_view name, uint32_t hash) const
+{
+    for (size_t i = 0; i < m_Names.size(); ++i)
+        if (m_Names[i].hash == hash && m_Names[i].length == name.size() &&
+            std::memcmp(rows[i].name, name.data(), name.size()) == 0)
+            return &rows[i];
+    return nullptr;
+}
+
+const LuaKey* LuaKeys::Find(const char* name) const
+{
+    if (m_Unique)
+        for (const LuaKey& row : rows)
+            if (row.name == name)
+                return &row;
+    return Find(std::string_view(name));
+}
+
 const LuaKey* LuaKeys::Find(std::string_view name) const
 {
+    const uint32_t hash = KeyHash(name);
     for (const LuaKeys* keys = this; keys; keys = keys->base)
-        for (const LuaKey& row : keys->rows)
-            if (name == row.name)
-                return &row;
+        if (const LuaKey* row = keys->FindOwn(name, hash))
+            return row;
     for (const LuaKeys* keys = this; keys; keys = keys->base)
-        for (const LuaKey& row : keys->rows)
-            if (std::string_view(row.name) == "*")
-                return &row;
+        if (keys->m_AnyKey >= 0)
+            return &keys->rows[static_cast<size_t>(keys->m_AnyKey)];
     return nullptr;
 }
 
@@ -249,6 +289,40 @@ std::string LuaKeyReader::PathOf(const std::string& key) const
     if (key[0] == '[')
         return m_Path + key;
     return m_Path.empty() ? key : m_Path + "." + key;
+}
+
+LuaKeyReader::Used LuaKeyReader::Used::Text(std::string_view text)
+{
+    Used used;
+    used.form = Form::Text;
+    used.text = text;
+    return used;
+}
+
+LuaKeyReader::Used LuaKeyReader::Used::Number(double value)
+{
+    Used used;
+    used.form = Form::Number;
+    used.number = value;
+    return used;
+}
+
+LuaKeyReader::Used LuaKeyReader::Used::Quoted(std::string_view text)
+{
+    Used used;
+    used.form = Form::Quoted;
+    used.text = text;
+    return used;
+}
+
+std::string LuaKeyReader::UsedText(const Used& used, const LuaKey& row) const
+{
+    switch (used.form) {
+    case Used::Form::Text: return std::string(used.text);
+    case Used::Form::Number: return NumberText(used.number);
+    case Used::Form::Quoted: return "\"" + std::string(used.text) + "\"";
+    default: return DefaultText(row);
+    }
 }
 
 void LuaKeyReader::Report(const std::string& key, const std::string& problem, const std::string& used) const
@@ -421,14 +495,15 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
             lua_pop(m_L, 1);
             continue;
         }
-        const std::string key = lua_tostring(m_L, -2);
+        // Looked up in place: a path is made only for a finding.
+        const std::string_view key = lua_tostring(m_L, -2);
         const LuaKey* row = m_Keys.Find(key);
         if (!row && extra)
             row = extra->Find(key);
         if (!row)
-            Find(PathOf(key), "is a key no reader reads (misspelt?)");
+            Find(PathOf(std::string(key)), "is a key no reader reads (misspelt?)");
         else if (std::string_view(row->name) == "*")
-            chosen.push_back(key);
+            chosen.emplace_back(key);
         lua_pop(m_L, 1);
     }
     // The loader reads those keys itself.
@@ -460,7 +535,12 @@ void LuaKeyReader::ListShape(const char* key) const
                "");
 }
 
-bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used) const
+bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row) const
+{
+    return Push(key, kind, row, Used());
+}
+
+bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const Used& used) const
 {
     row = m_Keys.Find(key);
     if (!row) {
@@ -478,7 +558,7 @@ bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const
     if (lua_isnil(m_L, -1)) {
         lua_pop(m_L, 1);
         if (row->required)
-            Report(key, "is missing", used ? *used : DefaultText(*row));
+            Report(key, "is missing", UsedText(used, *row));
         return false;
     }
     bool outOfRange = false;
@@ -489,7 +569,7 @@ bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const
     }
     if (!problem.empty()) {
         lua_pop(m_L, 1);
-        Report(key, problem, used ? *used : DefaultText(*row));
+        Report(key, problem, UsedText(used, *row));
         return false;
     }
     return true;
@@ -540,9 +620,8 @@ bool LuaKeyReader::Holds(const char* key, LuaKind kind) const
 // default: the row's, or `fallback` when `own`.
 double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned) const
 {
-    const std::string used = NumberText(fallback);
     double value = 0.0;
-    if (TakeNumber(key, kind, value, own ? &used : nullptr, isSigned))
+    if (TakeNumber(key, kind, value, own ? Used::Number(fallback) : Used(), isSigned))
         return value;
     if (own)
         return fallback;
@@ -550,8 +629,7 @@ double LuaKeyReader::ReadNumber(const char* key, LuaKind kind, double fallback, 
     return row ? row->fallback : 0.0;
 }
 
-bool LuaKeyReader::TakeNumber(const char* key, LuaKind kind, double& value, const std::string* used,
-                              bool isSigned) const
+bool LuaKeyReader::TakeNumber(const char* key, LuaKind kind, double& value, const Used& used, bool isSigned) const
 {
     const LuaKey* row;
     if (!Push(key, kind, row, used))
@@ -559,8 +637,7 @@ bool LuaKeyReader::TakeNumber(const char* key, LuaKind kind, double& value, cons
     const double number = lua_tonumberx(m_L, -1, nullptr);
     // Past INT32_MAX a signed member would wrap to a negative number.
     if (isSigned && number >= 2147483648.0) {
-        Report(key, ValueText(m_L, -1) + " is past what a 32-bit signed integer holds",
-               used ? *used : DefaultText(*row));
+        Report(key, ValueText(m_L, -1) + " is past what a 32-bit signed integer holds", UsedText(used, *row));
         lua_pop(m_L, 1);
         return false;
     }
@@ -700,8 +777,7 @@ bool LuaKeyReader::Boolean(const char* key) const
 bool LuaKeyReader::Boolean(const char* key, bool fallback) const
 {
     const LuaKey* row;
-    const std::string used = fallback ? "true" : "false";
-    if (!Push(key, LuaKind::Boolean, row, &used))
+    if (!Push(key, LuaKind::Boolean, row, Used::Text(fallback ? "true" : "false")))
         return fallback;
     const bool value = lua_toboolean(m_L, -1) != 0;
     lua_pop(m_L, 1);
@@ -711,8 +787,7 @@ bool LuaKeyReader::Boolean(const char* key, bool fallback) const
 NameId LuaKeyReader::Name(const char* key, NameId fallback) const
 {
     const LuaKey* row;
-    const std::string used = "the name before";
-    if (!Push(key, LuaKind::Name, row, &used))
+    if (!Push(key, LuaKind::Name, row, Used::Text("the name before")))
         return fallback;
     const char* text = lua_tolstring(m_L, -1, nullptr);
     Refer(key, row->ref, text ? text : "");
@@ -730,8 +805,7 @@ std::string LuaKeyReader::String(const char* key) const
 std::string LuaKeyReader::String(const char* key, const std::string& fallback) const
 {
     const LuaKey* row;
-    const std::string used = "\"" + fallback + "\"";
-    if (!Push(key, LuaKind::String, row, &used))
+    if (!Push(key, LuaKind::String, row, Used::Quoted(fallback)))
         return fallback;
     const char* text = lua_tolstring(m_L, -1, nullptr);
     std::string value = text ? text : "";

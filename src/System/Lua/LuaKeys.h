@@ -422,6 +422,8 @@ struct LuaKeys {
 
     // The row of a key, this table's first, then the base's, then an AnyKey row; null when none.
     const LuaKey* Find(std::string_view name) const;
+    // The same; a bound row reads its key by the row's own name, which is found by its address.
+    const LuaKey* Find(const char* name) const;
     // The place of a tuple's row (0-based), or -1.
     int IndexOf(const LuaKey* row) const;
 
@@ -430,6 +432,19 @@ struct LuaKeys {
     const LuaKeys* base;
     bool tuple = false;
     size_t fewest = 0; // a tuple's items that must be there
+
+private:
+    // The row of the name among this table's own rows, or null. Every key read looks its row
+    // up, so the names are compared by a hash and length taken once, with the rows.
+    const LuaKey* FindOwn(std::string_view name, uint32_t hash) const;
+
+    struct RowName {
+        uint32_t hash;
+        uint32_t length;
+    };
+    std::vector<RowName> m_Names; // one per row, in the rows' order
+    int m_AnyKey = -1;            // the first AnyKey row, or -1
+    bool m_Unique = true;         // no two rows share a name: a row found by address is the first
 };
 
 // The keys every component table may hold for the object that makes the component.
@@ -634,8 +649,27 @@ private:
                  LuaKeySink* sink, std::string path);
     // Reads one row as the loader reads its kind; the value goes to the bound member or nowhere.
     void ReadRow(const LuaKey& row, const char* key) const;
+    // What an error line names as used instead of a value left out or refused: the row's
+    // default (null), a text, or the caller's own number or string. Put into words only when a
+    // line is written: formatting it for every key read cost more than the reading itself.
+    struct Used {
+        enum class Form : uint8_t { RowDefault, Text, Number, Quoted };
+        Form form = Form::RowDefault;
+        std::string_view text;
+        double number = 0.0;
+
+        Used() = default;
+        Used(const std::string* named)
+            : form(named ? Form::Text : Form::RowDefault), text(named ? std::string_view(*named) : std::string_view())
+        {
+        }
+        static Used Text(std::string_view text);
+        static Used Number(double value);
+        static Used Quoted(std::string_view text);
+    };
+    std::string UsedText(const Used& used, const LuaKey& row) const;
     // The number at the key when it holds an acceptable one; `used` names what is used instead.
-    bool TakeNumber(const char* key, LuaKind kind, double& value, const std::string* used, bool isSigned) const;
+    bool TakeNumber(const char* key, LuaKind kind, double& value, const Used& used, bool isSigned) const;
     bool TakeText(const LuaKey& row, LuaKind kind, std::string& out) const;
     int RangeAt(const char* key, double& a, double& b, const std::string* used) const;
     bool StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const;
@@ -653,7 +687,8 @@ private:
     // Pushes the key's value when it holds an acceptable one and returns its row; otherwise
     // nothing is pushed (the error logged), and `row` is still set when the key has one.
     // `used` names the value used instead in the error line; null: the row's default.
-    bool Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used = nullptr) const;
+    bool Push(const char* key, LuaKind kind, const LuaKey*& row, const Used& used) const;
+    bool Push(const char* key, LuaKind kind, const LuaKey*& row) const;
     // isSigned: the member is a signed 32-bit integer, which a value past INT32_MAX would wrap.
     double ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned = false) const;
     size_t EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,

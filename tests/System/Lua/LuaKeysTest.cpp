@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +133,58 @@ TEST_F(LuaKeysTest, EachKindReadsByTheTableReadersRulesAndRefusesFaultsKeepingTh
         } else {
             EXPECT_TRUE(lines.empty()) << lines[0];
         }
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
+
+// A value given by the caller instead of the row's (the member's value before) is what a refused
+// key reads, and what its error line names as used, written as the row's default would be.
+TEST_F(LuaKeysTest, ARefusedKeyReadsAndNamesTheCallersOwnDefault)
+{
+    struct Case {
+        const char* chunk;
+        std::function<std::string(const LuaKeyReader&)> read;
+        std::string expected;
+        const char* used; // the end of the error line
+    };
+    const Case cases[] = {
+        {"t = { speed = -160, accept = 1 }",
+         [](const LuaKeyReader& r) { return std::to_string(r.Number("speed", 2.5f)); }, "2.500000",
+         "\"speed\" -160 is not from 0 to 1000000; 2.5 is used."},
+        {"t = { speed = 'x', accept = 1 }",
+         [](const LuaKeyReader& r) { return std::to_string(r.Number("speed", 0.1f)); }, "0.100000",
+         "\"speed\" \"x\" is no number; 0.10000000149012 is used."},
+        {"t = { count = 0, accept = 1 }", [](const LuaKeyReader& r) { return std::to_string(r.Integer("count", -7)); },
+         "-7", "\"count\" 0 is not from 1 to 256; -7 is used."},
+        {"t = { flags = 2^31, accept = 1 }",
+         [](const LuaKeyReader& r) { return std::to_string(r.Integer("flags", 5)); }, "5",
+         "past what a 32-bit signed integer holds; 5 is used."},
+        {"t = { flags = 'x', accept = 1 }",
+         [](const LuaKeyReader& r) { return std::to_string(r.UInteger("flags", 4000000000u)); }, "4000000000",
+         "; 4000000000 is used."},
+        {"t = { level = 1/0, accept = 1 }",
+         [](const LuaKeyReader& r) { return std::to_string(r.Byte("level", uint8_t{9})); }, "9", "; 9 is used."},
+        {"t = { title = {}, accept = 1 }", [](const LuaKeyReader& r) { return r.String("title", "old \"one\""); },
+         "old \"one\"", "\"title\" a table is no name; \"old \"one\"\" is used."},
+        {"t = { title = {}, accept = 1 }", [](const LuaKeyReader& r) { return r.String("title"); }, "none",
+         "; \"none\" is used."},
+        {"t = { clip = true, accept = 1 }",
+         [](const LuaKeyReader& r) { return std::to_string(r.Name("clip", HashName("walk"))); },
+         std::to_string(HashName("walk")), "\"clip\" a boolean is no name; the name before is used."},
+        {"t = { }", [](const LuaKeyReader& r) { return std::to_string(r.Number("accept", 4)); }, "4.000000",
+         "\"accept\" is missing; 4 is used."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        LogCapture capture;
+        EXPECT_EQ(c.read(in), c.expected);
+        const std::vector<std::string> lines = capture.Take();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string end = c.used;
+        EXPECT_TRUE(lines[0].size() >= end.size() &&
+                    lines[0].compare(lines[0].size() - end.size(), end.size(), end) == 0)
+            << lines[0];
         EXPECT_EQ(lua_gettop(L), 1);
     }
 }
