@@ -3,8 +3,6 @@
 
 #include <lua.hpp>
 
-#include "System/Common/Log.h"
-#include "System/Lua/LuaTableReader.h"
 #include "World/DataTableLoader.h"
 
 TextTable* g_pTextTable = nullptr;
@@ -15,23 +13,18 @@ void TextTable::Load(const std::string& folder)
         folder, [this](lua_State* L, const std::string& tableName, const std::string&) { ReadTable(L, tableName); });
 }
 
+const LuaKeys TextTable::s_Keys("text", {LuaKey::AnyKey(LuaKey::List("*", LuaKind::String))});
+
 void TextTable::ReadTable(lua_State* L, const std::string& fileName)
 {
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        // Only string keys name texts; converting any other key in place would upset the walk.
-        if (lua_type(L, -2) != LUA_TSTRING) {
-            LOG_WARNING << "text file " << fileName << ": a key that is not a string is ignored";
-        } else if (lua_istable(L, -1)) {
-            std::string key = LuaGetKeyString(L);
-            std::vector<std::string> lines;
-            size_t count = LuaGetItemCount(L);
-            for (size_t i = 0; i < count; ++i)
-                lines.push_back(LuaGetStringItem(L, static_cast<int>(i)));
+    const LuaKeyReader in(L, s_Keys, fileName);
+    in.ForEachKey([&](const std::string& key) {
+        // A value that is no list adds no text: the lines looked up under its key stay missing.
+        const bool list = in.Holds(key.c_str(), LuaKind::List);
+        std::vector<std::string> lines = in.Strings(key.c_str());
+        if (list)
             Insert(HashName(key), std::move(lines));
-        }
-        lua_pop(L, 1);
-    }
+    });
 }
 
 bool TextTable::Insert(NameId key, std::vector<std::string> lines)

@@ -358,6 +358,67 @@ TEST_F(DataTableTest, TextsTakeStringKeysWithArrays)
     EXPECT_EQ(texts.Find(HashName("flat")), nullptr);
 }
 
+// What a text file gives that is no list of lines is refused with one error naming the file and
+// the key; the rest of the file still reads, and the lines keep their bytes as written.
+TEST_F(DataTableTest, TextFaultsAreReportedAtLoadNamingTheKey)
+{
+    struct Case {
+        const char* what;
+        const char* entries; // the text file's table
+        const char* error;   // a part of the one error line, or null for none
+        std::vector<std::string> lines;
+        bool kept; // the key has a text
+    };
+    const Case cases[] = {
+        {"a line that is no text", "k = { 'a', true }", "\"k[2]\" a boolean is no name; \"\" is used", {"a", ""}, true},
+        {"a line holding a zero byte", "k = { 'a\\0b', 'c' }", "\"k[1]\" \"a\\0b\" holds a zero byte", {"", "c"}, true},
+        {"a named key among the lines",
+         "k = { 'a', next = 'b' }",
+         "\"k\" has the key \"next\", which no reader reads",
+         {"a"},
+         true},
+        {"a text that is no list", "k = 'a'", "\"k\" \"a\" is no table; nothing is used", {}, false},
+        {"a text keyed by a number", "[1] = { 'a' }", "\"1\" is a key that is no name", {}, false},
+        // 0x5C, the byte of a backslash, ends many Shift-JIS characters.
+        {"Shift-JIS lines",
+         "k = { '\\131\\92\\130\\160', '\\147\\250' }",
+         nullptr,
+         {"\x83\x5C\x82\xA0", "\x93\xFA"},
+         true},
+        {"a number as a line", "k = { 7 }", nullptr, {"7"}, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "text_" + std::to_string(i);
+        Write("text/" + name + ".lua", name + " = { " + cases[i].entries + " }");
+    }
+    Mount();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        TextTable texts;
+        LogCapture capture;
+        texts.Load("assets.v1/scripts/text/text_" + std::to_string(i));
+        const std::string file = "data file assets.v1/scripts/text/text_" + std::to_string(i);
+        std::vector<std::string> lines;
+        for (const std::string& line : capture.Take())
+            if (line.find(file) != std::string::npos)
+                lines.push_back(line);
+        const std::vector<std::string>* text = texts.Find(HashName(c.kept ? "k" : ""));
+        if (c.kept) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(*text, c.lines);
+        } else {
+            EXPECT_EQ(texts.GetCount(), 0u);
+        }
+        if (!c.error) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+    }
+}
+
 TEST_F(DataTableTest, MissingFolderLeavesTablesEmpty)
 {
     Mount();

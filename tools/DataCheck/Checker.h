@@ -14,6 +14,7 @@
 #include "System/Graphics/TextureTable.h"
 #include "World/AccessoryTable.h"
 #include "World/ComponentFactory.h"
+#include "World/TextTable.h"
 
 #include <functional>
 #include <lua.hpp>
@@ -211,7 +212,7 @@ private:
     std::unique_ptr<AtlasTable> m_pAtlas;
     std::unique_ptr<AccessoryTable> m_pAccessories;
     ComponentFactory m_Factory;
-    std::set<std::string> m_TextKeys;
+    TextTable m_Texts; // the texts as the game reads them, first file first
     std::set<std::string> m_Clips;
     bool m_bBuildsTerrain = false; // some prototype has a TerrainFactory
     // Per prototype: what its tables show, and the prototypes it builds or places (children,

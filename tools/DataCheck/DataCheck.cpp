@@ -121,7 +121,7 @@ std::vector<DataFinding> Checker::Run(DataCounts* counts)
 
     if (counts) {
         counts->textures = m_pTextures ? m_pTextures->GetCount() : 0;
-        counts->texts = m_TextKeys.size();
+        counts->texts = m_Texts.GetCount();
         counts->sprites = m_pAtlas ? m_pAtlas->GetCount() : 0;
         counts->clips = m_Clips.size();
         counts->accessories = m_pAccessories ? m_pAccessories->GetCount() : 0;

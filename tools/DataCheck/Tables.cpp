@@ -2,6 +2,7 @@
 #include "Checker.h"
 
 #include "System/Archive/ArchiveSystem.h"
+#include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
 #include "System/Lua/LuaKeys.h"
@@ -20,49 +21,47 @@ void Checker::CheckUnknownKeys(const std::string& file, const std::string& where
 
 void Checker::CheckTextures(const DataFile& file)
 {
-    if (PushGlobal(kTextures.fixedGlobal) == LUA_TTABLE)
-        ForEachStringKey(file.entry, kTextures.fixedGlobal, [&](const std::string& key) {
-            const std::string where = "texture " + key;
-            if (!lua_istable(L, -1)) {
-                Add(file.entry, where + " is a " + TypeName(L, -1) + ", not a table");
-                return;
-            }
-            CheckUnknownKeys(file.entry, where, TextureTable::s_EntryKeys);
-            RequireField(file.entry, where, "load_type", LUA_TNUMBER);
-            if (!RequireField(file.entry, where, "texture_name", LUA_TSTRING))
-                return;
-            lua_getfield(L, -1, "texture_name");
-            const std::string image = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            StreamIO* stream = g_pArchiveSystem->Open(HashName(image));
+    if (PushGlobal(kTextures.fixedGlobal) == LUA_TTABLE) {
+        // The keys as the texture table states them: keys that are no names, entries that are no
+        // tables, their keys' kinds, keys missing or misspelt.
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, TextureTable::s_Keys, findings, references);
+        for (const LuaKeyFinding& finding : findings)
+            Add(file.entry, std::string(kTextures.fixedGlobal) + " \"" + finding.path + "\" " + finding.reason);
+        // The image each entry names, in the archives: the game leaves an entry without one out.
+        for (const LuaKeyReference& reference : references) {
+            if (reference.ref != LuaRef::Image)
+                continue;
+            const std::string where = "texture " + reference.path.substr(0, reference.path.rfind('.'));
+            StreamIO* stream = g_pArchiveSystem->Open(HashName(reference.name));
             if (!stream) {
-                Add(file.entry, where + ": its image " + image + " is in no archive");
-                return;
+                Add(file.entry, where + ": its image " + reference.name + " is in no archive");
+                continue;
             }
             TextureEntry probe;
             ProbeImageSize(stream, &probe);
             if (probe.width == 0 || probe.height == 0)
-                Add(file.entry, where + ": the header of " + image + " gives no size");
+                Add(file.entry, where + ": the header of " + reference.name + " gives no size");
             else
-                m_Assets.CheckImage(image, where + " of " + file.entry);
-        });
+                m_Assets.CheckImage(reference.name, where + " of " + file.entry);
+        }
+    }
     lua_pop(L, 1);
 }
 
 void Checker::CheckText(const DataFile& file)
 {
-    if (PushGlobal(file.name.c_str()) == LUA_TTABLE)
-        ForEachStringKey(file.entry, file.name, [&](const std::string& key) {
-            m_TextKeys.insert(key);
-            if (!lua_istable(L, -1)) {
-                Add(file.entry, "text " + key + " is a " + TypeName(L, -1) + ", not a list of lines");
-                return;
-            }
-            ForEachItem(file.entry, "text " + key, [&](int i) {
-                if (lua_type(L, -1) != LUA_TSTRING)
-                    Add(file.entry, "text " + key + " line " + std::to_string(i) + " is a " + TypeName(L, -1));
-            });
-        });
+    if (PushGlobal(file.name.c_str()) == LUA_TTABLE) {
+        // The lines as the text table reads them, and the table the game builds of them.
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaCheckKeys(L, TextTable::s_Keys, findings, references);
+        for (const LuaKeyFinding& finding : findings)
+            Add(file.entry, "text \"" + finding.path + "\" " + finding.reason);
+        LogCapture capture;
+        m_Texts.ReadTable(L, file.name);
+    }
     lua_pop(L, 1);
 }
 

@@ -14,7 +14,6 @@
 #include "System/Graphics/D3D9Texture.h"
 #include "System/Graphics/RenderSystem.h"
 #include "System/Graphics/TableScripts.h"
-#include "System/Lua/LuaTableReader.h"
 
 TextureTable* g_pTextureTable = nullptr;
 
@@ -117,42 +116,59 @@ void TextureTable::LoadFolder(const std::string& folder)
                      [this](lua_State* L, const std::string& name) { ReadTextureTable(L, name); });
 }
 
-const LuaKeys TextureTable::s_EntryKeys("texture", {LuaKey::Integer("load_type"), LuaKey::String("texture_name")});
+namespace {
+
+// An entry as the data writes it: the archive entry of its image and its load type.
+struct EntryRows {
+    std::string image;
+    int32_t loadType = 0;
+};
+
+const LuaKeys kEntryKeys("texture",
+                         {
+                             LuaKey::String<&EntryRows::image>("texture_name").Required().Refers(LuaRef::Image),
+                             LuaKey::Integer<&EntryRows::loadType>("load_type").Required(),
+                         });
+
+} // namespace
+
+const LuaKeys TextureTable::s_Keys("texture_table", {LuaKey::AnyKey(LuaKey::Table("*", kEntryKeys))});
 
 void TextureTable::ReadTextureTable(lua_State* L, const std::string& scriptName)
 {
     if (!lua_istable(L, -1))
         return;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        if (lua_istable(L, -1)) {
-            const std::string key = LuaGetKeyString(L);
-            const std::string fileName = LuaGetStringField(L, "texture_name");
-            // Every Lua read comes before anything is owned: a read may raise a Lua error and unwind.
-            const int32_t loadType = LuaGetIntField(L, "load_type");
-            const NameId fileId = HashName(fileName);
-            StreamIO* stream = g_pArchiveSystem ? g_pArchiveSystem->Open(fileId) : nullptr;
-            if (!stream) {
-                LOG_WARNING << "Texture table " << scriptName << ": " << key << " names the image \"" << fileName
-                            << "\", which is not in the archives; it is left out.";
-            } else {
-                auto* entry = new TextureEntry;
-                entry->fileId = fileId;
-                entry->useCount = 1;
-                if (!m_Entries.emplace(HashName(key), entry).second) {
-                    delete entry;
-                    delete stream;
-                } else {
-                    m_List.push_back(entry);
-                    entry->loadType = loadType;
-                    ProbeImageSize(stream, entry);
-                    if (entry->loadType != kTextureLoadType_Resident)
-                        entry->useCount = 0;
-                }
-            }
+    const LuaKeyReader in(L, s_Keys, scriptName);
+    in.ForEachKey([&](const std::string& key) {
+        // Every Lua read comes before anything is owned: a read may raise a Lua error and unwind.
+        EntryRows rows;
+        const bool entry = in.Table(key.c_str(), [&](const LuaKeyReader&) {
+            // A reader of the entry's own, so that its error lines name the texture.
+            LuaKeyReader(L, kEntryKeys, key, &rows).ReadBound();
+        });
+        if (!entry)
+            return;
+        const NameId fileId = HashName(rows.image);
+        StreamIO* stream = g_pArchiveSystem ? g_pArchiveSystem->Open(fileId) : nullptr;
+        if (!stream) {
+            LOG_WARNING << "Texture table " << scriptName << ": " << key << " names the image \"" << rows.image
+                        << "\", which is not in the archives; it is left out.";
+            return;
         }
-        lua_pop(L, 1);
-    }
+        auto* texture = new TextureEntry;
+        texture->fileId = fileId;
+        texture->useCount = 1;
+        if (!m_Entries.emplace(HashName(key), texture).second) {
+            delete texture;
+            delete stream;
+            return;
+        }
+        m_List.push_back(texture);
+        texture->loadType = rows.loadType;
+        ProbeImageSize(stream, texture);
+        if (texture->loadType != kTextureLoadType_Resident)
+            texture->useCount = 0;
+    });
 }
 
 bool TextureTable::Update()

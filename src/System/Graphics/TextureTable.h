@@ -55,10 +55,12 @@ public:
 
     // Reads every script whose archive name matches folder + "*".
     void LoadFolder(const std::string& folder);
-    // Reads the "texture_table" table on top of the stack.
+    // Reads the "texture_table" table on top of the stack: each key, a name, holds an entry. A
+    // key that is no name and an entry that is no table are left out with an error naming the
+    // script and the key; a key of an entry with a value of the wrong kind reads its default.
     void ReadTextureTable(lua_State* L, const std::string& scriptName);
-    // The keys of one texture entry.
-    static const LuaKeys s_EntryKeys;
+    // The keys of a "texture_table": names the data chooses, each an entry of its own keys.
+    static const LuaKeys s_Keys;
     // Loads the textures in use that have none, and releases textures no longer in use, the
     // longest idle first, until those left idle fit the idle budget (by decoded size, 4 bytes a
     // pixel of the header's size); true when at least one was loaded or a kept one taken back

@@ -258,7 +258,7 @@ const char* LuaRefName(LuaRef ref)
 {
     static const char* const kNames[] = {"nothing",   "prototype", "animation clip", "atlas sprite", "texture",
                                          "sound",     "movie",     "state",          "tag",          "tag of the panel",
-                                         "table tag", "camera",    "quest stage",    "tag"};
+                                         "table tag", "camera",    "quest stage",    "tag",          "image"};
     return kNames[static_cast<size_t>(ref)];
 }
 
@@ -481,12 +481,21 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
     for (const LuaKeys* level = &m_Keys; level && !ownItems; level = level->base)
         for (const LuaKey& row : level->rows)
             ownItems = ownItems || std::string_view(row.name) == LuaKey::kOwnItems;
+    const LuaKey* any = m_Keys.Find("*");
+    const bool anyKey = any && std::string_view(any->name) == "*";
     // Keys the data chooses are read after the walk, which needs the table on top.
     std::vector<std::string> chosen;
     lua_pushnil(m_L);
     while (lua_next(m_L, -2) != 0) {
         // The items of a table that is a list itself are judged by its row.
         if (ownItems && lua_type(m_L, -2) == LUA_TNUMBER) {
+            lua_pop(m_L, 1);
+            continue;
+        }
+        // A table whose keys the data chooses names each by its key: one that is no name is
+        // reported as the loader's walk of those keys reports it.
+        if (lua_type(m_L, -2) != LUA_TSTRING && anyKey) {
+            Report(ValueText(m_L, -2), "is a key that is no name", "nothing");
             lua_pop(m_L, 1);
             continue;
         }
@@ -952,14 +961,13 @@ bool LuaKeyReader::Table(const char* key, const std::function<void(const LuaKeyR
     return true;
 }
 
-size_t LuaKeyReader::CountItems(const LuaKey& row) const
+size_t LuaKeyReader::CountItems(const LuaKey& row, const char* key) const
 {
-    ListShape(row.name);
+    ListShape(key);
     size_t count = LuaGetItemCount(m_L);
     if (static_cast<double>(count) < row.minItems || static_cast<double>(count) > row.maxItems) {
         const double bounded = std::min(static_cast<double>(count), row.maxItems);
-        Report(row.name,
-               "lists " + std::to_string(count) + " items, not " + RangeText(row.minItems, false, row.maxItems),
+        Report(key, "lists " + std::to_string(count) + " items, not " + RangeText(row.minItems, false, row.maxItems),
                "a list of " + NumberText(bounded));
         count = static_cast<size_t>(bounded);
     }
@@ -975,7 +983,7 @@ bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const 
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row, used))
         return false;
-    const size_t count = CountItems(*row);
+    const size_t count = CountItems(*row, key);
     out.clear();
     for (size_t i = 0; i < count; ++i) {
         lua_pushinteger(m_L, static_cast<lua_Integer>(i) + 1);
@@ -1054,7 +1062,7 @@ bool LuaKeyReader::StringItems(const char* key, std::vector<std::string>& out, c
     if (!Push(key, LuaKind::List, row, used))
         return false;
     out.clear();
-    const size_t count = CountItems(*row);
+    const size_t count = CountItems(*row, key);
     for (size_t i = 0; i < count; ++i) {
         lua_rawgeti(m_L, -1, static_cast<int>(i) + 1);
         const std::string item = std::string(key) + "[" + std::to_string(i + 1) + "]";
@@ -1113,7 +1121,7 @@ size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const Lu
         return 0;
     static const LuaKeys kNone("item", {});
     const LuaKeys& keys = row->keys ? *row->keys : kNone;
-    const size_t count = CountItems(*row);
+    const size_t count = CountItems(*row, key);
     const std::string list = std::string_view(key) == LuaKey::kOwnItems ? std::string() : std::string(key);
     size_t done = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -86,7 +86,7 @@ enum class LuaKind : uint8_t {
 // reads when it opens (an ObjectTag too); Camera, the tag of an object with a camera;
 // QuestStage, a stage prototype that some quest is played on; OptionalTag, an ObjectTag that may
 // be left out (that part is then simply not there). MachineState, a state of the enemy machine
-// beside the component.
+// beside the component. Image, an archive entry the checker opens and decodes as an image.
 enum class LuaRef : uint8_t {
     None,
     Prototype,
@@ -102,6 +102,7 @@ enum class LuaRef : uint8_t {
     Camera,
     QuestStage,
     OptionalTag,
+    Image,
 };
 
 struct LuaKey {
@@ -693,8 +694,9 @@ private:
     double ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned = false) const;
     size_t EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
                     bool skipOthers) const;
-    // The items to read of the list on top, bounded by the row's range.
-    size_t CountItems(const LuaKey& row) const;
+    // The items to read of the list on top (at the key, which the row may take among others),
+    // bounded by the row's range.
+    size_t CountItems(const LuaKey& row, const char* key) const;
     // A number field of the table on top (a point's coordinate, a colour's channel) judged as
     // the kind; 0 when left out or refused (with the error).
     double Field(const char* key, const char* name, LuaKind kind) const;

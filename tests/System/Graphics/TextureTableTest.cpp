@@ -8,6 +8,7 @@
 #include "GameFolderFixture.h"
 #include "Support/NullRenderSystem.h"
 #include "Support/ScopedGlobal.h"
+#include "System/Common/Log.h"
 #include "System/Common/NameHash.h"
 #include "System/Common/StreamIO.h"
 #include "System/Graphics/D3D9Texture.h"
@@ -195,6 +196,59 @@ TEST_F(TextureTableTest, IdleTexturesStayWithinTheBudgetLongestIdleFirst)
     }
     table.Clear();
     EXPECT_EQ(render.counts.alive, 0);
+}
+
+// What a texture script gives that the table cannot use is reported with one error naming the
+// script and the key: an entry left out, or a key of it read as its default. The other entries
+// still load.
+TEST_F(TextureTableTest, EntryFaultsAreReportedNamingTheScriptAndTheKey)
+{
+    Write("assets.v1/2d/sprites/sheet.dds", DdsHeader(16, 8));
+    const std::string image = "texture_name = 'assets.v1/2d/sprites/sheet'";
+    struct Case {
+        const char* what;
+        std::string entry; // in the script's table
+        const char* key;   // of the entry the table keeps, or null
+        const char* error; // a part of the one error line
+    } cases[] = {
+        {"a load type that is no number", "worded = { " + image + ", load_type = 'one' }", "worded",
+         "texture of \"worded\": \"load_type\" \"one\" is no number; 0 is used"},
+        {"a load type past 32 bits", "huge = { " + image + ", load_type = 1e10 }", "huge",
+         "texture of \"huge\": \"load_type\" 10000000000 is past what a 32-bit integer holds; 0 is used"},
+        {"no load type", "bare = { " + image + " }", "bare",
+         "texture of \"bare\": \"load_type\" is missing; 0 is used"},
+        {"no image", "blank = { load_type = 1 }", nullptr, "texture of \"blank\": \"texture_name\" is missing"},
+        {"an entry that is no table", "flat = 5", nullptr, "\"flat\" 5 is no table; nothing is used"},
+        {"an entry keyed by a number", "[7] = { " + image + ", load_type = 1 }", nullptr,
+         "\"7\" is a key that is no name; nothing is used"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        WriteTable("texture_" + std::to_string(i) + ".lua", cases[i].entry);
+    Mount();
+    LogCapture capture;
+    table.LoadFolder("assets.v1/scripts/textures/");
+    const std::vector<std::string> lines = capture.Take();
+    size_t kept = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> reported;
+        for (const std::string& line : lines)
+            if (line.find("data file assets.v1/scripts/textures/texture_" + std::to_string(i)) != std::string::npos)
+                reported.push_back(line);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find(c.error), std::string::npos) << reported[0];
+        if (!c.key)
+            continue;
+        ++kept;
+        const TextureEntry* entry = table.Find(HashName(c.key));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->loadType, 0);
+        EXPECT_EQ(entry->width, 16u);
+    }
+    // Nothing is kept under a name no key gives.
+    EXPECT_EQ(table.Find(HashName("")), nullptr);
+    EXPECT_EQ(table.GetCount(), kept);
 }
 
 // Data can give its tables metatables, which run while the table is read. One that raises an

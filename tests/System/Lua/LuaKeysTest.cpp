@@ -436,6 +436,11 @@ TEST_F(LuaKeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
     ASSERT_EQ(findings.size(), 2u);
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].ref, LuaRef::Clip);
+    // The checker names a key that is no name as the loader's walk does.
+    bool numbered = false;
+    for (const LuaKeyFinding& finding : findings)
+        numbered = numbered || (finding.path == "3" && finding.reason == "is a key that is no name (nothing is used)");
+    EXPECT_TRUE(numbered);
 }
 
 // A name holding a zero byte would be cut there without a word ("prop_House\0evil" read as
