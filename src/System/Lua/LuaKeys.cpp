@@ -375,7 +375,7 @@ void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
         break;
     case LuaKind::List:
         if (row.item == LuaKind::Table)
-            EachItem(key, walk, false);
+            ForEach(key, walk, LuaOtherItems::AsDefaults);
         else if (IsNumberKind(row.item))
             Numbers(key);
         else
@@ -998,16 +998,6 @@ bool LuaKeyReader::StringItems(const char* key, std::vector<std::string>& out, c
     return true;
 }
 
-size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
-{
-    return EachItem(key, read, false);
-}
-
-size_t LuaKeyReader::ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
-{
-    return EachItem(key, read, true);
-}
-
 // With a sink the nested rows are walked too, their bound rows into nothing: the method may
 // have read them into another object than the reader's target.
 void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const
@@ -1021,19 +1011,17 @@ void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const 
 
 void LuaKeyReader::ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const
 {
-    EachItem(
-        row.name,
-        [&](const LuaKeyReader& item, size_t index) {
-            read(item, index);
-            if (m_Sink)
-                item.Into(nullptr).Walk();
-        },
-        true);
+    ForEach(row.name, [&](const LuaKeyReader& item, size_t index) {
+        read(item, index);
+        if (m_Sink)
+            item.Into(nullptr).Walk();
+    });
 }
 
-size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
-                              bool skipOthers) const
+size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
+                             LuaOtherItems others) const
 {
+    const bool skipOthers = others == LuaOtherItems::Skip;
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row))
         return 0;
@@ -1077,11 +1065,6 @@ void LuaKeyReader::ForEachKey(const std::function<void(const std::string&)>& rea
     }
     for (const std::string& key : keys)
         read(key);
-}
-
-size_t LuaKeyReader::ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const
-{
-    return ForEachTable(LuaKey::kOwnItems, read);
 }
 
 size_t LuaKeyReader::ForEachKey(const char* key,

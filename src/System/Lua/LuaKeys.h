@@ -306,7 +306,7 @@ struct LuaKey {
     // A table read by a reader of its own (a condition set): its keys are that reader's.
     static constexpr LuaKey Table(const char* name) { return Of(name, LuaKind::Table); }
     // The table's own items 1..n, each a table of the keys: for a component table that is a
-    // list itself. Read with ForEach(kOwnItems).
+    // list itself. Read with ForEach(kOwnItems, ...).
     static constexpr const char* kOwnItems = "[]";
     static constexpr LuaKey OwnItems(const LuaKeys& keys) { return ListOf(kOwnItems, keys); }
     template <auto Reader>
@@ -480,6 +480,10 @@ const void* LuaTargetTag()
         return LuaTypeTag<typename LuaKeyRootOf<std::remove_cv_t<T>>::type>();
 }
 
+// What a list's walk does with an item that is no table (after its error): skips it, or reads
+// it as a table of defaults where the items after it must keep their places.
+enum class LuaOtherItems : uint8_t { Skip, AsDefaults };
+
 // Reads the table on top of the stack through its rows; the stack is left as found. Reading a
 // key that has no row is a programming error: logged, and read as 0, false or "".
 class LuaKeyReader {
@@ -570,15 +574,13 @@ public:
     bool Numbers(const char* key, std::vector<float>& out) const;
     bool Integers(const char* key, std::vector<int32_t>& out) const;
     bool Names(const char* key, std::vector<NameId>& out) const;
-    // Runs read over each item of a list (index 0-based); an item that is no table is refused
-    // with an error and read as an empty table (every key its default). The number of items.
-    size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
-    // The same, but an item that is no table is refused with an error and skipped (`read` sees
-    // only tables; the index is still the item's place in the list).
-    size_t ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
-    // ForEachTable over the items of the table being read itself, for a table that is a list: its
-    // keys hold one row, named "[]", whose nested keys each item is read with.
-    size_t ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // Runs read over each table item of a list (index 0-based), with the rows of the key's
+    // nested keys; an item that is no table is refused with an error and skipped (the index is
+    // still the item's place in the list), or with LuaOtherItems::AsDefaults read as an empty
+    // table (every key its default). The key LuaKey::kOwnItems walks the items of the table
+    // being read itself, for a table that is a list. The number of items read.
+    size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
+                   LuaOtherItems others = LuaOtherItems::Skip) const;
     // Runs read over each string-keyed table of the nested table at the key (a table whose keys
     // the data names: states of a machine), with the rows of the key's nested keys; values that
     // are no table, and keys that are no string, are refused with an error and skipped. The
@@ -656,8 +658,6 @@ private:
     bool Push(const char* key, LuaKind kind, const LuaKey*& row, const std::string* used = nullptr) const;
     // isSigned: the member is a signed 32-bit integer, which a value past INT32_MAX would wrap.
     double ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned = false) const;
-    size_t EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
-                    bool skipOthers) const;
     // The items to read of the list on top, bounded by the row's range.
     size_t CountItems(const LuaKey& row) const;
     // A number field of the table on top (a point's coordinate, a colour's channel) judged as
@@ -868,9 +868,8 @@ void LuaReadItems(const LuaKeyReader& in, const LuaKey& row)
         else
             items = &member;
         V spare;
-        in.ForEachTable(row.name, [&](const LuaKeyReader& item, size_t) {
-            item.ReadInto(&(items ? items : &spare)->emplace_back());
-        });
+        in.ForEach(row.name,
+                   [&](const LuaKeyReader& item, size_t) { item.ReadInto(&(items ? items : &spare)->emplace_back()); });
     }
 }
 

@@ -509,10 +509,11 @@ TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
     const LuaKeyReader in(L, EndingController::s_Keys, "probe");
     std::vector<std::string> titles;
     std::vector<float> fades;
-    EXPECT_EQ(in.ForEachItem([&](const LuaKeyReader& page, size_t) {
-        titles.push_back(page.String("title"));
-        fades.push_back(page.Number("prevFade"));
-    }),
+    EXPECT_EQ(in.ForEach(LuaKey::kOwnItems,
+                         [&](const LuaKeyReader& page, size_t) {
+                             titles.push_back(page.String("title"));
+                             fades.push_back(page.Number("prevFade"));
+                         }),
               2u);
     EXPECT_EQ(titles, (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(fades, (std::vector<float>{1.0f, 0.0f}));

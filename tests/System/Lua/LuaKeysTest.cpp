@@ -156,15 +156,20 @@ TEST_F(LuaKeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
     EXPECT_EQ(length, 40.0f);
     EXPECT_EQ(in.Strings("areas"), (std::vector<std::string>{"a", "b"}));
     std::vector<float> costs;
-    EXPECT_EQ(in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); }),
+    EXPECT_EQ(in.ForEach(
+                  "table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); },
+                  LuaOtherItems::AsDefaults),
               2u);
     EXPECT_EQ(costs, (std::vector<float>{100, 200}));
     // A short tuple: the items left out read their defaults, without an error.
     std::vector<std::string> steps;
-    in.ForEach("steps", [&](const LuaKeyReader& step, size_t) {
-        steps.push_back(std::to_string(step.Integer("kind")) + "," + std::to_string(int(step.Number("a"))) + "," +
-                        step.String("b"));
-    });
+    in.ForEach(
+        "steps",
+        [&](const LuaKeyReader& step, size_t) {
+            steps.push_back(std::to_string(step.Integer("kind")) + "," + std::to_string(int(step.Number("a"))) + "," +
+                            step.String("b"));
+        },
+        LuaOtherItems::AsDefaults);
     EXPECT_EQ(steps, (std::vector<std::string>{"1,7,", "2,3,x"}));
     EXPECT_TRUE(capture.Take().empty());
     EXPECT_EQ(lua_gettop(L), 1);
@@ -200,7 +205,9 @@ TEST_F(LuaKeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefa
     LogCapture capture;
     EXPECT_EQ(in.Strings("areas").size(), 4u);
     std::vector<float> costs;
-    in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); });
+    in.ForEach(
+        "table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); },
+        LuaOtherItems::AsDefaults);
     EXPECT_EQ(costs, (std::vector<float>{0, 0}));
     const std::vector<std::string> lines = capture.Take();
     ASSERT_EQ(lines.size(), 3u);
