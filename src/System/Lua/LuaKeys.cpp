@@ -894,10 +894,23 @@ size_t LuaKeyReader::CountItems(const LuaKey& row) const
 
 namespace {
 const std::string kListBefore = "the list before";
+
+// A list item as the reader of its type reads a number.
+template <class T>
+T NumberItem(double value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return LuaRoundToFloat(value);
+    else
+        return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+}
+
 } // namespace
 
-bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const std::string* used) const
+template <class T>
+bool LuaKeyReader::NumberItems(const char* key, std::vector<T>& out, const std::string* used) const
 {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, int32_t>, "no reader for the list's items");
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row, used))
         return false;
@@ -908,10 +921,10 @@ bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const 
         lua_gettable(m_L, -2);
         const std::string problem = ValueProblem(m_L, -1, row->item, *row);
         if (problem.empty())
-            out.push_back(lua_tonumberx(m_L, -1, nullptr));
+            out.push_back(NumberItem<T>(lua_tonumberx(m_L, -1, nullptr)));
         else {
             Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, NumberText(row->fallback));
-            out.push_back(row->fallback);
+            out.push_back(NumberItem<T>(row->fallback));
         }
         lua_pop(m_L, 1);
     }
@@ -921,35 +934,18 @@ bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const 
 
 std::vector<float> LuaKeyReader::Numbers(const char* key) const
 {
-    std::vector<double> items;
-    NumberItems(key, items, nullptr);
     std::vector<float> values;
-    for (double item : items)
-        values.push_back(LuaRoundToFloat(item));
+    NumberItems(key, values, nullptr);
     return values;
 }
 
-bool LuaKeyReader::Numbers(const char* key, std::vector<float>& out) const
+template <class T>
+bool LuaKeyReader::Numbers(const char* key, std::vector<T>& out) const
 {
-    std::vector<double> items;
-    if (!NumberItems(key, items, &kListBefore))
-        return false;
-    out.clear();
-    for (double item : items)
-        out.push_back(LuaRoundToFloat(item));
-    return true;
+    return NumberItems(key, out, &kListBefore);
 }
-
-bool LuaKeyReader::Integers(const char* key, std::vector<int32_t>& out) const
-{
-    std::vector<double> items;
-    if (!NumberItems(key, items, &kListBefore))
-        return false;
-    out.clear();
-    for (double item : items)
-        out.push_back(static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(item))));
-    return true;
-}
+template bool LuaKeyReader::Numbers(const char* key, std::vector<float>& out) const;
+template bool LuaKeyReader::Numbers(const char* key, std::vector<int32_t>& out) const;
 
 bool LuaKeyReader::Names(const char* key, std::vector<NameId>& out) const
 {

@@ -569,10 +569,11 @@ public:
     std::vector<float> Numbers(const char* key) const;
     std::vector<std::string> Strings(const char* key) const;
     // Into `out`, false (and `out` left as it was) when the key holds no list; an item refused
-    // reads 0, "" or the id of "" with an error.
+    // reads 0, "" or the id of "" with an error. Numbers into float or int32_t items, each read
+    // as the reader of its type reads it.
     bool Strings(const char* key, std::vector<std::string>& out) const;
-    bool Numbers(const char* key, std::vector<float>& out) const;
-    bool Integers(const char* key, std::vector<int32_t>& out) const;
+    template <class T>
+    bool Numbers(const char* key, std::vector<T>& out) const;
     bool Names(const char* key, std::vector<NameId>& out) const;
     // Runs read over each table item of a list (index 0-based), with the rows of the key's
     // nested keys; an item that is no table is refused with an error and skipped (the index is
@@ -641,7 +642,8 @@ private:
     bool TakeText(const LuaKey& row, LuaKind kind, std::string& out) const;
     int RangeAt(const char* key, double& a, double& b, const std::string* used) const;
     bool StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const;
-    bool NumberItems(const char* key, std::vector<double>& out, const std::string* used) const;
+    template <class T>
+    bool NumberItems(const char* key, std::vector<T>& out, const std::string* used) const;
     // A finding for the sink, once: a rule the loader's method and the walk both judge is one fault.
     void Find(const std::string& path, const std::string& reason) const;
     // With a sink: keys no row declares, a tuple's item count.
@@ -882,10 +884,8 @@ void LuaReadList(const LuaKeyReader& in, const LuaKey& row)
     C* object = in.Target<C>();
     T& list = object ? object->*Member : scratch;
     using Item = typename T::value_type;
-    if constexpr (std::is_same_v<Item, float>)
+    if constexpr (std::is_same_v<Item, float> || std::is_same_v<Item, int32_t>)
         in.Numbers(row.name, list);
-    else if constexpr (std::is_same_v<Item, int32_t>)
-        in.Integers(row.name, list);
     else if constexpr (std::is_same_v<Item, std::string>)
         in.Strings(row.name, list);
     else {
