@@ -180,7 +180,7 @@ void ReadShots(const LuaKeyReader& in, const LuaKey& row)
         row.name,
         [&](const LuaKeyReader& item, size_t) {
             ShotDefinition shot;
-            item.ReadInto(&shot);
+            item.Into(&shot).ReadBound();
             if (pattern)
                 pattern->m_Shots.push_back(std::move(shot));
         },
@@ -197,7 +197,7 @@ void ReadTimeline(const LuaKeyReader& in, const LuaKey& row)
         row.name,
         [&](const LuaKeyReader& item, size_t index) {
             TimelineEvent event;
-            item.ReadInto(&event);
+            item.Into(&event).ReadBound();
             if (!pattern)
                 return;
             std::vector<ShotDefinition>& shots = pattern->m_Shots;

@@ -302,6 +302,10 @@ bool HasBoundRows(const LuaKeys& keys)
 
 void LuaKeyReader::ReadBound() const
 {
+    if (m_Sink) {
+        Walk();
+        return;
+    }
     for (const LuaKey& row : m_Keys.rows) {
         if (row.bind)
             row.bind(*this, row);
@@ -1001,7 +1005,7 @@ void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const 
     Table(row.name, [&](const LuaKeyReader& nested) {
         read(nested);
         if (m_Sink)
-            nested.Into(nullptr).Walk();
+            nested.Into().Walk();
     });
 }
 
@@ -1010,7 +1014,7 @@ void LuaKeyReader::ReadItems(const LuaKey& row, const std::function<void(const L
     ForEach(row.name, [&](const LuaKeyReader& item, size_t index) {
         read(item, index);
         if (m_Sink)
-            item.Into(nullptr).Walk();
+            item.Into().Walk();
     });
 }
 

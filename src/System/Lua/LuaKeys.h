@@ -2,7 +2,8 @@
 // reads them. A row bound to a member (LuaKey::Number<&Class::m_fSpeed>("speed")) is read into
 // it by the reader the class makes, the member's own value (the constructor's) being the
 // default; the data checker runs the same reader over the same rows with its findings collected
-// instead of logged (LuaCheckKeys), so what it says is used is what the game uses.
+// instead of logged (a reader given a LuaKeySink, its Walk), so what it says is used is what the
+// game uses.
 //
 // A row names the key as the data writes it, its kind, its default (the member's, for a bound
 // row), whether the data must give it, the range outside which a value is a fault and what a
@@ -474,7 +475,7 @@ const void* LuaTypeTag()
 template <class T>
 const void* LuaTargetTag()
 {
-    if constexpr (std::is_void_v<T>)
+    if constexpr (std::is_void_v<T> || std::is_null_pointer_v<T>)
         return nullptr;
     else
         return LuaTypeTag<typename LuaKeyRootOf<std::remove_cv_t<T>>::type>();
@@ -490,27 +491,21 @@ class LuaKeyReader {
 public:
     // `object` names what is read in the error lines (a prototype name); the data file is the one
     // LuaReadingFile names. `target`: what bound rows are read into (a component as its
-    // Component, a plain struct as itself); null reads them into nothing. `sink`: where faults
-    // go instead of the log, with `path` naming the table in them.
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object)
-        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, nullptr, {})
-    {
-    }
-    template <class T>
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, T* target, LuaKeySink* sink = nullptr,
-                 std::string path = {})
+    // Component, a plain struct as itself); left out or null, they read into nothing. `sink`:
+    // where faults go instead of the log (the data checker's), the table named by its path in
+    // them.
+    template <class P = std::nullptr_t>
+    requires(std::is_pointer_v<P> || std::is_null_pointer_v<P>)
+        LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, P target = nullptr,
+                     LuaKeySink* sink = nullptr)
         : LuaKeyReader(L, keys, std::move(object), const_cast<void*>(static_cast<const void*>(target)),
-                       LuaTargetTag<T>(), sink, std::move(path))
-    {
-    }
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, std::nullptr_t, LuaKeySink* sink = nullptr,
-                 std::string path = {})
-        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, sink, std::move(path))
+                       LuaTargetTag<std::remove_pointer_t<P>>(), sink, {})
     {
     }
 
     // Reads the bound rows of these keys (not the base's, which the base's reader reads), and
-    // those of nested tables, into the target.
+    // those of nested tables, into the target. With a sink every row is judged as well, as Walk
+    // does: the checker's run of a method that reads its table's bound rows.
     void ReadBound() const;
     // Reads every row, the base's too, as the loader would, bound ones into the target; with a
     // sink, also names keys no row declares (`extra` may list more keys to accept) and keeps
@@ -601,25 +596,13 @@ public:
     bool TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const;
 
     // The same table and keys, its bound rows read into another target (an item of a list the
-    // reader's method fills).
-    template <class T>
-    LuaKeyReader Into(T* target) const
+    // reader's method fills, a struct the rows are bound to), or into nothing.
+    template <class P = std::nullptr_t>
+    requires(std::is_pointer_v<P> || std::is_null_pointer_v<P>) LuaKeyReader Into(P target = nullptr)
+    const
     {
-        return LuaKeyReader(m_L, m_Keys, m_Object, target, LuaTargetTag<T>(), m_Sink, m_Path);
-    }
-    LuaKeyReader Into(std::nullptr_t) const
-    {
-        return LuaKeyReader(m_L, m_Keys, m_Object, nullptr, nullptr, m_Sink, m_Path);
-    }
-    // The bound rows of this table into another object (a struct the rows are bound to); with a
-    // sink every row is judged as well, as Walk does.
-    template <class T>
-    void ReadInto(T* target) const
-    {
-        if (m_Sink)
-            Into(target).Walk();
-        else
-            Into(target).ReadBound();
+        return LuaKeyReader(m_L, m_Keys, m_Object, const_cast<void*>(static_cast<const void*>(target)),
+                            LuaTargetTag<std::remove_pointer_t<P>>(), m_Sink, m_Path);
     }
     // The target as the class of a bound row; null when there is none or it is of another type.
     template <class C>
@@ -675,17 +658,6 @@ private:
     LuaKeySink* m_Sink;
     std::string m_Path;
 };
-
-// Checks the table on top of the stack against its rows: the reader's Walk with the findings
-// collected, read into `target` (a component built for the purpose, as its Component; null
-// reads bound rows into nothing, their defaults then being 0). The stack is left as found.
-template <class T = void>
-void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, T* target = nullptr)
-{
-    LuaKeySink sink{findings, references};
-    LuaKeyReader(L, keys, std::string(), target, &sink).Walk(extra);
-}
 
 template <class>
 struct LuaMemberOf;
@@ -838,9 +810,9 @@ void LuaReadNested(const LuaKeyReader& in, const LuaKey& row)
         T& part = object ? object->*Reader : scratch;
         in.Table(row.name, [&part](const LuaKeyReader& nested) {
             if constexpr (LuaIsOptional<T>::value)
-                nested.ReadInto(&part.emplace());
+                nested.Into(&part.emplace()).ReadBound();
             else
-                nested.ReadInto(&part);
+                nested.Into(&part).ReadBound();
         });
     }
 }
@@ -870,8 +842,9 @@ void LuaReadItems(const LuaKeyReader& in, const LuaKey& row)
         else
             items = &member;
         V spare;
-        in.ForEach(row.name,
-                   [&](const LuaKeyReader& item, size_t) { item.ReadInto(&(items ? items : &spare)->emplace_back()); });
+        in.ForEach(row.name, [&](const LuaKeyReader& item, size_t) {
+            item.Into(&(items ? items : &spare)->emplace_back()).ReadBound();
+        });
     }
 }
 

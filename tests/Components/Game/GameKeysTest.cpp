@@ -526,7 +526,8 @@ TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
     // The checker takes the items for the pages they are, and judges each.
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, EndingController::s_Keys, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, EndingController::s_Keys, {}, nullptr, &sink).Walk();
     ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[0].path, "[2]");
     EXPECT_EQ(findings[1].path, "[3].prevFade");
@@ -558,7 +559,8 @@ TEST_F(GameKeysTest, TheNamedTablesOfAStateMachineAreReadEachWithTheStatesKeys)
 
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, EnemyController::s_Keys, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, EnemyController::s_Keys, {}, nullptr, &sink).Walk();
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].path, "stateMachine.broken");
 }

@@ -250,7 +250,8 @@ TEST_F(LuaKeysTest, PairsAndListBoundsAreJudgedAlikeByTheLoaderAndTheChecker)
         ASSERT_EQ(lines.size(), c.faults.size());
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kDrawn, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kDrawn, {}, nullptr, &sink).Walk();
         ASSERT_EQ(findings.size(), c.faults.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_NE(lines[i].find(c.faults[i]), std::string::npos) << lines[i];
@@ -304,7 +305,8 @@ TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
         Load(c.chunk);
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kProbe, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
         EXPECT_EQ(lua_gettop(L), 1);
         if (!*c.path) {
             EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
@@ -318,7 +320,8 @@ TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
     Load(R"(t = { accept = 1, clip = "run", areas = { "stage_a", "stage_b" }, enabled = false })");
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, kProbe, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
     EXPECT_TRUE(findings.empty());
     ASSERT_EQ(references.size(), 3u);
     EXPECT_EQ(references[0].path, "clip");
@@ -352,7 +355,8 @@ TEST_F(LuaKeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
         Load(c.chunk);
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kScreen, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kScreen, {}, nullptr, &sink).Walk();
         EXPECT_TRUE(findings.empty());
         ASSERT_EQ(references.size(), c.expected.size());
         for (size_t i = 0; i < references.size(); ++i) {
@@ -386,7 +390,8 @@ TEST_F(LuaKeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
 
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, parts, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, parts, {}, nullptr, &sink).Walk();
     ASSERT_EQ(findings.size(), 2u);
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].ref, LuaRef::Clip);
@@ -424,7 +429,8 @@ TEST_F(LuaKeysTest, NamesHoldingAZeroByteAreRefusedAndLongNamesAreQuotedUpToABou
         }
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kProbe, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
         ASSERT_EQ(findings.size(), 1u);
         EXPECT_NE(findings[0].reason.find("holds a zero byte"), std::string::npos) << findings[0].reason.substr(0, 400);
         EXPECT_LT(findings[0].reason.size(), 1000u);
@@ -608,7 +614,8 @@ TEST_F(LuaKeysTest, BoundRowsOfEachKindReadAlikeInTheLoaderAndTheChecker)
         Bound checked;
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kBound, findings, references, nullptr, &checked);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kBound, {}, &checked, &sink).Walk();
         EXPECT_EQ(checked.State(), c.state);
         ASSERT_EQ(findings.size(), c.faults.size()) << (findings.empty() ? "" : AsLogged(findings[0]));
         for (size_t i = 0; i < findings.size(); ++i) {
@@ -626,7 +633,8 @@ TEST_F(LuaKeysTest, BoundRowsOfEachKindReadAlikeInTheLoaderAndTheChecker)
     Bound checked;
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, kBound, findings, references, nullptr, &checked);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, kBound, {}, &checked, &sink).Walk();
     std::vector<std::string> paths;
     for (const LuaKeyFinding& finding : findings)
         paths.push_back(finding.path);
@@ -702,7 +710,8 @@ TEST_F(LuaKeysTest, StructFieldsAreFilledByTheirRowsAndJudgedAtTheirPaths)
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
         Walker checked;
-        LuaCheckKeys(L, kWalker, findings, references, nullptr, &checked);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kWalker, {}, &checked, &sink).Walk();
         EXPECT_EQ(lua_gettop(L), 1);
         if (!*c.path) {
             EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
@@ -730,7 +739,8 @@ TEST_F(LuaKeysTest, RowsOfAnotherClassSharedIntoATableDoNotWriteIntoItsObject)
     EXPECT_EQ(host.speed, 3.0f);
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, kHost, findings, references, nullptr, &host);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, kHost, {}, &host, &sink).Walk();
     EXPECT_TRUE(findings.empty());
     EXPECT_EQ(host.speed, 3.0f);
 }
