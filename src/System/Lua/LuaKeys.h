@@ -177,53 +177,49 @@ struct LuaKey {
     // Rows bound to a member: float, int32_t or uint32_t, uint8_t, bool, std::string, NameId
     // (or an enum held in one of those integers); the default is the member's value when read.
     // Or bound to a setter, void (C::*)(T) with T one of those: called only when the key holds
-    // an acceptable value.
+    // an acceptable value. Each is the plain row read by the reader of its binding.
     template <auto Member>
     static constexpr LuaKey Number(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Number));
+        return Number(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Integer(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Integer));
+        return Integer(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Byte(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Byte));
+        return Byte(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Boolean(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Boolean));
+        return Boolean(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey String(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::String));
+        return String(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Name(const char* name, LuaRef ref = LuaRef::None)
     {
-        return Bind<Member>(Of(name, LuaKind::Name)).Refers(ref);
+        return Name(name, ref).ReadWith(&LuaReadMember<Member>);
     }
     // x and y of a point into two float members; left out, both keep their values.
     template <auto X, auto Y>
     static constexpr LuaKey Point(const char* name)
     {
-        LuaKey key = Of(name, LuaKind::Point);
-        key.bind = &LuaReadPoint<X, Y>;
-        return key;
+        return Point(name).ReadWith(&LuaReadPoint<X, Y>);
     }
     // x and y handed to a setter, void (C::*)(float x, float y), or x, y and z to one that
     // takes three floats; left out, it is not called.
     template <auto Setter>
     static constexpr LuaKey Point(const char* name)
     {
-        LuaKey key = Of(name, LuaKind::Point);
-        key.bind = &LuaReadPointSetter<Setter>;
-        return key;
+        return Point(name).ReadWith(&LuaReadPointSetter<Setter>);
     }
     // A nested table read by a method, void (C::*)(const LuaKeyReader& nested), over the table
     // with these keys; called only when the key holds a table. The method only stores data:
@@ -232,9 +228,7 @@ struct LuaKey {
     template <auto Reader>
     static constexpr LuaKey Table(const char* name, const LuaKeys& keys)
     {
-        LuaKey key = Table(name, keys);
-        key.bind = &LuaReadNested<Reader>;
-        return key;
+        return Table(name, keys).ReadWith(&LuaReadNested<Reader>);
     }
     // Each table item of a list read by a method, void (C::*)(const LuaKeyReader& item, size_t
     // index); an item that is no table is refused with an error and skipped (the index is
@@ -243,41 +237,27 @@ struct LuaKey {
     template <auto Reader>
     static constexpr LuaKey ListOf(const char* name, const LuaKeys& keys)
     {
-        LuaKey key = ListOf(name, keys);
-        key.bind = &LuaReadItems<Reader>;
-        return key;
+        return ListOf(name, keys).ReadWith(&LuaReadItems<Reader>);
     }
     // A list into a std::vector of float, int32_t, std::string or NameId (item: Number,
     // Integer, String, Name); left out, or no list, the vector keeps its items.
     template <auto Member>
     static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
     {
-        LuaKey key = List(name, item, ref);
-        key.bind = &LuaReadList<Member>;
-        return key;
+        return List(name, item, ref).ReadWith(&LuaReadList<Member>);
     }
     // {r, g, b, a} into a Color member; left out, or no table, it keeps its value.
     template <auto Member>
     static constexpr LuaKey Colour(const char* name)
     {
-        LuaKey key = Colour(name);
-        key.bind = &LuaReadColour<Member>;
-        return key;
+        return Colour(name).ReadWith(&LuaReadColour<Member>);
     }
     // `a` (both ends a) or `{a, b}` into two members (float, double or int32_t); left out, or
     // refused, both keep their values.
     template <auto Low, auto High>
     static constexpr LuaKey NumberOrRange(const char* name)
     {
-        LuaKey key = NumberOrRange(name);
-        key.bind = &LuaReadRange<Low, High>;
-        return key;
-    }
-    template <auto Member>
-    static constexpr LuaKey Bind(LuaKey key)
-    {
-        key.bind = &LuaReadMember<Member>;
-        return key;
+        return NumberOrRange(name).ReadWith(&LuaReadRange<Low, High>);
     }
     static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0)
     {
