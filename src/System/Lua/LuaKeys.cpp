@@ -233,8 +233,12 @@ LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object
 
 LuaKeyReader LuaKeyReader::Nested(const LuaKeys& keys, const std::string& path) const
 {
-    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_TargetType, m_Sink, path);
+    LuaKeyReader nested(m_L, keys, m_Object, m_Target, m_TargetType, m_Sink, path);
+    nested.m_Unjudged = m_Unjudged;
+    return nested;
 }
+
+bool LuaKeyReader::Judged(const std::string& key) const { return m_Sink && m_Sink->judged.count(PathOf(key)) != 0; }
 
 std::string LuaKeyReader::PathOf(const std::string& key) const
 {
@@ -270,9 +274,6 @@ void LuaKeyReader::Find(const std::string& path, const std::string& reason) cons
                   << "\": \"" << path << "\" " << reason << ".";
         return;
     }
-    for (const LuaKeyFinding& finding : m_Sink->findings)
-        if (finding.path == path && finding.reason == reason)
-            return;
     m_Sink->findings.push_back({path, reason});
 }
 
@@ -280,12 +281,7 @@ void LuaKeyReader::Refer(const std::string& key, LuaRef ref, const char* name) c
 {
     if (!m_Sink || ref == LuaRef::None)
         return;
-    // A row read by a loader's method and then walked is one reference.
-    const std::string path = PathOf(key);
-    for (const LuaKeyReference& reference : m_Sink->references)
-        if (reference.path == path && reference.ref == ref && reference.name == name)
-            return;
-    m_Sink->references.push_back({path, ref, name});
+    m_Sink->references.push_back({PathOf(key), ref, name});
 }
 
 namespace {
@@ -323,6 +319,10 @@ void LuaKeyReader::Walk(const LuaKeys* extra) const
         for (const LuaKey& row : level->rows) {
             if (std::string_view(row.name) == "*" || row.readBy)
                 continue;
+            if (m_Unjudged && Judged(row.name)) {
+                WalkWithin(row);
+                continue;
+            }
             // A part found by tag that names none is never found: the caller reports it.
             if (m_Sink && (row.ref == LuaRef::ObjectTag || row.ref == LuaRef::OpeningTable) && !Has(row.name)) {
                 if (!row.required)
@@ -394,8 +394,37 @@ void LuaKeyReader::NameUnknownKeys(const LuaKeys* extra) const
         Scan(extra);
 }
 
+void LuaKeyReader::WalkWithin(const LuaKey& row) const
+{
+    const bool list = row.kind == LuaKind::List && row.item == LuaKind::Table;
+    if (!row.keys || (row.kind != LuaKind::Table && !list))
+        return;
+    PushRowValue(m_L, m_Keys, row, row.name);
+    if (!lua_istable(m_L, -1)) {
+        lua_pop(m_L, 1);
+        return;
+    }
+    if (!list) {
+        Nested(*row.keys, PathOf(row.name)).Walk();
+    } else {
+        // The list's own faults were named when it was read: here only its table items.
+        const std::string name = std::string_view(row.name) == LuaKey::kOwnItems ? std::string() : row.name;
+        const size_t count = std::min(static_cast<double>(LuaGetItemCount(m_L)), row.maxItems);
+        for (size_t i = 0; i < count; ++i) {
+            lua_rawgeti(m_L, -1, static_cast<int>(i) + 1);
+            if (lua_istable(m_L, -1))
+                Nested(*row.keys, PathOf(name + "[" + std::to_string(i + 1) + "]")).Walk();
+            lua_pop(m_L, 1);
+        }
+    }
+    lua_pop(m_L, 1);
+}
+
 void LuaKeyReader::Scan(const LuaKeys* extra) const
 {
+    // A table is scanned once, by the first reader to walk it.
+    if (m_Sink && !m_Sink->judged.insert(m_Path + "{}").second && m_Unjudged)
+        return;
     if (m_Keys.tuple) {
         const size_t count = LuaGetItemCount(m_L);
         if (count < m_Keys.fewest || count > m_Keys.rows.size())
@@ -438,7 +467,8 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
     // The loader reads those keys itself.
     if (m_Sink)
         for (const std::string& key : chosen)
-            ReadRow(*m_Keys.Find(key), key.c_str());
+            if (!m_Unjudged || !Judged(key))
+                ReadRow(*m_Keys.Find(key), key.c_str());
 }
 
 void LuaKeyReader::ListShape(const char* key) const
@@ -478,6 +508,8 @@ bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const
                   << LuaKindName(row->kind) << ".";
     if (!TopIsTable(m_L))
         return false;
+    if (m_Sink)
+        m_Sink->judged.insert(PathOf(key));
     PushRowValue(m_L, m_Keys, *row, key);
     if (lua_isnil(m_L, -1)) {
         lua_pop(m_L, 1);
@@ -998,14 +1030,17 @@ bool LuaKeyReader::StringItems(const char* key, std::vector<std::string>& out, c
     return true;
 }
 
-// With a sink the nested rows are walked too, their bound rows into nothing: the method may
-// have read them into another object than the reader's target.
+// With a sink the nested rows the method's reader left unjudged are walked too, their bound rows
+// into nothing: the method may have read them into another object than the reader's target.
 void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const
 {
     Table(row.name, [&](const LuaKeyReader& nested) {
         read(nested);
-        if (m_Sink)
-            nested.Into().Walk();
+        if (m_Sink) {
+            LuaKeyReader rest = nested.Into();
+            rest.m_Unjudged = true;
+            rest.Walk();
+        }
     });
 }
 
@@ -1013,8 +1048,11 @@ void LuaKeyReader::ReadItems(const LuaKey& row, const std::function<void(const L
 {
     ForEach(row.name, [&](const LuaKeyReader& item, size_t index) {
         read(item, index);
-        if (m_Sink)
-            item.Into().Walk();
+        if (m_Sink) {
+            LuaKeyReader rest = item.Into();
+            rest.m_Unjudged = true;
+            rest.Walk();
+        }
     });
 }
 

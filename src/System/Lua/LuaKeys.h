@@ -23,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -428,8 +429,15 @@ struct LuaKeyReference {
 };
 // Where a reader run for the checker puts what it finds instead of the log.
 struct LuaKeySink {
+    LuaKeySink(std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
+        : findings(findings), references(references)
+    {
+    }
     std::vector<LuaKeyFinding>& findings;
     std::vector<LuaKeyReference>& references;
+    // The paths of the values a reader has judged, and of the tables it has scanned ("path{}"):
+    // the walk after a loader's method judges only what the method's reader left.
+    std::set<std::string> judged;
 };
 
 // A bound member is reached from the target as the class's LuaKeyRoot (Component for the
@@ -568,9 +576,9 @@ public:
     void ForEachKey(const std::function<void(const std::string&)>& read) const;
 
     // For the bound rows' readers (LuaKey::Table<&C::ReadX> and the like): a nested table or
-    // each table item read by the method, with a sink also walked (every row judged, keys no
-    // row declares named); a pair, false when the key holds nothing acceptable (`used` is named
-    // in the error).
+    // each table item read by the method, with a sink also walked for what the method's reader
+    // left (its other rows judged, keys no row declares named); a pair, false when the key
+    // holds nothing acceptable (`used` is named in the error).
     void ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const;
     void ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
     bool TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const;
@@ -581,8 +589,10 @@ public:
     requires(std::is_pointer_v<P> || std::is_null_pointer_v<P>) LuaKeyReader Into(P target = nullptr)
     const
     {
-        return LuaKeyReader(m_L, m_Keys, m_Object, const_cast<void*>(static_cast<const void*>(target)),
+        LuaKeyReader reader(m_L, m_Keys, m_Object, const_cast<void*>(static_cast<const void*>(target)),
                             LuaTargetTag<std::remove_pointer_t<P>>(), m_Sink, m_Path);
+        reader.m_Unjudged = m_Unjudged;
+        return reader;
     }
     // The target as the class of a bound row; null when there is none or it is of another type.
     template <class C>
@@ -600,6 +610,11 @@ private:
                  LuaKeySink* sink, std::string path);
     // Reads one row as the loader reads its kind; the value goes to the bound member or nowhere.
     void ReadRow(const LuaKey& row, const char* key) const;
+    // With a sink: a reader has judged the key's value.
+    bool Judged(const std::string& key) const;
+    // The walk after a method of a row the method's reader read: only the tables within it,
+    // whose keys the method may have left unread.
+    void WalkWithin(const LuaKey& row) const;
     // The number at the key when it holds an acceptable one; `used` names what is used instead.
     bool TakeNumber(const char* key, LuaKind kind, double& value, const std::string* used, bool isSigned) const;
     bool TakeText(const LuaKey& row, LuaKind kind, std::string& out) const;
@@ -607,7 +622,7 @@ private:
     bool StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const;
     template <class T>
     bool NumberItems(const char* key, std::vector<T>& out, const std::string* used) const;
-    // A finding for the sink, once: a rule the loader's method and the walk both judge is one fault.
+    // A finding for the sink, or the log's line.
     void Find(const std::string& path, const std::string& reason) const;
     // With a sink: keys no row declares, a tuple's item count.
     void Scan(const LuaKeys* extra) const;
@@ -637,6 +652,9 @@ private:
     const void* m_TargetType;
     LuaKeySink* m_Sink;
     std::string m_Path;
+    // The walk after a loader's method, over the table it read: what a reader has judged
+    // already is not judged again (it was one fault, and the method's reading is the game's).
+    bool m_Unjudged = false;
 };
 
 template <class>

@@ -744,3 +744,66 @@ TEST_F(LuaKeysTest, RowsOfAnotherClassSharedIntoATableDoNotWriteIntoItsObject)
     EXPECT_TRUE(findings.empty());
     EXPECT_EQ(host.speed, 3.0f);
 }
+
+namespace {
+
+// Nested tables read by methods of the class, each with its own default: the grip keeps the
+// member's value, a lap's time is 60 when refused. A lap's driver is never read by the method.
+struct Racer {
+    float grip = 5;
+    NameId compound = 0;
+    std::vector<float> laps;
+    void ReadTyre(const LuaKeyReader& tyre)
+    {
+        grip = tyre.Number("grip", grip);
+        compound = tyre.Name("compound", compound);
+    }
+    void ReadLap(const LuaKeyReader& lap, size_t) { laps.push_back(lap.Number("time", 60)); }
+};
+const LuaKeys kTyre("tyre", {LuaKey::Number("grip").AtLeast(0), LuaKey::Name("compound", LuaRef::Clip)});
+const LuaKeys kLap("lap", {LuaKey::Number("time").AtLeast(0), LuaKey::Name("driver")});
+const LuaKeys kRacer("Racer", {
+                                  LuaKey::Table<&Racer::ReadTyre>("tyre", kTyre),
+                                  LuaKey::ListOf<&Racer::ReadLap>("laps", kLap),
+                              });
+
+} // namespace
+
+// What a method's reader judged reaches the sink once, as the method read it (the value it
+// used); the keys the method leaves unread are judged by the rows all the same.
+TEST_F(LuaKeysTest, AFaultInATableAMethodReadsIsFoundOnceAsTheMethodReadsIt)
+{
+    struct Case {
+        const char* chunk;
+        std::vector<std::string> findings; // "path: reason"
+        size_t references;
+    };
+    const Case cases[] = {
+        {"t = { tyre = { grip = -1 } }", {"tyre.grip: -1 is not at least 0 (5 is used)"}, 0},
+        {"t = { tyre = { grip = 1/0, grp = 1 } }",
+         {"tyre.grip: inf is no finite number (5 is used)", "tyre.grp: is a key no reader reads (misspelt?)"},
+         0},
+        {"t = { tyre = 3 }", {"tyre: 3 is no table (nothing is used)"}, 0},
+        {"t = { tyre = { compound = 'soft' } }", {}, 1},
+        {"t = { laps = { { time = -3 }, 5, { time = 2, driver = {} } } }",
+         {"laps[1].time: -3 is not at least 0 (60 is used)", "laps[2]: 5 is no table (nothing is used)",
+          "laps[3].driver: a table is no name (\"\" is used)"},
+         0},
+        {"t = { laps = { { time = 1, driver = 'ann' }, { time = 2, driver = 'bo' } } }", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        Racer racer;
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kRacer, {}, &racer, &sink).Walk();
+        std::vector<std::string> found;
+        for (const LuaKeyFinding& finding : findings)
+            found.push_back(finding.path + ": " + finding.reason);
+        EXPECT_EQ(found, c.findings);
+        EXPECT_EQ(references.size(), c.references);
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
+}
