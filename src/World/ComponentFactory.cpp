@@ -50,7 +50,8 @@ void ComponentFactory::CheckKeys(TypeKey key, lua_State* L, std::vector<LuaKeyFi
     // Made, never attached: only its members' first values are wanted.
     GameObj owner(it->second.name ? it->second.name : "", nullptr);
     Component* component = it->second.creator(&owner);
-    LuaCheckKeys(L, *it->second.keys, findings, references, &g_ComponentTableKeys, component);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, *it->second.keys, {}, component, &sink).Walk(&g_ComponentTableKeys);
     delete component;
 }
 

@@ -63,7 +63,7 @@ public:
     // The keys the class reads from its table; null for an unknown class or one that does not
     // state them.
     const LuaKeys* GetKeys(TypeKey key) const;
-    // Checks the table on top of the stack against the class's keys (LuaCheckKeys), reading it
+    // Checks the table on top of the stack against the class's keys (its reader's Walk), reading it
     // into a component of the class made for the purpose, so that a default named is the
     // component's own. Nothing for a class that does not state its keys.
     void CheckKeys(TypeKey key, lua_State* L, std::vector<LuaKeyFinding>& findings,

@@ -174,5 +174,6 @@ void ConditionSet::ReadGroup(const LuaKeyReader& group, size_t index)
     // A condition that is no table keeps its place as one that never holds.
     ConditionGroup& conditions = m_Groups[index];
     conditions.assign(group.Count(LuaKey::kOwnItems), Condition());
-    group.ForEachItem([&](const LuaKeyReader& item, size_t at) { item.Into(&conditions[at]).ReadBound(); });
+    group.ForEach(LuaKey::kOwnItems,
+                  [&](const LuaKeyReader& item, size_t at) { item.Into(&conditions[at]).ReadBound(); });
 }

@@ -170,8 +170,9 @@ void ReadLineGroups(const LuaKeyReader& in, const LuaKey& row)
     std::vector<std::vector<std::string>> scratch;
     QuestRecord* record = in.Target<QuestRecord>();
     auto& groups = record ? record->*Groups : scratch;
-    in.ForEach(row.name,
-               [&](const LuaKeyReader& group, size_t) { groups.push_back(group.Strings(LuaKey::kOwnItems)); });
+    in.ForEach(
+        row.name, [&](const LuaKeyReader& group, size_t) { groups.push_back(group.Strings(LuaKey::kOwnItems)); },
+        LuaOtherItems::AsDefaults);
 }
 
 // What the keys leave to be worked out: an objective counts at least once.

@@ -86,7 +86,8 @@ void Checker::CheckAnimations(const DataFile& file)
         // the atlas sprites and textures they name.
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, AnimationTable::s_Keys, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, AnimationTable::s_Keys, {}, nullptr, &sink).Walk();
         for (const LuaKeyFinding& finding : findings)
             Add(file.entry, "\"" + finding.path + "\" " + finding.reason);
         for (const LuaKeyReference& reference : references) {

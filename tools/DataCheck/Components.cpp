@@ -12,7 +12,6 @@
 #include <cmath>
 #include <set>
 #include <sstream>
-#include <tuple>
 #include <utility>
 
 namespace datacheck {
@@ -23,18 +22,11 @@ void Checker::CheckDeclaredKeys(const std::string& file, const std::string& wher
     std::vector<LuaKeyReference> references;
     // The component's own reader, run with its findings collected: what it reports is what the game reads.
     m_Factory.CheckKeys(component, L, findings, references);
-    // A nested reader that reads its table's rows itself meets them again in the walk: one
-    // fault, one line.
-    std::set<std::pair<std::string, std::string>> said;
     for (const LuaKeyFinding& finding : findings)
-        if (said.insert({finding.path, finding.reason}).second)
-            Add(file, where + " \"" + finding.path + "\" " + finding.reason);
+        Add(file, where + " \"" + finding.path + "\" " + finding.reason);
     // Tags are looked for among the objects once every prototype is known.
     TaggedChildren parts{file, where, m_CurrentPrototype, {}};
-    std::set<std::tuple<std::string, LuaRef, std::string>> named;
     for (const LuaKeyReference& reference : references) {
-        if (!named.insert({reference.path, reference.ref, reference.name}).second)
-            continue;
         bool found = true;
         switch (reference.ref) {
         case LuaRef::OpeningTable:

@@ -64,7 +64,8 @@ void Checker::CheckObjectKeys(const std::string& file, const std::string& where,
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
         ObjectKeys keys;
-        LuaCheckKeys(L, ObjectKeys::s_Keys, findings, references, nullptr, &keys);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, ObjectKeys::s_Keys, {}, &keys, &sink).Walk();
         for (const LuaKeyFinding& finding : findings)
             Add(file, where + " \"" + finding.path + "\" " + finding.reason);
     }

@@ -19,7 +19,8 @@ void Checker::CheckQuest(const DataFile& file)
         // the prototypes its stage and fighters name.
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, QuestTable::s_Keys, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, QuestTable::s_Keys, {}, nullptr, &sink).Walk();
         for (const LuaKeyFinding& finding : findings)
             Add(file.entry, "\"" + finding.path + "\" " + finding.reason);
         for (const LuaKeyReference& reference : references)

@@ -13,7 +13,8 @@ void Checker::CheckUnknownKeys(const std::string& file, const std::string& where
 {
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, keys, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, keys, {}, nullptr, &sink).Walk();
     for (const LuaKeyFinding& finding : findings)
         if (finding.reason.rfind("is a key no reader reads", 0) == 0)
             Add(file, where + " \"" + finding.path + "\" " + finding.reason);

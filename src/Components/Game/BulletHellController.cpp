@@ -176,12 +176,15 @@ const LuaKeys kEvent = LuaKeys::Tuple(
 void ReadShots(const LuaKeyReader& in, const LuaKey& row)
 {
     BulletHellController* pattern = in.Target<BulletHellController>();
-    in.ForEach(row.name, [&](const LuaKeyReader& item, size_t) {
-        ShotDefinition shot;
-        item.ReadInto(&shot);
-        if (pattern)
-            pattern->m_Shots.push_back(std::move(shot));
-    });
+    in.ForEach(
+        row.name,
+        [&](const LuaKeyReader& item, size_t) {
+            ShotDefinition shot;
+            item.Into(&shot).ReadBound();
+            if (pattern)
+                pattern->m_Shots.push_back(std::move(shot));
+        },
+        LuaOtherItems::AsDefaults);
 }
 
 // Read after the shots: an entry's time adds its shot's base time, and a fire-from entry's
@@ -190,28 +193,31 @@ void ReadTimeline(const LuaKeyReader& in, const LuaKey& row)
 {
     BulletHellController* pattern = in.Target<BulletHellController>();
     bool warned = false;
-    in.ForEach(row.name, [&](const LuaKeyReader& item, size_t index) {
-        TimelineEvent event;
-        item.ReadInto(&event);
-        if (!pattern)
-            return;
-        std::vector<ShotDefinition>& shots = pattern->m_Shots;
-        const bool shotKnown = event.shot < shots.size();
-        const bool firedKnown = event.type != eTimeline_FireFrom || event.firedShot < shots.size();
-        if (shotKnown)
-            event.time += shots[event.shot].baseTime;
-        if (!(shotKnown && firedKnown)) {
-            // Kept (it still counts in cancelling) but it never acts: the index has no shot.
-            if (!warned)
-                LOG_ERROR << "BulletHellController of \"" << in.Object() << "\": timeline entry " << index + 1
-                          << " names shot " << (shotKnown ? event.firedShot : event.shot) << " of " << shots.size()
-                          << "; such entries are skipped.";
-            warned = true;
-        } else if (event.type == eTimeline_FireFrom) {
-            shots[event.firedShot].baseTime += event.time;
-        }
-        pattern->m_Timeline.push_back(event);
-    });
+    in.ForEach(
+        row.name,
+        [&](const LuaKeyReader& item, size_t index) {
+            TimelineEvent event;
+            item.Into(&event).ReadBound();
+            if (!pattern)
+                return;
+            std::vector<ShotDefinition>& shots = pattern->m_Shots;
+            const bool shotKnown = event.shot < shots.size();
+            const bool firedKnown = event.type != eTimeline_FireFrom || event.firedShot < shots.size();
+            if (shotKnown)
+                event.time += shots[event.shot].baseTime;
+            if (!(shotKnown && firedKnown)) {
+                // Kept (it still counts in cancelling) but it never acts: the index has no shot.
+                if (!warned)
+                    LOG_ERROR << "BulletHellController of \"" << in.Object() << "\": timeline entry " << index + 1
+                              << " names shot " << (shotKnown ? event.firedShot : event.shot) << " of " << shots.size()
+                              << "; such entries are skipped.";
+                warned = true;
+            } else if (event.type == eTimeline_FireFrom) {
+                shots[event.firedShot].baseTime += event.time;
+            }
+            pattern->m_Timeline.push_back(event);
+        },
+        LuaOtherItems::AsDefaults);
 }
 
 } // namespace

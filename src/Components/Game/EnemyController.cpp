@@ -125,7 +125,7 @@ static const LuaKeys kStateMachineKeys("stateMachine", {
 // Read for the prototype, once, by LoadEnemyStateMachine.
 static const LuaKey kStateMachineRow = LuaKey::Table("stateMachine", kStateMachineKeys);
 
-void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state) { in.ReadInto(&state); }
+void LoadEnemyState(const LuaKeyReader& in, EnemyStateDef& state) { in.Into(&state).ReadBound(); }
 
 void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache& cache, lua_State* L)
 {

@@ -32,11 +32,12 @@ float NumberOrRandom(const LuaKeyReader& in, const char* key)
 UIDamageNumber::UIDamageNumber(GameObj* owner) : Component(owner, s_Class) {}
 
 // A number, or a {min, max} range drawn from at each load; left out in a given table, 0.
-const LuaKeys UIDamageNumber::s_VelocityKeys(
-    "velocity", {
-                    UIReadBy<UIDamageNumber, &UIDamageNumber::ReadVelocityX>(LuaKey::Number("x").Or(LuaKind::List)),
-                    UIReadBy<UIDamageNumber, &UIDamageNumber::ReadVelocityY>(LuaKey::Number("y").Or(LuaKind::List)),
-                });
+const LuaKeys
+    UIDamageNumber::s_VelocityKeys("velocity",
+                                   {
+                                       LuaKey::Number("x").Or(LuaKind::List).ReadWith(&UIDamageNumber::ReadVelocityX),
+                                       LuaKey::Number("y").Or(LuaKind::List).ReadWith(&UIDamageNumber::ReadVelocityY),
+                                   });
 
 // {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
 // past ten is read up to ten. Left out, the padding is 0.
@@ -77,17 +78,17 @@ void UIDamageNumber::ReadVelocity(const LuaKeyReader& velocity)
     velocity.ReadBound();
 }
 
-void UIDamageNumber::ReadVelocityX(UIDamageNumber* target, const LuaKeyReader& in, const char* key)
+void UIDamageNumber::ReadVelocityX(const LuaKeyReader& in, const LuaKey& row)
 {
-    const float x = NumberOrRandom(in, key);
-    if (target)
+    const float x = NumberOrRandom(in, row.name);
+    if (UIDamageNumber* target = in.Target<UIDamageNumber>())
         target->m_fVelocityX = x;
 }
 
-void UIDamageNumber::ReadVelocityY(UIDamageNumber* target, const LuaKeyReader& in, const char* key)
+void UIDamageNumber::ReadVelocityY(const LuaKeyReader& in, const LuaKey& row)
 {
-    const float y = NumberOrRandom(in, key);
-    if (target)
+    const float y = NumberOrRandom(in, row.name);
+    if (UIDamageNumber* target = in.Target<UIDamageNumber>())
         target->m_fVelocityY = y;
 }
 

@@ -55,8 +55,9 @@ public:
 private:
     static const LuaKeys s_VelocityKeys, s_DigitKeys, s_TypeKeys;
     void ReadVelocity(const LuaKeyReader& velocity);
-    static void ReadVelocityX(UIDamageNumber* target, const LuaKeyReader& in, const char* key);
-    static void ReadVelocityY(UIDamageNumber* target, const LuaKeyReader& in, const char* key);
+    // A number, or a random value of its {min, max} range, for each row ("x", "y").
+    static void ReadVelocityX(const LuaKeyReader& in, const LuaKey& row);
+    static void ReadVelocityY(const LuaKeyReader& in, const LuaKey& row);
     // A damage type's {names, padding}, read through the two members below.
     template <int Type>
     void ReadDigits(const LuaKeyReader& digits);

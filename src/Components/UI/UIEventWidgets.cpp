@@ -106,14 +106,14 @@ GameObj* ResolveUITarget(const UIWidget& widget, NameId tag)
 
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIActivateTween::s_Keys(
-    "UIActivateTween",
-    {
-        UIReadBy<UIActivateTween, &UIActivateTween::ReadGroup>(LuaKey::Integer("group").Or(LuaKind::Boolean)),
-        LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
-        LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
-        LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
-    });
+const LuaKeys
+    UIActivateTween::s_Keys("UIActivateTween",
+                            {
+                                LuaKey::Integer("group").Or(LuaKind::Boolean).ReadWith(&UIActivateTween::ReadGroup),
+                                LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
+                                LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
+                                LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
+                            });
 
 bool UIActivateTween::Load(lua_State* L)
 {
@@ -121,8 +121,9 @@ bool UIActivateTween::Load(lua_State* L)
     return true;
 }
 
-void UIActivateTween::ReadGroup(UIActivateTween* target, const LuaKeyReader& in, const char* key)
+void UIActivateTween::ReadGroup(const LuaKeyReader& in, const LuaKey& row)
 {
+    const char* key = row.name;
     // A number names the group as the tweens' own "group" does (so 0 stays group 0); true is
     // group 1, anything else group 0 (a value of neither kind with its error).
     int32_t group = 0;
@@ -130,7 +131,7 @@ void UIActivateTween::ReadGroup(UIActivateTween* target, const LuaKeyReader& in,
         group = in.Boolean(key) ? 1 : 0;
     else if (in.Has(key))
         group = in.Integer(key);
-    if (target)
+    if (UIActivateTween* target = in.Target<UIActivateTween>())
         target->m_nGroup = group;
 }
 

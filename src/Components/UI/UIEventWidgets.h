@@ -67,7 +67,7 @@ public:
     void SetDisableCondition(int32_t condition) { m_nDisableCondition = condition; }
 
 private:
-    static void ReadGroup(UIActivateTween* target, const LuaKeyReader& in, const char* key);
+    static void ReadGroup(const LuaKeyReader& in, const LuaKey& row);
 
     int32_t m_nGroup = 0;
     bool m_bChildren = false;

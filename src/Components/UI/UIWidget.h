@@ -108,15 +108,6 @@ protected:
     bool m_bClosing = false;
 };
 
-// A row read by a function of the class's own, `static void F(C* target, const LuaKeyReader&
-// in, const char* key)`, for a key no bound row reads (one of two kinds); the target is null
-// when the checker reads into nothing.
-template <class C, void (*Read)(C*, const LuaKeyReader&, const char*)>
-constexpr LuaKey UIReadBy(LuaKey row)
-{
-    return row.ReadWith([](const LuaKeyReader& in, const LuaKey& key) { Read(in.Target<C>(), in, key.name); });
-}
-
 // The first active object with the tag in the subtree of `within` (itself included), and its
 // component of the kind; null when the tag is 0 or nothing carries it.
 GameObj* UIFindTaggedObject(GameObj* within, NameId tag);

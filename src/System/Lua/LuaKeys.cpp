@@ -273,8 +273,12 @@ LuaKeyReader::LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object
 
 LuaKeyReader LuaKeyReader::Nested(const LuaKeys& keys, const std::string& path) const
 {
-    return LuaKeyReader(m_L, keys, m_Object, m_Target, m_TargetType, m_Sink, path);
+    LuaKeyReader nested(m_L, keys, m_Object, m_Target, m_TargetType, m_Sink, path);
+    nested.m_Unjudged = m_Unjudged;
+    return nested;
 }
+
+bool LuaKeyReader::Judged(const std::string& key) const { return m_Sink && m_Sink->judged.count(PathOf(key)) != 0; }
 
 std::string LuaKeyReader::PathOf(const std::string& key) const
 {
@@ -344,9 +348,6 @@ void LuaKeyReader::Find(const std::string& path, const std::string& reason) cons
                   << "\": \"" << path << "\" " << reason << ".";
         return;
     }
-    for (const LuaKeyFinding& finding : m_Sink->findings)
-        if (finding.path == path && finding.reason == reason)
-            return;
     m_Sink->findings.push_back({path, reason});
 }
 
@@ -354,12 +355,7 @@ void LuaKeyReader::Refer(const std::string& key, LuaRef ref, const char* name) c
 {
     if (!m_Sink || ref == LuaRef::None)
         return;
-    // A row read by a loader's method and then walked is one reference.
-    const std::string path = PathOf(key);
-    for (const LuaKeyReference& reference : m_Sink->references)
-        if (reference.path == path && reference.ref == ref && reference.name == name)
-            return;
-    m_Sink->references.push_back({path, ref, name});
+    m_Sink->references.push_back({PathOf(key), ref, name});
 }
 
 namespace {
@@ -376,6 +372,10 @@ bool HasBoundRows(const LuaKeys& keys)
 
 void LuaKeyReader::ReadBound() const
 {
+    if (m_Sink) {
+        Walk();
+        return;
+    }
     for (const LuaKey& row : m_Keys.rows) {
         if (row.bind)
             row.bind(*this, row);
@@ -393,6 +393,10 @@ void LuaKeyReader::Walk(const LuaKeys* extra) const
         for (const LuaKey& row : level->rows) {
             if (std::string_view(row.name) == "*" || row.readBy)
                 continue;
+            if (m_Unjudged && Judged(row.name)) {
+                WalkWithin(row);
+                continue;
+            }
             // A part found by tag that names none is never found: the caller reports it.
             if (m_Sink && (row.ref == LuaRef::ObjectTag || row.ref == LuaRef::OpeningTable) && !Has(row.name)) {
                 if (!row.required)
@@ -449,7 +453,7 @@ void LuaKeyReader::ReadRow(const LuaKey& row, const char* key) const
         break;
     case LuaKind::List:
         if (row.item == LuaKind::Table)
-            EachItem(key, walk, false);
+            ForEach(key, walk, LuaOtherItems::AsDefaults);
         else if (IsNumberKind(row.item))
             Numbers(key);
         else
@@ -464,8 +468,37 @@ void LuaKeyReader::NameUnknownKeys(const LuaKeys* extra) const
         Scan(extra);
 }
 
+void LuaKeyReader::WalkWithin(const LuaKey& row) const
+{
+    const bool list = row.kind == LuaKind::List && row.item == LuaKind::Table;
+    if (!row.keys || (row.kind != LuaKind::Table && !list))
+        return;
+    PushRowValue(m_L, m_Keys, row, row.name);
+    if (!lua_istable(m_L, -1)) {
+        lua_pop(m_L, 1);
+        return;
+    }
+    if (!list) {
+        Nested(*row.keys, PathOf(row.name)).Walk();
+    } else {
+        // The list's own faults were named when it was read: here only its table items.
+        const std::string name = std::string_view(row.name) == LuaKey::kOwnItems ? std::string() : row.name;
+        const size_t count = std::min(static_cast<double>(LuaGetItemCount(m_L)), row.maxItems);
+        for (size_t i = 0; i < count; ++i) {
+            lua_rawgeti(m_L, -1, static_cast<int>(i) + 1);
+            if (lua_istable(m_L, -1))
+                Nested(*row.keys, PathOf(name + "[" + std::to_string(i + 1) + "]")).Walk();
+            lua_pop(m_L, 1);
+        }
+    }
+    lua_pop(m_L, 1);
+}
+
 void LuaKeyReader::Scan(const LuaKeys* extra) const
 {
+    // A table is scanned once, by the first reader to walk it.
+    if (m_Sink && !m_Sink->judged.insert(m_Path + "{}").second && m_Unjudged)
+        return;
     if (m_Keys.tuple) {
         const size_t count = LuaGetItemCount(m_L);
         if (count < m_Keys.fewest || count > m_Keys.rows.size())
@@ -518,7 +551,8 @@ void LuaKeyReader::Scan(const LuaKeys* extra) const
     // The loader reads those keys itself.
     if (m_Sink)
         for (const std::string& key : chosen)
-            ReadRow(*m_Keys.Find(key), key.c_str());
+            if (!m_Unjudged || !Judged(key))
+                ReadRow(*m_Keys.Find(key), key.c_str());
 }
 
 void LuaKeyReader::ListShape(const char* key) const
@@ -563,6 +597,8 @@ bool LuaKeyReader::Push(const char* key, LuaKind kind, const LuaKey*& row, const
                   << LuaKindName(row->kind) << ".";
     if (!TopIsTable(m_L))
         return false;
+    if (m_Sink)
+        m_Sink->judged.insert(PathOf(key));
     PushRowValue(m_L, m_Keys, *row, key);
     if (lua_isnil(m_L, -1)) {
         lua_pop(m_L, 1);
@@ -976,10 +1012,23 @@ size_t LuaKeyReader::CountItems(const LuaKey& row, const char* key) const
 
 namespace {
 const std::string kListBefore = "the list before";
+
+// A list item as the reader of its type reads a number.
+template <class T>
+T NumberItem(double value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return LuaRoundToFloat(value);
+    else
+        return static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(value)));
+}
+
 } // namespace
 
-bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const std::string* used) const
+template <class T>
+bool LuaKeyReader::NumberItems(const char* key, std::vector<T>& out, const std::string* used) const
 {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, int32_t>, "no reader for the list's items");
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row, used))
         return false;
@@ -990,10 +1039,10 @@ bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const 
         lua_gettable(m_L, -2);
         const std::string problem = ValueProblem(m_L, -1, row->item, *row);
         if (problem.empty())
-            out.push_back(lua_tonumberx(m_L, -1, nullptr));
+            out.push_back(NumberItem<T>(lua_tonumberx(m_L, -1, nullptr)));
         else {
             Report(std::string(key) + "[" + std::to_string(i + 1) + "]", problem, NumberText(row->fallback));
-            out.push_back(row->fallback);
+            out.push_back(NumberItem<T>(row->fallback));
         }
         lua_pop(m_L, 1);
     }
@@ -1003,35 +1052,18 @@ bool LuaKeyReader::NumberItems(const char* key, std::vector<double>& out, const 
 
 std::vector<float> LuaKeyReader::Numbers(const char* key) const
 {
-    std::vector<double> items;
-    NumberItems(key, items, nullptr);
     std::vector<float> values;
-    for (double item : items)
-        values.push_back(LuaRoundToFloat(item));
+    NumberItems(key, values, nullptr);
     return values;
 }
 
-bool LuaKeyReader::Numbers(const char* key, std::vector<float>& out) const
+template <class T>
+bool LuaKeyReader::Numbers(const char* key, std::vector<T>& out) const
 {
-    std::vector<double> items;
-    if (!NumberItems(key, items, &kListBefore))
-        return false;
-    out.clear();
-    for (double item : items)
-        out.push_back(LuaRoundToFloat(item));
-    return true;
+    return NumberItems(key, out, &kListBefore);
 }
-
-bool LuaKeyReader::Integers(const char* key, std::vector<int32_t>& out) const
-{
-    std::vector<double> items;
-    if (!NumberItems(key, items, &kListBefore))
-        return false;
-    out.clear();
-    for (double item : items)
-        out.push_back(static_cast<int32_t>(static_cast<uint64_t>(LuaTruncateToInt64(item))));
-    return true;
-}
+template bool LuaKeyReader::Numbers(const char* key, std::vector<float>& out) const;
+template bool LuaKeyReader::Numbers(const char* key, std::vector<int32_t>& out) const;
 
 bool LuaKeyReader::Names(const char* key, std::vector<NameId>& out) const
 {
@@ -1080,42 +1112,36 @@ bool LuaKeyReader::StringItems(const char* key, std::vector<std::string>& out, c
     return true;
 }
 
-size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
-{
-    return EachItem(key, read, false);
-}
-
-size_t LuaKeyReader::ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const
-{
-    return EachItem(key, read, true);
-}
-
-// With a sink the nested rows are walked too, their bound rows into nothing: the method may
-// have read them into another object than the reader's target.
+// With a sink the nested rows the method's reader left unjudged are walked too, their bound rows
+// into nothing: the method may have read them into another object than the reader's target.
 void LuaKeyReader::ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const
 {
     Table(row.name, [&](const LuaKeyReader& nested) {
         read(nested);
-        if (m_Sink)
-            nested.Into(nullptr).Walk();
+        if (m_Sink) {
+            LuaKeyReader rest = nested.Into();
+            rest.m_Unjudged = true;
+            rest.Walk();
+        }
     });
 }
 
 void LuaKeyReader::ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const
 {
-    EachItem(
-        row.name,
-        [&](const LuaKeyReader& item, size_t index) {
-            read(item, index);
-            if (m_Sink)
-                item.Into(nullptr).Walk();
-        },
-        true);
+    ForEach(row.name, [&](const LuaKeyReader& item, size_t index) {
+        read(item, index);
+        if (m_Sink) {
+            LuaKeyReader rest = item.Into();
+            rest.m_Unjudged = true;
+            rest.Walk();
+        }
+    });
 }
 
-size_t LuaKeyReader::EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
-                              bool skipOthers) const
+size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
+                             LuaOtherItems others) const
 {
+    const bool skipOthers = others == LuaOtherItems::Skip;
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row))
         return 0;
@@ -1159,11 +1185,6 @@ void LuaKeyReader::ForEachKey(const std::function<void(const std::string&)>& rea
     }
     for (const std::string& key : keys)
         read(key);
-}
-
-size_t LuaKeyReader::ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const
-{
-    return ForEachTable(LuaKey::kOwnItems, read);
 }
 
 size_t LuaKeyReader::ForEachKey(const char* key,

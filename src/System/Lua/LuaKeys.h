@@ -2,7 +2,8 @@
 // reads them. A row bound to a member (LuaKey::Number<&Class::m_fSpeed>("speed")) is read into
 // it by the reader the class makes, the member's own value (the constructor's) being the
 // default; the data checker runs the same reader over the same rows with its findings collected
-// instead of logged (LuaCheckKeys), so what it says is used is what the game uses.
+// instead of logged (a reader given a LuaKeySink, its Walk), so what it says is used is what the
+// game uses.
 //
 // A row names the key as the data writes it, its kind, its default (the member's, for a bound
 // row), whether the data must give it, the range outside which a value is a fault and what a
@@ -22,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -177,53 +179,49 @@ struct LuaKey {
     // Rows bound to a member: float, int32_t or uint32_t, uint8_t, bool, std::string, NameId
     // (or an enum held in one of those integers); the default is the member's value when read.
     // Or bound to a setter, void (C::*)(T) with T one of those: called only when the key holds
-    // an acceptable value.
+    // an acceptable value. Each is the plain row read by the reader of its binding.
     template <auto Member>
     static constexpr LuaKey Number(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Number));
+        return Number(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Integer(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Integer));
+        return Integer(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Byte(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Byte));
+        return Byte(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Boolean(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::Boolean));
+        return Boolean(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey String(const char* name)
     {
-        return Bind<Member>(Of(name, LuaKind::String));
+        return String(name).ReadWith(&LuaReadMember<Member>);
     }
     template <auto Member>
     static constexpr LuaKey Name(const char* name, LuaRef ref = LuaRef::None)
     {
-        return Bind<Member>(Of(name, LuaKind::Name)).Refers(ref);
+        return Name(name, ref).ReadWith(&LuaReadMember<Member>);
     }
     // x and y of a point into two float members; left out, both keep their values.
     template <auto X, auto Y>
     static constexpr LuaKey Point(const char* name)
     {
-        LuaKey key = Of(name, LuaKind::Point);
-        key.bind = &LuaReadPoint<X, Y>;
-        return key;
+        return Point(name).ReadWith(&LuaReadPoint<X, Y>);
     }
     // x and y handed to a setter, void (C::*)(float x, float y), or x, y and z to one that
     // takes three floats; left out, it is not called.
     template <auto Setter>
     static constexpr LuaKey Point(const char* name)
     {
-        LuaKey key = Of(name, LuaKind::Point);
-        key.bind = &LuaReadPointSetter<Setter>;
-        return key;
+        return Point(name).ReadWith(&LuaReadPointSetter<Setter>);
     }
     // A nested table read by a method, void (C::*)(const LuaKeyReader& nested), over the table
     // with these keys; called only when the key holds a table. The method only stores data:
@@ -232,9 +230,7 @@ struct LuaKey {
     template <auto Reader>
     static constexpr LuaKey Table(const char* name, const LuaKeys& keys)
     {
-        LuaKey key = Table(name, keys);
-        key.bind = &LuaReadNested<Reader>;
-        return key;
+        return Table(name, keys).ReadWith(&LuaReadNested<Reader>);
     }
     // Each table item of a list read by a method, void (C::*)(const LuaKeyReader& item, size_t
     // index); an item that is no table is refused with an error and skipped (the index is
@@ -243,41 +239,27 @@ struct LuaKey {
     template <auto Reader>
     static constexpr LuaKey ListOf(const char* name, const LuaKeys& keys)
     {
-        LuaKey key = ListOf(name, keys);
-        key.bind = &LuaReadItems<Reader>;
-        return key;
+        return ListOf(name, keys).ReadWith(&LuaReadItems<Reader>);
     }
     // A list into a std::vector of float, int32_t, std::string or NameId (item: Number,
     // Integer, String, Name); left out, or no list, the vector keeps its items.
     template <auto Member>
     static constexpr LuaKey List(const char* name, LuaKind item, LuaRef ref = LuaRef::None)
     {
-        LuaKey key = List(name, item, ref);
-        key.bind = &LuaReadList<Member>;
-        return key;
+        return List(name, item, ref).ReadWith(&LuaReadList<Member>);
     }
     // {r, g, b, a} into a Color member; left out, or no table, it keeps its value.
     template <auto Member>
     static constexpr LuaKey Colour(const char* name)
     {
-        LuaKey key = Colour(name);
-        key.bind = &LuaReadColour<Member>;
-        return key;
+        return Colour(name).ReadWith(&LuaReadColour<Member>);
     }
     // `a` (both ends a) or `{a, b}` into two members (float, double or int32_t); left out, or
     // refused, both keep their values.
     template <auto Low, auto High>
     static constexpr LuaKey NumberOrRange(const char* name)
     {
-        LuaKey key = NumberOrRange(name);
-        key.bind = &LuaReadRange<Low, High>;
-        return key;
-    }
-    template <auto Member>
-    static constexpr LuaKey Bind(LuaKey key)
-    {
-        key.bind = &LuaReadMember<Member>;
-        return key;
+        return NumberOrRange(name).ReadWith(&LuaReadRange<Low, High>);
     }
     static constexpr LuaKey NumberOrRange(const char* name, double fallback = 0.0)
     {
@@ -307,7 +289,7 @@ struct LuaKey {
     // A table read by a reader of its own (a condition set): its keys are that reader's.
     static constexpr LuaKey Table(const char* name) { return Of(name, LuaKind::Table); }
     // The table's own items 1..n, each a table of the keys: for a component table that is a
-    // list itself. Read with ForEach(kOwnItems).
+    // list itself. Read with ForEach(kOwnItems, ...).
     static constexpr const char* kOwnItems = "[]";
     static constexpr LuaKey OwnItems(const LuaKeys& keys) { return ListOf(kOwnItems, keys); }
     template <auto Reader>
@@ -463,8 +445,15 @@ struct LuaKeyReference {
 };
 // Where a reader run for the checker puts what it finds instead of the log.
 struct LuaKeySink {
+    LuaKeySink(std::vector<LuaKeyFinding>& findings, std::vector<LuaKeyReference>& references)
+        : findings(findings), references(references)
+    {
+    }
     std::vector<LuaKeyFinding>& findings;
     std::vector<LuaKeyReference>& references;
+    // The paths of the values a reader has judged, and of the tables it has scanned ("path{}"):
+    // the walk after a loader's method judges only what the method's reader left.
+    std::set<std::string> judged;
 };
 
 // A bound member is reached from the target as the class's LuaKeyRoot (Component for the
@@ -490,11 +479,15 @@ const void* LuaTypeTag()
 template <class T>
 const void* LuaTargetTag()
 {
-    if constexpr (std::is_void_v<T>)
+    if constexpr (std::is_void_v<T> || std::is_null_pointer_v<T>)
         return nullptr;
     else
         return LuaTypeTag<typename LuaKeyRootOf<std::remove_cv_t<T>>::type>();
 }
+
+// What a list's walk does with an item that is no table (after its error): skips it, or reads
+// it as a table of defaults where the items after it must keep their places.
+enum class LuaOtherItems : uint8_t { Skip, AsDefaults };
 
 // Reads the table on top of the stack through its rows; the stack is left as found. Reading a
 // key that has no row is a programming error: logged, and read as 0, false or "".
@@ -502,27 +495,21 @@ class LuaKeyReader {
 public:
     // `object` names what is read in the error lines (a prototype name); the data file is the one
     // LuaReadingFile names. `target`: what bound rows are read into (a component as its
-    // Component, a plain struct as itself); null reads them into nothing. `sink`: where faults
-    // go instead of the log, with `path` naming the table in them.
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object)
-        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, nullptr, {})
-    {
-    }
-    template <class T>
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, T* target, LuaKeySink* sink = nullptr,
-                 std::string path = {})
+    // Component, a plain struct as itself); left out or null, they read into nothing. `sink`:
+    // where faults go instead of the log (the data checker's), the table named by its path in
+    // them.
+    template <class P = std::nullptr_t>
+    requires(std::is_pointer_v<P> || std::is_null_pointer_v<P>)
+        LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, P target = nullptr,
+                     LuaKeySink* sink = nullptr)
         : LuaKeyReader(L, keys, std::move(object), const_cast<void*>(static_cast<const void*>(target)),
-                       LuaTargetTag<T>(), sink, std::move(path))
-    {
-    }
-    LuaKeyReader(lua_State* L, const LuaKeys& keys, std::string object, std::nullptr_t, LuaKeySink* sink = nullptr,
-                 std::string path = {})
-        : LuaKeyReader(L, keys, std::move(object), nullptr, nullptr, sink, std::move(path))
+                       LuaTargetTag<std::remove_pointer_t<P>>(), sink, {})
     {
     }
 
     // Reads the bound rows of these keys (not the base's, which the base's reader reads), and
-    // those of nested tables, into the target.
+    // those of nested tables, into the target. With a sink every row is judged as well, as Walk
+    // does: the checker's run of a method that reads its table's bound rows.
     void ReadBound() const;
     // Reads every row, the base's too, as the loader would, bound ones into the target; with a
     // sink, also names keys no row declares (`extra` may list more keys to accept) and keeps
@@ -581,20 +568,19 @@ public:
     std::vector<float> Numbers(const char* key) const;
     std::vector<std::string> Strings(const char* key) const;
     // Into `out`, false (and `out` left as it was) when the key holds no list; an item refused
-    // reads 0, "" or the id of "" with an error.
+    // reads 0, "" or the id of "" with an error. Numbers into float or int32_t items, each read
+    // as the reader of its type reads it.
     bool Strings(const char* key, std::vector<std::string>& out) const;
-    bool Numbers(const char* key, std::vector<float>& out) const;
-    bool Integers(const char* key, std::vector<int32_t>& out) const;
+    template <class T>
+    bool Numbers(const char* key, std::vector<T>& out) const;
     bool Names(const char* key, std::vector<NameId>& out) const;
-    // Runs read over each item of a list (index 0-based); an item that is no table is refused
-    // with an error and read as an empty table (every key its default). The number of items.
-    size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
-    // The same, but an item that is no table is refused with an error and skipped (`read` sees
-    // only tables; the index is still the item's place in the list).
-    size_t ForEachTable(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
-    // ForEachTable over the items of the table being read itself, for a table that is a list: its
-    // keys hold one row, named "[]", whose nested keys each item is read with.
-    size_t ForEachItem(const std::function<void(const LuaKeyReader&, size_t)>& read) const;
+    // Runs read over each table item of a list (index 0-based), with the rows of the key's
+    // nested keys; an item that is no table is refused with an error and skipped (the index is
+    // still the item's place in the list), or with LuaOtherItems::AsDefaults read as an empty
+    // table (every key its default). The key LuaKey::kOwnItems walks the items of the table
+    // being read itself, for a table that is a list. The number of items read.
+    size_t ForEach(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
+                   LuaOtherItems others = LuaOtherItems::Skip) const;
     // Runs read over each string-keyed table of the nested table at the key (a table whose keys
     // the data names: states of a machine), with the rows of the key's nested keys; values that
     // are no table, and keys that are no string, are refused with an error and skipped. The
@@ -606,33 +592,23 @@ public:
     void ForEachKey(const std::function<void(const std::string&)>& read) const;
 
     // For the bound rows' readers (LuaKey::Table<&C::ReadX> and the like): a nested table or
-    // each table item read by the method, with a sink also walked (every row judged, keys no
-    // row declares named); a pair, false when the key holds nothing acceptable (`used` is named
-    // in the error).
+    // each table item read by the method, with a sink also walked for what the method's reader
+    // left (its other rows judged, keys no row declares named); a pair, false when the key
+    // holds nothing acceptable (`used` is named in the error).
     void ReadNested(const LuaKey& row, const std::function<void(const LuaKeyReader&)>& read) const;
     void ReadItems(const LuaKey& row, const std::function<void(const LuaKeyReader&, size_t)>& read) const;
     bool TakeRange(const LuaKey& row, double& a, double& b, const std::string& used) const;
 
     // The same table and keys, its bound rows read into another target (an item of a list the
-    // reader's method fills).
-    template <class T>
-    LuaKeyReader Into(T* target) const
+    // reader's method fills, a struct the rows are bound to), or into nothing.
+    template <class P = std::nullptr_t>
+    requires(std::is_pointer_v<P> || std::is_null_pointer_v<P>) LuaKeyReader Into(P target = nullptr)
+    const
     {
-        return LuaKeyReader(m_L, m_Keys, m_Object, target, LuaTargetTag<T>(), m_Sink, m_Path);
-    }
-    LuaKeyReader Into(std::nullptr_t) const
-    {
-        return LuaKeyReader(m_L, m_Keys, m_Object, nullptr, nullptr, m_Sink, m_Path);
-    }
-    // The bound rows of this table into another object (a struct the rows are bound to); with a
-    // sink every row is judged as well, as Walk does.
-    template <class T>
-    void ReadInto(T* target) const
-    {
-        if (m_Sink)
-            Into(target).Walk();
-        else
-            Into(target).ReadBound();
+        LuaKeyReader reader(m_L, m_Keys, m_Object, const_cast<void*>(static_cast<const void*>(target)),
+                            LuaTargetTag<std::remove_pointer_t<P>>(), m_Sink, m_Path);
+        reader.m_Unjudged = m_Unjudged;
+        return reader;
     }
     // The target as the class of a bound row; null when there is none or it is of another type.
     template <class C>
@@ -669,13 +645,19 @@ private:
         static Used Quoted(std::string_view text);
     };
     std::string UsedText(const Used& used, const LuaKey& row) const;
+    // With a sink: a reader has judged the key's value.
+    bool Judged(const std::string& key) const;
+    // The walk after a method of a row the method's reader read: only the tables within it,
+    // whose keys the method may have left unread.
+    void WalkWithin(const LuaKey& row) const;
     // The number at the key when it holds an acceptable one; `used` names what is used instead.
     bool TakeNumber(const char* key, LuaKind kind, double& value, const Used& used, bool isSigned) const;
     bool TakeText(const LuaKey& row, LuaKind kind, std::string& out) const;
     int RangeAt(const char* key, double& a, double& b, const std::string* used) const;
     bool StringItems(const char* key, std::vector<std::string>& out, const std::string* used) const;
-    bool NumberItems(const char* key, std::vector<double>& out, const std::string* used) const;
-    // A finding for the sink, once: a rule the loader's method and the walk both judge is one fault.
+    template <class T>
+    bool NumberItems(const char* key, std::vector<T>& out, const std::string* used) const;
+    // A finding for the sink, or the log's line.
     void Find(const std::string& path, const std::string& reason) const;
     // With a sink: keys no row declares, a tuple's item count.
     void Scan(const LuaKeys* extra) const;
@@ -692,8 +674,6 @@ private:
     bool Push(const char* key, LuaKind kind, const LuaKey*& row) const;
     // isSigned: the member is a signed 32-bit integer, which a value past INT32_MAX would wrap.
     double ReadNumber(const char* key, LuaKind kind, double fallback, bool own, bool isSigned = false) const;
-    size_t EachItem(const char* key, const std::function<void(const LuaKeyReader&, size_t)>& read,
-                    bool skipOthers) const;
     // The items to read of the list on top (at the key, which the row may take among others),
     // bounded by the row's range.
     size_t CountItems(const LuaKey& row, const char* key) const;
@@ -709,18 +689,10 @@ private:
     const void* m_TargetType;
     LuaKeySink* m_Sink;
     std::string m_Path;
+    // The walk after a loader's method, over the table it read: what a reader has judged
+    // already is not judged again (it was one fault, and the method's reading is the game's).
+    bool m_Unjudged = false;
 };
-
-// Checks the table on top of the stack against its rows: the reader's Walk with the findings
-// collected, read into `target` (a component built for the purpose, as its Component; null
-// reads bound rows into nothing, their defaults then being 0). The stack is left as found.
-template <class T = void>
-void LuaCheckKeys(lua_State* L, const LuaKeys& keys, std::vector<LuaKeyFinding>& findings,
-                  std::vector<LuaKeyReference>& references, const LuaKeys* extra = nullptr, T* target = nullptr)
-{
-    LuaKeySink sink{findings, references};
-    LuaKeyReader(L, keys, std::string(), target, &sink).Walk(extra);
-}
 
 template <class>
 struct LuaMemberOf;
@@ -873,9 +845,9 @@ void LuaReadNested(const LuaKeyReader& in, const LuaKey& row)
         T& part = object ? object->*Reader : scratch;
         in.Table(row.name, [&part](const LuaKeyReader& nested) {
             if constexpr (LuaIsOptional<T>::value)
-                nested.ReadInto(&part.emplace());
+                nested.Into(&part.emplace()).ReadBound();
             else
-                nested.ReadInto(&part);
+                nested.Into(&part).ReadBound();
         });
     }
 }
@@ -905,8 +877,8 @@ void LuaReadItems(const LuaKeyReader& in, const LuaKey& row)
         else
             items = &member;
         V spare;
-        in.ForEachTable(row.name, [&](const LuaKeyReader& item, size_t) {
-            item.ReadInto(&(items ? items : &spare)->emplace_back());
+        in.ForEach(row.name, [&](const LuaKeyReader& item, size_t) {
+            item.Into(&(items ? items : &spare)->emplace_back()).ReadBound();
         });
     }
 }
@@ -920,10 +892,8 @@ void LuaReadList(const LuaKeyReader& in, const LuaKey& row)
     C* object = in.Target<C>();
     T& list = object ? object->*Member : scratch;
     using Item = typename T::value_type;
-    if constexpr (std::is_same_v<Item, float>)
+    if constexpr (std::is_same_v<Item, float> || std::is_same_v<Item, int32_t>)
         in.Numbers(row.name, list);
-    else if constexpr (std::is_same_v<Item, int32_t>)
-        in.Integers(row.name, list);
     else if constexpr (std::is_same_v<Item, std::string>)
         in.Strings(row.name, list);
     else {

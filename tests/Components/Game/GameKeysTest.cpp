@@ -509,10 +509,11 @@ TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
     const LuaKeyReader in(L, EndingController::s_Keys, "probe");
     std::vector<std::string> titles;
     std::vector<float> fades;
-    EXPECT_EQ(in.ForEachItem([&](const LuaKeyReader& page, size_t) {
-        titles.push_back(page.String("title"));
-        fades.push_back(page.Number("prevFade"));
-    }),
+    EXPECT_EQ(in.ForEach(LuaKey::kOwnItems,
+                         [&](const LuaKeyReader& page, size_t) {
+                             titles.push_back(page.String("title"));
+                             fades.push_back(page.Number("prevFade"));
+                         }),
               2u);
     EXPECT_EQ(titles, (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(fades, (std::vector<float>{1.0f, 0.0f}));
@@ -525,7 +526,8 @@ TEST_F(GameKeysTest, ATableThatIsAListIsReadItemByItem)
     // The checker takes the items for the pages they are, and judges each.
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, EndingController::s_Keys, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, EndingController::s_Keys, {}, nullptr, &sink).Walk();
     ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[0].path, "[2]");
     EXPECT_EQ(findings[1].path, "[3].prevFade");
@@ -557,7 +559,8 @@ TEST_F(GameKeysTest, TheNamedTablesOfAStateMachineAreReadEachWithTheStatesKeys)
 
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, EnemyController::s_Keys, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, EnemyController::s_Keys, {}, nullptr, &sink).Walk();
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].path, "stateMachine.broken");
 }

@@ -227,7 +227,8 @@ TEST(UIKeysTest, TheCheckReadsTheSameRows)
         lua_getglobal(L, "t");
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, c.keys, findings, references, &g_ComponentTableKeys);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, c.keys, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
         if (!*c.path) {
             EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
             continue;

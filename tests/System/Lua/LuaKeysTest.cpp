@@ -209,15 +209,20 @@ TEST_F(LuaKeysTest, NamesPointsColoursTablesAndListsReadAsWritten)
     EXPECT_EQ(length, 40.0f);
     EXPECT_EQ(in.Strings("areas"), (std::vector<std::string>{"a", "b"}));
     std::vector<float> costs;
-    EXPECT_EQ(in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); }),
+    EXPECT_EQ(in.ForEach(
+                  "table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); },
+                  LuaOtherItems::AsDefaults),
               2u);
     EXPECT_EQ(costs, (std::vector<float>{100, 200}));
     // A short tuple: the items left out read their defaults, without an error.
     std::vector<std::string> steps;
-    in.ForEach("steps", [&](const LuaKeyReader& step, size_t) {
-        steps.push_back(std::to_string(step.Integer("kind")) + "," + std::to_string(int(step.Number("a"))) + "," +
-                        step.String("b"));
-    });
+    in.ForEach(
+        "steps",
+        [&](const LuaKeyReader& step, size_t) {
+            steps.push_back(std::to_string(step.Integer("kind")) + "," + std::to_string(int(step.Number("a"))) + "," +
+                            step.String("b"));
+        },
+        LuaOtherItems::AsDefaults);
     EXPECT_EQ(steps, (std::vector<std::string>{"1,7,", "2,3,x"}));
     EXPECT_TRUE(capture.Take().empty());
     EXPECT_EQ(lua_gettop(L), 1);
@@ -253,7 +258,9 @@ TEST_F(LuaKeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefa
     LogCapture capture;
     EXPECT_EQ(in.Strings("areas").size(), 4u);
     std::vector<float> costs;
-    in.ForEach("table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); });
+    in.ForEach(
+        "table", [&](const LuaKeyReader& level, size_t) { costs.push_back(level.Number("cost")); },
+        LuaOtherItems::AsDefaults);
     EXPECT_EQ(costs, (std::vector<float>{0, 0}));
     const std::vector<std::string> lines = capture.Take();
     ASSERT_EQ(lines.size(), 3u);
@@ -296,7 +303,8 @@ TEST_F(LuaKeysTest, PairsAndListBoundsAreJudgedAlikeByTheLoaderAndTheChecker)
         ASSERT_EQ(lines.size(), c.faults.size());
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kDrawn, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kDrawn, {}, nullptr, &sink).Walk();
         ASSERT_EQ(findings.size(), c.faults.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_NE(lines[i].find(c.faults[i]), std::string::npos) << lines[i];
@@ -350,7 +358,8 @@ TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
         Load(c.chunk);
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kProbe, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
         EXPECT_EQ(lua_gettop(L), 1);
         if (!*c.path) {
             EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
@@ -364,7 +373,8 @@ TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
     Load(R"(t = { accept = 1, clip = "run", areas = { "stage_a", "stage_b" }, enabled = false })");
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, kProbe, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
     EXPECT_TRUE(findings.empty());
     ASSERT_EQ(references.size(), 3u);
     EXPECT_EQ(references[0].path, "clip");
@@ -398,7 +408,8 @@ TEST_F(LuaKeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
         Load(c.chunk);
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kScreen, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kScreen, {}, nullptr, &sink).Walk();
         EXPECT_TRUE(findings.empty());
         ASSERT_EQ(references.size(), c.expected.size());
         for (size_t i = 0; i < references.size(); ++i) {
@@ -432,7 +443,8 @@ TEST_F(LuaKeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
 
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, parts, findings, references);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, parts, {}, nullptr, &sink).Walk();
     ASSERT_EQ(findings.size(), 2u);
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].ref, LuaRef::Clip);
@@ -475,7 +487,8 @@ TEST_F(LuaKeysTest, NamesHoldingAZeroByteAreRefusedAndLongNamesAreQuotedUpToABou
         }
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kProbe, findings, references, &g_ComponentTableKeys);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kProbe, {}, nullptr, &sink).Walk(&g_ComponentTableKeys);
         ASSERT_EQ(findings.size(), 1u);
         EXPECT_NE(findings[0].reason.find("holds a zero byte"), std::string::npos) << findings[0].reason.substr(0, 400);
         EXPECT_LT(findings[0].reason.size(), 1000u);
@@ -659,7 +672,8 @@ TEST_F(LuaKeysTest, BoundRowsOfEachKindReadAlikeInTheLoaderAndTheChecker)
         Bound checked;
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, kBound, findings, references, nullptr, &checked);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kBound, {}, &checked, &sink).Walk();
         EXPECT_EQ(checked.State(), c.state);
         ASSERT_EQ(findings.size(), c.faults.size()) << (findings.empty() ? "" : AsLogged(findings[0]));
         for (size_t i = 0; i < findings.size(); ++i) {
@@ -677,7 +691,8 @@ TEST_F(LuaKeysTest, BoundRowsOfEachKindReadAlikeInTheLoaderAndTheChecker)
     Bound checked;
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, kBound, findings, references, nullptr, &checked);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, kBound, {}, &checked, &sink).Walk();
     std::vector<std::string> paths;
     for (const LuaKeyFinding& finding : findings)
         paths.push_back(finding.path);
@@ -753,7 +768,8 @@ TEST_F(LuaKeysTest, StructFieldsAreFilledByTheirRowsAndJudgedAtTheirPaths)
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
         Walker checked;
-        LuaCheckKeys(L, kWalker, findings, references, nullptr, &checked);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kWalker, {}, &checked, &sink).Walk();
         EXPECT_EQ(lua_gettop(L), 1);
         if (!*c.path) {
             EXPECT_TRUE(findings.empty()) << findings[0].path << " " << findings[0].reason;
@@ -781,7 +797,71 @@ TEST_F(LuaKeysTest, RowsOfAnotherClassSharedIntoATableDoNotWriteIntoItsObject)
     EXPECT_EQ(host.speed, 3.0f);
     std::vector<LuaKeyFinding> findings;
     std::vector<LuaKeyReference> references;
-    LuaCheckKeys(L, kHost, findings, references, nullptr, &host);
+    LuaKeySink sink{findings, references};
+    LuaKeyReader(L, kHost, {}, &host, &sink).Walk();
     EXPECT_TRUE(findings.empty());
     EXPECT_EQ(host.speed, 3.0f);
+}
+
+namespace {
+
+// Nested tables read by methods of the class, each with its own default: the grip keeps the
+// member's value, a lap's time is 60 when refused. A lap's driver is never read by the method.
+struct Racer {
+    float grip = 5;
+    NameId compound = 0;
+    std::vector<float> laps;
+    void ReadTyre(const LuaKeyReader& tyre)
+    {
+        grip = tyre.Number("grip", grip);
+        compound = tyre.Name("compound", compound);
+    }
+    void ReadLap(const LuaKeyReader& lap, size_t) { laps.push_back(lap.Number("time", 60)); }
+};
+const LuaKeys kTyre("tyre", {LuaKey::Number("grip").AtLeast(0), LuaKey::Name("compound", LuaRef::Clip)});
+const LuaKeys kLap("lap", {LuaKey::Number("time").AtLeast(0), LuaKey::Name("driver")});
+const LuaKeys kRacer("Racer", {
+                                  LuaKey::Table<&Racer::ReadTyre>("tyre", kTyre),
+                                  LuaKey::ListOf<&Racer::ReadLap>("laps", kLap),
+                              });
+
+} // namespace
+
+// What a method's reader judged reaches the sink once, as the method read it (the value it
+// used); the keys the method leaves unread are judged by the rows all the same.
+TEST_F(LuaKeysTest, AFaultInATableAMethodReadsIsFoundOnceAsTheMethodReadsIt)
+{
+    struct Case {
+        const char* chunk;
+        std::vector<std::string> findings; // "path: reason"
+        size_t references;
+    };
+    const Case cases[] = {
+        {"t = { tyre = { grip = -1 } }", {"tyre.grip: -1 is not at least 0 (5 is used)"}, 0},
+        {"t = { tyre = { grip = 1/0, grp = 1 } }",
+         {"tyre.grip: inf is no finite number (5 is used)", "tyre.grp: is a key no reader reads (misspelt?)"},
+         0},
+        {"t = { tyre = 3 }", {"tyre: 3 is no table (nothing is used)"}, 0},
+        {"t = { tyre = { compound = 'soft' } }", {}, 1},
+        {"t = { laps = { { time = -3 }, 5, { time = 2, driver = {} } } }",
+         {"laps[1].time: -3 is not at least 0 (60 is used)", "laps[2]: 5 is no table (nothing is used)",
+          "laps[3].driver: a table is no name (\"\" is used)"},
+         0},
+        {"t = { laps = { { time = 1, driver = 'ann' }, { time = 2, driver = 'bo' } } }", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Load(c.chunk);
+        Racer racer;
+        std::vector<LuaKeyFinding> findings;
+        std::vector<LuaKeyReference> references;
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, kRacer, {}, &racer, &sink).Walk();
+        std::vector<std::string> found;
+        for (const LuaKeyFinding& finding : findings)
+            found.push_back(finding.path + ": " + finding.reason);
+        EXPECT_EQ(found, c.findings);
+        EXPECT_EQ(references.size(), c.references);
+        EXPECT_EQ(lua_gettop(L), 1);
+    }
 }
