@@ -27,7 +27,8 @@ void Checker::CheckTextures(const DataFile& file)
         // tables, their keys' kinds, keys missing or misspelt.
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, TextureTable::s_Keys, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, TextureTable::s_Keys, {}, nullptr, &sink).Walk();
         for (const LuaKeyFinding& finding : findings)
             Add(file.entry, std::string(kTextures.fixedGlobal) + " \"" + finding.path + "\" " + finding.reason);
         // The image each entry names, in the archives: the game leaves an entry without one out.
@@ -57,7 +58,8 @@ void Checker::CheckText(const DataFile& file)
         // The lines as the text table reads them, and the table the game builds of them.
         std::vector<LuaKeyFinding> findings;
         std::vector<LuaKeyReference> references;
-        LuaCheckKeys(L, TextTable::s_Keys, findings, references);
+        LuaKeySink sink{findings, references};
+        LuaKeyReader(L, TextTable::s_Keys, {}, nullptr, &sink).Walk();
         for (const LuaKeyFinding& finding : findings)
             Add(file.entry, "text \"" + finding.path + "\" " + finding.reason);
         LogCapture capture;
