@@ -15,19 +15,24 @@ float& RawDeltaTime() { return s_Clock.pRawDeltaTime ? *s_Clock.pRawDeltaTime : 
 float& TimeScale() { return s_Clock.pTimeScale ? *s_Clock.pTimeScale : s_fStandInTimeScale; }
 } // namespace
 
-void RegisterAppFrameClock(const AppFrameClock& clock) { s_Clock = clock; }
+float* FrameCounterDetail::g_pDeltaTime = &s_fStandInDeltaTime;
+
+void RegisterAppFrameClock(const AppFrameClock& clock)
+{
+    s_Clock = clock;
+    FrameCounterDetail::g_pDeltaTime = &DeltaTime();
+}
 
 void UnregisterAppFrameClock(const void* owner)
 {
     if (s_Clock.pOwner == owner)
         s_Clock = AppFrameClock{};
+    FrameCounterDetail::g_pDeltaTime = &DeltaTime();
 }
 
 uint32_t GetAppFrameCount() { return FrameCount(); }
 
 void SetStandInFrameCount(uint32_t count) { s_nStandInFrameCount = count; }
-
-float GetAppDeltaTime() { return DeltaTime(); }
 
 void SetAppDeltaTime(float seconds) { DeltaTime() = seconds; }
 

@@ -27,8 +27,14 @@ uint32_t GetAppFrameCount();
 // Sets the count read while no application runs (tools, tests).
 void SetStandInFrameCount(uint32_t count);
 
+namespace FrameCounterDetail {
+// The scaled frame time read: the registered clock's, or the stand-in while there is none.
+extern float* g_pDeltaTime;
+} // namespace FrameCounterDetail
+
 // The running application's scaled frame time in seconds; the stand-in while there is none.
-float GetAppDeltaTime();
+// Inline: every moving object reads it several times a frame.
+inline float GetAppDeltaTime() { return *FrameCounterDetail::g_pDeltaTime; }
 // Sets the application's scaled frame time, or the stand-in while there is none.
 void SetAppDeltaTime(float seconds);
 // Restarts the application's frame pacer as at its start, so the time spent until now does not
