@@ -18,10 +18,10 @@ size_t g_nLiveGameObjs = 0;
 uint64_t g_nStartPassEvents = 0;
 
 GameObj::GameObj(const std::string& prototypeName, MessageManager* messageManager)
-    : m_pMessageManager(messageManager), m_nId(g_nNextGameObjId++), m_nFlags(0), m_nLayer(0), m_anIdleComponents{},
-      m_pTransform(nullptr), m_pRenderer(nullptr), m_pCollider(nullptr), m_pKinematics(nullptr),
-      m_pSpriteAnimation(nullptr), m_pActorController(nullptr), m_PrototypeName(prototypeName),
-      m_nPrototypeNameId(HashName(prototypeName)), m_nTag(0), m_pFactory(g_pComponentFactory)
+    : m_nFlags(0), m_nLayer(0), m_anIdleComponents{}, m_nId(g_nNextGameObjId++), m_pTransform(nullptr),
+      m_pRenderer(nullptr), m_pCollider(nullptr), m_pKinematics(nullptr), m_pSpriteAnimation(nullptr),
+      m_pActorController(nullptr), m_PrototypeName(prototypeName), m_nPrototypeNameId(HashName(prototypeName)),
+      m_nTag(0), m_pMessageManager(messageManager), m_pFactory(g_pComponentFactory)
 {
     ++g_nLiveGameObjs;
     if (m_pMessageManager)

@@ -87,7 +87,7 @@ public:
     // it a root. A move under its own subtree is refused, as it would cut the tree into a loop.
     void SetParent(GameObj* parent);
 
-    int32_t GetId() const final { return m_nId; }
+    int32_t GetId() const override { return m_nId; }
     // To the enabled and started components of an active object, and down the active part of
     // the subtree when the message is a broadcast.
     void SendMessage(IMessage* message) override;
@@ -141,17 +141,13 @@ private:
 
     void DestroyComponents();
 
-    // Right after the links: what posting reads, then the fields every pass and delivery
-    // reads, then the slots the components look each other up by. A post thus brings in the
-    // lines the message's delivery reads, and a walk reads the fewest lines of an object.
-    MessageManager* m_pMessageManager;
-    int32_t m_nId;
-    // Whether the manager maps the object's id to it: set and cleared by the manager alone.
-    bool m_bIdHolder = false;
+    // Right after the links: the fields every pass and delivery reads, then the slots the
+    // components look each other up by, so that a walk reads the fewest lines of an object.
     uint32_t m_nFlags;
     uint32_t m_nLayer;
     ComponentList m_Components;
     uint32_t m_anIdleComponents[eUpdatePass_Count];
+    int32_t m_nId;
     Transform* m_pTransform;
     Renderer* m_pRenderer;
     Collider* m_pCollider;
@@ -160,7 +156,11 @@ private:
     ActorController* m_pActorController;
     std::string m_PrototypeName;
     NameId m_nPrototypeNameId;
-    NameId m_nTag;
     std::string m_ObjectName;
+    NameId m_nTag;
+    // Whether the manager maps the object's id to it: set and cleared by the manager alone,
+    // beside the manager's pointer, which posting reads anyway.
+    bool m_bIdHolder = false;
+    MessageManager* m_pMessageManager;
     ComponentFactory* m_pFactory;
 };

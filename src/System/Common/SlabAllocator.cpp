@@ -122,14 +122,8 @@ void SlabAllocator::Release(Chunk* chunk)
     std::free(chunk);
 }
 
-void* SlabAllocator::Allocate(size_t size)
+[[gnu::always_inline]] inline void* SlabAllocator::TakeSlot(uint32_t cls)
 {
-    if (size > kMaxSlot)
-        return ::operator new(size);
-    const uint32_t cls = size == 0 ? 0 : static_cast<uint32_t>((size - 1) / kGranule);
-    Guard guard(*this);
-    if (!m_bShared)
-        ApplyQueuedFrees();
     SizeClass& sizeClass = m_Classes[cls];
     Chunk* chunk = sizeClass.room ? sizeClass.room : NewChunk(cls);
     char* slot;
@@ -147,6 +141,48 @@ void* SlabAllocator::Allocate(size_t size)
         Unlink(sizeClass, chunk);
     ++m_nLive;
     return slot;
+}
+
+[[gnu::always_inline]] inline void SlabAllocator::FreeSlot(void* p)
+{
+    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkSize - 1));
+    SizeClass& sizeClass = m_Classes[chunk->cls];
+    --m_nLive;
+    if (--chunk->live == 0) {
+        // Empty: one per size stays for the next objects, handed out again from its start so
+        // that they sit in the order they are made; any other goes back to the heap.
+        if (++sizeClass.empty > 1) {
+            Release(chunk);
+            return;
+        }
+        chunk->free = nullptr;
+        chunk->bump = kHeader;
+        QM_POISON(reinterpret_cast<char*>(chunk) + kHeader, kChunkSize - kHeader);
+    } else {
+        *static_cast<void**>(p) = chunk->free;
+        chunk->free = p;
+        QM_POISON(static_cast<char*>(p) + sizeof(void*), chunk->slot - sizeof(void*));
+    }
+    if (!chunk->listed) {
+        chunk->next = sizeClass.room;
+        if (sizeClass.room)
+            sizeClass.room->prev = chunk;
+        sizeClass.room = chunk;
+        chunk->listed = true;
+    }
+}
+
+void* SlabAllocator::Allocate(size_t size)
+{
+    if (size > kMaxSlot)
+        return ::operator new(size);
+    const uint32_t cls = size == 0 ? 0 : static_cast<uint32_t>((size - 1) / kGranule);
+    if (m_bShared) {
+        Guard guard(*this);
+        return TakeSlot(cls);
+    }
+    ApplyQueuedFrees();
+    return TakeSlot(cls);
 }
 
 void SlabAllocator::Free(void* p, size_t size)
@@ -173,6 +209,12 @@ void SlabAllocator::Free(void* p, size_t size)
     FreeSlot(p);
 }
 
+void SlabAllocator::FreeHere(void* p)
+{
+    ApplyQueuedFrees();
+    FreeSlot(p);
+}
+
 void SlabAllocator::FreeToOwner(void* p, size_t size)
 {
     if (!p)
@@ -181,7 +223,12 @@ void SlabAllocator::FreeToOwner(void* p, size_t size)
         ::operator delete(p);
         return;
     }
-    reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkSize - 1))->owner->Free(p, size);
+    OwnerOf(p)->Free(p, size);
+}
+
+SlabAllocator* SlabAllocator::OwnerOf(const void* p)
+{
+    return reinterpret_cast<const Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkSize - 1))->owner;
 }
 
 void SlabAllocator::ApplyQueuedFreesSlow()
@@ -191,35 +238,6 @@ void SlabAllocator::ApplyQueuedFreesSlow()
         void* next = *static_cast<void**>(p);
         FreeSlot(p);
         p = next;
-    }
-}
-
-void SlabAllocator::FreeSlot(void* p)
-{
-    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkSize - 1));
-    SizeClass& sizeClass = m_Classes[chunk->cls];
-    --m_nLive;
-    if (--chunk->live == 0) {
-        // Empty: one per size stays for the next objects, handed out again from its start so
-        // that they sit in the order they are made; any other goes back to the heap.
-        if (++sizeClass.empty > 1) {
-            Release(chunk);
-            return;
-        }
-        chunk->free = nullptr;
-        chunk->bump = kHeader;
-        QM_POISON(reinterpret_cast<char*>(chunk) + kHeader, kChunkSize - kHeader);
-    } else {
-        *static_cast<void**>(p) = chunk->free;
-        chunk->free = p;
-        QM_POISON(static_cast<char*>(p) + sizeof(void*), chunk->slot - sizeof(void*));
-    }
-    if (!chunk->listed) {
-        chunk->next = sizeClass.room;
-        if (sizeClass.room)
-            sizeClass.room->prev = chunk;
-        sizeClass.room = chunk;
-        chunk->listed = true;
     }
 }
 
@@ -262,15 +280,31 @@ SlabAllocator& SharedObjectSlabs()
     return *slabs;
 }
 
+// The object slabs on the thread that owns them, null on any other: the owner's objects go
+// straight to them, with no check of the thread or the slabs' making.
+constinit thread_local SlabAllocator* t_pOwnObjectSlabs = nullptr;
+
 } // namespace
 
 void* AllocateObjectMemory(size_t size)
 {
+    if (SlabAllocator* slabs = t_pOwnObjectSlabs)
+        return slabs->Allocate(size);
     SlabAllocator& slabs = ObjectSlabs();
-    return slabs.IsUsableHere() ? slabs.Allocate(size) : SharedObjectSlabs().Allocate(size);
+    if (!slabs.IsUsableHere())
+        return SharedObjectSlabs().Allocate(size);
+    t_pOwnObjectSlabs = &slabs;
+    return slabs.Allocate(size);
 }
 
-void FreeObjectMemory(void* p, size_t size) { SlabAllocator::FreeToOwner(p, size); }
+void FreeObjectMemory(void* p, size_t size)
+{
+    if (p && size <= SlabAllocator::kMaxSlot && t_pOwnObjectSlabs && SlabAllocator::OwnerOf(p) == t_pOwnObjectSlabs) {
+        t_pOwnObjectSlabs->FreeHere(p);
+        return;
+    }
+    SlabAllocator::FreeToOwner(p, size);
+}
 
 const SlabAllocator* GetObjectSlabs() { return &ObjectSlabs(); }
 

@@ -53,6 +53,10 @@ public:
     void Free(void* p, size_t size);
     // Gives back what any allocator's Allocate returned for the size, to that allocator.
     static void FreeToOwner(void* p, size_t size);
+    // The allocator a slot of at most kMaxSlot bytes came from.
+    static SlabAllocator* OwnerOf(const void* p);
+    // Free, on the thread that owns an OwnThread allocator, for a slot of at most kMaxSlot bytes.
+    void FreeHere(void* p);
     // True on the thread that owns an OwnThread allocator; always for a shared one.
     bool IsUsableHere() const;
 
@@ -94,6 +98,8 @@ private:
     Chunk* NewChunk(uint32_t cls);
     void Release(Chunk* chunk);
     static void Unlink(SizeClass& sizeClass, Chunk* chunk);
+    // A slot of the size class; the caller holds the lock or owns the allocator.
+    void* TakeSlot(uint32_t cls);
     // The slot back into its chunk; the caller holds the lock or owns the allocator.
     void FreeSlot(void* p);
     // Applies the frees other threads queued; on the owner's thread only.
