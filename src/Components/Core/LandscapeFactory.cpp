@@ -27,148 +27,90 @@ LandscapeFactory::LandscapeFactory(GameObj* owner) : Component(owner, s_Class) {
 
 bool LandscapeFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys LandscapeFactory::s_EntryKeys(
-    "entry", {
-                 // Left out, the entry places nothing.
-                 LuaKey::Name<&LandscapeFactory::m_sReadName>("name", LuaRef::Prototype).Required(),
-                 LuaKey::Table<&LandscapeFactory::ReadPosition>("position", s_PositionKeys),
-                 // The chance in percent: 0 or below never, 100 or above always. Left out, the
-                 // entry is never placed.
-                 LuaKey::Integer<&LandscapeFactory::m_nReadRate>("rate").Required(),
-             });
+const LuaKeys
+    LandscapeFactory::s_EntryKeys("entry",
+                                  {
+                                      // Left out, the entry places nothing.
+                                      LuaKey::Name<&LandscapeEntry::name>("name", LuaRef::Prototype).Required(),
+                                      LuaKey::Table<&LandscapeEntry::position>("position", s_PositionKeys),
+                                      // The chance in percent: 0 or below never, 100 or above always. Left out, the
+                                      // entry is never placed.
+                                      LuaKey::Integer<&LandscapeEntry::rate>("rate").Required(),
+                                  });
 
 // A branch of a conditional entry: either may place nothing.
-const LuaKeys
-    LandscapeFactory::s_BranchKeys("branch",
-                                   {
-                                       LuaKey::Name<&LandscapeFactory::m_sReadName>("name", LuaRef::Prototype),
-                                       LuaKey::Table<&LandscapeFactory::ReadPosition>("position", s_PositionKeys),
-                                       LuaKey::Integer<&LandscapeFactory::m_nReadRate>("rate"),
-                                   });
+const LuaKeys LandscapeFactory::s_BranchKeys("branch",
+                                             {
+                                                 LuaKey::Name<&LandscapeEntry::name>("name", LuaRef::Prototype),
+                                                 LuaKey::Table<&LandscapeEntry::position>("position", s_PositionKeys),
+                                                 LuaKey::Integer<&LandscapeEntry::rate>("rate"),
+                                             });
 
 // y-down from the area's top-left; z 0 keeps the prototype's depth.
 const LuaKeys LandscapeFactory::s_PositionKeys("position", {
-                                                               LuaKey::Number<&LandscapeFactory::m_fReadX>("x"),
-                                                               LuaKey::Number<&LandscapeFactory::m_fReadY>("y"),
-                                                               LuaKey::Number<&LandscapeFactory::m_fReadZ>("z"),
+                                                               LuaKey::Number<&LandscapePoint::x>("x"),
+                                                               LuaKey::Number<&LandscapePoint::y>("y"),
+                                                               LuaKey::Number<&LandscapePoint::z>("z"),
                                                            });
 
-const LuaKeys LandscapeFactory::s_SpreadKeys(
-    "spread", {
-                  LuaKey::Name<&LandscapeFactory::m_sReadName>("name", LuaRef::Prototype).Required(),
-                  LuaKey::Table<&LandscapeFactory::ReadPosition>("position", s_SpreadPositionKeys),
-                  LuaKey::Table("count", s_CountKeys),
-              });
+const LuaKeys
+    LandscapeFactory::s_SpreadKeys("spread",
+                                   {
+                                       LuaKey::Name<&LandscapeSpreadEntry::name>("name", LuaRef::Prototype).Required(),
+                                       LuaKey::Table<&LandscapeSpreadEntry::position>("position", s_SpreadPositionKeys),
+                                       LuaKey::Table<&LandscapeSpreadEntry::count>("count", s_CountKeys),
+                                   });
 
-const LuaKeys LandscapeFactory::s_SpreadPositionKeys("position", {
-                                                                     LuaKey::Table("x", s_SpanKeys),
-                                                                     LuaKey::Number<&LandscapeFactory::m_fReadY>("y"),
-                                                                 });
+const LuaKeys LandscapeFactory::s_SpreadPositionKeys("position",
+                                                     {
+                                                         LuaKey::Table<&LandscapeSpreadPosition::x>("x", s_SpanKeys),
+                                                         LuaKey::Number<&LandscapeSpreadPosition::y>("y"),
+                                                     });
 
 const LuaKeys LandscapeFactory::s_SpanKeys("x", {
-                                                    LuaKey::Number<&LandscapeFactory::m_fReadMin>("min"),
-                                                    LuaKey::Number<&LandscapeFactory::m_fReadMax>("max"),
+                                                    LuaKey::Number<&LandscapeSpan::min>("min"),
+                                                    LuaKey::Number<&LandscapeSpan::max>("max"),
                                                 });
 
 // Copies of one prototype, drawn between the two either way round: each is an object, so past
 // the cap only the cap's number is placed.
 const LuaKeys LandscapeFactory::s_CountKeys(
     "count", {
-                 LuaKey::Integer<&LandscapeFactory::m_nReadCountMin>("min").Range(0, kMaxSpreadCount).KeepWritten(),
-                 LuaKey::Integer<&LandscapeFactory::m_nReadCountMax>("max").Range(0, kMaxSpreadCount).KeepWritten(),
+                 LuaKey::Integer<&LandscapeCount::min>("min").Range(0, kMaxSpreadCount).KeepWritten(),
+                 LuaKey::Integer<&LandscapeCount::max>("max").Range(0, kMaxSpreadCount).KeepWritten(),
              });
+
+namespace {
+
+// Left out, or no table, the consequent is always placed.
+void ReadPlacementCondition(const LuaKeyReader& in, const LuaKey& row)
+{
+    LandscapeConditionalEntry* entry = in.Target<LandscapeConditionalEntry>();
+    ConditionSet scratch;
+    ConditionSet& set = entry ? entry->condition : scratch;
+    set.m_Groups.assign(1, ConditionGroup(1, Condition{eCompare_Always, 0, 0, 0.0f, 0}));
+    in.ReadNested(row, [&](const LuaKeyReader& condition) {
+        set.m_Groups.clear();
+        ConditionSet::Load(condition, set);
+    });
+}
+
+} // namespace
 
 const LuaKeys LandscapeFactory::s_ConditionalKeys(
     "conditional", {
-                       LuaKey::Table<&LandscapeFactory::ReadCondition>("condition", ConditionSet::s_Keys),
-                       LuaKey::Table<&LandscapeFactory::ReadConsequent>("consequent", s_BranchKeys),
-                       LuaKey::Table<&LandscapeFactory::ReadAlternative>("alternative", s_BranchKeys),
+                       LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadPlacementCondition),
+                       LuaKey::Table<&LandscapeConditionalEntry::consequent>("consequent", s_BranchKeys),
+                       LuaKey::Table<&LandscapeConditionalEntry::alternative>("alternative", s_BranchKeys),
                    });
 
 const LuaKeys
     LandscapeFactory::s_Keys("LandscapeFactory",
                              {
-                                 LuaKey::ListOf<&LandscapeFactory::ReadManual>("manual", s_EntryKeys),
-                                 LuaKey::ListOf<&LandscapeFactory::ReadSpread>("procedural", s_SpreadKeys),
-                                 LuaKey::ListOf<&LandscapeFactory::ReadConditional>("conditional", s_ConditionalKeys),
+                                 LuaKey::ListOf<&LandscapeFactory::m_Manual>("manual", s_EntryKeys),
+                                 LuaKey::ListOf<&LandscapeFactory::m_Procedural>("procedural", s_SpreadKeys),
+                                 LuaKey::ListOf<&LandscapeFactory::m_Conditional>("conditional", s_ConditionalKeys),
                              });
-
-void LandscapeFactory::ClearRead()
-{
-    m_sReadName.clear();
-    m_fReadX = m_fReadY = m_fReadZ = 0.0f;
-    m_fReadMin = m_fReadMax = 0.0f;
-    m_nReadRate = 0;
-    m_nReadCountMin = m_nReadCountMax = 0;
-    m_bReadPosition = false;
-}
-
-void LandscapeFactory::ReadPosition(const LuaKeyReader& position)
-{
-    position.ReadBound();
-    m_bReadPosition = true;
-}
-
-LandscapeEntry LandscapeFactory::ReadEntry(const LuaKeyReader& in)
-{
-    ClearRead();
-    in.ReadBound();
-    LandscapeEntry entry;
-    entry.name = m_sReadName;
-    if (m_bReadPosition) {
-        entry.offsetX = m_fReadX - kBaseX;
-        entry.offsetY = kBaseY - m_fReadY;
-        entry.z = m_fReadZ;
-    }
-    entry.rate = m_nReadRate;
-    return entry;
-}
-
-void LandscapeFactory::ReadManual(const LuaKeyReader& item, size_t) { m_Manual.push_back(ReadEntry(item)); }
-
-void LandscapeFactory::ReadSpread(const LuaKeyReader& item, size_t)
-{
-    ClearRead();
-    item.ReadBound();
-    LandscapeSpreadEntry entry;
-    entry.name = m_sReadName;
-    if (m_bReadPosition) {
-        entry.xMin = m_fReadMin - kBaseX;
-        entry.xMax = m_fReadMax - kBaseX;
-        entry.y = kBaseY - m_fReadY;
-    }
-    entry.countMin = m_nReadCountMin;
-    entry.countMax = m_nReadCountMax;
-    m_Procedural.push_back(entry);
-}
-
-void LandscapeFactory::ReadCondition(const LuaKeyReader& condition)
-{
-    ConditionSet::Load(condition.State(), m_ReadConditional.condition);
-    m_bReadCondition = true;
-}
-
-void LandscapeFactory::ReadConsequent(const LuaKeyReader& branch) { m_ReadConditional.consequent = ReadEntry(branch); }
-
-void LandscapeFactory::ReadAlternative(const LuaKeyReader& branch)
-{
-    m_ReadConditional.alternative = ReadEntry(branch);
-}
-
-void LandscapeFactory::ReadConditional(const LuaKeyReader& item, size_t)
-{
-    m_ReadConditional = LandscapeConditionalEntry();
-    m_bReadCondition = false;
-    item.ReadBound();
-    if (!m_bReadCondition) {
-        // No condition: one group of one condition that always holds.
-        Condition always;
-        always.m_nCompare = eCompare_Always;
-        m_ReadConditional.condition.m_Groups.assign(1, ConditionGroup(1, always));
-    }
-    m_Conditional.push_back(std::move(m_ReadConditional));
-    m_ReadConditional = LandscapeConditionalEntry();
-}
 
 bool LandscapeFactory::Load(lua_State* L)
 {
@@ -235,8 +177,10 @@ GameObj* LandscapeFactory::PlaceManual(const LandscapeEntry& entry, GameObj* par
     Transform* t = object ? object->GetTransform() : nullptr;
     if (!t)
         return object;
-    const float z = entry.z != 0.0f ? entry.z : t->LocalMatrix().m[3][2];
-    t->SetWorldPosition(originX + entry.offsetX, originY + entry.offsetY, z);
+    // Offsets from the factory's object, y up; without a position it is placed there.
+    const LandscapePoint at = entry.position.value_or(LandscapePoint{kBaseX, kBaseY, 0.0f});
+    const float z = at.z != 0.0f ? at.z : t->LocalMatrix().m[3][2];
+    t->SetWorldPosition(originX + (at.x - kBaseX), originY + (kBaseY - at.y), z);
     return object;
 }
 
@@ -245,8 +189,8 @@ void LandscapeFactory::PlaceProcedural()
     float ownerX, ownerY;
     Origin(ownerX, ownerY);
     for (const LandscapeSpreadEntry& entry : m_Procedural) {
-        const int64_t lo = std::min(entry.countMin, entry.countMax);
-        const int64_t hi = std::max(entry.countMin, entry.countMax);
+        const int64_t lo = std::min(entry.count.min, entry.count.max);
+        const int64_t hi = std::max(entry.count.min, entry.count.max);
         const double u = static_cast<double>(RandomNext());
         int64_t count = lo + static_cast<int64_t>(static_cast<double>(hi - lo) * u * 2.3283064370807974e-10);
         if (count > kMaxSpreadCount) {
@@ -254,8 +198,13 @@ void LandscapeFactory::PlaceProcedural()
                       << entry.name << "\" drawn; only " << kMaxSpreadCount << " are placed.";
             count = kMaxSpreadCount;
         }
-        const float left = std::min(entry.xMin, entry.xMax);
-        const float span = std::fabs(entry.xMax - entry.xMin);
+        // From the factory's object, y up; without a position along its own line.
+        const LandscapeSpreadPosition at = entry.position.value_or(LandscapeSpreadPosition{{kBaseX, kBaseX}, kBaseY});
+        const float xMin = at.x.min - kBaseX;
+        const float xMax = at.x.max - kBaseX;
+        const float y = kBaseY - at.y;
+        const float left = std::min(xMin, xMax);
+        const float span = std::fabs(xMax - xMin);
         bool failed = false;
         for (int64_t i = 0; i < count; ++i) {
             // After one failure every copy would fail alike: no more errors, but the draws go on
@@ -270,7 +219,7 @@ void LandscapeFactory::PlaceProcedural()
                 continue;
             const float x = std::trunc(left + span * drawn / 4294967295.0f + 0.5f);
             const float z = t->LocalMatrix().m[3][2] + static_cast<float>(i) * 0.0001f;
-            t->SetWorldPosition(ownerX + x, ownerY + entry.y, z);
+            t->SetWorldPosition(ownerX + x, ownerY + y, z);
         }
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,19 +13,35 @@
 
 class QuestView;
 
+// Positions as written: y-down from the area's top-left.
+struct LandscapePoint {
+    float x = 0.0f, y = 0.0f;
+    float z = 0.0f; // 0 keeps the prototype's own depth
+};
+
 struct LandscapeEntry {
     std::string name;
-    float offsetX = 0.0f; // from the factory's object, y up
-    float offsetY = 0.0f;
-    float z = 0.0f;   // 0 keeps the prototype's own depth
-    int32_t rate = 0; // chance in percent: 0 never, 100 always
+    std::optional<LandscapePoint> position; // left out: at the factory's own place
+    int32_t rate = 0;                       // chance in percent: 0 never, 100 always
+};
+
+struct LandscapeSpan {
+    float min = 0.0f, max = 0.0f;
+};
+
+struct LandscapeSpreadPosition {
+    LandscapeSpan x;
+    float y = 0.0f;
+};
+
+struct LandscapeCount {
+    int32_t min = 0, max = 0;
 };
 
 struct LandscapeSpreadEntry {
     std::string name;
-    float xMin = 0.0f, xMax = 0.0f;
-    float y = 0.0f;
-    int32_t countMin = 0, countMax = 0;
+    std::optional<LandscapeSpreadPosition> position; // left out: along the factory's own line
+    LandscapeCount count;
 };
 
 struct LandscapeConditionalEntry {
@@ -76,25 +93,6 @@ public:
     std::vector<LandscapeConditionalEntry> m_Conditional;
 
 private:
-    // The item readers: each entry is read as written into the members below, then kept.
-    void ClearRead();
-    LandscapeEntry ReadEntry(const LuaKeyReader& in);
-    void ReadPosition(const LuaKeyReader& position);
-    void ReadManual(const LuaKeyReader& item, size_t index);
-    void ReadSpread(const LuaKeyReader& item, size_t index);
-    void ReadCondition(const LuaKeyReader& condition);
-    void ReadConsequent(const LuaKeyReader& branch);
-    void ReadAlternative(const LuaKeyReader& branch);
-    void ReadConditional(const LuaKeyReader& item, size_t index);
-    std::string m_sReadName;
-    float m_fReadX = 0.0f, m_fReadY = 0.0f, m_fReadZ = 0.0f;
-    float m_fReadMin = 0.0f, m_fReadMax = 0.0f; // a spread's x span
-    int32_t m_nReadRate = 0;
-    int32_t m_nReadCountMin = 0, m_nReadCountMax = 0;
-    bool m_bReadPosition = false;
-    LandscapeConditionalEntry m_ReadConditional;
-    bool m_bReadCondition = false;
-
     // Instantiates the name under the parent. Null, with an error naming the area and the name,
     // when there is no such prototype, when it would place what holds this factory (that would
     // place itself again without end), or when the stage has had its fill of placements.

@@ -14,54 +14,30 @@ TerrainFactory::TerrainFactory(GameObj* owner) : Component(owner, s_Class) {}
 bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 const LuaKeys TerrainFactory::s_PointKeys("point", {
-                                                       LuaKey::Number<&TerrainFactory::m_fPointX>("x"),
-                                                       LuaKey::Number<&TerrainFactory::m_fPointY>("y"),
+                                                       LuaKey::Number<&TerrainPoint::x>("x"),
+                                                       LuaKey::Number<&TerrainPoint::y>("y"),
                                                    });
 
 // Masks: their 32 bits, LAYER_ALL (2^32 - 1) reading all of them. One point makes no segment.
 const LuaKeys TerrainFactory::s_RecordKeys(
     "terrain",
     {
-        LuaKey::Integer<&TerrainFactory::m_nReadLayerMask>("layerMask"),
-        LuaKey::Integer<&TerrainFactory::m_nReadCullingMask>("cullingMask"),
-        LuaKey::Number<&TerrainFactory::m_fReadX>("x"),
-        LuaKey::Number<&TerrainFactory::m_fReadY>("y"),
-        LuaKey::ListOf<&TerrainFactory::ReadPoint>("polyline", s_PointKeys).Items(0, kMaxPolylinePoints).Required(),
+        LuaKey::Integer<&TerrainRecord::layerMask>("layerMask"),
+        LuaKey::Integer<&TerrainRecord::cullingMask>("cullingMask"),
+        LuaKey::Number<&TerrainRecord::x>("x"),
+        LuaKey::Number<&TerrainRecord::y>("y"),
+        LuaKey::ListOf<&TerrainRecord::points>("polyline", s_PointKeys).Items(0, kMaxPolylinePoints).Required(),
     });
 
 const LuaKeys TerrainFactory::s_Keys("TerrainFactory",
                                      {
-                                         LuaKey::ListOf<&TerrainFactory::ReadRecord>("terrain", s_RecordKeys),
+                                         LuaKey::ListOf<&TerrainFactory::m_Terrain>("terrain", s_RecordKeys),
                                      });
 
 bool TerrainFactory::Load(lua_State* L)
 {
     ReadKeys(L, s_Keys);
     return true;
-}
-
-void TerrainFactory::ReadRecord(const LuaKeyReader& record, size_t)
-{
-    m_nReadLayerMask = 0;
-    m_nReadCullingMask = 0xFFFFFFFFu;
-    m_fReadX = m_fReadY = 0.0f;
-    m_ReadPoints.clear();
-    record.ReadBound();
-    TerrainRecord read;
-    read.layerMask = static_cast<int32_t>(m_nReadLayerMask);
-    read.cullingMask = static_cast<int32_t>(m_nReadCullingMask);
-    read.offsetX = m_fReadX - 512.0f;
-    read.offsetY = 256.0f - m_fReadY;
-    read.points = std::move(m_ReadPoints);
-    m_ReadPoints.clear();
-    m_Terrain.push_back(std::move(read));
-}
-
-void TerrainFactory::ReadPoint(const LuaKeyReader& point, size_t)
-{
-    m_fPointX = m_fPointY = 0.0f;
-    point.ReadBound();
-    m_ReadPoints.emplace_back(m_fPointX, -m_fPointY);
 }
 
 void TerrainFactory::Start()
@@ -83,6 +59,9 @@ std::vector<SegmentCollider*> TerrainFactory::BuildSegments(const TerrainRecord&
     if (record.points.size() < 2)
         return segments;
     const std::string& area = GetOwner()->GetPrototypeName();
+    // From the area's centre line, y up.
+    const float offsetX = record.x - 512.0f;
+    const float offsetY = 256.0f - record.y;
     for (size_t i = 0; i + 1 < record.points.size(); ++i) {
         GameObj* obj = g_pSceneManager ? g_pSceneManager->Spawn("terrain_template", GetOwner(), 0.0f, 0.0f) : nullptr;
         if (!obj) {
@@ -91,7 +70,7 @@ std::vector<SegmentCollider*> TerrainFactory::BuildSegments(const TerrainRecord&
             segments.push_back(nullptr);
             continue;
         }
-        obj->SetLayer(static_cast<uint32_t>(record.layerMask));
+        obj->SetLayer(record.layerMask);
         auto* seg = static_cast<SegmentCollider*>(obj->AddComponent("SegmentCollider", nullptr));
         if (!seg) {
             LOG_ERROR << "TerrainFactory of \"" << area << "\": segment " << i
@@ -99,11 +78,10 @@ std::vector<SegmentCollider*> TerrainFactory::BuildSegments(const TerrainRecord&
             segments.push_back(nullptr);
             continue;
         }
-        seg->SetCullingMask(static_cast<uint32_t>(record.cullingMask));
-        const auto& s = record.points[i];
-        const auto& e = record.points[i + 1];
-        seg->SetEndpoints(s.first + record.offsetX, s.second + record.offsetY, e.first + record.offsetX,
-                          e.second + record.offsetY);
+        seg->SetCullingMask(record.cullingMask);
+        const TerrainPoint& s = record.points[i];
+        const TerrainPoint& e = record.points[i + 1];
+        seg->SetEndpoints(s.x + offsetX, -s.y + offsetY, e.x + offsetX, -e.y + offsetY);
         segments.push_back(seg);
     }
     for (size_t i = 0; i < segments.size(); ++i) {

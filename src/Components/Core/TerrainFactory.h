@@ -12,13 +12,16 @@
 
 class SegmentCollider;
 
+// Lua coordinates as written: y-down from the area's top-left.
+struct TerrainPoint {
+    float x = 0.0f, y = 0.0f;
+};
+
 struct TerrainRecord {
-    int32_t layerMask = 0;
-    int32_t cullingMask = -1;
-    // Lua coordinates are y-down from the area's top-left; these are y-up from its centre line.
-    float offsetX = 0.0f;
-    float offsetY = 0.0f;
-    std::vector<std::pair<float, float>> points;
+    uint32_t layerMask = 0;
+    uint32_t cullingMask = 0xFFFFFFFFu; // left out: every layer
+    float x = 0.0f, y = 0.0f;           // the polyline's origin
+    std::vector<TerrainPoint> points;
 };
 
 class TerrainFactory : public Component {
@@ -46,12 +49,4 @@ public:
     std::vector<TerrainRecord> m_Terrain;
 
 private:
-    // The record and point being read, as written: the item readers keep them in m_Terrain.
-    void ReadRecord(const LuaKeyReader& record, size_t index);
-    void ReadPoint(const LuaKeyReader& point, size_t index);
-    uint32_t m_nReadLayerMask = 0;
-    uint32_t m_nReadCullingMask = 0xFFFFFFFFu; // left out: every layer
-    float m_fReadX = 0.0f, m_fReadY = 0.0f;
-    float m_fPointX = 0.0f, m_fPointY = 0.0f;
-    std::vector<std::pair<float, float>> m_ReadPoints;
 };

@@ -285,6 +285,10 @@ TEST_F(LandscapeTest, LandscapePlacements)
         {"no condition, the consequent without a rate: nothing",
          "{ conditional = { { consequent = { name = 'prop_A' }, alternative = { name = 'prop_B', rate = 100 } } } }", {},
          nullptr},
+        {"a condition that is no table: the consequent, as without one",
+         "{ conditional = { { condition = 3, consequent = { name = 'prop_A', rate = 100 },\n"
+         "  alternative = { name = 'prop_B', rate = 100 } } } }",
+         {"prop_A 1536 256 7.0000"}, nullptr},
         {"a condition that fails: the alternative",
          "{ conditional = { { condition = { { { compare = 0 } } }, consequent = { name = 'prop_A', rate = 100 },\n"
          "  alternative = { name = 'prop_B', position = { x = 0, y = 0 }, rate = 100 } } } }",
