@@ -32,16 +32,16 @@ bool StageGenerator::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 // A rule of two items has type 0.
 const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule",
                                                           {
-                                                              LuaKey::Integer<&StageGenerator::m_nReadCountA>("countA"),
-                                                              LuaKey::Integer<&StageGenerator::m_nReadCountB>("countB"),
-                                                              LuaKey::Integer<&StageGenerator::m_nReadType>("type"),
+                                                              LuaKey::Integer<&StageRule::countA>("countA"),
+                                                              LuaKey::Integer<&StageRule::countB>("countB"),
+                                                              LuaKey::Integer<&StageRule::type>("type"),
                                                           },
                                                           2);
 
 const LuaKeys StageGenerator::s_Keys(
     "StageGenerator",
     {
-        LuaKey::ListOf<&StageGenerator::ReadRule>("rules", s_RuleKeys),
+        LuaKey::ListOf<&StageGenerator::m_Rules>("rules", s_RuleKeys),
         // A fixed layout places every one; rules place at most as many.
         LuaKey::List<&StageGenerator::m_Areas>("areas", LuaKind::Name, LuaRef::Prototype).Items(0, kMaxAreaCount),
         LuaKey::Colour<&StageGenerator::m_blurColor>("blurColor"),
@@ -53,13 +53,6 @@ bool StageGenerator::Load(lua_State* L)
 {
     const LuaKeyReader in = ReadKeys(L, s_Keys);
     return true;
-}
-
-void StageGenerator::ReadRule(const LuaKeyReader& rule, size_t)
-{
-    m_nReadCountA = m_nReadCountB = m_nReadType = 0;
-    rule.ReadBound();
-    m_Rules.push_back({m_nReadType, m_nReadCountA, m_nReadCountB});
 }
 
 std::vector<int32_t> StageGenerator::ChooseAreas(int32_t& counted) const

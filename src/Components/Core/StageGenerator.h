@@ -18,9 +18,9 @@ enum StageRuleType : int32_t {
 };
 
 struct StageRule {
-    int32_t type;
-    int32_t countA; // the two ends of an inclusive range, either way round
-    int32_t countB;
+    int32_t type = 0;
+    int32_t countA = 0; // the two ends of an inclusive range, either way round
+    int32_t countB = 0;
 };
 
 // Fisher-Yates from the end with the random pool; nothing for fewer than two entries.
@@ -54,9 +54,4 @@ public:
     std::vector<StageRule> m_Rules;
     std::vector<std::string> m_Areas;
     Color m_blurColor;
-
-private:
-    // The rule being read, as written: the item reader keeps it in m_Rules.
-    void ReadRule(const LuaKeyReader& rule, size_t index);
-    int32_t m_nReadCountA = 0, m_nReadCountB = 0, m_nReadType = 0;
 };
