@@ -82,10 +82,13 @@ const LuaKeys kSheetRowKeys =
                                     LuaKey::String<&SheetRow::sprite>("sprite").Refers(LuaRef::AtlasEntry),
                                     LuaKey::Integer<&SheetRow::frames>("frames"),
                                 });
-const LuaKeys kSheetKeys("animationSheet", {
-                                               LuaKey::Number<&SheetTrack::rate>("frame_per_sec").Above(0).OrZero(),
-                                               LuaKey::ListOf<&SheetTrack::rows>("animation", kSheetRowKeys),
-                                           });
+const LuaKeys kSheetKeys{
+    "animationSheet",
+    {
+        LuaKey::Number<&SheetTrack::rate>("frame_per_sec").Above(0).OrZero(),
+        LuaKey::ListOf<&SheetTrack::rows>("animation", kSheetRowKeys),
+    },
+};
 
 // A run of a texture grid: the texture, the first and last cell, and the frames a cell shows for.
 // Whether the texture is known and its cells lie on it and fit their signed bytes is judged as
@@ -96,15 +99,21 @@ const LuaKeys kRunKeys = LuaKeys::Tuple("run", {
                                                    LuaKey::Integer<&GridRun::last>("last"),
                                                    LuaKey::Integer<&GridRun::frames>("frames"),
                                                });
-const LuaKeys kCellSizeKeys("spriteSize", {
-                                              LuaKey::Integer<&GridTrack::cellWidth>("x"),
-                                              LuaKey::Integer<&GridTrack::cellHeight>("y"),
-                                          });
-const LuaKeys kSpriteAnimKeys("sprite_anim", {
-                                                 LuaKey::Number<&GridTrack::rate>("frame_per_sec").Above(0).OrZero(),
-                                                 LuaKey::Table("spriteSize", kCellSizeKeys),
-                                                 LuaKey::ListOf<&GridTrack::runs>("animation", kRunKeys),
-                                             });
+const LuaKeys kCellSizeKeys{
+    "spriteSize",
+    {
+        LuaKey::Integer<&GridTrack::cellWidth>("x"),
+        LuaKey::Integer<&GridTrack::cellHeight>("y"),
+    },
+};
+const LuaKeys kSpriteAnimKeys{
+    "sprite_anim",
+    {
+        LuaKey::Number<&GridTrack::rate>("frame_per_sec").Above(0).OrZero(),
+        LuaKey::Table("spriteSize", kCellSizeKeys),
+        LuaKey::ListOf<&GridTrack::runs>("animation", kRunKeys),
+    },
+};
 
 // A rectangle of a texture, in pixels: {texture, x, y, width, height}.
 const LuaKeys kTexcoordKeys =
@@ -127,14 +136,17 @@ const LuaKeys kPoseKeyKeys = LuaKeys::Tuple("pose key", {
                                                             LuaKey::Integer<&PoseRow::flag>("flag"),
                                                         });
 
-const LuaKeys kClipKeys("clip", {
-                                    LuaKey::Integer<&ClipRows::flags>("flags"),
-                                    LuaKey::Integer<&ClipRows::wrapMode>("wrapMode"),
-                                    LuaKey::Table<&ClipRows::sheet>("animationSheet", kSheetKeys),
-                                    LuaKey::Table<&ClipRows::grid>("sprite_anim", kSpriteAnimKeys),
-                                    LuaKey::Table<&ClipRows::texcoord>("texcoord", kTexcoordKeys),
-                                    LuaKey::ListOf<&ClipRows::pose>("pose_anim", kPoseKeyKeys),
-                                });
+const LuaKeys kClipKeys{
+    "clip",
+    {
+        LuaKey::Integer<&ClipRows::flags>("flags"),
+        LuaKey::Integer<&ClipRows::wrapMode>("wrapMode"),
+        LuaKey::Table<&ClipRows::sheet>("animationSheet", kSheetKeys),
+        LuaKey::Table<&ClipRows::grid>("sprite_anim", kSpriteAnimKeys),
+        LuaKey::Table<&ClipRows::texcoord>("texcoord", kTexcoordKeys),
+        LuaKey::ListOf<&ClipRows::pose>("pose_anim", kPoseKeyKeys),
+    },
+};
 
 // Seconds per frame of a track.
 float FrameTime(float rate) { return 1.0f / (rate == 0.0f ? 30.0f : rate); }
@@ -325,7 +337,12 @@ void ReadClip(const ClipRows& in, const ClipSource& source, AnimationClip& clip)
 
 } // namespace
 
-const LuaKeys AnimationTable::s_Keys("animation_table", {LuaKey::AnyKey(LuaKey::Table("*", kClipKeys))});
+const LuaKeys AnimationTable::s_Keys{
+    "animation_table",
+    {
+        LuaKey::AnyKey(LuaKey::Table("*", kClipKeys)),
+    },
+};
 
 AnimationTable::~AnimationTable() { Destroy(); }
 

@@ -152,11 +152,21 @@ const LuaKeys kConditionKeys{
         LuaKey::Integer("type").Or(LuaKind::Hash).ReadWith(&ReadArgument),
     },
 };
-const LuaKeys kConditionGroupKeys("condition group", {LuaKey::OwnItems(kConditionKeys)});
+const LuaKeys kConditionGroupKeys{
+    "condition group",
+    {
+        LuaKey::OwnItems(kConditionKeys),
+    },
+};
 
 } // namespace
 
-const LuaKeys ConditionSet::s_Keys("condition", {LuaKey::OwnItems<&ConditionSet::ReadGroup>(kConditionGroupKeys)});
+const LuaKeys ConditionSet::s_Keys{
+    "condition",
+    {
+        LuaKey::OwnItems<&ConditionSet::ReadGroup>(kConditionGroupKeys),
+    },
+};
 
 void ConditionSet::Load(lua_State* L, ConditionSet& set) { Load(LuaKeyReader(L, s_Keys, std::string()), set); }
 

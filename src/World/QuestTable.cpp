@@ -43,7 +43,12 @@ void QuestTable::Clear()
 namespace {
 
 // The lines a quest's companion picks from: {{"a line", "its next"}, {"another"}}.
-const LuaKeys kLineGroup("lines", {LuaKey::List(LuaKey::kOwnItems, LuaKind::String)});
+const LuaKeys kLineGroup{
+    "lines",
+    {
+        LuaKey::List(LuaKey::kOwnItems, LuaKind::String),
+    },
+};
 
 // Seconds into the quest: {from, to}.
 const LuaKeys kObjectiveTime = LuaKeys::Tuple("time",
@@ -59,71 +64,86 @@ const LuaKeys kStrangerTime = LuaKeys::Tuple("time",
                                              },
                                              0);
 
-const LuaKeys kMobKeys("mob", {
-                                  LuaKey::String<&QuestMob::m_Name>("name").Refers(LuaRef::Prototype).Required(),
-                                  // A weight of the director's pick, summed in doubles: one below 0 only narrows the
-                                  // others' ranges.
-                                  LuaKey::Integer<&QuestMob::m_nRate>("rate"),
-                              });
+const LuaKeys kMobKeys{
+    "mob",
+    {
+        LuaKey::String<&QuestMob::m_Name>("name").Refers(LuaRef::Prototype).Required(),
+        // A weight of the director's pick, summed in doubles: one below 0 only narrows the
+        // others' ranges.
+        LuaKey::Integer<&QuestMob::m_nRate>("rate"),
+    },
+};
 
-const LuaKeys kObjectiveKeys("objective",
-                             {
-                                 LuaKey::String<&QuestObjective::m_Name>("name").Refers(LuaRef::Prototype).Required(),
-                                 LuaKey::Table("time", kObjectiveTime),
-                                 LuaKey::Name<&QuestObjective::m_nIcon>("icon"),
-                                 // 0 or below counts as 1 (Settle).
-                                 LuaKey::Integer<&QuestObjective::m_nCount>("count"),
-                             });
+const LuaKeys kObjectiveKeys{
+    "objective",
+    {
+        LuaKey::String<&QuestObjective::m_Name>("name").Refers(LuaRef::Prototype).Required(),
+        LuaKey::Table("time", kObjectiveTime),
+        LuaKey::Name<&QuestObjective::m_nIcon>("icon"),
+        // 0 or below counts as 1 (Settle).
+        LuaKey::Integer<&QuestObjective::m_nCount>("count"),
+    },
+};
 
-const LuaKeys
-    kStrangerKeys("stranger",
-                  {
-                      LuaKey::String<&QuestEnemyList::m_StrangerName>("name").Refers(LuaRef::Prototype).Required(),
-                      // A percentage drawn against 0 to 99: 0 or below never comes.
-                      LuaKey::Integer<&QuestEnemyList::m_nStrangerRate>("rate"),
-                      LuaKey::Table("time", kStrangerTime),
-                  });
+const LuaKeys kStrangerKeys{
+    "stranger",
+    {
+        LuaKey::String<&QuestEnemyList::m_StrangerName>("name").Refers(LuaRef::Prototype).Required(),
+        // A percentage drawn against 0 to 99: 0 or below never comes.
+        LuaKey::Integer<&QuestEnemyList::m_nStrangerRate>("rate"),
+        LuaKey::Table("time", kStrangerTime),
+    },
+};
 
-const LuaKeys kFollowerKeys("follower",
-                            {
-                                LuaKey::String<&QuestFollower::m_Name>("name").Refers(LuaRef::Prototype).Required(),
-                                LuaKey::Point<&QuestFollower::m_fPositionX, &QuestFollower::m_fPositionY>("position"),
-                                // 0 or below: never comes back.
-                                LuaKey::Number<&QuestFollower::m_fRespawn>("respawn"),
-                            });
+const LuaKeys kFollowerKeys{
+    "follower",
+    {
+        LuaKey::String<&QuestFollower::m_Name>("name").Refers(LuaRef::Prototype).Required(),
+        LuaKey::Point<&QuestFollower::m_fPositionX, &QuestFollower::m_fPositionY>("position"),
+        // 0 or below: never comes back.
+        LuaKey::Number<&QuestFollower::m_fRespawn>("respawn"),
+    },
+};
 
 // Beaten, the boss leads to "nextStage"; without one the game can only fall back home.
-const LuaKeys
-    kBossKeys("boss",
-              {
-                  LuaKey::String<&QuestEnemyList::m_BossName>("name").Refers(LuaRef::Prototype).Required(),
-                  LuaKey::Point<&QuestEnemyList::m_fBossPositionX, &QuestEnemyList::m_fBossPositionY>("position"),
-                  LuaKey::String<&QuestEnemyList::m_BossNextStage>("nextStage").Refers(LuaRef::Prototype).Required(),
-                  LuaKey::Colour<&QuestEnemyList::m_BossFadeColor>("fadeColor"),
-                  LuaKey::ListOf<&QuestEnemyList::m_Followers>("follower", kFollowerKeys),
-              });
+const LuaKeys kBossKeys{
+    "boss",
+    {
+        LuaKey::String<&QuestEnemyList::m_BossName>("name").Refers(LuaRef::Prototype).Required(),
+        LuaKey::Point<&QuestEnemyList::m_fBossPositionX, &QuestEnemyList::m_fBossPositionY>("position"),
+        LuaKey::String<&QuestEnemyList::m_BossNextStage>("nextStage").Refers(LuaRef::Prototype).Required(),
+        LuaKey::Colour<&QuestEnemyList::m_BossFadeColor>("fadeColor"),
+        LuaKey::ListOf<&QuestEnemyList::m_Followers>("follower", kFollowerKeys),
+    },
+};
 
-const LuaKeys kEnemyListKeys("enemyList",
-                             {
-                                 LuaKey::ListOf<&QuestEnemyList::m_Mobs>("mobs", kMobKeys),
-                                 LuaKey::ListOf<&QuestEnemyList::m_Objectives>("objectives", kObjectiveKeys),
-                                 LuaKey::Table("stranger", kStrangerKeys),
-                                 LuaKey::Table("boss", kBossKeys),
-                             });
+const LuaKeys kEnemyListKeys{
+    "enemyList",
+    {
+        LuaKey::ListOf<&QuestEnemyList::m_Mobs>("mobs", kMobKeys),
+        LuaKey::ListOf<&QuestEnemyList::m_Objectives>("objectives", kObjectiveKeys),
+        LuaKey::Table("stranger", kStrangerKeys),
+        LuaKey::Table("boss", kBossKeys),
+    },
+};
 
 // The stage generator places at most kMaxQuestAreaCount areas, and none for fewer than 0; it
 // says so itself, so the count is kept as written.
-const LuaKeys
-    kStageKeys("stage",
-               {
-                   LuaKey::String<&QuestRecord::m_StageName>("name").Refers(LuaRef::Prototype).Required(),
-                   LuaKey::Integer<&QuestRecord::m_nAreaCount>("areaCount").Range(0, kMaxQuestAreaCount).KeepWritten(),
-               });
+const LuaKeys kStageKeys{
+    "stage",
+    {
+        LuaKey::String<&QuestRecord::m_StageName>("name").Refers(LuaRef::Prototype).Required(),
+        LuaKey::Integer<&QuestRecord::m_nAreaCount>("areaCount").Range(0, kMaxQuestAreaCount).KeepWritten(),
+    },
+};
 
-const LuaKeys kRewardInfoKeys("rewardInfo", {
-                                                LuaKey::String<&QuestRewardInfo::m_Name>("name"),
-                                                LuaKey::String<&QuestRewardInfo::m_Suggestion>("suggestion"),
-                                            });
+const LuaKeys kRewardInfoKeys{
+    "rewardInfo",
+    {
+        LuaKey::String<&QuestRewardInfo::m_Name>("name"),
+        LuaKey::String<&QuestRewardInfo::m_Suggestion>("suggestion"),
+    },
+};
 
 // An accessory's key is the Script.hash of its table's name; any other reward's value a number.
 void ReadRewardValue(const LuaKeyReader& in, const LuaKey& row)
@@ -150,18 +170,21 @@ void ReadRewardCondition(const LuaKeyReader& in, const LuaKey& row)
     in.ReadNested(row, [&](const LuaKeyReader& condition) { ConditionSet::Load(condition, set); });
 }
 
-const LuaKeys kRewardKeys("reward", {
-                                        // Another kind is listed but never given: reported, and kept as written.
-                                        LuaKey::Integer<&QuestReward::m_nRewardType>("rewardType")
-                                            .Range(eRewardType_Rank, eRewardType_max - 1)
-                                            .KeepWritten()
-                                            .Required(),
-                                        LuaKey::Integer("rewardValue").Or(LuaKind::Hash).ReadWith(&ReadRewardValue),
-                                        LuaKey::String<&QuestReward::m_RewardText>("rewardText"),
-                                        // The condition set reads its own keys.
-                                        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadRewardCondition),
-                                        LuaKey::ListOf<&QuestReward::m_RewardInfo>("rewardInfo", kRewardInfoKeys),
-                                    });
+const LuaKeys kRewardKeys{
+    "reward",
+    {
+        // Another kind is listed but never given: reported, and kept as written.
+        LuaKey::Integer<&QuestReward::m_nRewardType>("rewardType")
+            .Range(eRewardType_Rank, eRewardType_max - 1)
+            .KeepWritten()
+            .Required(),
+        LuaKey::Integer("rewardValue").Or(LuaKind::Hash).ReadWith(&ReadRewardValue),
+        LuaKey::String<&QuestReward::m_RewardText>("rewardText"),
+        // The condition set reads its own keys.
+        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadRewardCondition),
+        LuaKey::ListOf<&QuestReward::m_RewardInfo>("rewardInfo", kRewardInfoKeys),
+    },
+};
 
 // The groups of lines at their places in the list: an item that is no list is an empty group.
 template <auto Groups>
@@ -184,7 +207,7 @@ void Settle(QuestEnemyList& list)
 
 } // namespace
 
-const LuaKeys QuestTable::s_Keys(
+const LuaKeys QuestTable::s_Keys{
     "quest",
     {
         LuaKey::Integer<&QuestRecord::m_nQuestId>("questId").Required(),
@@ -200,7 +223,8 @@ const LuaKeys QuestTable::s_Keys(
         LuaKey::Table<&QuestRecord::m_EnemyList>("enemyList", kEnemyListKeys),
         LuaKey::Table("stage", kStageKeys).Required(),
         LuaKey::ListOf<&QuestRecord::m_Rewards>("rewards", kRewardKeys),
-    });
+    },
+};
 
 void QuestTable::Load(const std::string& folder)
 {

@@ -13,7 +13,12 @@ void TextTable::Load(const std::string& folder)
         folder, [this](lua_State* L, const std::string& tableName, const std::string&) { ReadTable(L, tableName); });
 }
 
-const LuaKeys TextTable::s_Keys("text", {LuaKey::AnyKey(LuaKey::List("*", LuaKind::String))});
+const LuaKeys TextTable::s_Keys{
+    "text",
+    {
+        LuaKey::AnyKey(LuaKey::List("*", LuaKind::String)),
+    },
+};
 
 void TextTable::ReadTable(lua_State* L, const std::string& fileName)
 {

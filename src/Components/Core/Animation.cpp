@@ -41,11 +41,22 @@ Animation::Animation(GameObj* owner, const ClassKey& classKey) : Component(owner
 
 Animation::~Animation() { delete m_pPlayer; }
 
-const LuaKeys Animation::s_PartKeys("Animation", {
-                                                     LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip)),
-                                                 });
-const LuaKeys SpriteAnimation::s_Keys("SpriteAnimation", {}, &Animation::s_PartKeys);
-const LuaKeys CollisionAnimation::s_Keys("CollisionAnimation", {}, &Animation::s_PartKeys);
+const LuaKeys Animation::s_PartKeys{
+    "Animation",
+    {
+        LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip)),
+    },
+};
+const LuaKeys SpriteAnimation::s_Keys{
+    "SpriteAnimation",
+    {},
+    &Animation::s_PartKeys,
+};
+const LuaKeys CollisionAnimation::s_Keys{
+    "CollisionAnimation",
+    {},
+    &Animation::s_PartKeys,
+};
 
 bool Animation::Load(lua_State* L)
 {

@@ -16,10 +16,13 @@ BackgroundLayer::BackgroundLayer(GameObj* owner) : Component(owner, s_Class) {}
 
 bool BackgroundLayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys BackgroundLayer::s_Keys("BackgroundLayer", {
-                                                             LuaKey::Integer<&BackgroundLayer::m_nLayer>("layer"),
-                                                             LuaKey::Number<&BackgroundLayer::m_fScroll>("scroll"),
-                                                         });
+const LuaKeys BackgroundLayer::s_Keys{
+    "BackgroundLayer",
+    {
+        LuaKey::Integer<&BackgroundLayer::m_nLayer>("layer"),
+        LuaKey::Number<&BackgroundLayer::m_fScroll>("scroll"),
+    },
+};
 
 bool BackgroundLayer::Load(lua_State* L)
 {

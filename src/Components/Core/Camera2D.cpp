@@ -53,26 +53,35 @@ float ShakeWave(float elapsed, float period, float amplitude, float envelope)
 
 Camera2D::Camera2D(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys Camera2D::s_Keys("Camera2D", {
-                                               LuaKey::Byte<&Camera2D::m_nDepth>("depth"),
-                                               // Left out, the view is 0 by 0: never kept inside the stage, and it
-                                               // culls everything.
-                                               LuaKey::Table("screenSize", s_ScreenKeys).Required(),
-                                               LuaKey::Table<&Camera2D::ReadSpring>("spring", s_SpringKeys),
-                                           });
+const LuaKeys Camera2D::s_Keys{
+    "Camera2D",
+    {
+        LuaKey::Byte<&Camera2D::m_nDepth>("depth"),
+        // Left out, the view is 0 by 0: never kept inside the stage, and it
+        // culls everything.
+        LuaKey::Table("screenSize", s_ScreenKeys).Required(),
+        LuaKey::Table<&Camera2D::ReadSpring>("spring", s_SpringKeys),
+    },
+};
 
 // Sizes read as written: a negative one is its magnitude to the culling test, and the stage
 // clamp keeps the centre that far in from the edges.
-const LuaKeys Camera2D::s_ScreenKeys("screenSize", {
-                                                       LuaKey::Number<&Camera2D::m_fScreenWidth>("width"),
-                                                       LuaKey::Number<&Camera2D::m_fScreenHeight>("height"),
-                                                   });
+const LuaKeys Camera2D::s_ScreenKeys{
+    "screenSize",
+    {
+        LuaKey::Number<&Camera2D::m_fScreenWidth>("width"),
+        LuaKey::Number<&Camera2D::m_fScreenHeight>("height"),
+    },
+};
 
-const LuaKeys Camera2D::s_SpringKeys("spring", {
-                                                   LuaKey::Number<&Camera2D::m_fSpringLength>("length"),
-                                                   LuaKey::Number<&Camera2D::m_fSpringConst>("springConst"),
-                                                   LuaKey::Number<&Camera2D::m_fDampConst>("dumpConst"),
-                                               });
+const LuaKeys Camera2D::s_SpringKeys{
+    "spring",
+    {
+        LuaKey::Number<&Camera2D::m_fSpringLength>("length"),
+        LuaKey::Number<&Camera2D::m_fSpringConst>("springConst"),
+        LuaKey::Number<&Camera2D::m_fDampConst>("dumpConst"),
+    },
+};
 
 bool Camera2D::Load(lua_State* L)
 {

@@ -138,10 +138,13 @@ const LuaKeys Box2DCollider::s_Keys{
 };
 
 // Read as written, negative sizes too: the overlap tests and the tree take their magnitude.
-const LuaKeys Box2DCollider::s_SizeKeys("size", {
-                                                    LuaKey::Number<&Box2DCollider::m_fWidth>("width"),
-                                                    LuaKey::Number<&Box2DCollider::m_fHeight>("height"),
-                                                });
+const LuaKeys Box2DCollider::s_SizeKeys{
+    "size",
+    {
+        LuaKey::Number<&Box2DCollider::m_fWidth>("width"),
+        LuaKey::Number<&Box2DCollider::m_fHeight>("height"),
+    },
+};
 
 bool Box2DCollider::Load(lua_State* L)
 {
@@ -246,12 +249,14 @@ void CircleCollider::ComputeWorldShape(WorldBox& out)
 
 SegmentCollider::SegmentCollider(GameObj* owner) : Collider(owner, s_Class, eColliderShape_Segment) {}
 
-const LuaKeys SegmentCollider::s_Keys("SegmentCollider",
-                                      {
-                                          LuaKey::Point<&SegmentCollider::m_fSX, &SegmentCollider::m_fSY>("s"),
-                                          LuaKey::Point<&SegmentCollider::m_fEX, &SegmentCollider::m_fEY>("e"),
-                                      },
-                                      &Collider::s_Keys);
+const LuaKeys SegmentCollider::s_Keys{
+    "SegmentCollider",
+    {
+        LuaKey::Point<&SegmentCollider::m_fSX, &SegmentCollider::m_fSY>("s"),
+        LuaKey::Point<&SegmentCollider::m_fEX, &SegmentCollider::m_fEY>("e"),
+    },
+    &Collider::s_Keys,
+};
 
 bool SegmentCollider::Load(lua_State* L)
 {

@@ -27,58 +27,72 @@ LandscapeFactory::LandscapeFactory(GameObj* owner) : Component(owner, s_Class) {
 
 bool LandscapeFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys
-    LandscapeFactory::s_EntryKeys("entry",
-                                  {
-                                      // Left out, the entry places nothing.
-                                      LuaKey::Name<&LandscapeEntry::name>("name", LuaRef::Prototype).Required(),
-                                      LuaKey::Table<&LandscapeEntry::position>("position", s_PositionKeys),
-                                      // The chance in percent: 0 or below never, 100 or above always. Left out, the
-                                      // entry is never placed.
-                                      LuaKey::Integer<&LandscapeEntry::rate>("rate").Required(),
-                                  });
+const LuaKeys LandscapeFactory::s_EntryKeys{
+    "entry",
+    {
+        // Left out, the entry places nothing.
+        LuaKey::Name<&LandscapeEntry::name>("name", LuaRef::Prototype).Required(),
+        LuaKey::Table<&LandscapeEntry::position>("position", s_PositionKeys),
+        // The chance in percent: 0 or below never, 100 or above always. Left out, the
+        // entry is never placed.
+        LuaKey::Integer<&LandscapeEntry::rate>("rate").Required(),
+    },
+};
 
 // A branch of a conditional entry: either may place nothing.
-const LuaKeys LandscapeFactory::s_BranchKeys("branch",
-                                             {
-                                                 LuaKey::Name<&LandscapeEntry::name>("name", LuaRef::Prototype),
-                                                 LuaKey::Table<&LandscapeEntry::position>("position", s_PositionKeys),
-                                                 LuaKey::Integer<&LandscapeEntry::rate>("rate"),
-                                             });
+const LuaKeys LandscapeFactory::s_BranchKeys{
+    "branch",
+    {
+        LuaKey::Name<&LandscapeEntry::name>("name", LuaRef::Prototype),
+        LuaKey::Table<&LandscapeEntry::position>("position", s_PositionKeys),
+        LuaKey::Integer<&LandscapeEntry::rate>("rate"),
+    },
+};
 
 // y-down from the area's top-left; z 0 keeps the prototype's depth.
-const LuaKeys LandscapeFactory::s_PositionKeys("position", {
-                                                               LuaKey::Number<&LandscapePoint::x>("x"),
-                                                               LuaKey::Number<&LandscapePoint::y>("y"),
-                                                               LuaKey::Number<&LandscapePoint::z>("z"),
-                                                           });
+const LuaKeys LandscapeFactory::s_PositionKeys{
+    "position",
+    {
+        LuaKey::Number<&LandscapePoint::x>("x"),
+        LuaKey::Number<&LandscapePoint::y>("y"),
+        LuaKey::Number<&LandscapePoint::z>("z"),
+    },
+};
 
-const LuaKeys
-    LandscapeFactory::s_SpreadKeys("spread",
-                                   {
-                                       LuaKey::Name<&LandscapeSpreadEntry::name>("name", LuaRef::Prototype).Required(),
-                                       LuaKey::Table<&LandscapeSpreadEntry::position>("position", s_SpreadPositionKeys),
-                                       LuaKey::Table<&LandscapeSpreadEntry::count>("count", s_CountKeys),
-                                   });
+const LuaKeys LandscapeFactory::s_SpreadKeys{
+    "spread",
+    {
+        LuaKey::Name<&LandscapeSpreadEntry::name>("name", LuaRef::Prototype).Required(),
+        LuaKey::Table<&LandscapeSpreadEntry::position>("position", s_SpreadPositionKeys),
+        LuaKey::Table<&LandscapeSpreadEntry::count>("count", s_CountKeys),
+    },
+};
 
-const LuaKeys LandscapeFactory::s_SpreadPositionKeys("position",
-                                                     {
-                                                         LuaKey::Table<&LandscapeSpreadPosition::x>("x", s_SpanKeys),
-                                                         LuaKey::Number<&LandscapeSpreadPosition::y>("y"),
-                                                     });
+const LuaKeys LandscapeFactory::s_SpreadPositionKeys{
+    "position",
+    {
+        LuaKey::Table<&LandscapeSpreadPosition::x>("x", s_SpanKeys),
+        LuaKey::Number<&LandscapeSpreadPosition::y>("y"),
+    },
+};
 
-const LuaKeys LandscapeFactory::s_SpanKeys("x", {
-                                                    LuaKey::Number<&LandscapeSpan::min>("min"),
-                                                    LuaKey::Number<&LandscapeSpan::max>("max"),
-                                                });
+const LuaKeys LandscapeFactory::s_SpanKeys{
+    "x",
+    {
+        LuaKey::Number<&LandscapeSpan::min>("min"),
+        LuaKey::Number<&LandscapeSpan::max>("max"),
+    },
+};
 
 // Copies of one prototype, drawn between the two either way round: each is an object, so past
 // the cap only the cap's number is placed.
-const LuaKeys LandscapeFactory::s_CountKeys(
-    "count", {
-                 LuaKey::Integer<&LandscapeCount::min>("min").Range(0, kMaxSpreadCount).KeepWritten(),
-                 LuaKey::Integer<&LandscapeCount::max>("max").Range(0, kMaxSpreadCount).KeepWritten(),
-             });
+const LuaKeys LandscapeFactory::s_CountKeys{
+    "count",
+    {
+        LuaKey::Integer<&LandscapeCount::min>("min").Range(0, kMaxSpreadCount).KeepWritten(),
+        LuaKey::Integer<&LandscapeCount::max>("max").Range(0, kMaxSpreadCount).KeepWritten(),
+    },
+};
 
 namespace {
 
@@ -97,20 +111,23 @@ void ReadPlacementCondition(const LuaKeyReader& in, const LuaKey& row)
 
 } // namespace
 
-const LuaKeys LandscapeFactory::s_ConditionalKeys(
-    "conditional", {
-                       LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadPlacementCondition),
-                       LuaKey::Table<&LandscapeConditionalEntry::consequent>("consequent", s_BranchKeys),
-                       LuaKey::Table<&LandscapeConditionalEntry::alternative>("alternative", s_BranchKeys),
-                   });
+const LuaKeys LandscapeFactory::s_ConditionalKeys{
+    "conditional",
+    {
+        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadPlacementCondition),
+        LuaKey::Table<&LandscapeConditionalEntry::consequent>("consequent", s_BranchKeys),
+        LuaKey::Table<&LandscapeConditionalEntry::alternative>("alternative", s_BranchKeys),
+    },
+};
 
-const LuaKeys
-    LandscapeFactory::s_Keys("LandscapeFactory",
-                             {
-                                 LuaKey::ListOf<&LandscapeFactory::m_Manual>("manual", s_EntryKeys),
-                                 LuaKey::ListOf<&LandscapeFactory::m_Procedural>("procedural", s_SpreadKeys),
-                                 LuaKey::ListOf<&LandscapeFactory::m_Conditional>("conditional", s_ConditionalKeys),
-                             });
+const LuaKeys LandscapeFactory::s_Keys{
+    "LandscapeFactory",
+    {
+        LuaKey::ListOf<&LandscapeFactory::m_Manual>("manual", s_EntryKeys),
+        LuaKey::ListOf<&LandscapeFactory::m_Procedural>("procedural", s_SpreadKeys),
+        LuaKey::ListOf<&LandscapeFactory::m_Conditional>("conditional", s_ConditionalKeys),
+    },
+};
 
 bool LandscapeFactory::Load(lua_State* L)
 {

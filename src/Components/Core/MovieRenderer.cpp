@@ -14,30 +14,34 @@ MovieRenderer::MovieRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
 MovieRenderer::~MovieRenderer() { delete m_pPlayer; }
 
-const LuaKeys
-    MovieRenderer::s_Keys("MovieRenderer",
-                          {
-                              LuaKey::Name<&MovieRenderer::m_nTitle>("title", LuaRef::Movie),
-                              // Each slot holds a decoded frame, each block a piece of sound: past the decoder's caps
-                              // they would allocate without bound, and the decoder opens with its cap.
-                              LuaKey::Integer<&MovieRenderer::m_nFrameBufferCount>("frameBufferCount")
-                                  .Range(-HUGE_VAL, MovieDecoder::kMaxFrameSlots)
-                                  .KeepWritten(),
-                              LuaKey::Integer<&MovieRenderer::m_nSoundBufferCount>("soundBufferCount")
-                                  .Range(-HUGE_VAL, MovieDecoder::kMaxSoundBlocks)
-                                  .KeepWritten(),
-                              LuaKey::Boolean<&MovieRenderer::m_bAutoPlay>("autoPlay"),
-                              LuaKey::Boolean<&MovieRenderer::m_bLoopPlay>("loopPlay"),
-                              LuaKey::Table<&MovieRenderer::ReadPosition>("position", s_PositionKeys),
-                          },
-                          &Renderer::s_ColourKeys);
+const LuaKeys MovieRenderer::s_Keys{
+    "MovieRenderer",
+    {
+        LuaKey::Name<&MovieRenderer::m_nTitle>("title", LuaRef::Movie),
+        // Each slot holds a decoded frame, each block a piece of sound: past the decoder's caps
+        // they would allocate without bound, and the decoder opens with its cap.
+        LuaKey::Integer<&MovieRenderer::m_nFrameBufferCount>("frameBufferCount")
+            .Range(-HUGE_VAL, MovieDecoder::kMaxFrameSlots)
+            .KeepWritten(),
+        LuaKey::Integer<&MovieRenderer::m_nSoundBufferCount>("soundBufferCount")
+            .Range(-HUGE_VAL, MovieDecoder::kMaxSoundBlocks)
+            .KeepWritten(),
+        LuaKey::Boolean<&MovieRenderer::m_bAutoPlay>("autoPlay"),
+        LuaKey::Boolean<&MovieRenderer::m_bLoopPlay>("loopPlay"),
+        LuaKey::Table<&MovieRenderer::ReadPosition>("position", s_PositionKeys),
+    },
+    &Renderer::s_ColourKeys,
+};
 
 // Given, it places the player; a coordinate left out is 0.
-const LuaKeys MovieRenderer::s_PositionKeys("position", {
-                                                            LuaKey::Number<&MovieRenderer::m_fX>("x"),
-                                                            LuaKey::Number<&MovieRenderer::m_fY>("y"),
-                                                            LuaKey::Number<&MovieRenderer::m_fZ>("z"),
-                                                        });
+const LuaKeys MovieRenderer::s_PositionKeys{
+    "position",
+    {
+        LuaKey::Number<&MovieRenderer::m_fX>("x"),
+        LuaKey::Number<&MovieRenderer::m_fY>("y"),
+        LuaKey::Number<&MovieRenderer::m_fZ>("z"),
+    },
+};
 
 bool MovieRenderer::Load(lua_State* L)
 {

@@ -12,9 +12,12 @@ MusicPlayer::MusicPlayer(GameObj* owner) : Component(owner, s_Class) {}
 
 bool MusicPlayer::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys MusicPlayer::s_Keys("MusicPlayer", {
-                                                     LuaKey::Name<&MusicPlayer::m_nTrack>("name", LuaRef::Sound),
-                                                 });
+const LuaKeys MusicPlayer::s_Keys{
+    "MusicPlayer",
+    {
+        LuaKey::Name<&MusicPlayer::m_nTrack>("name", LuaRef::Sound),
+    },
+};
 
 bool MusicPlayer::Load(lua_State* L)
 {

@@ -19,18 +19,19 @@ SpriteBlurRenderer::SpriteBlurRenderer(GameObj* owner) : Renderer(owner, s_Class
 
 SpriteBlurRenderer::~SpriteBlurRenderer() { DeleteSnapshots(); }
 
-const LuaKeys
-    SpriteBlurRenderer::s_Keys("SpriteBlurRenderer",
-                               {
-                                   // The trail's length in snapshots: its lifetime is maxBlurs intervals.
-                                   LuaKey::Integer<&SpriteBlurRenderer::m_nMaxBlurs>("maxBlurs"),
-                                   LuaKey::Byte<&SpriteBlurRenderer::m_nBaseAlpha>("baseAlpha"),
-                                   // The time between snapshots: at 0 or below the trail takes none.
-                                   LuaKey::Number<&SpriteBlurRenderer::m_fIntervalTime>("intervalTime").Required(),
-                                   LuaKey::Integer<&SpriteBlurRenderer::m_nBlendMode>("blendMode"),
-                                   LuaKey::Boolean<&SpriteBlurRenderer::m_bUseStageColor>("useStageColor"),
-                               },
-                               &Renderer::s_ColourKeys);
+const LuaKeys SpriteBlurRenderer::s_Keys{
+    "SpriteBlurRenderer",
+    {
+        // The trail's length in snapshots: its lifetime is maxBlurs intervals.
+        LuaKey::Integer<&SpriteBlurRenderer::m_nMaxBlurs>("maxBlurs"),
+        LuaKey::Byte<&SpriteBlurRenderer::m_nBaseAlpha>("baseAlpha"),
+        // The time between snapshots: at 0 or below the trail takes none.
+        LuaKey::Number<&SpriteBlurRenderer::m_fIntervalTime>("intervalTime").Required(),
+        LuaKey::Integer<&SpriteBlurRenderer::m_nBlendMode>("blendMode"),
+        LuaKey::Boolean<&SpriteBlurRenderer::m_bUseStageColor>("useStageColor"),
+    },
+    &Renderer::s_ColourKeys,
+};
 
 bool SpriteBlurRenderer::Load(lua_State* L)
 {

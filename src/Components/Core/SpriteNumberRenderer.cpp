@@ -36,10 +36,13 @@ const LuaKeys SpriteNumberRenderer::s_Keys{
     &Renderer::s_ColourKeys,
 };
 
-const LuaKeys SpriteNumberRenderer::s_ScaleKeys("scale", {
-                                                             LuaKey::Number<&Digits::m_fScaleLeft>("left"),
-                                                             LuaKey::Number<&Digits::m_fScaleRight>("right"),
-                                                         });
+const LuaKeys SpriteNumberRenderer::s_ScaleKeys{
+    "scale",
+    {
+        LuaKey::Number<&Digits::m_fScaleLeft>("left"),
+        LuaKey::Number<&Digits::m_fScaleRight>("right"),
+    },
+};
 
 bool SpriteNumberRenderer::Load(lua_State* L)
 {

@@ -32,27 +32,31 @@ SpriteRenderer::SpriteRenderer(GameObj* owner, const ClassKey& classKey)
 {
 }
 
-const LuaKeys
-    SpriteRenderer::s_Keys("SpriteRenderer",
-                           {
-                               LuaKey::Name<&SpriteRenderer::m_nCameraTag>("renderingCamera", LuaRef::Camera),
-                               LuaKey::Integer<&SpriteRenderer::m_nBlendMode>("blendMode"),
-                               // Non-zero: the texture wraps along that axis.
-                               LuaKey::Integer<&SpriteRenderer::m_nAddressU>("addressU"),
-                               LuaKey::Integer<&SpriteRenderer::m_nAddressV>("addressV"),
-                               LuaKey::Byte<&SpriteRenderer::m_nPivot>("pivot"),
-                               LuaKey::Table("size", s_SizeKeys),
-                               LuaKey::Point<&SpriteRenderer::m_fOffsetX, &SpriteRenderer::m_fOffsetY>("offset"),
-                               LuaKey::Boolean<&SpriteRenderer::m_bFlipV>("flipV"),
-                               LuaKey::Boolean<&SpriteRenderer::m_bFlipH>("flipH"),
-                           },
-                           &Renderer::s_ColourKeys);
+const LuaKeys SpriteRenderer::s_Keys{
+    "SpriteRenderer",
+    {
+        LuaKey::Name<&SpriteRenderer::m_nCameraTag>("renderingCamera", LuaRef::Camera),
+        LuaKey::Integer<&SpriteRenderer::m_nBlendMode>("blendMode"),
+        // Non-zero: the texture wraps along that axis.
+        LuaKey::Integer<&SpriteRenderer::m_nAddressU>("addressU"),
+        LuaKey::Integer<&SpriteRenderer::m_nAddressV>("addressV"),
+        LuaKey::Byte<&SpriteRenderer::m_nPivot>("pivot"),
+        LuaKey::Table("size", s_SizeKeys),
+        LuaKey::Point<&SpriteRenderer::m_fOffsetX, &SpriteRenderer::m_fOffsetY>("offset"),
+        LuaKey::Boolean<&SpriteRenderer::m_bFlipV>("flipV"),
+        LuaKey::Boolean<&SpriteRenderer::m_bFlipH>("flipH"),
+    },
+    &Renderer::s_ColourKeys,
+};
 
 // The size is also the base size that the pivot flags shift the quad by.
-const LuaKeys SpriteRenderer::s_SizeKeys("size", {
-                                                     LuaKey::Number<&SpriteRenderer::m_fBaseWidth>("width"),
-                                                     LuaKey::Number<&SpriteRenderer::m_fBaseHeight>("height"),
-                                                 });
+const LuaKeys SpriteRenderer::s_SizeKeys{
+    "size",
+    {
+        LuaKey::Number<&SpriteRenderer::m_fBaseWidth>("width"),
+        LuaKey::Number<&SpriteRenderer::m_fBaseHeight>("height"),
+    },
+};
 
 bool SpriteRenderer::Load(lua_State* L) { return LoadKeys(LuaKeyReader(L, s_Keys, GetOwner()->GetPrototypeName())); }
 
@@ -191,20 +195,24 @@ void SpriteRenderer::Draw()
 
 SlicedSpriteRenderer::SlicedSpriteRenderer(GameObj* owner) : SpriteRenderer(owner, s_Class) {}
 
-const LuaKeys SlicedSpriteRenderer::s_Keys("SlicedSpriteRenderer",
-                                           {
-                                               LuaKey::Table("border", s_BorderKeys).Required(),
-                                           },
-                                           &SpriteRenderer::s_Keys);
+const LuaKeys SlicedSpriteRenderer::s_Keys{
+    "SlicedSpriteRenderer",
+    {
+        LuaKey::Table("border", s_BorderKeys).Required(),
+    },
+    &SpriteRenderer::s_Keys,
+};
 
 // Whole pixels, left out 0: the frame stretches whole.
-const LuaKeys SlicedSpriteRenderer::s_BorderKeys("border",
-                                                 {
-                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nLeft>("left"),
-                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nRight>("right"),
-                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nTop>("top"),
-                                                     LuaKey::Integer<&SlicedSpriteRenderer::m_nBottom>("bottom"),
-                                                 });
+const LuaKeys SlicedSpriteRenderer::s_BorderKeys{
+    "border",
+    {
+        LuaKey::Integer<&SlicedSpriteRenderer::m_nLeft>("left"),
+        LuaKey::Integer<&SlicedSpriteRenderer::m_nRight>("right"),
+        LuaKey::Integer<&SlicedSpriteRenderer::m_nTop>("top"),
+        LuaKey::Integer<&SlicedSpriteRenderer::m_nBottom>("bottom"),
+    },
+};
 
 bool SlicedSpriteRenderer::Load(lua_State* L)
 {
@@ -286,18 +294,23 @@ void SlicedSpriteRenderer::Draw()
 
 SlideBarRenderer::SlideBarRenderer(GameObj* owner) : Renderer(owner, s_Class) {}
 
-const LuaKeys SlideBarRenderer::s_Keys("SlideBarRenderer",
-                                       {
-                                           // Left out, the bar is 0 wide and draws nothing.
-                                           LuaKey::Table("size", s_SizeKeys).Required(),
-                                           LuaKey::Colour<&SlideBarRenderer::m_undercoatColor>("undercoatCol"),
-                                       },
-                                       &Renderer::s_ColourKeys);
+const LuaKeys SlideBarRenderer::s_Keys{
+    "SlideBarRenderer",
+    {
+        // Left out, the bar is 0 wide and draws nothing.
+        LuaKey::Table("size", s_SizeKeys).Required(),
+        LuaKey::Colour<&SlideBarRenderer::m_undercoatColor>("undercoatCol"),
+    },
+    &Renderer::s_ColourKeys,
+};
 
-const LuaKeys SlideBarRenderer::s_SizeKeys("size", {
-                                                       LuaKey::Number<&SlideBarRenderer::m_fWidth>("width"),
-                                                       LuaKey::Number<&SlideBarRenderer::m_fHeight>("height"),
-                                                   });
+const LuaKeys SlideBarRenderer::s_SizeKeys{
+    "size",
+    {
+        LuaKey::Number<&SlideBarRenderer::m_fWidth>("width"),
+        LuaKey::Number<&SlideBarRenderer::m_fHeight>("height"),
+    },
+};
 
 bool SlideBarRenderer::Load(lua_State* L)
 {
@@ -367,27 +380,33 @@ void SlideBarRenderer::Draw()
 
 TextureAtlas::TextureAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys TextureAtlas::s_Keys("TextureAtlas",
-                                   {
-                                       LuaKey::Name<&TextureAtlas::m_nAtlasName>("atlasName", LuaRef::AtlasEntry),
-                                       LuaKey::Table<&TextureAtlas::ReadInfo>("atlasInfo", s_InfoKeys),
-                                   });
+const LuaKeys TextureAtlas::s_Keys{
+    "TextureAtlas",
+    {
+        LuaKey::Name<&TextureAtlas::m_nAtlasName>("atlasName", LuaRef::AtlasEntry),
+        LuaKey::Table<&TextureAtlas::ReadInfo>("atlasInfo", s_InfoKeys),
+    },
+};
 
-const LuaKeys
-    TextureAtlas::s_InfoKeys("atlasInfo",
-                             {
-                                 LuaKey::Name<&TextureAtlas::m_nInfoTexture>("texture", LuaRef::Texture),
-                                 LuaKey::Table<&TextureAtlas::ReadRect>("uvRect", s_RectKeys),
-                                 LuaKey::Point<&TextureAtlas::m_fInfoOffsetX, &TextureAtlas::m_fInfoOffsetY>("offset"),
-                             });
+const LuaKeys TextureAtlas::s_InfoKeys{
+    "atlasInfo",
+    {
+        LuaKey::Name<&TextureAtlas::m_nInfoTexture>("texture", LuaRef::Texture),
+        LuaKey::Table<&TextureAtlas::ReadRect>("uvRect", s_RectKeys),
+        LuaKey::Point<&TextureAtlas::m_fInfoOffsetX, &TextureAtlas::m_fInfoOffsetY>("offset"),
+    },
+};
 
 // Pixels of the texture; left out, the whole texture.
-const LuaKeys TextureAtlas::s_RectKeys("uvRect", {
-                                                     LuaKey::Integer<&TextureAtlas::m_nRectX>("x"),
-                                                     LuaKey::Integer<&TextureAtlas::m_nRectY>("y"),
-                                                     LuaKey::Integer<&TextureAtlas::m_nRectWidth>("width"),
-                                                     LuaKey::Integer<&TextureAtlas::m_nRectHeight>("height"),
-                                                 });
+const LuaKeys TextureAtlas::s_RectKeys{
+    "uvRect",
+    {
+        LuaKey::Integer<&TextureAtlas::m_nRectX>("x"),
+        LuaKey::Integer<&TextureAtlas::m_nRectY>("y"),
+        LuaKey::Integer<&TextureAtlas::m_nRectWidth>("width"),
+        LuaKey::Integer<&TextureAtlas::m_nRectHeight>("height"),
+    },
+};
 
 void TextureAtlas::ReadInfo(const LuaKeyReader& info)
 {

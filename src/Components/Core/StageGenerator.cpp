@@ -38,7 +38,7 @@ const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule",
                                                           },
                                                           2);
 
-const LuaKeys StageGenerator::s_Keys(
+const LuaKeys StageGenerator::s_Keys{
     "StageGenerator",
     {
         LuaKey::ListOf<&StageGenerator::m_Rules>("rules", s_RuleKeys),
@@ -47,7 +47,8 @@ const LuaKeys StageGenerator::s_Keys(
         LuaKey::Colour<&StageGenerator::m_blurColor>("blurColor"),
         // 0 draws the areas by the rules; any other value lays out every area in turn.
         LuaKey::Integer<&StageGenerator::m_nGenerateType>("generateType"),
-    });
+    },
+};
 
 bool StageGenerator::Load(lua_State* L)
 {

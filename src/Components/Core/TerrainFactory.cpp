@@ -13,13 +13,16 @@ TerrainFactory::TerrainFactory(GameObj* owner) : Component(owner, s_Class) {}
 
 bool TerrainFactory::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys TerrainFactory::s_PointKeys("point", {
-                                                       LuaKey::Number<&TerrainPoint::x>("x"),
-                                                       LuaKey::Number<&TerrainPoint::y>("y"),
-                                                   });
+const LuaKeys TerrainFactory::s_PointKeys{
+    "point",
+    {
+        LuaKey::Number<&TerrainPoint::x>("x"),
+        LuaKey::Number<&TerrainPoint::y>("y"),
+    },
+};
 
 // Masks: their 32 bits, LAYER_ALL (2^32 - 1) reading all of them. One point makes no segment.
-const LuaKeys TerrainFactory::s_RecordKeys(
+const LuaKeys TerrainFactory::s_RecordKeys{
     "terrain",
     {
         LuaKey::Integer<&TerrainRecord::layerMask>("layerMask"),
@@ -27,12 +30,15 @@ const LuaKeys TerrainFactory::s_RecordKeys(
         LuaKey::Number<&TerrainRecord::x>("x"),
         LuaKey::Number<&TerrainRecord::y>("y"),
         LuaKey::ListOf<&TerrainRecord::points>("polyline", s_PointKeys).Items(0, kMaxPolylinePoints).Required(),
-    });
+    },
+};
 
-const LuaKeys TerrainFactory::s_Keys("TerrainFactory",
-                                     {
-                                         LuaKey::ListOf<&TerrainFactory::m_Terrain>("terrain", s_RecordKeys),
-                                     });
+const LuaKeys TerrainFactory::s_Keys{
+    "TerrainFactory",
+    {
+        LuaKey::ListOf<&TerrainFactory::m_Terrain>("terrain", s_RecordKeys),
+    },
+};
 
 bool TerrainFactory::Load(lua_State* L)
 {

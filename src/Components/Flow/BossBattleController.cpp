@@ -14,7 +14,10 @@
 
 const ClassKey BossBattleController::s_Class("BossBattleController");
 // It reads nothing from its table.
-const LuaKeys BossBattleController::s_Keys("BossBattleController", {});
+const LuaKeys BossBattleController::s_Keys{
+    "BossBattleController",
+    {},
+};
 
 namespace {
 

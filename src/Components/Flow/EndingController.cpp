@@ -39,17 +39,22 @@ NameId HashOrZero(const std::string& name) { return name.empty() ? 0 : HashName(
 
 EndingController::EndingController(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kPageKeys("page",
-                               {
-                                   LuaKey::String<&EndingPage::m_TitleName>("title").Refers(LuaRef::Movie).Required(),
-                                   LuaKey::Name<&EndingPage::m_nBgm>("bgm", LuaRef::Sound),
-                                   LuaKey::Number<&EndingPage::m_fPrevFade>("prevFade").AtLeast(0),
-                                   LuaKey::Name<&EndingPage::m_nSe>("se", LuaRef::Sound),
-                               });
+static const LuaKeys kPageKeys{
+    "page",
+    {
+        LuaKey::String<&EndingPage::m_TitleName>("title").Refers(LuaRef::Movie).Required(),
+        LuaKey::Name<&EndingPage::m_nBgm>("bgm", LuaRef::Sound),
+        LuaKey::Number<&EndingPage::m_fPrevFade>("prevFade").AtLeast(0),
+        LuaKey::Name<&EndingPage::m_nSe>("se", LuaRef::Sound),
+    },
+};
 // The table is the list of pages.
-const LuaKeys EndingController::s_Keys("EndingController", {
-                                                               LuaKey::OwnItems<&EndingController::m_Pages>(kPageKeys),
-                                                           });
+const LuaKeys EndingController::s_Keys{
+    "EndingController",
+    {
+        LuaKey::OwnItems<&EndingController::m_Pages>(kPageKeys),
+    },
+};
 
 bool EndingController::Load(lua_State* L)
 {

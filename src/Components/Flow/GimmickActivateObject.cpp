@@ -17,14 +17,15 @@ GimmickActivateObject::GimmickActivateObject(GameObj* owner) : Component(owner, 
 
 bool GimmickActivateObject::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys
-    GimmickActivateObject::s_Keys("GimmickActivateObject",
-                                  {
-                                      LuaKey::Name<&GimmickActivateObject::m_nTargetTag>("target", LuaRef::OptionalTag),
-                                      LuaKey::Point<&GimmickActivateObject::SetTargetOffset>("target_offset"),
-                                      LuaKey::Boolean<&GimmickActivateObject::m_bOnlyOverlap>("only_overlap"),
-                                      LuaKey::Integer<&GimmickActivateObject::m_nLayerMask>("layer_mask"),
-                                  });
+const LuaKeys GimmickActivateObject::s_Keys{
+    "GimmickActivateObject",
+    {
+        LuaKey::Name<&GimmickActivateObject::m_nTargetTag>("target", LuaRef::OptionalTag),
+        LuaKey::Point<&GimmickActivateObject::SetTargetOffset>("target_offset"),
+        LuaKey::Boolean<&GimmickActivateObject::m_bOnlyOverlap>("only_overlap"),
+        LuaKey::Integer<&GimmickActivateObject::m_nLayerMask>("layer_mask"),
+    },
+};
 
 bool GimmickActivateObject::Load(lua_State* L)
 {

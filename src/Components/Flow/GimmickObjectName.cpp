@@ -13,14 +13,15 @@ GimmickObjectName::GimmickObjectName(GameObj* owner) : Component(owner, s_Class)
 
 bool GimmickObjectName::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys
-    GimmickObjectName::s_Keys("GimmickObjectName",
-                              {
-                                  LuaKey::Number<&GimmickObjectName::m_fDisplayTime>("display_time"),
-                                  LuaKey::Boolean<&GimmickObjectName::m_bIsOther>("is_other"),
-                                  LuaKey::Boolean<&GimmickObjectName::m_bIsCollisionStay>("is_collision_stay"),
-                                  LuaKey::Integer<&GimmickObjectName::m_nLayerMask>("layer_mask"),
-                              });
+const LuaKeys GimmickObjectName::s_Keys{
+    "GimmickObjectName",
+    {
+        LuaKey::Number<&GimmickObjectName::m_fDisplayTime>("display_time"),
+        LuaKey::Boolean<&GimmickObjectName::m_bIsOther>("is_other"),
+        LuaKey::Boolean<&GimmickObjectName::m_bIsCollisionStay>("is_collision_stay"),
+        LuaKey::Integer<&GimmickObjectName::m_nLayerMask>("layer_mask"),
+    },
+};
 
 bool GimmickObjectName::Load(lua_State* L)
 {

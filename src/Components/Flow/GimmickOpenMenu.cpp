@@ -18,12 +18,14 @@ GimmickOpenMenu::GimmickOpenMenu(GameObj* owner) : Component(owner, s_Class) {}
 
 bool GimmickOpenMenu::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys GimmickOpenMenu::s_Keys("GimmickOpenMenu",
-                                      {
-                                          // Without a name it opens nothing; without a pad no press opens it.
-                                          LuaKey::Name<&GimmickOpenMenu::m_nMenu>("open_menu_name").Required(),
-                                          LuaKey::Integer<&GimmickOpenMenu::m_nOpenPad>("open_pad").Required(),
-                                      });
+const LuaKeys GimmickOpenMenu::s_Keys{
+    "GimmickOpenMenu",
+    {
+        // Without a name it opens nothing; without a pad no press opens it.
+        LuaKey::Name<&GimmickOpenMenu::m_nMenu>("open_menu_name").Required(),
+        LuaKey::Integer<&GimmickOpenMenu::m_nOpenPad>("open_pad").Required(),
+    },
+};
 
 bool GimmickOpenMenu::Load(lua_State* L)
 {

@@ -18,15 +18,17 @@ GimmickTalkMessage::GimmickTalkMessage(GameObj* owner) : Component(owner, s_Clas
 
 bool GimmickTalkMessage::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys GimmickTalkMessage::s_Keys(
-    "GimmickTalkMessage", {
-                              LuaKey::Name<&GimmickTalkMessage::m_nTalkWindow>("talk_window"),
-                              LuaKey::Name<&GimmickTalkMessage::m_nChannel>("message_type"),
-                              LuaKey::Integer<&GimmickTalkMessage::m_nOpenPad>("open_pad"),
-                              LuaKey::Number<&GimmickTalkMessage::m_fCharacterDisplayTime>("character_display_time"),
-                              LuaKey::Number<&GimmickTalkMessage::m_fAutoDisplayTime>("auto_display_time"),
-                              LuaKey::List<&GimmickTalkMessage::m_vRandomTexts>("random_texts", LuaKind::String),
-                          });
+const LuaKeys GimmickTalkMessage::s_Keys{
+    "GimmickTalkMessage",
+    {
+        LuaKey::Name<&GimmickTalkMessage::m_nTalkWindow>("talk_window"),
+        LuaKey::Name<&GimmickTalkMessage::m_nChannel>("message_type"),
+        LuaKey::Integer<&GimmickTalkMessage::m_nOpenPad>("open_pad"),
+        LuaKey::Number<&GimmickTalkMessage::m_fCharacterDisplayTime>("character_display_time"),
+        LuaKey::Number<&GimmickTalkMessage::m_fAutoDisplayTime>("auto_display_time"),
+        LuaKey::List<&GimmickTalkMessage::m_vRandomTexts>("random_texts", LuaKind::String),
+    },
+};
 
 bool GimmickTalkMessage::Load(lua_State* L)
 {

@@ -60,7 +60,7 @@ ObjectiveController::ObjectiveController(GameObj* owner) : DirectorIntensity(own
 // Times in seconds. A state whose time is 0 or below ends in the frame it begins; a spawn
 // interval of 0 or below stops spawning (the tick keeps a remainder, so a tiny one spawns once a
 // frame); a hunt count of 0 never remarks on defeats.
-const LuaKeys ObjectiveController::s_Keys(
+const LuaKeys ObjectiveController::s_Keys{
     "ObjectiveController",
     {
         LuaKey::Number<&ObjectiveController::m_fRelaxTimeMin>("relaxTimeMin"),
@@ -75,7 +75,8 @@ const LuaKeys ObjectiveController::s_Keys(
         LuaKey::Number<&ObjectiveController::m_fIntensityDecaySpeed>("intensityDecaySpeed"),
         LuaKey::Number<&ObjectiveController::m_fEnemyThreat>("enemyThreat"),
         LuaKey::Byte<&ObjectiveController::m_nNoticeHuntCount>("noticeHuntCount"),
-    });
+    },
+};
 
 bool ObjectiveController::Load(lua_State* L)
 {

@@ -69,10 +69,12 @@ void QueueRandomGroup(const std::vector<std::vector<std::string>>& groups, NameI
 
 QuestController::QuestController(GameObj* owner) : QuestView(owner, s_Class) {}
 
-const LuaKeys QuestController::s_Keys("QuestController",
-                                      {
-                                          LuaKey::Point<&QuestController::SetInitPlayerPos>("initPlayerPos"),
-                                      });
+const LuaKeys QuestController::s_Keys{
+    "QuestController",
+    {
+        LuaKey::Point<&QuestController::SetInitPlayerPos>("initPlayerPos"),
+    },
+};
 
 bool QuestController::Load(lua_State* L)
 {

@@ -46,7 +46,7 @@ bool FadeDone()
 
 TitleController::TitleController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys TitleController::s_Keys(
+const LuaKeys TitleController::s_Keys{
     "TitleController",
     {
         // Without one the sequence's movie ends at once and its music is silence.
@@ -57,7 +57,8 @@ const LuaKeys TitleController::s_Keys(
         LuaKey::Name<&TitleController::m_nOpeningBgm>("openingBgm", LuaRef::Sound).Required(),
         // Read and never played.
         LuaKey::Name<&TitleController::m_nTitleBgm>("titleBgm", LuaRef::Sound),
-    });
+    },
+};
 
 bool TitleController::Load(lua_State* L)
 {

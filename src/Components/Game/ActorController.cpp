@@ -42,11 +42,13 @@ Vec2 WorldPosition(const GameObj* object)
 
 ActorController::ActorController(GameObj* owner, const ClassKey& classKey) : Component(owner, classKey) {}
 
-const LuaKeys ActorController::s_Keys(
-    "ActorController", {
-                           LuaKey::Integer<&ActorController::m_nKnockbackType>("knockbackType"),
-                           LuaKey::String<&ActorController::m_strDeadEffect>("deadEffect").Refers(LuaRef::Prototype),
-                       });
+const LuaKeys ActorController::s_Keys{
+    "ActorController",
+    {
+        LuaKey::Integer<&ActorController::m_nKnockbackType>("knockbackType"),
+        LuaKey::String<&ActorController::m_strDeadEffect>("deadEffect").Refers(LuaRef::Prototype),
+    },
+};
 
 bool ActorController::Load(lua_State* L)
 {

@@ -51,29 +51,37 @@ AttemptDamageController::AttemptDamageController(GameObj* owner) : Component(own
 
 using Damage = AttemptDamageController;
 
-static const LuaKeys kKnockbackKeys("knockback", {
-                                                     LuaKey::Point<&Damage::SetKnockbackVelocity>("velocity"),
-                                                     // In degrees a second; Load turns it into radians.
-                                                     LuaKey::Number<&Damage::m_fSpin>("angularVel"),
-                                                     LuaKey::Integer<&Damage::m_nBoundCount>("boundCount"),
-                                                     LuaKey::Boolean<&Damage::m_bBlow>("blow"),
-                                                 });
-static const LuaKeys kCameraShakeKeys("cameraShake", {
-                                                         LuaKey::Number<&Damage::m_fShakeDx>("dx"),
-                                                         LuaKey::Number<&Damage::m_fShakeDy>("dy"),
-                                                         // 0 or below ends the shake at once; 0 cycles make no wave.
-                                                         LuaKey::Number<&Damage::m_fShakeDuration>("duration"),
-                                                         LuaKey::Integer<&Damage::m_nShakeCount>("count"),
-                                                     });
-static const LuaKeys kHitEffectKeys("hitEffects",
-                                    {
-                                        LuaKey::String<&Damage::SetHitEffectName>("name").Refers(LuaRef::Prototype),
-                                        LuaKey::Integer<&Damage::SetHitEffectPosType>("posType"),
-                                        // In degrees.
-                                        LuaKey::Number<&Damage::SetHitEffectAngle>("angle"),
-                                        LuaKey::Name<&Damage::SetHitEffectSe>("se", LuaRef::Sound),
-                                    });
-const LuaKeys AttemptDamageController::s_Keys(
+static const LuaKeys kKnockbackKeys{
+    "knockback",
+    {
+        LuaKey::Point<&Damage::SetKnockbackVelocity>("velocity"),
+        // In degrees a second; Load turns it into radians.
+        LuaKey::Number<&Damage::m_fSpin>("angularVel"),
+        LuaKey::Integer<&Damage::m_nBoundCount>("boundCount"),
+        LuaKey::Boolean<&Damage::m_bBlow>("blow"),
+    },
+};
+static const LuaKeys kCameraShakeKeys{
+    "cameraShake",
+    {
+        LuaKey::Number<&Damage::m_fShakeDx>("dx"),
+        LuaKey::Number<&Damage::m_fShakeDy>("dy"),
+        // 0 or below ends the shake at once; 0 cycles make no wave.
+        LuaKey::Number<&Damage::m_fShakeDuration>("duration"),
+        LuaKey::Integer<&Damage::m_nShakeCount>("count"),
+    },
+};
+static const LuaKeys kHitEffectKeys{
+    "hitEffects",
+    {
+        LuaKey::String<&Damage::SetHitEffectName>("name").Refers(LuaRef::Prototype),
+        LuaKey::Integer<&Damage::SetHitEffectPosType>("posType"),
+        // In degrees.
+        LuaKey::Number<&Damage::SetHitEffectAngle>("angle"),
+        LuaKey::Name<&Damage::SetHitEffectSe>("se", LuaRef::Sound),
+    },
+};
+const LuaKeys AttemptDamageController::s_Keys{
     "AttemptDamageController",
     {
         LuaKey::Integer<&AttemptDamageController::m_nTargetLayer>("targetLayer"),
@@ -88,7 +96,8 @@ const LuaKeys AttemptDamageController::s_Keys(
         LuaKey::Byte<&AttemptDamageController::m_nNotifyOverKillPercent>("notifyOverKillPercentile"),
         LuaKey::Byte<&AttemptDamageController::m_nNotifyAttackedPercent>("notifyAttackedPercentile"),
         LuaKey::Boolean<&AttemptDamageController::m_bResetAirActCount>("resetAirActCount"),
-    });
+    },
+};
 
 bool AttemptDamageController::Load(lua_State* L)
 {

@@ -22,7 +22,10 @@
 const ClassKey BulletController::s_Class("BulletController");
 const ClassKey BulletEraser::s_Class("BulletEraser");
 // It reads nothing from its table.
-const LuaKeys BulletEraser::s_Keys("BulletEraser", {});
+const LuaKeys BulletEraser::s_Keys{
+    "BulletEraser",
+    {},
+};
 
 namespace {
 
@@ -49,15 +52,16 @@ bool StepPhase(float& phase, float period, float dt, float& angle)
 
 BulletController::BulletController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys
-    BulletController::s_Keys("BulletController",
-                             {
-                                 LuaKey::Boolean<&BulletController::m_bFlipSprite>("flipSprite"),
-                                 LuaKey::Boolean<&BulletController::m_bRotateSprite>("rotateSprite"),
-                                 LuaKey::Boolean<&BulletController::m_bPenetrateTarget>("penetrateTarget"),
-                                 LuaKey::Boolean<&BulletController::m_bRemoveWhenOffScreen>("removeWhenOffScreen"),
-                                 LuaKey::Integer<&BulletController::m_nCollideTerrain>("collideTerrain"),
-                             });
+const LuaKeys BulletController::s_Keys{
+    "BulletController",
+    {
+        LuaKey::Boolean<&BulletController::m_bFlipSprite>("flipSprite"),
+        LuaKey::Boolean<&BulletController::m_bRotateSprite>("rotateSprite"),
+        LuaKey::Boolean<&BulletController::m_bPenetrateTarget>("penetrateTarget"),
+        LuaKey::Boolean<&BulletController::m_bRemoveWhenOffScreen>("removeWhenOffScreen"),
+        LuaKey::Integer<&BulletController::m_nCollideTerrain>("collideTerrain"),
+    },
+};
 
 bool BulletController::Load(lua_State* L)
 {

@@ -230,11 +230,13 @@ void SetPatternShooter(GameObj* attendant, GameObj* owner)
 
 BulletHellController::BulletHellController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys BulletHellController::s_Keys("BulletHellController",
-                                           {
-                                               LuaKey::ListOf("createShots", kShot).ReadWith(&ReadShots),
-                                               LuaKey::ListOf("timeline", kEvent).ReadWith(&ReadTimeline),
-                                           });
+const LuaKeys BulletHellController::s_Keys{
+    "BulletHellController",
+    {
+        LuaKey::ListOf("createShots", kShot).ReadWith(&ReadShots),
+        LuaKey::ListOf("timeline", kEvent).ReadWith(&ReadTimeline),
+    },
+};
 
 bool BulletHellController::Load(lua_State* L)
 {

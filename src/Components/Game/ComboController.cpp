@@ -15,16 +15,17 @@ void (*g_pfnShowComboCount)(int32_t count) = nullptr;
 
 ComboController::ComboController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys
-    ComboController::s_Keys("ComboController",
-                            {
-                                // The time a hit has to follow the last: the data must say it; at 0 or below
-                                // no combo is shown, any length reads as written.
-                                LuaKey::Number<&ComboController::m_fAcceptableTime>("comboAcceptableTime").Required(),
-                                // The count shown is capped here, whatever the cap (0 or below: the cap is shown).
-                                LuaKey::Integer<&ComboController::m_nMaxCount>("maxComboCount"),
-                                LuaKey::Integer<&ComboController::m_nNotice>("comboNotice"),
-                            });
+const LuaKeys ComboController::s_Keys{
+    "ComboController",
+    {
+        // The time a hit has to follow the last: the data must say it; at 0 or below
+        // no combo is shown, any length reads as written.
+        LuaKey::Number<&ComboController::m_fAcceptableTime>("comboAcceptableTime").Required(),
+        // The count shown is capped here, whatever the cap (0 or below: the cap is shown).
+        LuaKey::Integer<&ComboController::m_nMaxCount>("maxComboCount"),
+        LuaKey::Integer<&ComboController::m_nNotice>("comboNotice"),
+    },
+};
 
 bool ComboController::Load(lua_State* L)
 {

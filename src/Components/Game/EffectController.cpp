@@ -54,16 +54,18 @@ void ForEachDescendant(GameObj* object, Visit visit)
 
 EffectController::EffectController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys EffectController::s_Keys(
-    "EffectController", {
-                            LuaKey::Boolean<&EffectController::m_bFollowOwner>("followOwner"),
-                            LuaKey::Boolean<&EffectController::m_bStopSeWhenEffectFinished>("stopSeWhenEffectFinished"),
-                            LuaKey::Boolean<&EffectController::m_bRestartSe>("restartSe"),
-                            LuaKey::Boolean<&EffectController::m_bRemoveOnEnded>("removeOnEnded"),
-                            LuaKey::Name<&EffectController::m_nSe>("playSe", LuaRef::Sound),
-                            // 0 or below: no delay.
-                            LuaKey::Number<&EffectController::m_fDelay>("delay"),
-                        });
+const LuaKeys EffectController::s_Keys{
+    "EffectController",
+    {
+        LuaKey::Boolean<&EffectController::m_bFollowOwner>("followOwner"),
+        LuaKey::Boolean<&EffectController::m_bStopSeWhenEffectFinished>("stopSeWhenEffectFinished"),
+        LuaKey::Boolean<&EffectController::m_bRestartSe>("restartSe"),
+        LuaKey::Boolean<&EffectController::m_bRemoveOnEnded>("removeOnEnded"),
+        LuaKey::Name<&EffectController::m_nSe>("playSe", LuaRef::Sound),
+        // 0 or below: no delay.
+        LuaKey::Number<&EffectController::m_fDelay>("delay"),
+    },
+};
 
 bool EffectController::Load(lua_State* L)
 {
@@ -152,12 +154,14 @@ void EffectController::SetFacing(bool facesRight)
 EffectEmitter::EffectEmitter(GameObj* owner) : Component(owner, s_Class) {}
 
 // Above kMaxEmitterCount the count is cut to it (with an error) in Load.
-const LuaKeys EffectEmitter::s_Keys(
-    "EffectEmitter", {
-                         // 0 or below makes none.
-                         LuaKey::Integer<&EffectEmitter::m_nCount>("count"),
-                         LuaKey::String<&EffectEmitter::m_sParticleName>("particle_name").Refers(LuaRef::Prototype),
-                     });
+const LuaKeys EffectEmitter::s_Keys{
+    "EffectEmitter",
+    {
+        // 0 or below makes none.
+        LuaKey::Integer<&EffectEmitter::m_nCount>("count"),
+        LuaKey::String<&EffectEmitter::m_sParticleName>("particle_name").Refers(LuaRef::Prototype),
+    },
+};
 
 bool EffectEmitter::Load(lua_State* L)
 {
@@ -190,22 +194,26 @@ void EffectEmitter::Update()
 
 EffectPointIcon::EffectPointIcon(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kPointIconSoundKeys("sound_effect",
-                                         {
-                                             LuaKey::Name<&EffectPointIcon::m_nCatchSe>("catch", LuaRef::Sound),
-                                         });
-const LuaKeys EffectPointIcon::s_Keys("EffectPointIcon",
-                                      {
-                                          LuaKey::Table("sound_effect", kPointIconSoundKeys),
-                                          // A number, or {a, b} drawn between.
-                                          LuaKey::NumberOrRange("force"),
-                                          LuaKey::NumberOrRange("angle"),
-                                          // Below 0 it speeds the icon up without end.
-                                          LuaKey::Number<&EffectPointIcon::m_fFriction>("friction").AtLeast(0),
-                                          LuaKey::Number<&EffectPointIcon::m_fMagneticForce>("magnetic_force"),
-                                          // Squared by Load, so a length below 0 reads as its size.
-                                          LuaKey::Number<&EffectPointIcon::m_fRemoveLength>("remove_length"),
-                                      });
+static const LuaKeys kPointIconSoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&EffectPointIcon::m_nCatchSe>("catch", LuaRef::Sound),
+    },
+};
+const LuaKeys EffectPointIcon::s_Keys{
+    "EffectPointIcon",
+    {
+        LuaKey::Table("sound_effect", kPointIconSoundKeys),
+        // A number, or {a, b} drawn between.
+        LuaKey::NumberOrRange("force"),
+        LuaKey::NumberOrRange("angle"),
+        // Below 0 it speeds the icon up without end.
+        LuaKey::Number<&EffectPointIcon::m_fFriction>("friction").AtLeast(0),
+        LuaKey::Number<&EffectPointIcon::m_fMagneticForce>("magnetic_force"),
+        // Squared by Load, so a length below 0 reads as its size.
+        LuaKey::Number<&EffectPointIcon::m_fRemoveLength>("remove_length"),
+    },
+};
 
 bool EffectPointIcon::Load(lua_State* L)
 {

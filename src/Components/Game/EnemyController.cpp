@@ -84,44 +84,56 @@ static void ReadTransitionCondition(const LuaKeyReader& in, const LuaKey& row)
 }
 
 // The nested tables of a state fill the state itself.
-static const LuaKeys kAttendantKeys("attendantObject",
-                                    {
-                                        // 0 or below: at once.
-                                        LuaKey::Number<&EnemyStateDef::attendantDelay>("delay"),
-                                        LuaKey::String<&EnemyStateDef::attendantName>("name").Refers(LuaRef::Prototype),
-                                    });
-static const LuaKeys kEnterStateKeys("enterState",
-                                     {
-                                         // One of the names the object's own animation component gives its clips.
-                                         LuaKey::Name<&EnemyStateDef::clip>("animationName"),
-                                         // Squared when the state is entered.
-                                         LuaKey::Number<&EnemyStateDef::threatRange>("threatRange"),
-                                         LuaKey::Table("attendantObject", kAttendantKeys),
-                                     });
-static const LuaKeys kSteeringKeys("steeringBehavior",
-                                   {
-                                       LuaKey::Integer<&SteeringEntry::behaviorType>("behaviorType"),
-                                       LuaKey::Number<&SteeringEntry::weight>("weight"),
-                                       LuaKey::Integer<&SteeringEntry::target>("target"),
-                                       LuaKey::Point<&SteeringEntry::SetCrosshair>("crosshair"),
-                                   });
-static const LuaKeys
-    kTransitionKeys("changeState",
-                    {
-                        LuaKey::Name<&EnemyTransition::target>("state", LuaRef::MachineState),
-                        // Groups of conditions, read by the condition set.
-                        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadTransitionCondition),
-                    });
-static const LuaKeys kEnemyStateKeys("state",
-                                     {
-                                         LuaKey::Table("enterState", kEnterStateKeys),
-                                         LuaKey::ListOf<&EnemyStateDef::steering>("steeringBehavior", kSteeringKeys),
-                                         LuaKey::ListOf<&EnemyStateDef::transitions>("changeState", kTransitionKeys),
-                                     });
+static const LuaKeys kAttendantKeys{
+    "attendantObject",
+    {
+        // 0 or below: at once.
+        LuaKey::Number<&EnemyStateDef::attendantDelay>("delay"),
+        LuaKey::String<&EnemyStateDef::attendantName>("name").Refers(LuaRef::Prototype),
+    },
+};
+static const LuaKeys kEnterStateKeys{
+    "enterState",
+    {
+        // One of the names the object's own animation component gives its clips.
+        LuaKey::Name<&EnemyStateDef::clip>("animationName"),
+        // Squared when the state is entered.
+        LuaKey::Number<&EnemyStateDef::threatRange>("threatRange"),
+        LuaKey::Table("attendantObject", kAttendantKeys),
+    },
+};
+static const LuaKeys kSteeringKeys{
+    "steeringBehavior",
+    {
+        LuaKey::Integer<&SteeringEntry::behaviorType>("behaviorType"),
+        LuaKey::Number<&SteeringEntry::weight>("weight"),
+        LuaKey::Integer<&SteeringEntry::target>("target"),
+        LuaKey::Point<&SteeringEntry::SetCrosshair>("crosshair"),
+    },
+};
+static const LuaKeys kTransitionKeys{
+    "changeState",
+    {
+        LuaKey::Name<&EnemyTransition::target>("state", LuaRef::MachineState),
+        // Groups of conditions, read by the condition set.
+        LuaKey::Table("condition", ConditionSet::s_Keys).ReadWith(&ReadTransitionCondition),
+    },
+};
+static const LuaKeys kEnemyStateKeys{
+    "state",
+    {
+        LuaKey::Table("enterState", kEnterStateKeys),
+        LuaKey::ListOf<&EnemyStateDef::steering>("steeringBehavior", kSteeringKeys),
+        LuaKey::ListOf<&EnemyStateDef::transitions>("changeState", kTransitionKeys),
+    },
+};
 // The states, by the names the data gives them.
-static const LuaKeys kStateMachineKeys("stateMachine", {
-                                                           LuaKey::AnyKey(LuaKey::Table("*", kEnemyStateKeys)),
-                                                       });
+static const LuaKeys kStateMachineKeys{
+    "stateMachine",
+    {
+        LuaKey::AnyKey(LuaKey::Table("*", kEnemyStateKeys)),
+    },
+};
 // Read for the prototype, once, by LoadEnemyStateMachine.
 static const LuaKey kStateMachineRow = LuaKey::Table("stateMachine", kStateMachineKeys);
 
@@ -163,14 +175,15 @@ void LoadEnemyStateMachine(const std::string& prototype, EnemyStateMachineCache&
 
 EnemyController::EnemyController(GameObj* owner) : ActorController(owner, s_Class) {}
 
-const LuaKeys
-    EnemyController::s_Keys("EnemyController",
-                            {
-                                LuaKey::Name<&EnemyController::m_nInitState>("initState", LuaRef::MachineState),
-                                LuaKey::Name<&EnemyController::m_nAttackMessage>("attackedMessage"),
-                                kStateMachineRow,
-                            },
-                            &ActorController::s_Keys);
+const LuaKeys EnemyController::s_Keys{
+    "EnemyController",
+    {
+        LuaKey::Name<&EnemyController::m_nInitState>("initState", LuaRef::MachineState),
+        LuaKey::Name<&EnemyController::m_nAttackMessage>("attackedMessage"),
+        kStateMachineRow,
+    },
+    &ActorController::s_Keys,
+};
 
 bool EnemyController::Load(lua_State* L)
 {

@@ -25,20 +25,25 @@ const ClassKey HealthController::s_Class("HealthController");
 
 HealthController::HealthController(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kRegenKeys("regen", {
-                                             // Below 0: without end.
-                                             LuaKey::Number<&HealthController::m_fRegenDuration>("duration"),
-                                             // Health comes back once per interval, the timer brought below it by the
-                                             // remainder; 0 or below, it never comes back.
-                                             LuaKey::Number<&HealthController::m_fRegenInterval>("interval"),
-                                             LuaKey::Integer<&HealthController::m_nRegenPointType>("pointType"),
-                                             LuaKey::Number<&HealthController::m_fRegenPoint>("point"),
-                                         });
-const LuaKeys HealthController::s_Keys("HealthController",
-                                       {
-                                           LuaKey::Table<&HealthController::ReadRegen>("regen", kRegenKeys),
-                                           LuaKey::Boolean<&HealthController::m_bUpdateIntensity>("updateIntensity"),
-                                       });
+static const LuaKeys kRegenKeys{
+    "regen",
+    {
+        // Below 0: without end.
+        LuaKey::Number<&HealthController::m_fRegenDuration>("duration"),
+        // Health comes back once per interval, the timer brought below it by the
+        // remainder; 0 or below, it never comes back.
+        LuaKey::Number<&HealthController::m_fRegenInterval>("interval"),
+        LuaKey::Integer<&HealthController::m_nRegenPointType>("pointType"),
+        LuaKey::Number<&HealthController::m_fRegenPoint>("point"),
+    },
+};
+const LuaKeys HealthController::s_Keys{
+    "HealthController",
+    {
+        LuaKey::Table<&HealthController::ReadRegen>("regen", kRegenKeys),
+        LuaKey::Boolean<&HealthController::m_bUpdateIntensity>("updateIntensity"),
+    },
+};
 
 bool HealthController::Load(lua_State* L)
 {

@@ -17,15 +17,16 @@ InvincibleController::InvincibleController(GameObj* owner) : Component(owner, s_
 
 const LuaKey InvincibleController::s_BlinkInterval =
     LuaKey::Number<&InvincibleController::m_fBlinkInterval>("blinkInterval");
-const LuaKeys
-    InvincibleController::s_Keys("InvincibleController",
-                                 {
-                                     LuaKey::Number<&InvincibleController::m_fDuration>("duration"),
-                                     // The blink timer is brought below it by the remainder (a blink a frame
-                                     // at most); 0 or below, the object does not blink.
-                                     s_BlinkInterval,
-                                     LuaKey::Integer<&InvincibleController::m_nInvincibleMask>("invincibleMask"),
-                                 });
+const LuaKeys InvincibleController::s_Keys{
+    "InvincibleController",
+    {
+        LuaKey::Number<&InvincibleController::m_fDuration>("duration"),
+        // The blink timer is brought below it by the remainder (a blink a frame
+        // at most); 0 or below, the object does not blink.
+        s_BlinkInterval,
+        LuaKey::Integer<&InvincibleController::m_nInvincibleMask>("invincibleMask"),
+    },
+};
 
 bool InvincibleController::Load(lua_State* L)
 {

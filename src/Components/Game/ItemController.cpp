@@ -51,14 +51,19 @@ int32_t PickWeighted(const std::vector<int32_t>& rates, uint32_t word)
 
 Inventory::Inventory(GameObj* owner) : Component(owner, s_Class) {}
 
-static const LuaKeys kInventoryItemKeys("items",
-                                        {
-                                            LuaKey::String<&Inventory::SetItemName>("name").Refers(LuaRef::Prototype),
-                                            LuaKey::Integer<&Inventory::SetItemRate>("rate"),
-                                        });
-const LuaKeys Inventory::s_Keys("Inventory", {
-                                                 LuaKey::ListOf<&Inventory::ReadItem>("items", kInventoryItemKeys),
-                                             });
+static const LuaKeys kInventoryItemKeys{
+    "items",
+    {
+        LuaKey::String<&Inventory::SetItemName>("name").Refers(LuaRef::Prototype),
+        LuaKey::Integer<&Inventory::SetItemRate>("rate"),
+    },
+};
+const LuaKeys Inventory::s_Keys{
+    "Inventory",
+    {
+        LuaKey::ListOf<&Inventory::ReadItem>("items", kInventoryItemKeys),
+    },
+};
 
 bool Inventory::Load(lua_State* L)
 {
@@ -92,19 +97,21 @@ std::string Inventory::Pick() const
 
 ItemController::ItemController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys ItemController::s_Keys("ItemController",
-                                     {
-                                         LuaKey::Integer<&ItemController::m_nEffect>("effect"),
-                                         LuaKey::Integer<&ItemController::m_nHealType>("healType"),
-                                         // Of the regeneration it starts: below 0, without end.
-                                         LuaKey::Number<&ItemController::m_fDuration>("duration"),
-                                         // Of the regeneration: 0 or below, it never ticks.
-                                         LuaKey::Number<&ItemController::m_fInterval>("interval"),
-                                         LuaKey::Number<&ItemController::m_fValue>("value"),
-                                         LuaKey::Integer<&ItemController::m_nLayerMask>("layerMask"),
-                                         LuaKey::String<&ItemController::m_sTakeMessage>("takeMessage"),
-                                         LuaKey::Name<&ItemController::m_nTakeSe>("takeSe", LuaRef::Sound),
-                                     });
+const LuaKeys ItemController::s_Keys{
+    "ItemController",
+    {
+        LuaKey::Integer<&ItemController::m_nEffect>("effect"),
+        LuaKey::Integer<&ItemController::m_nHealType>("healType"),
+        // Of the regeneration it starts: below 0, without end.
+        LuaKey::Number<&ItemController::m_fDuration>("duration"),
+        // Of the regeneration: 0 or below, it never ticks.
+        LuaKey::Number<&ItemController::m_fInterval>("interval"),
+        LuaKey::Number<&ItemController::m_fValue>("value"),
+        LuaKey::Integer<&ItemController::m_nLayerMask>("layerMask"),
+        LuaKey::String<&ItemController::m_sTakeMessage>("takeMessage"),
+        LuaKey::Name<&ItemController::m_nTakeSe>("takeSe", LuaRef::Sound),
+    },
+};
 
 bool ItemController::Load(lua_State* L)
 {

@@ -25,12 +25,13 @@ const NameId kTerrainTag = HashName("Terrain");
 
 KnockbackController::KnockbackController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys KnockbackController::s_Keys(
+const LuaKeys KnockbackController::s_Keys{
     "KnockbackController",
     {
         LuaKey::Number<&KnockbackController::m_fKnockbackDuration>("knockbackDuration"), // 0 or below: no time limit
         LuaKey::Integer<&KnockbackController::m_nReflectionLayer>("reflectionLayer"),
-    });
+    },
+};
 
 bool KnockbackController::Load(lua_State* L)
 {

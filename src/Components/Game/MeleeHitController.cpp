@@ -27,14 +27,15 @@ bool IsLiveObject(const GameObj* object)
 
 MeleeHitController::MeleeHitController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys
-    MeleeHitController::s_Keys("MeleeHitController",
-                               {
-                                   LuaKey::Boolean<&MeleeHitController::m_bFollowPosition>("followPosition"),
-                                   LuaKey::Boolean<&MeleeHitController::m_bFollowDirection>("followDirection"),
-                                   LuaKey::Boolean<&MeleeHitController::m_bIsScreenCenter>("isScreenCenter"),
-                                   LuaKey::Name<&MeleeHitController::m_nSwingSe>("swingSE", LuaRef::Sound),
-                               });
+const LuaKeys MeleeHitController::s_Keys{
+    "MeleeHitController",
+    {
+        LuaKey::Boolean<&MeleeHitController::m_bFollowPosition>("followPosition"),
+        LuaKey::Boolean<&MeleeHitController::m_bFollowDirection>("followDirection"),
+        LuaKey::Boolean<&MeleeHitController::m_bIsScreenCenter>("isScreenCenter"),
+        LuaKey::Name<&MeleeHitController::m_nSwingSe>("swingSE", LuaRef::Sound),
+    },
+};
 
 bool MeleeHitController::Load(lua_State* L)
 {

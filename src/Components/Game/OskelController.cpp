@@ -22,7 +22,10 @@
 
 const ClassKey OskelController::s_Class("OskelController");
 // It reads nothing from its table.
-const LuaKeys OskelController::s_Keys("OskelController", {});
+const LuaKeys OskelController::s_Keys{
+    "OskelController",
+    {},
+};
 
 namespace {
 

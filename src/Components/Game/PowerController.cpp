@@ -16,9 +16,12 @@ const ClassKey PowerController::s_Class("PowerController");
 
 PowerController::PowerController(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys PowerController::s_Keys("PowerController", {
-                                                             LuaKey::Integer<&PowerController::m_nMaxPower>("maxPower"),
-                                                         });
+const LuaKeys PowerController::s_Keys{
+    "PowerController",
+    {
+        LuaKey::Integer<&PowerController::m_nMaxPower>("maxPower"),
+    },
+};
 
 bool PowerController::Load(lua_State* L)
 {

@@ -59,15 +59,17 @@ const LuaKeys StatusParameter::s_LevelKeys =
 // the curve's cap, or 1 without a positive one. Left out, it is 0 as the curve says.
 const LuaKey StatusParameter::s_CurveInit = LuaKey::Number<&StatusParameter::m_fReadInit>("init");
 // The cap first: a refused health reads as it.
-const LuaKeys StatusParameter::s_CurveKeys("curve",
-                                           {
-                                               LuaKey::Number<&StatusParameter::SetCurveMax>("max"),
-                                               s_CurveInit,
-                                               LuaKey::ListOf<&StatusParameter::ReadLevel>("table", s_LevelKeys),
-                                               LuaKey::Table<&StatusParameter::ReadStep>("step", s_LevelKeys),
-                                           });
+const LuaKeys StatusParameter::s_CurveKeys{
+    "curve",
+    {
+        LuaKey::Number<&StatusParameter::SetCurveMax>("max"),
+        s_CurveInit,
+        LuaKey::ListOf<&StatusParameter::ReadLevel>("table", s_LevelKeys),
+        LuaKey::Table<&StatusParameter::ReadStep>("step", s_LevelKeys),
+    },
+};
 
-const LuaKeys StatusParameter::s_Keys(
+const LuaKeys StatusParameter::s_Keys{
     "StatusParameter",
     {
         LuaKey::Table<&StatusParameter::ReadCurve<eStat_Health>>(g_apStatKeys[eStat_Health], s_CurveKeys),
@@ -80,7 +82,8 @@ const LuaKeys StatusParameter::s_Keys(
         LuaKey::Table<&StatusParameter::ReadCurve<eStat_Experience>>(g_apStatKeys[eStat_Experience], s_CurveKeys),
         LuaKey::Name<&StatusParameter::m_nAccessoryKey>("accessory"),
         LuaKey::Boolean<&StatusParameter::m_bUsePlayerData>("usePlayerData"),
-    });
+    },
+};
 
 bool StatusParameter::Load(lua_State* L)
 {

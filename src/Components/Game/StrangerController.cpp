@@ -48,7 +48,7 @@ StrangerController::StrangerController(GameObj* owner) : Component(owner, s_Clas
 
 bool StrangerController::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
-const LuaKeys StrangerController::s_Keys(
+const LuaKeys StrangerController::s_Keys{
     "StrangerController",
     {
         LuaKey::Name<&StrangerController::m_nThemeSong>("themeSong", LuaRef::Sound),
@@ -58,7 +58,8 @@ const LuaKeys StrangerController::s_Keys(
         // Without the key it leaves through the state named "exitState"; with none
         // to enter it would never leave and its theme would play on.
         LuaKey::String<&StrangerController::m_strExitState>("exitState").Refers(LuaRef::MachineState),
-    });
+    },
+};
 
 bool StrangerController::Load(lua_State* L)
 {

@@ -32,12 +32,13 @@ float NumberOrRandom(const LuaKeyReader& in, const char* key)
 UIDamageNumber::UIDamageNumber(GameObj* owner) : Component(owner, s_Class) {}
 
 // A number, or a {min, max} range drawn from at each load; left out in a given table, 0.
-const LuaKeys
-    UIDamageNumber::s_VelocityKeys("velocity",
-                                   {
-                                       LuaKey::Number("x").Or(LuaKind::List).ReadWith(&UIDamageNumber::ReadVelocityX),
-                                       LuaKey::Number("y").Or(LuaKind::List).ReadWith(&UIDamageNumber::ReadVelocityY),
-                                   });
+const LuaKeys UIDamageNumber::s_VelocityKeys{
+    "velocity",
+    {
+        LuaKey::Number("x").Or(LuaKind::List).ReadWith(&UIDamageNumber::ReadVelocityX),
+        LuaKey::Number("y").Or(LuaKind::List).ReadWith(&UIDamageNumber::ReadVelocityY),
+    },
+};
 
 // {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
 // past ten is read up to ten. Left out, the padding is 0.
@@ -51,20 +52,24 @@ const LuaKeys UIDamageNumber::s_DigitKeys =
                    1);
 
 // The damage types in their order.
-const LuaKeys UIDamageNumber::s_TypeKeys(
-    "damage_number", {
-                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Enemy>>("enemy_damage", s_DigitKeys),
-                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Player>>("player_damage", s_DigitKeys),
-                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Critical>>("critical", s_DigitKeys),
-                         LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Healing>>("healing", s_DigitKeys),
-                     });
+const LuaKeys UIDamageNumber::s_TypeKeys{
+    "damage_number",
+    {
+        LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Enemy>>("enemy_damage", s_DigitKeys),
+        LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Player>>("player_damage", s_DigitKeys),
+        LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Critical>>("critical", s_DigitKeys),
+        LuaKey::Table<&UIDamageNumber::ReadDigits<eDamageType_Healing>>("healing", s_DigitKeys),
+    },
+};
 
-const LuaKeys UIDamageNumber::s_Keys("UIDamageNumber",
-                                     {
-                                         LuaKey::Number<&UIDamageNumber::m_fGravity>("gravity"),
-                                         LuaKey::Table<&UIDamageNumber::ReadVelocity>("velocity", s_VelocityKeys),
-                                         LuaKey::Table("damage_number", s_TypeKeys),
-                                     });
+const LuaKeys UIDamageNumber::s_Keys{
+    "UIDamageNumber",
+    {
+        LuaKey::Number<&UIDamageNumber::m_fGravity>("gravity"),
+        LuaKey::Table<&UIDamageNumber::ReadVelocity>("velocity", s_VelocityKeys),
+        LuaKey::Table("damage_number", s_TypeKeys),
+    },
+};
 
 bool UIDamageNumber::Load(lua_State* L)
 {

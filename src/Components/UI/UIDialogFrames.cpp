@@ -86,16 +86,17 @@ bool IsRewardHeld(const QuestReward& reward)
 
 UIFrameCommonYesNo::UIFrameCommonYesNo(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys
-    UIFrameCommonYesNo::s_SoundKeys("sound_effect",
-                                    {
-                                        LuaKey::Name<&UIFrameCommonYesNo::m_nOpenSound>("open", LuaRef::Sound),
-                                        LuaKey::Name<&UIFrameCommonYesNo::m_nSelectSound>("select", LuaRef::Sound),
-                                        LuaKey::Name<&UIFrameCommonYesNo::m_nYesSound>("yes", LuaRef::Sound),
-                                        LuaKey::Name<&UIFrameCommonYesNo::m_nCancelSound>("cancel", LuaRef::Sound),
-                                    });
+const LuaKeys UIFrameCommonYesNo::s_SoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&UIFrameCommonYesNo::m_nOpenSound>("open", LuaRef::Sound),
+        LuaKey::Name<&UIFrameCommonYesNo::m_nSelectSound>("select", LuaRef::Sound),
+        LuaKey::Name<&UIFrameCommonYesNo::m_nYesSound>("yes", LuaRef::Sound),
+        LuaKey::Name<&UIFrameCommonYesNo::m_nCancelSound>("cancel", LuaRef::Sound),
+    },
+};
 
-const LuaKeys UIFrameCommonYesNo::s_Keys(
+const LuaKeys UIFrameCommonYesNo::s_Keys{
     "UIFrameCommonYesNo",
     {
         LuaKey::Name<&UIFrameCommonYesNo::m_nWindowRootTag>("window_root", LuaRef::ObjectTag),
@@ -103,7 +104,8 @@ const LuaKeys UIFrameCommonYesNo::s_Keys(
         LuaKey::String<&UIFrameCommonYesNo::m_InfoText>("info_text"),
         LuaKey::Table("sound_effect", s_SoundKeys),
     },
-    &UIFrame::s_Keys);
+    &UIFrame::s_Keys,
+};
 
 bool UIFrameCommonYesNo::Load(lua_State* L)
 {
@@ -218,20 +220,23 @@ void UIFrameCommonYesNo::PlaceWindow(float x, float y)
 
 UIFrameReport::UIFrameReport(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameReport::s_SoundKeys("sound_effect",
-                                         {
-                                             LuaKey::Name<&UIFrameReport::m_nOpenSound>("open_window", LuaRef::Sound),
-                                             LuaKey::Name<&UIFrameReport::m_nCloseSound>("close_window", LuaRef::Sound),
-                                         });
+const LuaKeys UIFrameReport::s_SoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&UIFrameReport::m_nOpenSound>("open_window", LuaRef::Sound),
+        LuaKey::Name<&UIFrameReport::m_nCloseSound>("close_window", LuaRef::Sound),
+    },
+};
 
-const LuaKeys
-    UIFrameReport::s_Keys("UIFrameReport",
-                          {
-                              LuaKey::Name<&UIFrameReport::m_nReportLabelTag>("label_report", LuaRef::ObjectTag),
-                              LuaKey::Name<&UIFrameReport::m_nQuestTitleTag>("bg_quest_title", LuaRef::ObjectTag),
-                              LuaKey::Table("sound_effect", s_SoundKeys),
-                          },
-                          &UIFrame::s_Keys);
+const LuaKeys UIFrameReport::s_Keys{
+    "UIFrameReport",
+    {
+        LuaKey::Name<&UIFrameReport::m_nReportLabelTag>("label_report", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameReport::m_nQuestTitleTag>("bg_quest_title", LuaRef::ObjectTag),
+        LuaKey::Table("sound_effect", s_SoundKeys),
+    },
+    &UIFrame::s_Keys,
+};
 
 bool UIFrameReport::Load(lua_State* L)
 {

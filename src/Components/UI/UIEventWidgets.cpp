@@ -106,14 +106,15 @@ GameObj* ResolveUITarget(const UIWidget& widget, NameId tag)
 
 UIActivateTween::UIActivateTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys
-    UIActivateTween::s_Keys("UIActivateTween",
-                            {
-                                LuaKey::Integer("group").Or(LuaKind::Boolean).ReadWith(&UIActivateTween::ReadGroup),
-                                LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
-                                LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
-                                LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
-                            });
+const LuaKeys UIActivateTween::s_Keys{
+    "UIActivateTween",
+    {
+        LuaKey::Integer("group").Or(LuaKind::Boolean).ReadWith(&UIActivateTween::ReadGroup),
+        LuaKey::Boolean<&UIActivateTween::m_bChildren>("children"),
+        LuaKey::Integer<&UIActivateTween::m_nDisableCondition>("disable_condition"),
+        LuaKey::Boolean<&UIActivateTween::m_bRemoveOnDisable>("disable_when_remove_gameobj"),
+    },
+};
 
 bool UIActivateTween::Load(lua_State* L)
 {
@@ -181,9 +182,12 @@ void UIActivateTween::Update()
 
 UIButtonKeyBinding::UIButtonKeyBinding(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys UIButtonKeyBinding::s_Keys("UIButtonKeyBinding", {
-                                                                   LuaKey::Integer<&UIButtonKeyBinding::m_nKey>("key"),
-                                                               });
+const LuaKeys UIButtonKeyBinding::s_Keys{
+    "UIButtonKeyBinding",
+    {
+        LuaKey::Integer<&UIButtonKeyBinding::m_nKey>("key"),
+    },
+};
 
 bool UIButtonKeyBinding::Load(lua_State* L)
 {
@@ -205,19 +209,20 @@ void UIButtonKeyBinding::Update()
 UIButtonKeys::UIButtonKeys(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // The pads' defaults are the pad's direction bits.
-const LuaKeys
-    UIButtonKeys::s_Keys("UIButtonKeys",
-                         {
-                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Up>>("up", LuaRef::PanelTag),
-                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Down>>("down", LuaRef::PanelTag),
-                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Left>>("left", LuaRef::PanelTag),
-                             LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Right>>("right", LuaRef::PanelTag),
-                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Up>>("pad_up"),
-                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Down>>("pad_down"),
-                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Left>>("pad_left"),
-                             LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Right>>("pad_right"),
-                             LuaKey::Boolean<&UIButtonKeys::m_bStartSelected>("start_selected"),
-                         });
+const LuaKeys UIButtonKeys::s_Keys{
+    "UIButtonKeys",
+    {
+        LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Up>>("up", LuaRef::PanelTag),
+        LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Down>>("down", LuaRef::PanelTag),
+        LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Left>>("left", LuaRef::PanelTag),
+        LuaKey::Name<&UIButtonKeys::ReadTag<eUIDirection_Right>>("right", LuaRef::PanelTag),
+        LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Up>>("pad_up"),
+        LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Down>>("pad_down"),
+        LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Left>>("pad_left"),
+        LuaKey::Integer<&UIButtonKeys::ReadPad<eUIDirection_Right>>("pad_right"),
+        LuaKey::Boolean<&UIButtonKeys::m_bStartSelected>("start_selected"),
+    },
+};
 
 bool UIButtonKeys::Load(lua_State* L)
 {
@@ -267,38 +272,72 @@ UIButtonMessage::UIButtonMessage(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // The events' own tables; "click", "doubleClick", "open", "closing" and "closed" only need
 // to be there. Each names the event and sets its parameters (left out, 0, false or "").
-const LuaKeys UIButtonMessage::s_HoverKeys("hover", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("is_over")});
-const LuaKeys UIButtonMessage::s_PressKeys("press", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("is_down")});
-const LuaKeys UIButtonMessage::s_SelectKeys("select", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("selected")});
-const LuaKeys UIButtonMessage::s_PointKeys("drag", {
-                                                       LuaKey::Number<&UIButtonMessage::ReadX>("x"),
-                                                       LuaKey::Number<&UIButtonMessage::ReadY>("y"),
-                                                   });
-const LuaKeys UIButtonMessage::s_InputKeys("input", {LuaKey::String<&UIButtonMessage::m_Text>("text")});
-const LuaKeys UIButtonMessage::s_TooltipKeys("tooltip", {LuaKey::Boolean<&UIButtonMessage::ReadFlag>("show")});
-const LuaKeys UIButtonMessage::s_PadKeys("pad", {LuaKey::Integer<&UIButtonMessage::m_nParam>("key")});
+const LuaKeys UIButtonMessage::s_HoverKeys{
+    "hover",
+    {
+        LuaKey::Boolean<&UIButtonMessage::ReadFlag>("is_over"),
+    },
+};
+const LuaKeys UIButtonMessage::s_PressKeys{
+    "press",
+    {
+        LuaKey::Boolean<&UIButtonMessage::ReadFlag>("is_down"),
+    },
+};
+const LuaKeys UIButtonMessage::s_SelectKeys{
+    "select",
+    {
+        LuaKey::Boolean<&UIButtonMessage::ReadFlag>("selected"),
+    },
+};
+const LuaKeys UIButtonMessage::s_PointKeys{
+    "drag",
+    {
+        LuaKey::Number<&UIButtonMessage::ReadX>("x"),
+        LuaKey::Number<&UIButtonMessage::ReadY>("y"),
+    },
+};
+const LuaKeys UIButtonMessage::s_InputKeys{
+    "input",
+    {
+        LuaKey::String<&UIButtonMessage::m_Text>("text"),
+    },
+};
+const LuaKeys UIButtonMessage::s_TooltipKeys{
+    "tooltip",
+    {
+        LuaKey::Boolean<&UIButtonMessage::ReadFlag>("show"),
+    },
+};
+const LuaKeys UIButtonMessage::s_PadKeys{
+    "pad",
+    {
+        LuaKey::Integer<&UIButtonMessage::m_nParam>("key"),
+    },
+};
 
 // In this order: a later key overrides the kind an earlier one set. An event's table that is
 // no table is refused and sets nothing.
-const LuaKeys
-    UIButtonMessage::s_Keys("UIButtonMessage",
-                            {
-                                LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
-                                LuaKey::Name<&UIButtonMessage::m_nTargetTag>("target", LuaRef::PanelTag),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Hover>>("hover", s_HoverKeys),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Press>>("press", s_PressKeys),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Select>>("select", s_SelectKeys),
-                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Click>>("click"),
-                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_DoubleClick>>("doubleClick"),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Drag>>("drag", s_PointKeys),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Input>>("input", s_InputKeys),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Tooltip>>("tooltip", s_TooltipKeys),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Scroll>>("scroll", s_PointKeys),
-                                LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Pad>>("pad", s_PadKeys),
-                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Open>>("open"),
-                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Closing>>("closing"),
-                                LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Close>>("closed"),
-                            });
+const LuaKeys UIButtonMessage::s_Keys{
+    "UIButtonMessage",
+    {
+        LuaKey::Integer<&UIButtonMessage::m_nTrigger>("trigger"),
+        LuaKey::Name<&UIButtonMessage::m_nTargetTag>("target", LuaRef::PanelTag),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Hover>>("hover", s_HoverKeys),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Press>>("press", s_PressKeys),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Select>>("select", s_SelectKeys),
+        LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Click>>("click"),
+        LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_DoubleClick>>("doubleClick"),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Drag>>("drag", s_PointKeys),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Input>>("input", s_InputKeys),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Tooltip>>("tooltip", s_TooltipKeys),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Scroll>>("scroll", s_PointKeys),
+        LuaKey::Table<&UIButtonMessage::ReadEvent<eUIEvent_Pad>>("pad", s_PadKeys),
+        LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Open>>("open"),
+        LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Closing>>("closing"),
+        LuaKey::Boolean<&UIButtonMessage::ReadPresence<eUIEvent_Close>>("closed"),
+    },
+};
 
 template <MsgUIEventKind Kind>
 void UIButtonMessage::ReadEvent(const LuaKeyReader& event)
@@ -366,11 +405,13 @@ void UIButtonMessage::OnDoubleClick() { Send(5); }
 
 UIForwardEvents::UIForwardEvents(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIForwardEvents::s_Keys("UIForwardEvents",
-                                      {
-                                          LuaKey::Name<&UIForwardEvents::m_nTargetTag>("target", LuaRef::PanelTag),
-                                          LuaKey::Integer<&UIForwardEvents::m_nMask>("mask"),
-                                      });
+const LuaKeys UIForwardEvents::s_Keys{
+    "UIForwardEvents",
+    {
+        LuaKey::Name<&UIForwardEvents::m_nTargetTag>("target", LuaRef::PanelTag),
+        LuaKey::Integer<&UIForwardEvents::m_nMask>("mask"),
+    },
+};
 
 bool UIForwardEvents::Load(lua_State* L)
 {
@@ -407,17 +448,21 @@ void UIForwardEvents::OnMessage(IMessage* message)
 
 UITriggerSound::UITriggerSound(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UITriggerSound::s_EntryKeys("sound entry",
-                                          {
-                                              LuaKey::Integer<&UITriggerSound::ReadTrigger>("trigger"),
-                                              LuaKey::Name<&UITriggerSound::ReadSound>("sound", LuaRef::Sound),
-                                          });
+const LuaKeys UITriggerSound::s_EntryKeys{
+    "sound entry",
+    {
+        LuaKey::Integer<&UITriggerSound::ReadTrigger>("trigger"),
+        LuaKey::Name<&UITriggerSound::ReadSound>("sound", LuaRef::Sound),
+    },
+};
 
 // The table is itself the list of entries; an entry that is no table is refused and skipped.
-const LuaKeys UITriggerSound::s_Keys("UITriggerSound",
-                                     {
-                                         LuaKey::ListOf<&UITriggerSound::ReadEntry>(LuaKey::kOwnItems, s_EntryKeys),
-                                     });
+const LuaKeys UITriggerSound::s_Keys{
+    "UITriggerSound",
+    {
+        LuaKey::ListOf<&UITriggerSound::ReadEntry>(LuaKey::kOwnItems, s_EntryKeys),
+    },
+};
 
 bool UITriggerSound::Load(lua_State* L)
 {
@@ -466,16 +511,18 @@ void UITriggerSound::Close() { Play(8); }
 
 UITriggerTween::UITriggerTween(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UITriggerTween::s_Keys("UITriggerTween",
-                                     {
-                                         LuaKey::Integer<&UITriggerTween::m_nTrigger>("trigger"),
-                                         LuaKey::Name<&UITriggerTween::m_nTargetTag>("target", LuaRef::PanelTag),
-                                         LuaKey::Integer<&UITriggerTween::m_nGroup>("group"),
-                                         LuaKey::Integer<&UITriggerTween::m_nEnableCondition>("enable_condition"),
-                                         LuaKey::Integer<&UITriggerTween::m_nDisableCondition>("disable_condition"),
-                                         LuaKey::Integer<&UITriggerTween::m_nDirection>("direction"),
-                                         LuaKey::Boolean<&UITriggerTween::m_bResetOnPlay>("reset_on_play"),
-                                     });
+const LuaKeys UITriggerTween::s_Keys{
+    "UITriggerTween",
+    {
+        LuaKey::Integer<&UITriggerTween::m_nTrigger>("trigger"),
+        LuaKey::Name<&UITriggerTween::m_nTargetTag>("target", LuaRef::PanelTag),
+        LuaKey::Integer<&UITriggerTween::m_nGroup>("group"),
+        LuaKey::Integer<&UITriggerTween::m_nEnableCondition>("enable_condition"),
+        LuaKey::Integer<&UITriggerTween::m_nDisableCondition>("disable_condition"),
+        LuaKey::Integer<&UITriggerTween::m_nDirection>("direction"),
+        LuaKey::Boolean<&UITriggerTween::m_bResetOnPlay>("reset_on_play"),
+    },
+};
 
 bool UITriggerTween::Load(lua_State* L)
 {

@@ -58,14 +58,16 @@ UIFrameHud* FindHud()
 
 UIFrameHud::UIFrameHud(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameHud::s_Keys("UIFrameHud",
-                                 {
-                                     LuaKey::Name<&UIFrameHud::m_nComboTag>("combo", LuaRef::ObjectTag),
-                                     LuaKey::Name<&UIFrameHud::m_nObjectNameTag>("object_name", LuaRef::ObjectTag),
-                                     LuaKey::Name<&UIFrameHud::m_nStatusBarTag>("status_bar", LuaRef::ObjectTag),
-                                     LuaKey::Name<&UIFrameHud::m_nQuestTargetTag>("quest_target", LuaRef::ObjectTag),
-                                 },
-                                 &UIFrame::s_Keys);
+const LuaKeys UIFrameHud::s_Keys{
+    "UIFrameHud",
+    {
+        LuaKey::Name<&UIFrameHud::m_nComboTag>("combo", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameHud::m_nObjectNameTag>("object_name", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameHud::m_nStatusBarTag>("status_bar", LuaRef::ObjectTag),
+        LuaKey::Name<&UIFrameHud::m_nQuestTargetTag>("quest_target", LuaRef::ObjectTag),
+    },
+    &UIFrame::s_Keys,
+};
 
 bool UIFrameHud::Load(lua_State* L)
 {
@@ -99,11 +101,13 @@ void UIFrameHud::OnEnable()
 
 UIHudCombo::UIHudCombo(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudCombo::s_Keys("UIHudCombo",
-                                 {
-                                     LuaKey::Name<&UIHudCombo::m_nNumberTag>("sprite_number_combo", LuaRef::ObjectTag),
-                                     LuaKey::Number<&UIHudCombo::m_fDisplayTime>("display_time"),
-                                 });
+const LuaKeys UIHudCombo::s_Keys{
+    "UIHudCombo",
+    {
+        LuaKey::Name<&UIHudCombo::m_nNumberTag>("sprite_number_combo", LuaRef::ObjectTag),
+        LuaKey::Number<&UIHudCombo::m_fDisplayTime>("display_time"),
+    },
+};
 
 bool UIHudCombo::Load(lua_State* L)
 {
@@ -167,13 +171,14 @@ void UIHudCombo::Update()
 
 UIHudObjectName::UIHudObjectName(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys
-    UIHudObjectName::s_Keys("UIHudObjectName",
-                            {
-                                LuaKey::Name<&UIHudObjectName::m_nLabelTag>("label_object_name", LuaRef::ObjectTag),
-                                LuaKey::Name<&UIHudObjectName::m_nBarTag>("sliced_sprite_bar", LuaRef::ObjectTag),
-                                LuaKey::Number<&UIHudObjectName::m_fDisplayTime>("display_time"),
-                            });
+const LuaKeys UIHudObjectName::s_Keys{
+    "UIHudObjectName",
+    {
+        LuaKey::Name<&UIHudObjectName::m_nLabelTag>("label_object_name", LuaRef::ObjectTag),
+        LuaKey::Name<&UIHudObjectName::m_nBarTag>("sliced_sprite_bar", LuaRef::ObjectTag),
+        LuaKey::Number<&UIHudObjectName::m_fDisplayTime>("display_time"),
+    },
+};
 
 bool UIHudObjectName::Load(lua_State* L)
 {
@@ -239,20 +244,21 @@ void UIHudObjectName::Update()
 
 UIHudStatusBar::UIHudStatusBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys
-    UIHudStatusBar::s_Keys("UIHudStatusBar",
-                           {
-                               LuaKey::Name<&UIHudStatusBar::m_nFlowerTag>("sprite_flower", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIHudStatusBar::m_nLifeNumberTag>("sprite_number_life", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIHudStatusBar::m_nLifeSliderTag>("slider_life", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIHudStatusBar::m_nSpecial1Tag>("slider_special01", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIHudStatusBar::m_nSpecial2Tag>("slider_special02", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIHudStatusBar::m_nSpecial3Tag>("slider_special03", LuaRef::ObjectTag),
-                               LuaKey::Colour<&UIHudStatusBar::m_SpecialColor>("special_red"),
-                               // The flower's force is the life change divided by it: near 0 it spins the flower to
-                               // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
-                               LuaKey::Number<&UIHudStatusBar::m_fLifePerForce>("helth_per_force").NotZero(),
-                           });
+const LuaKeys UIHudStatusBar::s_Keys{
+    "UIHudStatusBar",
+    {
+        LuaKey::Name<&UIHudStatusBar::m_nFlowerTag>("sprite_flower", LuaRef::ObjectTag),
+        LuaKey::Name<&UIHudStatusBar::m_nLifeNumberTag>("sprite_number_life", LuaRef::ObjectTag),
+        LuaKey::Name<&UIHudStatusBar::m_nLifeSliderTag>("slider_life", LuaRef::ObjectTag),
+        LuaKey::Name<&UIHudStatusBar::m_nSpecial1Tag>("slider_special01", LuaRef::ObjectTag),
+        LuaKey::Name<&UIHudStatusBar::m_nSpecial2Tag>("slider_special02", LuaRef::ObjectTag),
+        LuaKey::Name<&UIHudStatusBar::m_nSpecial3Tag>("slider_special03", LuaRef::ObjectTag),
+        LuaKey::Colour<&UIHudStatusBar::m_SpecialColor>("special_red"),
+        // The flower's force is the life change divided by it: near 0 it spins the flower to
+        // infinity and rotates it by NaN; below 0 it spins backwards as life is lost.
+        LuaKey::Number<&UIHudStatusBar::m_fLifePerForce>("helth_per_force").NotZero(),
+    },
+};
 
 bool UIHudStatusBar::Load(lua_State* L)
 {
@@ -357,13 +363,14 @@ void UIHudStatusBar::ApplyGauges()
 
 UIHudQuestTarget::UIHudQuestTarget(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIHudQuestTarget::s_Keys(
+const LuaKeys UIHudQuestTarget::s_Keys{
     "UIHudQuestTarget",
     {
         // Without a limit every count would read 0: the member starts at two digits' worth.
         LuaKey::Integer<&UIHudQuestTarget::m_nLimit>("limit_max"),
         LuaKey::String<&UIHudQuestTarget::m_RowPrototype>("quest_target_script_name").Refers(LuaRef::Prototype),
-    });
+    },
+};
 
 bool UIHudQuestTarget::Load(lua_State* L)
 {

@@ -24,12 +24,15 @@ UITable::UITable(GameObj* owner) : Component(owner, s_Class) {}
 
 UITable::~UITable() = default;
 
-const LuaKeys UITable::s_Keys("UITable", {
-                                             LuaKey::Boolean<&UITable::m_bRepositionPending>("on_start"),
-                                             LuaKey::Point<&UITable::m_fPaddingX, &UITable::m_fPaddingY>("padding"),
-                                             LuaKey::Byte<&UITable::m_nAlignment>("alignment"),
-                                             LuaKey::Byte<&UITable::m_nDirection>("direction"),
-                                         });
+const LuaKeys UITable::s_Keys{
+    "UITable",
+    {
+        LuaKey::Boolean<&UITable::m_bRepositionPending>("on_start"),
+        LuaKey::Point<&UITable::m_fPaddingX, &UITable::m_fPaddingY>("padding"),
+        LuaKey::Byte<&UITable::m_nAlignment>("alignment"),
+        LuaKey::Byte<&UITable::m_nDirection>("direction"),
+    },
+};
 
 bool UITable::Load(lua_State* L)
 {
@@ -142,10 +145,12 @@ GameObj* UITable::FindItem(NameId tag) const
 
 UISelector::UISelector(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys UISelector::s_Keys("UISelector",
-                                 {
-                                     LuaKey::Name<&UISelector::m_nTargetTag>("target_tag", LuaRef::PanelTag),
-                                 });
+const LuaKeys UISelector::s_Keys{
+    "UISelector",
+    {
+        LuaKey::Name<&UISelector::m_nTargetTag>("target_tag", LuaRef::PanelTag),
+    },
+};
 
 bool UISelector::Load(lua_State* L)
 {
@@ -193,20 +198,25 @@ void UISelector::OnMessage(IMessage* message)
 
 UISlider::UISlider(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UISlider::s_SizeKeys("size", {
-                                               LuaKey::Number<&UISlider::m_fWidth>("width"),
-                                               LuaKey::Number<&UISlider::m_fHeight>("height"),
-                                           });
+const LuaKeys UISlider::s_SizeKeys{
+    "size",
+    {
+        LuaKey::Number<&UISlider::m_fWidth>("width"),
+        LuaKey::Number<&UISlider::m_fHeight>("height"),
+    },
+};
 
-const LuaKeys UISlider::s_Keys("UISlider",
-                               {
-                                   LuaKey::Number<&UISlider::m_fValue>("value"),
-                                   // Spelt so by the data; read as written.
-                                   LuaKey::Integer<&UISlider::m_nDirection>("direciton"),
-                                   LuaKey::Name<&UISlider::m_nForegroundTag>("foreground", LuaRef::PanelTag),
-                                   LuaKey::Name<&UISlider::m_nThumbTag>("thumb", LuaRef::OptionalTag),
-                                   LuaKey::Table("size", s_SizeKeys),
-                               });
+const LuaKeys UISlider::s_Keys{
+    "UISlider",
+    {
+        LuaKey::Number<&UISlider::m_fValue>("value"),
+        // Spelt so by the data; read as written.
+        LuaKey::Integer<&UISlider::m_nDirection>("direciton"),
+        LuaKey::Name<&UISlider::m_nForegroundTag>("foreground", LuaRef::PanelTag),
+        LuaKey::Name<&UISlider::m_nThumbTag>("thumb", LuaRef::OptionalTag),
+        LuaKey::Table("size", s_SizeKeys),
+    },
+};
 
 bool UISlider::Load(lua_State* L)
 {
@@ -265,15 +275,16 @@ void UISlider::Apply()
 
 UIWheel::UIWheel(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys
-    UIWheel::s_Keys("UIWheel",
-                    {
-                        // The force is multiplied by the friction every frame: past 1 either way it grows without end.
-                        LuaKey::Number<&UIWheel::m_fFriction>("friction").Range(-1, 1),
-                        LuaKey::Number<&UIWheel::m_fBaseRps>("base_rps"),
-                        LuaKey::Number<&UIWheel::m_fForce>("force"),
-                        LuaKey::Number<&UIWheel::m_fLimitForce>("limit_force"),
-                    });
+const LuaKeys UIWheel::s_Keys{
+    "UIWheel",
+    {
+        // The force is multiplied by the friction every frame: past 1 either way it grows without end.
+        LuaKey::Number<&UIWheel::m_fFriction>("friction").Range(-1, 1),
+        LuaKey::Number<&UIWheel::m_fBaseRps>("base_rps"),
+        LuaKey::Number<&UIWheel::m_fForce>("force"),
+        LuaKey::Number<&UIWheel::m_fLimitForce>("limit_force"),
+    },
+};
 
 bool UIWheel::Load(lua_State* L)
 {
@@ -305,11 +316,12 @@ void UIWheel::Update()
 
 UIRandomAtlas::UIRandomAtlas(GameObj* owner) : Component(owner, s_Class) {}
 
-const LuaKeys
-    UIRandomAtlas::s_Keys("UIRandomAtlas",
-                          {
-                              LuaKey::List<&UIRandomAtlas::m_Entries>("atlases", LuaKind::Name, LuaRef::AtlasEntry),
-                          });
+const LuaKeys UIRandomAtlas::s_Keys{
+    "UIRandomAtlas",
+    {
+        LuaKey::List<&UIRandomAtlas::m_Entries>("atlases", LuaKind::Name, LuaRef::AtlasEntry),
+    },
+};
 
 bool UIRandomAtlas::Load(lua_State* L)
 {

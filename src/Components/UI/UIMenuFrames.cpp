@@ -9,17 +9,20 @@ const ClassKey UIFrameTitleSelect::s_Class("UIFrameTitleSelect");
 
 UIFrameTitleSelect::UIFrameTitleSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys
-    UIFrameTitleSelect::s_SoundKeys("sound_effect",
-                                    {
-                                        LuaKey::Name<&UIFrameTitleSelect::m_nSelectSound>("select", LuaRef::Sound),
-                                    });
+const LuaKeys UIFrameTitleSelect::s_SoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&UIFrameTitleSelect::m_nSelectSound>("select", LuaRef::Sound),
+    },
+};
 
-const LuaKeys UIFrameTitleSelect::s_Keys("UIFrameTitleSelect",
-                                         {
-                                             LuaKey::Table("sound_effect", s_SoundKeys),
-                                         },
-                                         &UIFrame::s_Keys);
+const LuaKeys UIFrameTitleSelect::s_Keys{
+    "UIFrameTitleSelect",
+    {
+        LuaKey::Table("sound_effect", s_SoundKeys),
+    },
+    &UIFrame::s_Keys,
+};
 
 bool UIFrameTitleSelect::Load(lua_State* L)
 {

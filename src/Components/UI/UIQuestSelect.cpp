@@ -100,11 +100,13 @@ std::vector<const QuestReward*> ListedRewards(const QuestRecord& quest)
 
 UIStageTab::UIStageTab(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIStageTab::s_Keys("UIStageTab", {
-                                                   LuaKey::List<&UIStageTab::m_Stages>("stage_names", LuaKind::Name,
-                                                                                       LuaRef::QuestStage),
-                                                   LuaKey::Integer<&UIStageTab::m_nStartSelected>("start_selected"),
-                                               });
+const LuaKeys UIStageTab::s_Keys{
+    "UIStageTab",
+    {
+        LuaKey::List<&UIStageTab::m_Stages>("stage_names", LuaKind::Name, LuaRef::QuestStage),
+        LuaKey::Integer<&UIStageTab::m_nStartSelected>("start_selected"),
+    },
+};
 
 bool UIStageTab::Load(lua_State* L)
 {
@@ -171,14 +173,15 @@ void UIStageTab::OnClick()
 
 UIQuestNumberDisplay::UIQuestNumberDisplay(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIQuestNumberDisplay::s_Keys(
+const LuaKeys UIQuestNumberDisplay::s_Keys{
     "UIQuestNumberDisplay",
     {
         LuaKey::Name<&UIQuestNumberDisplay::m_nNowTag>("label_now_quest_count", LuaRef::ObjectTag),
         LuaKey::Name<&UIQuestNumberDisplay::m_nTotalTag>("label_total_quest_count", LuaRef::ObjectTag),
         LuaKey::Name<&UIQuestNumberDisplay::m_nArrowUpTag>("sprite_arrow_up", LuaRef::OptionalTag),
         LuaKey::Name<&UIQuestNumberDisplay::m_nArrowDownTag>("sprite_arrow_down", LuaRef::OptionalTag),
-    });
+    },
+};
 
 bool UIQuestNumberDisplay::Load(lua_State* L)
 {
@@ -229,17 +232,19 @@ void UIQuestNumberDisplay::Refresh()
 
 UIQuestWindow::UIQuestWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIQuestWindow::s_Keys(
-    "UIQuestWindow", {
-                         LuaKey::Name<&UIQuestWindow::m_nTitleTag>("label_title", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nLevelTag>("label_level", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nTitleImageTag>("sprite_title", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nNewIconTag>("sprite_new", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nRewardCursorTag>("sprite_reward_cursor", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nInfoTag>("label_info", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nRewardInfoTag>("label_reward_info", LuaRef::ObjectTag),
-                         LuaKey::Name<&UIQuestWindow::m_nProgressTag>("table_progress", LuaRef::ObjectTag),
-                     });
+const LuaKeys UIQuestWindow::s_Keys{
+    "UIQuestWindow",
+    {
+        LuaKey::Name<&UIQuestWindow::m_nTitleTag>("label_title", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nLevelTag>("label_level", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nTitleImageTag>("sprite_title", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nNewIconTag>("sprite_new", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nRewardCursorTag>("sprite_reward_cursor", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nInfoTag>("label_info", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nRewardInfoTag>("label_reward_info", LuaRef::ObjectTag),
+        LuaKey::Name<&UIQuestWindow::m_nProgressTag>("table_progress", LuaRef::ObjectTag),
+    },
+};
 
 bool UIQuestWindow::Load(lua_State* L)
 {
@@ -384,16 +389,18 @@ void UIQuestWindow::ShowRewardPage(int page)
 
 UIFrameQuestSelect::UIFrameQuestSelect(GameObj* owner) : UIFrame(owner, s_Class) {}
 
-const LuaKeys UIFrameQuestSelect::s_SoundKeys(
-    "sound_effect", {
-                        LuaKey::Name<&UIFrameQuestSelect::m_nOpenSound>("open", LuaRef::Sound),
-                        LuaKey::Name<&UIFrameQuestSelect::m_nStageSound>("change_stage", LuaRef::Sound),
-                        LuaKey::Name<&UIFrameQuestSelect::m_nQuestSound>("change_quest", LuaRef::Sound),
-                        LuaKey::Name<&UIFrameQuestSelect::m_nRewardSound>("change_reward", LuaRef::Sound),
-                        LuaKey::Name<&UIFrameQuestSelect::m_nCloseSound>("close", LuaRef::Sound),
-                    });
+const LuaKeys UIFrameQuestSelect::s_SoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&UIFrameQuestSelect::m_nOpenSound>("open", LuaRef::Sound),
+        LuaKey::Name<&UIFrameQuestSelect::m_nStageSound>("change_stage", LuaRef::Sound),
+        LuaKey::Name<&UIFrameQuestSelect::m_nQuestSound>("change_quest", LuaRef::Sound),
+        LuaKey::Name<&UIFrameQuestSelect::m_nRewardSound>("change_reward", LuaRef::Sound),
+        LuaKey::Name<&UIFrameQuestSelect::m_nCloseSound>("close", LuaRef::Sound),
+    },
+};
 
-const LuaKeys UIFrameQuestSelect::s_Keys(
+const LuaKeys UIFrameQuestSelect::s_Keys{
     "UIFrameQuestSelect",
     {
         LuaKey::Name<&UIFrameQuestSelect::m_nTabTableTag>("tab_table", LuaRef::OpeningTable),
@@ -403,7 +410,8 @@ const LuaKeys UIFrameQuestSelect::s_Keys(
         LuaKey::Point<&UIFrameQuestSelect::m_fConfirmX, &UIFrameQuestSelect::m_fConfirmY>("yes_no_window_offset"),
         LuaKey::Table("sound_effect", s_SoundKeys),
     },
-    &UIFrame::s_Keys);
+    &UIFrame::s_Keys,
+};
 
 bool UIFrameQuestSelect::Load(lua_State* L)
 {

@@ -61,9 +61,12 @@ UIRoot::~UIRoot()
         g_bUILocked = 0;
 }
 
-const LuaKeys UIRoot::s_Keys("UIRoot", {
-                                           LuaKey::Name<&UIRoot::m_nCameraName>("camera", LuaRef::Camera),
-                                       });
+const LuaKeys UIRoot::s_Keys{
+    "UIRoot",
+    {
+        LuaKey::Name<&UIRoot::m_nCameraName>("camera", LuaRef::Camera),
+    },
+};
 
 bool UIRoot::Load(lua_State* L)
 {

@@ -34,19 +34,20 @@ UITalkWindow::UITalkWindow(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // 0 or less for either time means "at once" and "never by itself". The parts are found by tag
 // in the window's own subtree.
-const LuaKeys
-    UITalkWindow::s_Keys("UITalkWindow",
-                         {
-                             LuaKey::Name<&UITalkWindow::m_nLabelTag>("label_text", LuaRef::ObjectTag),
-                             LuaKey::Name<&UITalkWindow::m_nFrameTag>("sprite_frame", LuaRef::ObjectTag),
-                             // Some windows have no arrow.
-                             LuaKey::Name<&UITalkWindow::m_nArrowTag>("sprite_frame_arrow", LuaRef::OptionalTag),
-                             LuaKey::Name<&UITalkWindow::m_nNextTag>("sprite_next", LuaRef::ObjectTag),
-                             LuaKey::String<&UITalkWindow::m_Text>("text"),
-                             LuaKey::Number<&UITalkWindow::m_fCharacterDisplayTime>("character_display_time"),
-                             LuaKey::Number<&UITalkWindow::m_fAutoDisplayTime>("auto_display_time"),
-                             LuaKey::Integer<&UITalkWindow::m_nPadNext>("pad_next"),
-                         });
+const LuaKeys UITalkWindow::s_Keys{
+    "UITalkWindow",
+    {
+        LuaKey::Name<&UITalkWindow::m_nLabelTag>("label_text", LuaRef::ObjectTag),
+        LuaKey::Name<&UITalkWindow::m_nFrameTag>("sprite_frame", LuaRef::ObjectTag),
+        // Some windows have no arrow.
+        LuaKey::Name<&UITalkWindow::m_nArrowTag>("sprite_frame_arrow", LuaRef::OptionalTag),
+        LuaKey::Name<&UITalkWindow::m_nNextTag>("sprite_next", LuaRef::ObjectTag),
+        LuaKey::String<&UITalkWindow::m_Text>("text"),
+        LuaKey::Number<&UITalkWindow::m_fCharacterDisplayTime>("character_display_time"),
+        LuaKey::Number<&UITalkWindow::m_fAutoDisplayTime>("auto_display_time"),
+        LuaKey::Integer<&UITalkWindow::m_nPadNext>("pad_next"),
+    },
+};
 
 bool UITalkWindow::Load(lua_State* L)
 {

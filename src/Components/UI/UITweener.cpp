@@ -73,16 +73,19 @@ void UITweener::SetDuration(float duration)
 // Left out, each keeps the value the tween was made with. A style past PingPong runs as none
 // of them (never finishing by itself), a negative duration finishes in one frame, a negative
 // delay is none: all read as written.
-const LuaKeys UITweener::s_Keys("UITweener", {
-                                                 LuaKey::Integer<&UITweener::m_eStyle>("style"),
-                                                 LuaKey::Integer<&UITweener::m_eMethod>("method"),
-                                                 LuaKey::Number<&UITweener::ReadDuration>("duration"),
-                                                 LuaKey::Number<&UITweener::m_fDelay>("delay"),
-                                                 LuaKey::Boolean<&UITweener::ReadPlay>("play"),
-                                                 LuaKey::Number<&UITweener::ReadFactor>("factor"),
-                                                 // The group's low byte: 300 is group 44.
-                                                 LuaKey::Byte<&UITweener::m_nGroup>("group"),
-                                             });
+const LuaKeys UITweener::s_Keys{
+    "UITweener",
+    {
+        LuaKey::Integer<&UITweener::m_eStyle>("style"),
+        LuaKey::Integer<&UITweener::m_eMethod>("method"),
+        LuaKey::Number<&UITweener::ReadDuration>("duration"),
+        LuaKey::Number<&UITweener::m_fDelay>("delay"),
+        LuaKey::Boolean<&UITweener::ReadPlay>("play"),
+        LuaKey::Number<&UITweener::ReadFactor>("factor"),
+        // The group's low byte: 300 is group 44.
+        LuaKey::Byte<&UITweener::m_nGroup>("group"),
+    },
+};
 
 bool UITweener::Load(lua_State* L)
 {
@@ -199,13 +202,15 @@ void UITweener::Reset()
 
 TweenAlpha::TweenAlpha(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenAlpha::s_Keys("TweenAlpha",
-                                 {
-                                     LuaKey::Number<&TweenAlpha::m_fFrom>("from"),
-                                     LuaKey::Number<&TweenAlpha::m_fTo>("to"),
-                                     LuaKey::Boolean<&TweenAlpha::m_bChildren>("children"),
-                                 },
-                                 &UITweener::s_Keys);
+const LuaKeys TweenAlpha::s_Keys{
+    "TweenAlpha",
+    {
+        LuaKey::Number<&TweenAlpha::m_fFrom>("from"),
+        LuaKey::Number<&TweenAlpha::m_fTo>("to"),
+        LuaKey::Boolean<&TweenAlpha::m_bChildren>("children"),
+    },
+    &UITweener::s_Keys,
+};
 
 bool TweenAlpha::Load(lua_State* L)
 {
@@ -278,12 +283,14 @@ void TweenAlpha::OnUpdate(float value)
 
 TweenColor::TweenColor(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenColor::s_Keys("TweenColor",
-                                 {
-                                     LuaKey::Colour<&TweenColor::m_From>("from"),
-                                     LuaKey::Colour<&TweenColor::m_To>("to"),
-                                 },
-                                 &UITweener::s_Keys);
+const LuaKeys TweenColor::s_Keys{
+    "TweenColor",
+    {
+        LuaKey::Colour<&TweenColor::m_From>("from"),
+        LuaKey::Colour<&TweenColor::m_To>("to"),
+    },
+    &UITweener::s_Keys,
+};
 
 bool TweenColor::Load(lua_State* L)
 {
@@ -339,13 +346,15 @@ void TweenColor::OnUpdate(float value)
 
 TweenPosition::TweenPosition(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenPosition::s_Keys("TweenPosition",
-                                    {
-                                        LuaKey::Point<&TweenPosition::m_fFromX, &TweenPosition::m_fFromY>("from"),
-                                        LuaKey::Point<&TweenPosition::m_fToX, &TweenPosition::m_fToY>("to"),
-                                        LuaKey::Boolean<&TweenPosition::m_bLocal>("islocal"),
-                                    },
-                                    &UITweener::s_Keys);
+const LuaKeys TweenPosition::s_Keys{
+    "TweenPosition",
+    {
+        LuaKey::Point<&TweenPosition::m_fFromX, &TweenPosition::m_fFromY>("from"),
+        LuaKey::Point<&TweenPosition::m_fToX, &TweenPosition::m_fToY>("to"),
+        LuaKey::Boolean<&TweenPosition::m_bLocal>("islocal"),
+    },
+    &UITweener::s_Keys,
+};
 
 bool TweenPosition::Load(lua_State* L)
 {
@@ -392,12 +401,14 @@ void TweenPosition::MoveTo(float x, float y, float duration)
 
 TweenShake::TweenShake(GameObj* owner) : UITweener(owner, s_Class) {}
 
-const LuaKeys TweenShake::s_Keys("TweenShake",
-                                 {
-                                     LuaKey::Point<&TweenShake::m_fLengthX, &TweenShake::m_fLengthY>("length"),
-                                     LuaKey::Number<&TweenShake::m_fFrequency>("frequency"),
-                                 },
-                                 &UITweener::s_Keys);
+const LuaKeys TweenShake::s_Keys{
+    "TweenShake",
+    {
+        LuaKey::Point<&TweenShake::m_fLengthX, &TweenShake::m_fLengthY>("length"),
+        LuaKey::Number<&TweenShake::m_fFrequency>("frequency"),
+    },
+    &UITweener::s_Keys,
+};
 
 bool TweenShake::Load(lua_State* L)
 {
@@ -453,11 +464,13 @@ const LuaKeys TweenAtlasAnimation::s_FrameKeys =
                             });
 
 // A frame that is no table {entry, seconds} is refused and skipped.
-const LuaKeys TweenAtlasAnimation::s_Keys("TweenAtlasAnimation",
-                                          {
-                                              LuaKey::ListOf<&TweenAtlasAnimation::ReadFrame>("frames", s_FrameKeys),
-                                          },
-                                          &UITweener::s_Keys);
+const LuaKeys TweenAtlasAnimation::s_Keys{
+    "TweenAtlasAnimation",
+    {
+        LuaKey::ListOf<&TweenAtlasAnimation::ReadFrame>("frames", s_FrameKeys),
+    },
+    &UITweener::s_Keys,
+};
 
 void TweenAtlasAnimation::ReadFrame(const LuaKeyReader& frame, size_t)
 {

@@ -114,22 +114,25 @@ void SetUpgradePieceSprites(int kind, GameObj* table)
 
 UIUpgradeBar::UIUpgradeBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
-const LuaKeys UIUpgradeBar::s_SoundKeys("sound_effect",
-                                        {
-                                            LuaKey::Name<&UIUpgradeBar::m_nSelectSound>("select_bar", LuaRef::Sound),
-                                        });
+const LuaKeys UIUpgradeBar::s_SoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&UIUpgradeBar::m_nSelectSound>("select_bar", LuaRef::Sound),
+    },
+};
 
-const LuaKeys
-    UIUpgradeBar::s_Keys("UIUpgradeBar",
-                         {
-                             LuaKey::Name<&UIUpgradeBar::m_nTitleTag>("label_title", LuaRef::ObjectTag),
-                             LuaKey::Name<&UIUpgradeBar::m_nNumberTag>("label_num", LuaRef::ObjectTag),
-                             LuaKey::Name<&UIUpgradeBar::m_nSelectTag>("sprite_select", LuaRef::ObjectTag),
-                             LuaKey::Name<&UIUpgradeBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
-                             LuaKey::Name<&UIUpgradeBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
-                             LuaKey::Name<&UIUpgradeBar::m_nPiecesTag>("table_piece", LuaRef::OpeningTable),
-                             LuaKey::Table("sound_effect", s_SoundKeys),
-                         });
+const LuaKeys UIUpgradeBar::s_Keys{
+    "UIUpgradeBar",
+    {
+        LuaKey::Name<&UIUpgradeBar::m_nTitleTag>("label_title", LuaRef::ObjectTag),
+        LuaKey::Name<&UIUpgradeBar::m_nNumberTag>("label_num", LuaRef::ObjectTag),
+        LuaKey::Name<&UIUpgradeBar::m_nSelectTag>("sprite_select", LuaRef::ObjectTag),
+        LuaKey::Name<&UIUpgradeBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
+        LuaKey::Name<&UIUpgradeBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
+        LuaKey::Name<&UIUpgradeBar::m_nPiecesTag>("table_piece", LuaRef::OpeningTable),
+        LuaKey::Table("sound_effect", s_SoundKeys),
+    },
+};
 
 bool UIUpgradeBar::Load(lua_State* L)
 {
@@ -260,22 +263,25 @@ void UIUpgradeBar::OnPad(uint32_t mask)
 UIAccessoryBar::UIAccessoryBar(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 // Select, next, previous.
-const LuaKeys UIAccessoryBar::s_SoundKeys("sound_effect",
-                                          {
-                                              LuaKey::Name<&UIAccessoryBar::ReadSound<0>>("select_bar", LuaRef::Sound),
-                                              LuaKey::Name<&UIAccessoryBar::ReadSound<1>>("item_next", LuaRef::Sound),
-                                              LuaKey::Name<&UIAccessoryBar::ReadSound<2>>("item_prev", LuaRef::Sound),
-                                          });
+const LuaKeys UIAccessoryBar::s_SoundKeys{
+    "sound_effect",
+    {
+        LuaKey::Name<&UIAccessoryBar::ReadSound<0>>("select_bar", LuaRef::Sound),
+        LuaKey::Name<&UIAccessoryBar::ReadSound<1>>("item_next", LuaRef::Sound),
+        LuaKey::Name<&UIAccessoryBar::ReadSound<2>>("item_prev", LuaRef::Sound),
+    },
+};
 
-const LuaKeys
-    UIAccessoryBar::s_Keys("UIAccessoryBar",
-                           {
-                               LuaKey::Name<&UIAccessoryBar::m_nNameTag>("label_name", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIAccessoryBar::m_nInfoTag>("label_info", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIAccessoryBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
-                               LuaKey::Name<&UIAccessoryBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
-                               LuaKey::Table("sound_effect", s_SoundKeys),
-                           });
+const LuaKeys UIAccessoryBar::s_Keys{
+    "UIAccessoryBar",
+    {
+        LuaKey::Name<&UIAccessoryBar::m_nNameTag>("label_name", LuaRef::ObjectTag),
+        LuaKey::Name<&UIAccessoryBar::m_nInfoTag>("label_info", LuaRef::ObjectTag),
+        LuaKey::Name<&UIAccessoryBar::m_nArrowLeftTag>("sprite_arrow_left", LuaRef::ObjectTag),
+        LuaKey::Name<&UIAccessoryBar::m_nArrowRightTag>("sprite_arrow_right", LuaRef::ObjectTag),
+        LuaKey::Table("sound_effect", s_SoundKeys),
+    },
+};
 
 bool UIAccessoryBar::Load(lua_State* L)
 {
@@ -367,7 +373,7 @@ void UIAccessoryBar::SetTexts(const std::string& name, const std::string& info)
 UIFrameUpgradeParameter::UIFrameUpgradeParameter(GameObj* owner) : UIFrame(owner, s_Class) {}
 
 // In the order of the frame's sound slots.
-const LuaKeys UIFrameUpgradeParameter::s_SoundKeys(
+const LuaKeys UIFrameUpgradeParameter::s_SoundKeys{
     "sound_effect",
     {
         LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_Open>>("open_window", LuaRef::Sound),
@@ -380,9 +386,10 @@ const LuaKeys UIFrameUpgradeParameter::s_SoundKeys(
         LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_CancelClose>>("cancel_close_window", LuaRef::Sound),
         LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_LevelUp>>("level_up", LuaRef::Sound),
         LuaKey::Name<&UIFrameUpgradeParameter::ReadSound<eSound_LevelDown>>("level_down", LuaRef::Sound),
-    });
+    },
+};
 
-const LuaKeys UIFrameUpgradeParameter::s_Keys(
+const LuaKeys UIFrameUpgradeParameter::s_Keys{
     "UIFrameUpgradeParameter",
     {
         // Only 1 makes the rows selectable.
@@ -397,7 +404,8 @@ const LuaKeys UIFrameUpgradeParameter::s_Keys(
         LuaKey::Name<&UIFrameUpgradeParameter::m_nRankTag>("sprite_rank_badge", LuaRef::ObjectTag),
         LuaKey::Table("sound_effect", s_SoundKeys),
     },
-    &UIFrame::s_Keys);
+    &UIFrame::s_Keys,
+};
 
 bool UIFrameUpgradeParameter::Load(lua_State* L)
 {

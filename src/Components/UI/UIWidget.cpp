@@ -98,10 +98,13 @@ UIFrame::UIFrame(GameObj* owner) : UIWidget(owner, s_Class) {}
 
 UIFrame::UIFrame(GameObj* owner, const ClassKey& classKey) : UIWidget(owner, classKey) {}
 
-const LuaKeys UIFrame::s_Keys("UIFrame", {
-                                             LuaKey::Boolean<&UIFrame::m_bNotSelect>("not_select"),
-                                             LuaKey::Integer<&UIFrame::m_nClosePad>("close_pad"),
-                                         });
+const LuaKeys UIFrame::s_Keys{
+    "UIFrame",
+    {
+        LuaKey::Boolean<&UIFrame::m_bNotSelect>("not_select"),
+        LuaKey::Integer<&UIFrame::m_nClosePad>("close_pad"),
+    },
+};
 
 bool UIFrame::Load(lua_State* L)
 {

@@ -124,15 +124,22 @@ struct EntryRows {
     int32_t loadType = 0;
 };
 
-const LuaKeys kEntryKeys("texture",
-                         {
-                             LuaKey::String<&EntryRows::image>("texture_name").Required().Refers(LuaRef::Image),
-                             LuaKey::Integer<&EntryRows::loadType>("load_type").Required(),
-                         });
+const LuaKeys kEntryKeys{
+    "texture",
+    {
+        LuaKey::String<&EntryRows::image>("texture_name").Required().Refers(LuaRef::Image),
+        LuaKey::Integer<&EntryRows::loadType>("load_type").Required(),
+    },
+};
 
 } // namespace
 
-const LuaKeys TextureTable::s_Keys("texture_table", {LuaKey::AnyKey(LuaKey::Table("*", kEntryKeys))});
+const LuaKeys TextureTable::s_Keys{
+    "texture_table",
+    {
+        LuaKey::AnyKey(LuaKey::Table("*", kEntryKeys)),
+    },
+};
 
 void TextureTable::ReadTextureTable(lua_State* L, const std::string& scriptName)
 {

@@ -11,11 +11,12 @@
 #include "System/Common/Log.h"
 #include "System/Lua/LuaTableReader.h"
 
-const LuaKeys
-    g_ComponentTableKeys("component",
-                         {
-                             LuaKey::Boolean("enabled", true).ReadBy("the object, which enables the component"),
-                         });
+const LuaKeys g_ComponentTableKeys{
+    "component",
+    {
+        LuaKey::Boolean("enabled", true).ReadBy("the object, which enables the component"),
+    },
+};
 
 namespace {
 
@@ -944,8 +945,23 @@ double LuaKeyReader::Field(const char* key, const char* name, LuaKind kind) cons
 }
 
 namespace {
-const LuaKeys kPointKeys("point", {LuaKey::Number("x"), LuaKey::Number("y"), LuaKey::Number("z")});
-const LuaKeys kColourKeys("colour", {LuaKey::Byte("r"), LuaKey::Byte("g"), LuaKey::Byte("b"), LuaKey::Byte("a")});
+const LuaKeys kPointKeys{
+    "point",
+    {
+        LuaKey::Number("x"),
+        LuaKey::Number("y"),
+        LuaKey::Number("z"),
+    },
+};
+const LuaKeys kColourKeys{
+    "colour",
+    {
+        LuaKey::Byte("r"),
+        LuaKey::Byte("g"),
+        LuaKey::Byte("b"),
+        LuaKey::Byte("a"),
+    },
+};
 } // namespace
 
 bool LuaKeyReader::Point(const char* key, float& x, float& y, float* z) const
@@ -991,7 +1007,10 @@ bool LuaKeyReader::Table(const char* key, const std::function<void(const LuaKeyR
     const LuaKey* row;
     if (!Push(key, LuaKind::Table, row))
         return false;
-    static const LuaKeys kNone("table", {});
+    static const LuaKeys kNone{
+        "table",
+        {},
+    };
     read(Nested(row->keys ? *row->keys : kNone, PathOf(key)));
     lua_pop(m_L, 1);
     return true;
@@ -1145,7 +1164,10 @@ size_t LuaKeyReader::ForEach(const char* key, const std::function<void(const Lua
     const LuaKey* row;
     if (!Push(key, LuaKind::List, row))
         return 0;
-    static const LuaKeys kNone("item", {});
+    static const LuaKeys kNone{
+        "item",
+        {},
+    };
     const LuaKeys& keys = row->keys ? *row->keys : kNone;
     const size_t count = CountItems(*row, key);
     const std::string list = std::string_view(key) == LuaKey::kOwnItems ? std::string() : std::string(key);
@@ -1193,7 +1215,10 @@ size_t LuaKeyReader::ForEachKey(const char* key,
     const LuaKey* row;
     if (!Push(key, LuaKind::Table, row))
         return 0;
-    static const LuaKeys kNone("entry", {});
+    static const LuaKeys kNone{
+        "entry",
+        {},
+    };
     const LuaKey* entry = row->keys ? row->keys->Find("*") : nullptr;
     const LuaKeys& keys = entry && entry->keys ? *entry->keys : kNone;
     lua_checkstack(m_L, 4);

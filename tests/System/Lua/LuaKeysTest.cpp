@@ -17,32 +17,41 @@
 
 namespace {
 
-const LuaKeys kSpring("spring", {LuaKey::Number("length").AtLeast(0), LuaKey::Number("springConst")});
+const LuaKeys kSpring{
+    "spring",
+    {
+        LuaKey::Number("length").AtLeast(0),
+        LuaKey::Number("springConst"),
+    },
+};
 const LuaKeys kCost = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").Above(0)});
 // Only the first item must be there; the others are read as their defaults when left out.
 const LuaKeys kStep = LuaKeys::Tuple("step", {LuaKey::Integer("kind"), LuaKey::Number("a", 7), LuaKey::String("b")}, 1);
 
-const LuaKeys kProbe("Probe", {
-                                  LuaKey::Number("speed", 1000).Range(0, 1e6),
-                                  LuaKey::Number("interval", 0.5).Above(0),
-                                  LuaKey::Integer("count", 3).Range(1, 256),
-                                  LuaKey::Integer("flags"),
-                                  LuaKey::Number("scale", 1),
-                                  LuaKey::Byte("level"),
-                                  LuaKey::Byte("cell").Range(0, 127),
-                                  LuaKey::Boolean("gravity", true),
-                                  LuaKey::Boolean("loop"),
-                                  LuaKey::String("title", "none"),
-                                  LuaKey::Name("clip", LuaRef::Clip),
-                                  LuaKey::Point("velocity"),
-                                  LuaKey::Colour("color"),
-                                  LuaKey::Number("accept", 1).AtLeast(0).Required(),
-                                  LuaKey::Table("spring", kSpring),
-                                  LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(1, 4),
-                                  LuaKey::ListOf("table", kCost),
-                                  LuaKey::ListOf("steps", kStep),
-                                  LuaKey::Number("shared").ReadBy("the object"),
-                              });
+const LuaKeys kProbe{
+    "Probe",
+    {
+        LuaKey::Number("speed", 1000).Range(0, 1e6),
+        LuaKey::Number("interval", 0.5).Above(0),
+        LuaKey::Integer("count", 3).Range(1, 256),
+        LuaKey::Integer("flags"),
+        LuaKey::Number("scale", 1),
+        LuaKey::Byte("level"),
+        LuaKey::Byte("cell").Range(0, 127),
+        LuaKey::Boolean("gravity", true),
+        LuaKey::Boolean("loop"),
+        LuaKey::String("title", "none"),
+        LuaKey::Name("clip", LuaRef::Clip),
+        LuaKey::Point("velocity"),
+        LuaKey::Colour("color"),
+        LuaKey::Number("accept", 1).AtLeast(0).Required(),
+        LuaKey::Table("spring", kSpring),
+        LuaKey::List("areas", LuaKind::Name, LuaRef::Prototype).Items(1, 4),
+        LuaKey::ListOf("table", kCost),
+        LuaKey::ListOf("steps", kStep),
+        LuaKey::Number("shared").ReadBy("the object"),
+    },
+};
 
 // A script host with the table `t` (from the chunk) on top of a context's stack, read as the
 // data file "game_objects/probe" for the object "probe".
@@ -274,10 +283,13 @@ TEST_F(LuaKeysTest, AListPastItsBoundIsReadUpToItAndAnItemOutOfRangeReadsTheDefa
 // finding name the same fault and the same value used, and items past the bound are never read.
 TEST_F(LuaKeysTest, PairsAndListBoundsAreJudgedAlikeByTheLoaderAndTheChecker)
 {
-    static const LuaKeys kDrawn("Drawn", {
-                                             LuaKey::NumberOrRange("spread").Range(-100, 100),
-                                             LuaKey::List("areas", LuaKind::Name).Items(1, 4),
-                                         });
+    static const LuaKeys kDrawn{
+        "Drawn",
+        {
+            LuaKey::NumberOrRange("spread").Range(-100, 100),
+            LuaKey::List("areas", LuaKind::Name).Items(1, 4),
+        },
+    };
     struct Case {
         const char* chunk;
         std::vector<std::string> faults; // as the log writes them, in the rows' order
@@ -388,11 +400,14 @@ TEST_F(LuaKeysTest, TheCheckNamesEachFaultByItsPath)
 // report as never found; a widget's target left out is no fault (it has none).
 TEST_F(LuaKeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
 {
-    static const LuaKeys kScreen("Screen", {
-                                               LuaKey::Name("label", LuaRef::ObjectTag),
-                                               LuaKey::Name("table", LuaRef::OpeningTable),
-                                               LuaKey::Name("target", LuaRef::PanelTag),
-                                           });
+    static const LuaKeys kScreen{
+        "Screen",
+        {
+            LuaKey::Name("label", LuaRef::ObjectTag),
+            LuaKey::Name("table", LuaRef::OpeningTable),
+            LuaKey::Name("target", LuaRef::PanelTag),
+        },
+    };
     struct Case {
         const char* chunk;
         std::vector<std::pair<LuaRef, std::string>> expected; // in the rows' order
@@ -423,7 +438,12 @@ TEST_F(LuaKeysTest, APartFoundByTagThatTheTableLeavesOutIsHandedBackUnnamed)
 // the AnyKey row, in the reader as in the check.
 TEST_F(LuaKeysTest, KeysTheDataChoosesReadByTheirAnyKeyRow)
 {
-    static const LuaKeys parts("Parts", {LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip))});
+    static const LuaKeys parts{
+        "Parts",
+        {
+            LuaKey::AnyKey(LuaKey::List("*", LuaKind::Name, LuaRef::Clip)),
+        },
+    };
     Load("t = { stand = { 'a', 'b' }, run = 'c', [3] = { 'd' } }");
     LogCapture capture;
     const LuaKeyReader reader(L, parts, "probe");
@@ -553,8 +573,18 @@ struct Bound {
     }
 };
 
-const LuaKeys kBoundSpring("spring", {LuaKey::Number("length")});
-const LuaKeys kBoundStep("step", {LuaKey::Integer("kind")});
+const LuaKeys kBoundSpring{
+    "spring",
+    {
+        LuaKey::Number("length"),
+    },
+};
+const LuaKeys kBoundStep{
+    "step",
+    {
+        LuaKey::Integer("kind"),
+    },
+};
 const LuaKeys kBound{
     "Bound",
     {
@@ -716,10 +746,13 @@ struct Walker {
     int32_t kind = 0;
     uint32_t value = 0;
 };
-const LuaKeys kLeg("leg", {
-                              LuaKey::Integer<&Leg::length>("length").AtLeast(0),
-                              LuaKey::String<&Leg::name>("name").Required(),
-                          });
+const LuaKeys kLeg{
+    "leg",
+    {
+        LuaKey::Integer<&Leg::length>("length").AtLeast(0),
+        LuaKey::String<&Leg::name>("name").Required(),
+    },
+};
 // The value's meaning hangs on the kind read before it.
 void ReadValue(const LuaKeyReader& in, const LuaKey& row)
 {
@@ -728,12 +761,15 @@ void ReadValue(const LuaKeyReader& in, const LuaKey& row)
     if (walker)
         walker->value = value;
 }
-const LuaKeys kWalker("Walker", {
-                                    LuaKey::Table<&Walker::body>("body", kLeg),
-                                    LuaKey::ListOf<&Walker::legs>("legs", kLeg),
-                                    LuaKey::Integer<&Walker::kind>("kind"),
-                                    LuaKey::String("value").Or(LuaKind::Integer).ReadWith(&ReadValue),
-                                });
+const LuaKeys kWalker{
+    "Walker",
+    {
+        LuaKey::Table<&Walker::body>("body", kLeg),
+        LuaKey::ListOf<&Walker::legs>("legs", kLeg),
+        LuaKey::Integer<&Walker::kind>("kind"),
+        LuaKey::String("value").Or(LuaKind::Integer).ReadWith(&ReadValue),
+    },
+};
 
 } // namespace
 
@@ -787,10 +823,13 @@ TEST_F(LuaKeysTest, RowsOfAnotherClassSharedIntoATableDoNotWriteIntoItsObject)
     struct Host {
         float speed = 7;
     };
-    static const LuaKeys kHost("Host", {
-                                           LuaKey::Number<&Host::speed>("speed"),
-                                           LuaKey::Table("inner", kBound),
-                                       });
+    static const LuaKeys kHost{
+        "Host",
+        {
+            LuaKey::Number<&Host::speed>("speed"),
+            LuaKey::Table("inner", kBound),
+        },
+    };
     Load("t = { speed = 3, inner = { weights = { 1, 2, 3 }, tint = { r = 1, g = 2, b = 3, a = 4 }, speed = 5 } }");
     Host host;
     LuaKeyReader(L, kHost, "probe", &host).ReadBound();
@@ -818,12 +857,27 @@ struct Racer {
     }
     void ReadLap(const LuaKeyReader& lap, size_t) { laps.push_back(lap.Number("time", 60)); }
 };
-const LuaKeys kTyre("tyre", {LuaKey::Number("grip").AtLeast(0), LuaKey::Name("compound", LuaRef::Clip)});
-const LuaKeys kLap("lap", {LuaKey::Number("time").AtLeast(0), LuaKey::Name("driver")});
-const LuaKeys kRacer("Racer", {
-                                  LuaKey::Table<&Racer::ReadTyre>("tyre", kTyre),
-                                  LuaKey::ListOf<&Racer::ReadLap>("laps", kLap),
-                              });
+const LuaKeys kTyre{
+    "tyre",
+    {
+        LuaKey::Number("grip").AtLeast(0),
+        LuaKey::Name("compound", LuaRef::Clip),
+    },
+};
+const LuaKeys kLap{
+    "lap",
+    {
+        LuaKey::Number("time").AtLeast(0),
+        LuaKey::Name("driver"),
+    },
+};
+const LuaKeys kRacer{
+    "Racer",
+    {
+        LuaKey::Table<&Racer::ReadTyre>("tyre", kTyre),
+        LuaKey::ListOf<&Racer::ReadLap>("laps", kLap),
+    },
+};
 
 } // namespace
 
