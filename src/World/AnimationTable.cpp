@@ -77,11 +77,14 @@ struct ClipRows {
 };
 
 // A row of an atlas-sprite track: the sprite, and the frames it shows for.
-const LuaKeys kSheetRowKeys =
-    LuaKeys::Tuple("sheet row", {
-                                    LuaKey::String<&SheetRow::sprite>("sprite").Refers(LuaRef::AtlasEntry),
-                                    LuaKey::Integer<&SheetRow::frames>("frames"),
-                                });
+const LuaKeys kSheetRowKeys{
+    "sheet row",
+    {
+        LuaKey::String<&SheetRow::sprite>("sprite").Refers(LuaRef::AtlasEntry),
+        LuaKey::Integer<&SheetRow::frames>("frames"),
+    },
+    LuaTuple{},
+};
 const LuaKeys kSheetKeys{
     "animationSheet",
     {
@@ -93,12 +96,16 @@ const LuaKeys kSheetKeys{
 // A run of a texture grid: the texture, the first and last cell, and the frames a cell shows for.
 // Whether the texture is known and its cells lie on it and fit their signed bytes is judged as
 // the run is read, against the texture's size.
-const LuaKeys kRunKeys = LuaKeys::Tuple("run", {
-                                                   LuaKey::String<&GridRun::texture>("texture"),
-                                                   LuaKey::Integer<&GridRun::first>("first"),
-                                                   LuaKey::Integer<&GridRun::last>("last"),
-                                                   LuaKey::Integer<&GridRun::frames>("frames"),
-                                               });
+const LuaKeys kRunKeys{
+    "run",
+    {
+        LuaKey::String<&GridRun::texture>("texture"),
+        LuaKey::Integer<&GridRun::first>("first"),
+        LuaKey::Integer<&GridRun::last>("last"),
+        LuaKey::Integer<&GridRun::frames>("frames"),
+    },
+    LuaTuple{},
+};
 const LuaKeys kCellSizeKeys{
     "spriteSize",
     {
@@ -116,25 +123,32 @@ const LuaKeys kSpriteAnimKeys{
 };
 
 // A rectangle of a texture, in pixels: {texture, x, y, width, height}.
-const LuaKeys kTexcoordKeys =
-    LuaKeys::Tuple("texcoord", {
-                                   LuaKey::String<&TexcoordRows::texture>("texture").Refers(LuaRef::Texture),
-                                   LuaKey::Integer<&TexcoordRows::x>("x"),
-                                   LuaKey::Integer<&TexcoordRows::y>("y"),
-                                   LuaKey::Integer<&TexcoordRows::width>("width"),
-                                   LuaKey::Integer<&TexcoordRows::height>("height"),
-                               });
+const LuaKeys kTexcoordKeys{
+    "texcoord",
+    {
+        LuaKey::String<&TexcoordRows::texture>("texture").Refers(LuaRef::Texture),
+        LuaKey::Integer<&TexcoordRows::x>("x"),
+        LuaKey::Integer<&TexcoordRows::y>("y"),
+        LuaKey::Integer<&TexcoordRows::width>("width"),
+        LuaKey::Integer<&TexcoordRows::height>("height"),
+    },
+    LuaTuple{},
+};
 
 // A key of the pose track: {channel, curve, value, start, end, flag}. The channel is judged in
 // its stored 16 bits as the key is read.
-const LuaKeys kPoseKeyKeys = LuaKeys::Tuple("pose key", {
-                                                            LuaKey::Integer<&PoseRow::channel>("channel"),
-                                                            LuaKey::Integer<&PoseRow::curve>("curve"),
-                                                            LuaKey::Number<&PoseRow::value>("value"),
-                                                            LuaKey::Number<&PoseRow::start>("start"),
-                                                            LuaKey::Number<&PoseRow::end>("end"),
-                                                            LuaKey::Integer<&PoseRow::flag>("flag"),
-                                                        });
+const LuaKeys kPoseKeyKeys{
+    "pose key",
+    {
+        LuaKey::Integer<&PoseRow::channel>("channel"),
+        LuaKey::Integer<&PoseRow::curve>("curve"),
+        LuaKey::Number<&PoseRow::value>("value"),
+        LuaKey::Number<&PoseRow::start>("start"),
+        LuaKey::Number<&PoseRow::end>("end"),
+        LuaKey::Integer<&PoseRow::flag>("flag"),
+    },
+    LuaTuple{},
+};
 
 const LuaKeys kClipKeys{
     "clip",

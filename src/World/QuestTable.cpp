@@ -51,18 +51,22 @@ const LuaKeys kLineGroup{
 };
 
 // Seconds into the quest: {from, to}.
-const LuaKeys kObjectiveTime = LuaKeys::Tuple("time",
-                                              {
-                                                  LuaKey::Number<&QuestObjective::m_fTimeFrom>("from"),
-                                                  LuaKey::Number<&QuestObjective::m_fTimeTo>("to"),
-                                              },
-                                              0);
-const LuaKeys kStrangerTime = LuaKeys::Tuple("time",
-                                             {
-                                                 LuaKey::Number<&QuestEnemyList::m_fStrangerTimeFrom>("from"),
-                                                 LuaKey::Number<&QuestEnemyList::m_fStrangerTimeTo>("to"),
-                                             },
-                                             0);
+const LuaKeys kObjectiveTime{
+    "time",
+    {
+        LuaKey::Number<&QuestObjective::m_fTimeFrom>("from"),
+        LuaKey::Number<&QuestObjective::m_fTimeTo>("to"),
+    },
+    LuaTuple{0},
+};
+const LuaKeys kStrangerTime{
+    "time",
+    {
+        LuaKey::Number<&QuestEnemyList::m_fStrangerTimeFrom>("from"),
+        LuaKey::Number<&QuestEnemyList::m_fStrangerTimeTo>("to"),
+    },
+    LuaTuple{0},
+};
 
 const LuaKeys kMobKeys{
     "mob",

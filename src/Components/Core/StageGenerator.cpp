@@ -30,13 +30,15 @@ StageGenerator::StageGenerator(GameObj* owner) : Component(owner, s_Class) {}
 bool StageGenerator::IsKindOf(TypeKey key) const { return key == s_Class.Key; }
 
 // A rule of two items has type 0.
-const LuaKeys StageGenerator::s_RuleKeys = LuaKeys::Tuple("rule",
-                                                          {
-                                                              LuaKey::Integer<&StageRule::countA>("countA"),
-                                                              LuaKey::Integer<&StageRule::countB>("countB"),
-                                                              LuaKey::Integer<&StageRule::type>("type"),
-                                                          },
-                                                          2);
+const LuaKeys StageGenerator::s_RuleKeys{
+    "rule",
+    {
+        LuaKey::Integer<&StageRule::countA>("countA"),
+        LuaKey::Integer<&StageRule::countB>("countB"),
+        LuaKey::Integer<&StageRule::type>("type"),
+    },
+    LuaTuple{2},
+};
 
 const LuaKeys StageGenerator::s_Keys{
     "StageGenerator",

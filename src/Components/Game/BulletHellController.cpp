@@ -135,7 +135,7 @@ constexpr int32_t kMotion = eTimeline_SetMotion;
 
 // Items 7 on of a shot and 4 on of a timeline entry mean what the shot's motion or the entry's
 // type makes them, so a row names each meaning its place has; only the shared items must be there.
-const LuaKeys kShot = LuaKeys::Tuple(
+const LuaKeys kShot{
     "shot",
     {
         LuaKey::Integer<&ShotDefinition::motion>("motion"),
@@ -152,9 +152,10 @@ const LuaKeys kShot = LuaKeys::Tuple(
             .ReadWith(&ReadItemFor<&ShotDefinition::startAngle, &ShotDefinition::motion, kOrbit, true>),
         LuaKey::Integer("centre").ReadWith(&ReadItemFor<&ShotDefinition::centre, &ShotDefinition::motion, kOrbit>),
     },
-    6);
+    LuaTuple{6},
+};
 
-const LuaKeys kEvent = LuaKeys::Tuple(
+const LuaKeys kEvent{
     "timeline entry",
     {
         LuaKey::Integer<&TimelineEvent::type>("type"),
@@ -170,7 +171,8 @@ const LuaKeys kEvent = LuaKeys::Tuple(
         LuaKey::NumberOrRange("angle").ReadWith(
             &ReadItemFor<&TimelineEvent::angle, &TimelineEvent::type, kMotion, true>),
     },
-    3);
+    LuaTuple{3},
+};
 
 // An item that is no list still holds its place: the timeline names shots by place.
 void ReadShots(const LuaKeyReader& in, const LuaKey& row)

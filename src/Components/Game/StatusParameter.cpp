@@ -50,11 +50,14 @@ StatusParameter::StatusParameter(GameObj* owner) : Component(owner, s_Class) {}
 // below is never sold: the checker's rule where the player buys, as it depends on
 // "usePlayerData") and bounds a cost at 2^53 before summing in 64 bits, so no cost overflows.
 // A stat reads as written, however large: the stats kept whole are truncated to 32 bits.
-const LuaKeys StatusParameter::s_LevelKeys =
-    LuaKeys::Tuple("level", {
-                                LuaKey::Number<&StatusParameter::m_fReadValue>("value"),
-                                LuaKey::Number<&StatusParameter::m_fReadCost>("cost"),
-                            });
+const LuaKeys StatusParameter::s_LevelKeys{
+    "level",
+    {
+        LuaKey::Number<&StatusParameter::m_fReadValue>("value"),
+        LuaKey::Number<&StatusParameter::m_fReadCost>("cost"),
+    },
+    LuaTuple{},
+};
 // A refused health (no finite number) would leave the fighter dead before it starts: it reads as
 // the curve's cap, or 1 without a positive one. Left out, it is 0 as the curve says.
 const LuaKey StatusParameter::s_CurveInit = LuaKey::Number<&StatusParameter::m_fReadInit>("init");

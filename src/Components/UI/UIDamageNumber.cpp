@@ -42,14 +42,15 @@ const LuaKeys UIDamageNumber::s_VelocityKeys{
 
 // {digit names, padding}: the ten digits 0 to 9; a shorter list leaves digits undrawn, and one
 // past ten is read up to ten. Left out, the padding is 0.
-const LuaKeys UIDamageNumber::s_DigitKeys =
-    LuaKeys::Tuple("digits",
-                   {
-                       LuaKey::List<&UIDamageNumber::m_LoadNames>("names", LuaKind::Name, LuaRef::AtlasEntry)
-                           .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
-                       LuaKey::Integer<&UIDamageNumber::m_nLoadPadding>("padding"),
-                   },
-                   1);
+const LuaKeys UIDamageNumber::s_DigitKeys{
+    "digits",
+    {
+        LuaKey::List<&UIDamageNumber::m_LoadNames>("names", LuaKind::Name, LuaRef::AtlasEntry)
+            .Items(UIDamageNumber::kDigitCount, UIDamageNumber::kDigitCount),
+        LuaKey::Integer<&UIDamageNumber::m_nLoadPadding>("padding"),
+    },
+    LuaTuple{1},
+};
 
 // The damage types in their order.
 const LuaKeys UIDamageNumber::s_TypeKeys{

@@ -457,11 +457,14 @@ void TweenShake::OnUpdate(float value)
 TweenAtlasAnimation::TweenAtlasAnimation(GameObj* owner) : UITweener(owner, s_Class) {}
 
 // An atlas animation's frame: {entry, seconds}.
-const LuaKeys TweenAtlasAnimation::s_FrameKeys =
-    LuaKeys::Tuple("frame", {
-                                LuaKey::Name<&TweenAtlasAnimation::ReadFrameEntry>("entry", LuaRef::AtlasEntry),
-                                LuaKey::Number<&TweenAtlasAnimation::ReadFrameSeconds>("seconds"),
-                            });
+const LuaKeys TweenAtlasAnimation::s_FrameKeys{
+    "frame",
+    {
+        LuaKey::Name<&TweenAtlasAnimation::ReadFrameEntry>("entry", LuaRef::AtlasEntry),
+        LuaKey::Number<&TweenAtlasAnimation::ReadFrameSeconds>("seconds"),
+    },
+    LuaTuple{},
+};
 
 // A frame that is no table {entry, seconds} is refused and skipped.
 const LuaKeys TweenAtlasAnimation::s_Keys{

@@ -196,19 +196,10 @@ LuaKeys::LuaKeys(const char* owner, std::initializer_list<LuaKey> keys, const Lu
     }
 }
 
-LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items)
+LuaKeys::LuaKeys(const char* owner, std::initializer_list<LuaKey> items, LuaTuple shape) : LuaKeys(owner, items)
 {
-    LuaKeys keys(owner, items);
-    keys.tuple = true;
-    keys.fewest = keys.rows.size();
-    return keys;
-}
-
-LuaKeys LuaKeys::Tuple(const char* owner, std::initializer_list<LuaKey> items, size_t fewest)
-{
-    LuaKeys keys = Tuple(owner, items);
-    keys.fewest = std::min(fewest, keys.rows.size());
-    return keys;
+    tuple = true;
+    fewest = std::min(shape.fewest, rows.size());
 }
 
 const LuaKey* LuaKeys::FindOwn(std::string_view name, uint32_t hash) const

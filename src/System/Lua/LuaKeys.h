@@ -393,15 +393,18 @@ struct LuaKey {
     }
 };
 
+// Marks a table's keys as a tuple's items. Items past the first `fewest` may be left out (read
+// as their defaults): a list whose later items only some of its entries use.
+struct LuaTuple {
+    size_t fewest = SIZE_MAX;
+};
+
 // The keys of one table. `owner` names it in messages (the component class, or "spring" for a
 // nested table); `base` holds the keys a base class reads from the same table.
 struct LuaKeys {
     LuaKeys(const char* owner, std::initializer_list<LuaKey> keys, const LuaKeys* base = nullptr);
     // A tuple: row i names item i + 1 of a list such as {value, cost}; no other key belongs.
-    static LuaKeys Tuple(const char* owner, std::initializer_list<LuaKey> items);
-    // A tuple whose items past the first `fewest` may be left out (read as their defaults): a
-    // list whose later items only some of its entries use.
-    static LuaKeys Tuple(const char* owner, std::initializer_list<LuaKey> items, size_t fewest);
+    LuaKeys(const char* owner, std::initializer_list<LuaKey> items, LuaTuple shape);
 
     // The row of a key, this table's first, then the base's, then an AnyKey row; null when none.
     const LuaKey* Find(std::string_view name) const;

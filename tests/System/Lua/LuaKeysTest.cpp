@@ -24,9 +24,24 @@ const LuaKeys kSpring{
         LuaKey::Number("springConst"),
     },
 };
-const LuaKeys kCost = LuaKeys::Tuple("level", {LuaKey::Number("value"), LuaKey::Number("cost").Above(0)});
+const LuaKeys kCost{
+    "level",
+    {
+        LuaKey::Number("value"),
+        LuaKey::Number("cost").Above(0),
+    },
+    LuaTuple{},
+};
 // Only the first item must be there; the others are read as their defaults when left out.
-const LuaKeys kStep = LuaKeys::Tuple("step", {LuaKey::Integer("kind"), LuaKey::Number("a", 7), LuaKey::String("b")}, 1);
+const LuaKeys kStep{
+    "step",
+    {
+        LuaKey::Integer("kind"),
+        LuaKey::Number("a", 7),
+        LuaKey::String("b"),
+    },
+    LuaTuple{1},
+};
 
 const LuaKeys kProbe{
     "Probe",
