@@ -220,6 +220,24 @@ void BM_SceneInstantiate(benchmark::State& state)
 }
 BENCHMARK(BM_SceneInstantiate)->Unit(benchmark::kMicrosecond);
 
+// One leaf made by direct calls: the object, its keys, and its three components loaded from
+// the prototype's parameter tables, at `components` on L's stack.
+void MakeLeafDirectly(BenchWorld& world, lua_State* L, int components, GameObj* parent, const std::string& name)
+{
+    static const char* const kClasses[] = {"Transform", "BenchTicker", "BenchPainter"};
+    GameObj* obj = new GameObj("bench_leaf", world.scene->GetMessageManager());
+    obj->SetParent(parent);
+    obj->SetObjectName(name);
+    obj->SetTag(HashName("Enemy"));
+    obj->SetLayer(1);
+    obj->Activate();
+    for (const char* cls : kClasses) {
+        lua_getfield(L, components, cls);
+        obj->AddComponent(cls, L);
+        lua_pop(L, 1);
+    }
+}
+
 // The same objects made by direct calls: the object, its keys, and its three components loaded
 // from the same parameter tables.
 void BM_SceneInstantiate_Baseline(benchmark::State& state)
@@ -231,22 +249,10 @@ void BM_SceneInstantiate_Baseline(benchmark::State& state)
     lua_getglobal(L, "bench_leaf");
     lua_getfield(L, -1, "components");
     const int components = lua_gettop(L);
-    const char* const classes[] = {"Transform", "BenchTicker", "BenchPainter"};
     for (auto _ : state) {
         GameObj* parent = new GameObj("parent", world.scene->GetMessageManager());
-        for (int i = 0; i < kInstances; ++i) {
-            GameObj* obj = new GameObj("bench_leaf", world.scene->GetMessageManager());
-            obj->SetParent(parent);
-            obj->SetObjectName("leaf");
-            obj->SetTag(HashName("Enemy"));
-            obj->SetLayer(1);
-            obj->Activate();
-            for (const char* name : classes) {
-                lua_getfield(L, components, name);
-                obj->AddComponent(name, L);
-                lua_pop(L, 1);
-            }
-        }
+        for (int i = 0; i < kInstances; ++i)
+            MakeLeafDirectly(world, L, components, parent, "leaf");
         state.PauseTiming();
         delete parent;
         state.ResumeTiming();
@@ -281,26 +287,14 @@ void BM_SceneInstantiatePlaced_Baseline(benchmark::State& state)
     lua_getglobal(L, "bench_leaf");
     lua_getfield(L, -1, "components");
     const int components = lua_gettop(L);
-    const char* const classes[] = {"Transform", "BenchTicker", "BenchPainter"};
     for (auto _ : state) {
         GameObj* row = new GameObj("bench_row", world.scene->GetMessageManager());
         row->SetObjectName("row");
         row->SetLayer(1);
         row->Activate();
         row->AddComponent("Transform", nullptr);
-        for (int i = 1; i <= kInstances; ++i) {
-            GameObj* obj = new GameObj("bench_leaf", world.scene->GetMessageManager());
-            obj->SetParent(row);
-            obj->SetObjectName("leaf" + std::to_string(i));
-            obj->SetTag(HashName("Enemy"));
-            obj->SetLayer(1);
-            obj->Activate();
-            for (const char* name : classes) {
-                lua_getfield(L, components, name);
-                obj->AddComponent(name, L);
-                lua_pop(L, 1);
-            }
-        }
+        for (int i = 1; i <= kInstances; ++i)
+            MakeLeafDirectly(world, L, components, row, "leaf" + std::to_string(i));
         state.PauseTiming();
         delete row;
         state.ResumeTiming();
